@@ -1,26 +1,126 @@
 #include "engine/Processor.h"
 
+#include "engine/InstanceRegistry.h"
+#include "engine/SavedState.h"
+#include "engine/UsageHeartbeat.h"
+#include "editor/AppSettings.h"
+
+#include "BinaryData.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <utility>
+
+KestreluneAudioProcessor::MpeRecordingSlot::MpeRecordingSlot()
+{
+    // Reserved up front: a slot that starts recording on the audio thread must not allocate.
+    pitch.reserve (pointCapacity);
+    pressure.reserve (pointCapacity);
+    slide.reserve (pointCapacity);
+    pan.reserve (pointCapacity);
+}
+
+void KestreluneAudioProcessor::MpeRecordingSlot::reset()
+{
+    active = false;
+    pitch.clear();
+    pressure.clear();
+    slide.clear();
+    pan.clear();
+}
+
+//==============================================================================
 KestreluneAudioProcessor::KestreluneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    RecordedNoteRing::reserveCurves (finishedNote);
+
+    for (int i = 0; i < numParameterSlots; ++i)
+    {
+        auto slot = std::make_unique<MappableParameter> (i);
+        slot->onValueChanged = [this] (int slotIndex, float value) { applyMappedParameter (slotIndex, value); };
+        parameterSlots[(size_t) i] = slot.get();
+        addParameter (slot.release());
+    }
+
+    auto undoGuard = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "_undo_guard", 0 }, "_internal",
+                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+    undoGuardParameter = undoGuard.get();
+    addParameter (undoGuard.release());
+
+    auto playTrigger = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "play_trigger", 0 }, "Play Trigger",
+                                                                    juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f);
+    playTriggerParameter = playTrigger.get();
+    addParameter (playTrigger.release());
+
+    auditionBridge.onAudition = [this] (std::vector<NoteData> notes, juce::String name)
+    {
+        storePendingAudition (std::move (notes), std::move (name));
+    };
+    auditionBridge.start(); // without a server the processor simply cannot audition
+
+    loadClickSamples();
+
+    InstanceRegistry::getInstance().registerProcessor (this);
+
+    startUsageHeartbeat();
 }
 
-KestreluneAudioProcessor::~KestreluneAudioProcessor() = default;
-
-void KestreluneAudioProcessor::prepareToPlay (double, int) {}
-void KestreluneAudioProcessor::releaseResources() {}
-
-bool KestreluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+KestreluneAudioProcessor::~KestreluneAudioProcessor()
 {
-    return layouts.inputBuses.isEmpty()
-        && layouts.outputBuses.size() == 1
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    InstanceRegistry::getInstance().unregisterProcessor (this);
+
+    suspendProcessing (true);
+    juce::Thread::sleep (20);
+
+    // The server is stopped (its thread joined) before its callback goes, so the callback is
+    // never cleared while the server's thread may be calling it.
+    auditionBridge.stop();
+    auditionBridge.onAudition = nullptr;
+
+    for (auto* slot : parameterSlots)
+        if (slot != nullptr)
+            slot->onValueChanged = nullptr;
+
+    pluginHost.unloadPlugin();
+    pluginHost.releaseResources();
+
+    renderMidi.clear();
 }
 
-void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+//==============================================================================
+const juce::String KestreluneAudioProcessor::getName() const { return "Kestrelune"; }
+
+void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    buffer.clear();
+    currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+
+    renderer.prepare (currentSampleRate);
+    pluginHost.prepareToPlay (currentSampleRate, samplesPerBlock);
+    builtInSynth.setSampleRate (currentSampleRate);
+    builtInSampler.setSampleRate (currentSampleRate);
+
+    // Storage the audio thread fills every block, sized here so that it never grows there.
+    // A block carries at most a few thousand events; a document of up to a thousand notes
+    // (or slices) plays without resizing the note lists.
+    constexpr int midiBytes = 64 * 1024;
+    renderMidi.ensureSize (midiBytes);
+    filteredMidi.ensureSize (midiBytes);
+    playbackNotes.reserve (1024);
+    expandedNotes.reserve (1024);
 }
+
+void KestreluneAudioProcessor::releaseResources()
+{
+    renderer.clearVoices();
+    pluginHost.releaseResources();
+}
+
+double KestreluneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KestreluneAudioProcessor::acceptsMidi() const { return true; }
+bool KestreluneAudioProcessor::producesMidi() const { return true; }
+bool KestreluneAudioProcessor::supportsMPE() const { return true; }
+bool KestreluneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestreluneAudioProcessor::createEditor()
 {
@@ -28,16 +128,124 @@ juce::AudioProcessorEditor* KestreluneAudioProcessor::createEditor()
 }
 
 bool KestreluneAudioProcessor::hasEditor() const { return true; }
-const juce::String KestreluneAudioProcessor::getName() const { return "Kestrelune"; }
-bool KestreluneAudioProcessor::acceptsMidi() const { return true; }
-bool KestreluneAudioProcessor::producesMidi() const { return true; }
-bool KestreluneAudioProcessor::isMidiEffect() const { return false; }
-bool KestreluneAudioProcessor::supportsMPE() const { return true; }
-double KestreluneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 int KestreluneAudioProcessor::getNumPrograms() { return 1; }
 int KestreluneAudioProcessor::getCurrentProgram() { return 0; }
 void KestreluneAudioProcessor::setCurrentProgram (int) {}
 const juce::String KestreluneAudioProcessor::getProgramName (int) { return {}; }
 void KestreluneAudioProcessor::changeProgramName (int, const juce::String&) {}
-void KestreluneAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void KestreluneAudioProcessor::setStateInformation (const void*, int) {}
+
+void KestreluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = SavedState::createStateXml (*this))
+        copyXmlToBinary (*xml, destData);
+}
+
+void KestreluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything that is not our state (wrong root, damaged block) is left alone: restoreStateXml
+    // checks the root and every value before it touches the processor.
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    // The framework parses whatever part of a cut-short block is there, and its lenient parser
+    // turns half a root element into an element with every value missing, which would reset the
+    // whole state to defaults. A block must hold all the text its header announces.
+    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
+        return;
+
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        SavedState::restoreStateXml (*this, *xml);
+}
+
+bool KestreluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainInputChannelSet().size() == 0;
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::togglePlayback (double fromBeat)
+{
+    if (localPlaying.load())
+    {
+        requestStop();
+        return;
+    }
+
+    localPositionBeats.store (fromBeat);
+    localPlaying.store (true);
+}
+
+void KestreluneAudioProcessor::requestStop()
+{
+    if (localPlaying.exchange (false))
+        stopRequested.store (true);
+}
+
+bool KestreluneAudioProcessor::queueUiMidiMessage (const juce::MidiMessage& message)
+{
+    return uiMidiQueue.push (message);
+}
+
+bool KestreluneAudioProcessor::pushRecordedNote (const NoteData& note)
+{
+    return recordedNotes.push (note);
+}
+
+int KestreluneAudioProcessor::drainRecordedNotes (NoteList& out)
+{
+    return recordedNotes.drainInto (out);
+}
+
+void KestreluneAudioProcessor::storePendingAudition (std::vector<NoteData> notes, juce::String name)
+{
+    std::lock_guard<std::mutex> guard (auditionLock);
+    pendingAuditionNotes = std::move (notes);
+    pendingAuditionName = std::move (name);
+    hasPendingAudition.store (true);
+}
+
+std::vector<NoteData> KestreluneAudioProcessor::takePendingAuditionNotes()
+{
+    if (! hasPendingAudition.exchange (false))
+        return {};
+
+    std::lock_guard<std::mutex> guard (auditionLock);
+    return std::exchange (pendingAuditionNotes, {});
+}
+
+PluginCatalog& KestreluneAudioProcessor::getPluginCatalog()
+{
+    if (pluginCatalog == nullptr)
+        pluginCatalog = std::make_unique<PluginCatalog>();
+
+    return *pluginCatalog;
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::loadClickSamples()
+{
+    loadClick (barClick, BinaryData::BarMetro_wav, (size_t) BinaryData::BarMetro_wavSize);
+    loadClick (beatClick, BinaryData::BeatMetro_wav, (size_t) BinaryData::BeatMetro_wavSize);
+}
+
+void KestreluneAudioProcessor::loadClick (juce::AudioBuffer<float>& click, const void* data, size_t size)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+
+    // A click that does not decode stays empty and never sounds.
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+        return;
+
+    const auto length = (int) reader->lengthInSamples;
+    click.setSize ((int) reader->numChannels, length);
+    reader->read (&click, 0, length, 0, true, true);
+}
+
+void KestreluneAudioProcessor::startUsageHeartbeat()
+{
+    ::startUsageHeartbeat();
+}

@@ -1,38 +1,339 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/AuditionBridge.h"
+#include "engine/MappableParameter.h"
+#include "engine/MpeRenderer.h"
+#include "engine/NoteData.h"
+#include "engine/NoteStore.h"
+#include "engine/RecordedNoteRing.h"
+#include "engine/SavedDesign.h"
+#include "engine/UiMidiQueue.h"
+#include "hosting/PluginCatalog.h"
+#include "hosting/PluginHost.h"
+#include "sound/BuiltInSamplerEngine.h"
+#include "sound/BuiltInSynthEngine.h"
+#include "sound/ReferenceAudio.h"
 
-// The instrument's audio processor: what a DAW or the standalone program creates.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The instrument's audio processor, created by both deliverables. It owns the document (the note
+// store), every engine and the state the editor and the audio thread share.
+//
+// Threads: processBlock runs on the audio thread; everything else on the message thread unless
+// said otherwise. Fields both threads touch are atomics; MIDI from the interface and finished
+// recordings cross in lock-free rings. The audio thread takes only the note store's lock, and
+// only in a block after an edit.
 class KestreluneAudioProcessor : public juce::AudioProcessor
 {
 public:
+    static constexpr int numParameterSlots = 128;
+    static constexpr int scopeBufferSize = 16384;
+    static constexpr int numMpeRecordingSlots = 14;
+
     KestreluneAudioProcessor();
     ~KestreluneAudioProcessor() override;
 
+    //==============================================================================
+    const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override;
-
-    const juce::String getName() const override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    bool isMidiEffect() const override;
     bool supportsMPE() const override;
-    double getTailLengthSeconds() const override;
-
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int) override;
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override;
-
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // Transport requests from the interface (message thread); the next block acts on them.
+    void togglePlayback (double fromBeat);
+    void requestStop();
+
+    // Message thread: MIDI played from the interface, sent out with the next block. False when
+    // the queue is full and the message was dropped.
+    bool queueUiMidiMessage (const juce::MidiMessage& message);
+
+    // A finished recording for the editor (audio thread or message thread). False when the ring
+    // is full and the note was dropped.
+    bool pushRecordedNote (const NoteData& note);
+
+    // Editor timer: appends every waiting recorded note to out; returns how many.
+    int drainRecordedNotes (NoteList& out);
+
+    // Audition server thread: the notes to audition replace the pending ones.
+    void storePendingAudition (std::vector<NoteData> notes, juce::String name);
+
+    // Editor timer: the pending audition notes, moved out (empty when none arrived).
+    std::vector<NoteData> takePendingAuditionNotes();
+
+    //==============================================================================
+    // Parameter slots (message thread, except applyMappedParameter: any thread).
+    MappableParameter* getParameterSlot (int index) const;
+    void mapParameterSlot (int index, int targetIndex, const juce::String& name);
+    void unmapParameterSlot (int index);
+    void mapBuiltInSynthParameters();
+    void markHostUndoPoint();
+    void applyMappedParameter (int slotIndex, float value);
+
+    PluginCatalog& getPluginCatalog();
+
+    //==============================================================================
+    // Recording records (audio thread only).
+    struct RecordingNote
+    {
+        bool active = false;
+        int noteNumber = 0;
+        int velocity = 100;
+        double startBeat = 0.0;
+    };
+
+    struct PendingInputNote
+    {
+        bool active = false;
+        int velocity = 100;
+        int channel = 1;
+    };
+
+    struct RecordedPoint
+    {
+        double time = 0.0; // beats
+        double value = 0.0;
+    };
+
+    // An MPE note being recorded with its controller curves.
+    struct MpeRecordingSlot
+    {
+        // A slot holds this many points per curve without allocating; a longer take is thinned
+        // in place (every other point dropped) so the audio thread never allocates.
+        static constexpr size_t pointCapacity = 2048;
+
+        MpeRecordingSlot();
+        void reset(); // inactive, lists emptied, storage kept
+
+        bool active = false;
+        int channel = 0;
+        int note = 0;
+        int velocity = 100;
+        double start = 0.0;
+        std::vector<RecordedPoint> pitch, pressure, slide, pan;
+    };
 
 private:
+    // Keeps the framework's message and GUI layer alive while any processor exists, so a
+    // processor also works where no application object initialised it.
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+public:
+    //==============================================================================
+    // Members in construction order.
+    NoteStore noteStore;
+    MpeRenderer renderer;
+    PluginHost pluginHost;
+    BuiltInSynthEngine builtInSynth;
+    BuiltInSamplerEngine builtInSampler;
+    std::atomic<bool> builtInActive { true };
+    std::atomic<bool> samplerSelected { false };
+    ReferenceAudio referenceAudio;
+
+    std::atomic<double> hostPositionBeats { 0.0 };
+    std::atomic<double> currentBpm { 120.0 };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> outputEnabled { true };
+    std::atomic<bool> exporting { false };
+    std::atomic<bool> bypassed { false };
+    std::atomic<bool> muted { false };
+    std::atomic<bool> midiOutputEnabled { true };
+    std::atomic<bool> internalAudioEnabled { true };
+    std::atomic<int> mpePitchBendRange { 48 };
+
+    // Oscilloscope feed: output channel 0 written by the audio thread, read by the scope.
+    std::array<std::atomic<float>, scopeBufferSize> scopeBuffer {};
+    std::atomic<int> scopeWriteIndex { 0 };
+    std::atomic<bool> scopeEnabled { false };
+    std::atomic<float> scopeFrequency { 0.0f };
+    std::atomic<int> scopeNote { -1 };
+    std::atomic<int> scopeChannel { -1 };
+
+    std::atomic<int> playbackMode { 0 }; // 1 = trigger-note mode
+    std::atomic<int> triggerNote { -1 }; // -1 = any note
+    std::atomic<int> triggerHeldCount { 0 };
+    std::atomic<bool> localPlaying { false };
+    std::atomic<double> localPositionBeats { 0.0 };
+    std::atomic<bool> stopRequested { false };
+
+    AuditionBridge auditionBridge;
+    std::mutex auditionLock; // guards the two pending-audition fields
+    std::vector<NoteData> pendingAuditionNotes;
+    juce::String pendingAuditionName;
+    std::atomic<bool> hasPendingAudition { false };
+
+    int editorWidth = 1200;
+    int editorHeight = 750;
+    std::atomic<double> loopStartBar { 1.0 };
+    double loopEndBeat = -1.0;
+    bool loopEndManual = false;
+    std::atomic<double> loopCount { 1.0 };
+    std::atomic<double> loopLengthBeats { 16.0 };
+    std::atomic<bool> stateRestored { false };
+    std::atomic<bool> loopRangeEnabled { false };
+    std::atomic<double> loopRangeStart { 0.0 };
+    std::atomic<double> loopRangeEnd { 0.0 };
+
+    // View and interface state, copied between editor and processor on the message thread.
+    bool scaleHighlight = false;
+    int scaleRoot = 0;
+    int scaleMode = 0;
+    float noteWidthFactor = 0.35f;
+    float pitchPointSize = 14.0f;
+    uint32_t playheadColor = 0xfffbbf24u;
+    float playheadOpacity = 1.0f;
+    bool spaceBarDAW = false;
+    bool scaleLock = false;
+    bool scalePredictor = false;
+    float viewScrollX = 0.0f;
+    float viewScrollY = 55.0f;
+    float viewZoomX = 2.0f;
+    float viewZoomY = 5.12f;
+    double joinLen = 0.5;
+    bool joinRand = false;
+    double joinRMin = 0.01;
+    double joinRMax = 1.0;
+    int uiTool = 0;
+    bool uiTriplet = false;
+    bool uiGridVis = true;
+    float uiGridOp = 0.5f;
+    bool uiClean = false;
+    bool uiReveal = false;
+    int uiFollow = 0;
+    double uiMarker = 0.0;
+    int uiExprH = 120;
+    double uiRampD = 7.0;
+    double uiRampT = 0.25;
+    bool uiRampExt = false;
+    bool uiRampEnd = false;
+    double uiStrumAmt = 0.125;
+    int uiStrumDir = 0;
+    bool uiStrumKeep = true;
+    double uiNoteLen = 1.0;
+    int uiKbOctave = 3;
+
+    int lastEditMode = 0;
+    std::vector<SavedDesign> savedDesigns;
+
+    juce::AudioParameterFloat* undoGuardParameter = nullptr;  // owned by the parameter list
+    juce::AudioParameterFloat* playTriggerParameter = nullptr; // owned by the parameter list
+
+    // Recording settings (message thread writes, audio thread reads).
+    std::atomic<bool> recordArmed { false };
+    std::atomic<bool> recordMpe { false };
+    std::atomic<int> recordBendRange { 48 };
+    std::atomic<int> recordControllerPreset { 0 };
+    std::atomic<bool> recordClockRunning { false };
+    std::atomic<double> recordClockBeats { 0.0 };
+
+    std::atomic<bool> metronomeEnabled { false };
+    juce::AudioBuffer<float> barClick, beatClick;
+    // The piano roll writes 0 here to sound the bar click once.
+    std::atomic<int> barClickPosition { -1 };
+
+    double currentSampleRate = 44100.0;
+    std::array<MappableParameter*, numParameterSlots> parameterSlots {}; // owned by the parameter list
+
+private:
+    //==============================================================================
+    // Block processing steps (audio thread).
+    struct BlockTransport
+    {
+        double position = 0.0; // P: host position in quarter notes
+        double tempo = 120.0;  // T
+        bool hostIsPlaying = false;
+        double start = 0.0;    // t: block start in pattern beats
+        bool playing = false;
+        bool localClock = false;
+    };
+
+    void executeStopRequest (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+    void releaseSoundingNotes();
+    void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+    void readPlayTrigger();
+    void filterTriggerNotes (juce::MidiBuffer&);
+    BlockTransport readTransport() const;
+    void placeBlock (BlockTransport&);
+    void advanceLocalClock (const BlockTransport&, double blockBeats);
+    void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
+    void addInterfaceMidi();
+    void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
+    void handOutMidi (juce::MidiBuffer& hostMidi);
+    void playMetronome (juce::AudioBuffer<float>&, const BlockTransport&);
+    static void addClick (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& click, int& position);
+    void feedScope (const juce::AudioBuffer<float>&, const juce::MidiBuffer&);
+
+    // MPE recording (audio thread).
+    void recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats, int numSamples, bool playing);
+    void resetRecordings();
+    void startMpeSlot (MpeRecordingSlot&, int channel, int note, int velocity, double beat);
+    void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
+    void emitPlainNote (const RecordingNote&, double endBeat);
+    void splitRecordingsAtLoop (double loopEnd, double restartBeat);
+    void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
+    bool isAlreadyRecording (int noteNumber, int channel, bool mpe) const;
+    NoteData& prepareFinishedNote();
+    static void addPoint (std::vector<RecordedPoint>&, double time, double value);
+    static void thinCurveInto (const std::vector<RecordedPoint>&, double start, double length, PointList& out);
+
+    void loadClickSamples();
+    static void loadClick (juce::AudioBuffer<float>& click, const void* data, size_t size);
+
+    // Launches the usage heartbeat.
+    void startUsageHeartbeat();
+
+    //==============================================================================
+    std::unique_ptr<PluginCatalog> pluginCatalog;
+
+    UiMidiQueue uiMidiQueue;
+    // Channel-16 notes sounding from the interface, by note number (audio thread). A flag per
+    // note keeps them in ascending order without a set's allocations.
+    std::array<bool, 128> heldUiNotes {};
+    float lastPlayTriggerValue = 0.0f;
+
+    std::array<RecordingNote, 128> recordingNotes {};
+    std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;
+    double lastRecordBeat = -1.0;
+    std::array<PendingInputNote, 128> pendingInputNotes {};
+    bool recordingActive = false;
+    RecordedNoteRing recordedNotes;
+    NoteData finishedNote; // audio thread scratch; its curves keep their storage
+
+    int beatClickPosition = -1;
+    int lastClickBeat = -1;
+
+    NoteList playbackNotes; // the audio thread's copy of the notes
+    NoteList expandedNotes; // playbackNotes with chopped notes cut into slices
+    juce::MidiBuffer renderMidi;
+    juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
+
+    // Whether the previous block sent notes out, so switching output off can end them.
+    bool outputWasEnabled = true;
+    bool midiOutputWasEnabled = true;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessor)
 };

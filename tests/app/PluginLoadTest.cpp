@@ -1,5 +1,11 @@
+#include "engine/Processor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -19,6 +25,20 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::PluginDescript
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    double ppq = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setPpqPosition (ppq);
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
 } // namespace
 
 TEST (PluginLoad, Vst3BundleDescribesItselfAndPlaysABlock)
@@ -35,13 +55,91 @@ TEST (PluginLoad, Vst3BundleDescribesItselfAndPlaysABlock)
     EXPECT_EQ (desc.category, "Instrument|Synth");
     EXPECT_TRUE (desc.isInstrument);
 
+    // The host sees the 130 parameters in order, then the wrapper's own bypass.
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE (parameters.size(), 130);
+    EXPECT_EQ (parameters[0]->getName (100), "Param 1");
+    EXPECT_EQ (parameters[127]->getName (100), "Param 128");
+    EXPECT_EQ (parameters[128]->getName (100), "_internal");
+    EXPECT_EQ (parameters[129]->getName (100), "Play Trigger");
+
+    PlayingHead head;
+    instance->setPlayHead (&head);
     instance->setPlayConfigDetails (0, 2, 48000.0, 512);
     instance->prepareToPlay (48000.0, 512);
+
     juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance->processBlock (buffer, midi);
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+        head.ppq += 512.0 / 48000.0 * 2.0;
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    }
     EXPECT_EQ (buffer.getNumChannels(), 2);
+
     instance->releaseResources();
     instance.reset();
+}
+
+// The plug-in's entry creates the processor; a filled note store plays out as MPE on the
+// member channels, in time with the host.
+TEST (PluginLoad, EntryPointProcessorPlaysItsNotesAsMpe)
+{
+    std::unique_ptr<juce::AudioProcessor> created (createPluginFilter());
+    auto* processor = dynamic_cast<KestreluneAudioProcessor*> (created.get());
+    ASSERT_NE (processor, nullptr);
+
+    for (const auto& [number, start] : { std::pair { 60, 0.0 }, std::pair { 64, 0.5 }, std::pair { 67, 1.0 } })
+    {
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = 0.25;
+        processor->noteStore.addNote (note);
+    }
+
+    PlayingHead head;
+    processor->setPlayHead (&head);
+    processor->setPlayConfigDetails (0, 2, 48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+
+    std::vector<std::pair<int, int>> noteOns; // note, channel
+    int noteOffs = 0;
+    bool configured = false;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int block = 0; block < 120; ++block) // 2.56 beats
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        head.ppq += 512.0 / 48000.0 * 2.0;
+
+        for (const auto meta : midi)
+        {
+            const auto message = meta.getMessage();
+            if (message.isController() && message.getChannel() == 1 && message.getControllerNumber() == 6)
+                configured = true;
+            if (message.isNoteOn())
+                noteOns.push_back ({ message.getNoteNumber(), message.getChannel() });
+            if (message.isNoteOff())
+                ++noteOffs;
+        }
+    }
+
+    EXPECT_TRUE (configured);
+    ASSERT_EQ (noteOns.size(), 3u);
+    EXPECT_EQ (noteOns[0].first, 60);
+    EXPECT_EQ (noteOns[1].first, 64);
+    EXPECT_EQ (noteOns[2].first, 67);
+    for (const auto& [note, channel] : noteOns)
+        EXPECT_TRUE (channel >= 2 && channel <= 15) << note;
+    EXPECT_EQ (noteOffs, 3);
+
+    processor->releaseResources();
 }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// Reading a Standard MIDI File into plain notes for the Import and Merge commands.
+//
+// A note takes its key, position, length and note-on velocity from the file; channels, bends,
+// controllers and aftertouch are left behind, so the notes get the default release velocity
+// and expression curves. Positions come from the file's ticks per quarter note, so notes after
+// a tempo change stay on their quarter-note grid. SMPTE-timed files have no quarter notes; they
+// are read through seconds at the first tempo of the first track (120 BPM without one).
+
+struct MidiImportResult
+{
+    NoteList notes;         // in the order in which the notes ended, track by track
+    juce::String error;     // empty when the file could be read
+    bool truncated = false; // notes beyond maxNotes were left out
+
+    bool wasOk() const noexcept { return error.isEmpty(); }
+};
+
+namespace MidiImportLimits
+{
+constexpr size_t maxFileBytes = 200u * 1024u * 1024u; // the framework's own reading limit
+constexpr size_t maxNotes = 100000;
+} // namespace MidiImportLimits
+
+// Notes of a parsed file whose event times are still in ticks; `timeFormat` is the file's
+// division word (ticks per quarter note, or negative for SMPTE).
+MidiImportResult readMidiNotes (const juce::MidiFile& file);
+
+// Parses Standard MIDI File bytes (with matching note-offs for notes struck again before
+// their note-off) and reads their notes.
+MidiImportResult readMidiNotes (const void* data, size_t numBytes);
+
+MidiImportResult readMidiNotesFromFile (const juce::File& file);
+
+// The Import and Merge commands' reader: ".mpe" (letter case ignored) as an MPE JSON note
+// file, every other file as a Standard MIDI File. An empty list when nothing could be read;
+// the reason, when there is one, goes to `error`.
+NoteList readNoteFile (const juce::File& file, juce::String* error = nullptr);

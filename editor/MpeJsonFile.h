@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// The ".mpe" note file: the document's notes with every curve point, plus three loop values,
+// as one JSON object on a single line of UTF-8 text ("format" "Kestrelune-MPE", "version" 2).
+//
+// Reading is defensive: the file comes from outside, so every number is checked before it is
+// used and list sizes are bounded. A file that is partly damaged yields the notes that could
+// be read; only a file that cannot be read at all reports an error.
+
+// The loop values that travel with an exported file. Reading reports what the file held, but
+// an import never applies them to the document.
+struct MpeLoopSettings
+{
+    double loopEndBeat = -1.0; // -1 = no loop end was dragged
+    bool loopEndManual = false;
+    double loopCount = 1.0;
+};
+
+struct MpeJsonReadResult
+{
+    NoteList notes;
+    MpeLoopSettings loop;   // defaults where the file has no usable value
+    juce::String error;     // empty when the file could be read
+    bool truncated = false; // notes or points beyond the limits below were left out
+
+    bool wasOk() const noexcept { return error.isEmpty(); }
+};
+
+// Bounds applied while reading a note file.
+namespace MpeJsonLimits
+{
+constexpr size_t maxFileBytes = 64u * 1024u * 1024u;
+constexpr size_t maxNotes = 100000;
+constexpr size_t maxPointsPerCurve = 10000;
+constexpr int maxNesting = 32;          // the format itself needs 5 levels
+constexpr double maxBeat = 1.0e6;       // start and length, in beats
+constexpr double maxPitchOffset = 128.0; // semitones, for values and handle heights
+} // namespace MpeJsonLimits
+
+// --- Writing -------------------------------------------------------------------------------
+
+juce::var pitchPointToMpeJson (const PitchPoint& point);
+// "t" and "v"; the handle keys are added only for a point that has handles or broken handles.
+juce::var expressionPointToMpeJson (const PitchPoint& point);
+juce::var noteToMpeJson (const NoteData& note);
+juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& loop);
+
+// The whole file's text: the framework's single-line JSON form, no line end.
+juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
+
+// Writes the file to exactly `target` through a hidden temporary file beside it, which then
+// replaces the target in one step; on failure the target keeps its old content.
+juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, const MpeLoopSettings& loop);
+
+// True when the extension is ".mpe", letter case ignored.
+bool hasMpeExtension (const juce::File& file);
+
+// The chosen save name with ".mpe" in place of any other extension (appended when none).
+juce::File withMpeExtension (const juce::File& file);
+
+// --- Reading -------------------------------------------------------------------------------
+
+// One note object; missing or unusable values take the format's defaults.
+NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated = nullptr);
+
+// Appends the expression points stored under `key` (nothing when the key holds no array).
+void readExpressionPoints (const juce::var& noteObject, const juce::Identifier& key,
+                           PointList& out, bool* truncated = nullptr);
+
+MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes);
+MpeJsonReadResult parseMpeJson (const juce::String& text);
+MpeJsonReadResult readMpeJsonFile (const juce::File& file);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// A small WebSocket server on its own I/O thread that hands complete text messages to a
+// callback and reports connections opening and closing. It never answers.
+//
+// The callbacks run on the I/O thread, one at a time. start and stop are called from one
+// thread (the owner's); stop must not be called from inside a callback.
+class AuditionServer
+{
+public:
+    struct Options
+    {
+        std::string address = "127.0.0.1";
+        std::uint16_t port = 0;               // 0 picks a free port
+        int backlog = 5;
+        int maxConnections = 128;
+        std::chrono::milliseconds handshakeTimeout { 3000 };
+        std::size_t maxMessageBytes = 4u * 1024u * 1024u;
+    };
+
+    struct Callbacks
+    {
+        std::function<void()> onOpen;                          // handshake completed
+        std::function<void()> onClose;                         // once for every opened connection
+        std::function<void (const std::string&)> onText;       // one whole text message
+    };
+
+    AuditionServer (Options options, Callbacks callbacks);
+    ~AuditionServer();
+
+    AuditionServer (const AuditionServer&) = delete;
+    AuditionServer& operator= (const AuditionServer&) = delete;
+
+    // Binds (with address reuse), listens and starts the I/O thread. False, with nothing
+    // running, when the address cannot be bound or listened on. Only the first call counts.
+    bool start();
+
+    // Closes the listener and every connection and joins the I/O thread. Connections cut off
+    // here get no close callback. Safe to call more than once.
+    void stop();
+
+    bool isRunning() const noexcept;
+
+    // The port actually bound (useful when 0 was asked for), or 0 while not running.
+    std::uint16_t getPort() const noexcept;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl;
+};

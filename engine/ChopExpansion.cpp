@@ -1,0 +1,239 @@
+#include "engine/ChopExpansion.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double minSpan = 0.0001;
+constexpr double edgeMargin = 0.001;
+constexpr double minShare = 0.01;
+constexpr int minCurveSteps = 16;
+constexpr int maxCurveSteps = 128;
+
+const NoteData defaultNote {};
+
+inline double clampUnit (double v) noexcept
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
+// Straight-segment lookup shared by the chop readers. `shortIsLeft` decides whether a segment
+// exactly 0.0001 long still reads its left value (the gap and velocity curves) or is
+// interpolated (evaluateCurveLinear).
+double linearLookup (const PointList& points, double x, double noSegment, bool shortIsLeft) noexcept
+{
+    if (points.empty())
+        return 0.0;
+    if (x <= points.front().time)
+        return points.front().value;
+    if (x >= points.back().time)
+        return points.back().value;
+
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto& a = points[i];
+        const auto& b = points[i + 1];
+        if (a.time <= x && x <= b.time)
+        {
+            const double span = b.time - a.time;
+            if (shortIsLeft ? span <= minSpan : span < minSpan)
+                return a.value;
+            return a.value + (b.value - a.value) * (x - a.time) / span;
+        }
+    }
+    return noSegment;
+}
+
+void setPoint (PitchPoint& p, double time, double value) noexcept
+{
+    p = PitchPoint {};
+    p.time = time;
+    p.value = value;
+}
+
+void retimeIntoSlice (const PointList& curve, double a, double f, PointList& out)
+{
+    out.clear();
+    if (curve.empty())
+        return;
+
+    PitchPoint p;
+    setPoint (p, 0.0, evaluateCurveLinear (curve, a));
+    out.push_back (p);
+
+    for (const auto& source : curve)
+    {
+        if (source.time > a + edgeMargin && source.time < a + f - edgeMargin)
+        {
+            setPoint (p, clampUnit ((source.time - a) / f), source.value);
+            out.push_back (p);
+        }
+    }
+
+    setPoint (p, 1.0, evaluateCurveLinear (curve, a + f));
+    out.push_back (p);
+}
+
+void resetChopSettings (ChopSettings& chop)
+{
+    chop.slices = defaultNote.chop.slices;
+    chop.gap = defaultNote.chop.gap;
+    chop.followCurve = defaultNote.chop.followCurve;
+    chop.speedPoints.clear();
+    chop.velocityPoints.clear();
+    chop.gapPoints.clear();
+    chop.slicePositions.clear();
+}
+
+int sliceVelocity (const NoteData& note, double middle) noexcept
+{
+    const auto& curve = note.chop.velocityPoints;
+    if (curve.empty())
+        return note.velocity;
+
+    const double u = clampUnit (linearLookup (curve, middle, 1.0, true));
+    const double v = std::round (note.velocity * u);
+    // Comparisons written so that a value that is not a number ends as 1, never in the cast.
+    return v >= 127.0 ? 127 : (v >= 1.0 ? static_cast<int> (v) : 1);
+}
+} // namespace
+
+double evaluateCurveLinear (const PointList& points, double x) noexcept
+{
+    return linearLookup (points, x, points.empty() ? 0.0 : points.back().value, false);
+}
+
+size_t chopSliceCount (const NoteData& note) noexcept
+{
+    const auto n = note.chop.slicePositions.size();
+    return note.chopEnabled && n >= 2 ? n - 1 : 0;
+}
+
+void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice)
+{
+    const auto& chop = note.chop;
+    const double a = chop.slicePositions[sliceIndex];
+    const double b = chop.slicePositions[sliceIndex + 1];
+    const double middle = (a + b) * 0.5;
+    const double length = note.lengthBeats;
+
+    double g = chop.gap;
+    if (chop.gapPoints.size() >= 2)
+        g = chop.gap * clampUnit (linearLookup (chop.gapPoints, middle, 1.0, true));
+
+    double f = (b - a) * (1.0 - g);
+    if (! (f >= minShare)) // also catches a share that is not a number
+        f = minShare;
+
+    slice.noteNumber = note.noteNumber;
+    slice.startBeat = note.startBeat + a * length;
+    slice.lengthBeats = f * length;
+    slice.velocity = sliceVelocity (note, middle);
+
+    auto& pitch = slice.pitchPoints;
+    if (note.pitchPoints.empty() && note.pitchLfos.empty())
+    {
+        pitch.clear();
+    }
+    else if (chop.followCurve)
+    {
+        // Slice positions outside 0..1 (a damaged file) must not ask for a huge curve.
+        const double steps = f * maxCurveSteps;
+        const int k = steps >= maxCurveSteps ? maxCurveSteps
+                                             : (steps >= minCurveSteps ? static_cast<int> (steps) : minCurveSteps);
+        pitch.resize (static_cast<size_t> (k) + 1);
+        for (int j = 0; j <= k; ++j)
+        {
+            const double u = static_cast<double> (j) / k;
+            setPoint (pitch[static_cast<size_t> (j)], u, note.pitchOffsetAt (clampUnit (a + u * f)));
+        }
+    }
+    else
+    {
+        pitch.resize (2);
+        setPoint (pitch[0], 0.0, note.pitchOffsetAt (clampUnit (a)));
+        setPoint (pitch[1], 1.0, note.pitchOffsetAt (clampUnit (a + f)));
+    }
+
+    retimeIntoSlice (note.pressurePoints, a, f, slice.pressurePoints);
+    retimeIntoSlice (note.slidePoints, a, f, slice.slidePoints);
+    retimeIntoSlice (note.panPoints, a, f, slice.panPoints);
+
+    slice.pressureEdited = note.pressureEdited;
+    slice.slideEdited = note.slideEdited;
+    slice.panEdited = note.panEdited;
+    slice.releaseVelocity = note.releaseVelocity;
+    slice.ghosted = note.ghosted;
+
+    // Stable from block to block while the note keeps its id and slices, so the renderer does
+    // not restart a sounding slice; negative, so never a store id.
+    slice.id = static_cast<int32_t> (-(static_cast<int64_t> (note.id) * 100) - 1 - static_cast<int64_t> (sliceIndex));
+
+    slice.customColour = defaultNote.customColour;
+    slice.colourA = defaultNote.colourA;
+    slice.colourB = defaultNote.colourB;
+    slice.lineWidth = defaultNote.lineWidth;
+    slice.customPointColour = defaultNote.customPointColour;
+    slice.pointColour = defaultNote.pointColour;
+    slice.pitchLfos.clear();
+    slice.exprLfos.clear();
+    slice.chopEnabled = false;
+    resetChopSettings (slice.chop);
+}
+
+void expandChoppedNotes (const NoteList& notes, NoteList& out)
+{
+    if (&notes == &out)
+    {
+        const NoteList copy (notes);
+        expandChoppedNotes (copy, out);
+        return;
+    }
+
+    size_t count = 0;
+    for (const auto& note : notes)
+    {
+        const auto slices = chopSliceCount (note);
+        count += slices > 0 ? slices : 1;
+    }
+
+    out.resize (count);
+
+    size_t k = 0;
+    for (const auto& note : notes)
+    {
+        const auto slices = chopSliceCount (note);
+        if (slices == 0)
+        {
+            out[k++] = note; // copy-assignment reuses the element's list capacity
+            continue;
+        }
+        for (size_t i = 0; i < slices; ++i)
+            buildChopSlice (note, i, out[k++]);
+    }
+}
+
+NoteList expandChoppedNotes (const NoteList& notes)
+{
+    NoteList out;
+    expandChoppedNotes (notes, out);
+    return out;
+}
+
+NoteList bakeChopSlices (const NoteData& note)
+{
+    NoteList slices (chopSliceCount (note));
+    for (size_t i = 0; i < slices.size(); ++i)
+    {
+        auto& slice = slices[i];
+        buildChopSlice (note, i, slice);
+        slice.id = 0;
+        slice.customColour = note.customColour;
+        slice.colourA = note.colourA;
+        slice.colourB = note.colourB;
+        slice.lineWidth = note.lineWidth;
+        slice.customPointColour = note.customPointColour;
+        slice.pointColour = note.pointColour;
+    }
+    return slices;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <cstddef>
+
+// Chopped notes play, and bake, as a run of slice notes cut from their ChopSettings.
+
+// A curve read with straight segments only (handles ignored). No points: 0; outside the
+// points: the end values; no segment holding x: the last value.
+double evaluateCurveLinear (const PointList& points, double x) noexcept;
+
+// Number of slices the note plays as; 0 when it plays unsliced.
+size_t chopSliceCount (const NoteData& note) noexcept;
+
+// Writes playback slice `sliceIndex` (< chopSliceCount) of `note` into `slice`, reusing the
+// capacity of slice's lists. Slices carry the note's pitch and expression curves re-timed into
+// the slice, its velocities, edited flags and ghosting, and an id derived from the note's id.
+void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice);
+
+// Each note in order: its slices when it is chopped, else an unchanged copy.
+NoteList expandChoppedNotes (const NoteList& notes);
+
+// The same into a caller-owned list, assigning into its existing elements: on the audio thread
+// it allocates nothing once `out` has held a list of the same shape. `notes` and `out` may be
+// the same list only at the cost of a copy.
+void expandChoppedNotes (const NoteList& notes, NoteList& out);
+
+// The slices that baking turns into document notes (ids 0, the store numbers them): what
+// playback plays, plus the note's drawing colours and line width.
+NoteList bakeChopSlices (const NoteData& note);

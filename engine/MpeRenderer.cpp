@@ -1,0 +1,519 @@
+#include "engine/MpeRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int32_t centreBend = 8192;
+constexpr int updatesPerBlock = 16;
+constexpr double chaseJumpBeats = 0.1;  // a larger gap between blocks is a jump or a loop wrap
+constexpr double minBlockBeats = 0.0001;
+
+// Status-byte channel (0..15) of a voice: voice k plays on MIDI channel k + 2.
+inline uint8_t voiceChannel (int slot) noexcept
+{
+    return (uint8_t) std::min (slot + 1, 15);
+}
+
+inline void addMessage (juce::MidiBuffer& out, int sample, uint8_t b0, uint8_t b1, uint8_t b2) noexcept
+{
+    const uint8_t bytes[3] { b0, b1, b2 };
+    out.addEvent (bytes, 3, sample);
+}
+
+inline void addPitchBend (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t bend) noexcept
+{
+    addMessage (out, sample, (uint8_t) (0xE0 | channel), (uint8_t) (bend & 0x7F), (uint8_t) ((bend >> 7) & 0x7F));
+}
+
+inline void addPressure (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t value) noexcept
+{
+    const uint8_t bytes[2] { (uint8_t) (0xD0 | channel), (uint8_t) (value & 0x7F) };
+    out.addEvent (bytes, 2, sample);
+}
+
+inline void addController (juce::MidiBuffer& out, int sample, uint8_t channel, uint8_t controller, int32_t value) noexcept
+{
+    addMessage (out, sample, (uint8_t) (0xB0 | channel), controller, (uint8_t) (value & 0x7F));
+}
+
+inline void addNoteOn (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
+{
+    addMessage (out, sample, (uint8_t) (0x90 | channel), (uint8_t) (noteNumber & 0x7F), (uint8_t) velocity);
+}
+
+inline void addNoteOff (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
+{
+    addMessage (out, sample, (uint8_t) (0x80 | channel), (uint8_t) (noteNumber & 0x7F), (uint8_t) velocity);
+}
+
+// Pitch-bend sensitivity (RPN 0) on one channel; no RPN null follows.
+inline void addBendSensitivity (juce::MidiBuffer& out, uint8_t channel, uint8_t semitones) noexcept
+{
+    const auto status = (uint8_t) (0xB0 | channel);
+    addMessage (out, 0, status, 0x65, 0x00);
+    addMessage (out, 0, status, 0x64, 0x00);
+    addMessage (out, 0, status, 0x06, semitones);
+    addMessage (out, 0, status, 0x26, 0x00);
+}
+
+// Expression value 0..1 to a 7-bit level, truncating; anything not a number counts as 0.
+inline int32_t levelFor (double value) noexcept
+{
+    if (! (value > 0.0))
+        return 0;
+    if (value >= 1.0)
+        return 127;
+    return std::clamp ((int32_t) (value * 127.0), 0, 127);
+}
+
+inline int32_t noteOnVelocity (const NoteData& note) noexcept
+{
+    return std::clamp (note.velocity, 1, 127);
+}
+
+inline int32_t releaseVelocityOf (const NoteData& note) noexcept
+{
+    return std::clamp (note.releaseVelocity, 0, 127);
+}
+
+// Index of the first note with this id, or -1.
+inline int findNote (const NoteList& notes, int32_t id) noexcept
+{
+    const auto count = (int) notes.size();
+    for (int i = 0; i < count; ++i)
+        if (notes[(size_t) i].id == id)
+            return i;
+    return -1;
+}
+} // namespace
+
+//==============================================================================
+int MpeRenderer::StartedNoteIds::indexOf (int32_t id) const noexcept
+{
+    const auto* first = ids.data();
+    const auto* last = first + count;
+    const auto* it = std::lower_bound (first, last, id);
+    return (it != last && *it == id) ? (int) (it - first) : -1;
+}
+
+bool MpeRenderer::StartedNoteIds::contains (int32_t id) const noexcept
+{
+    return indexOf (id) >= 0;
+}
+
+bool MpeRenderer::StartedNoteIds::insert (int32_t id) noexcept
+{
+    auto* first = ids.data();
+    auto* last = first + count;
+    auto* it = std::lower_bound (first, last, id);
+
+    if (it != last && *it == id)
+        return true;
+
+    if (count >= capacity)
+        return false;
+
+    std::move_backward (it, last, last + 1);
+    *it = id;
+    ++count;
+    return true;
+}
+
+//==============================================================================
+double MpeRenderer::setPitchBendRange (int32_t semitones) noexcept
+{
+    pitchBendRange = (double) std::clamp (semitones, 1, 96);
+    return pitchBendRange;
+}
+
+void MpeRenderer::prepare (double) noexcept
+{
+    clearVoices();
+    configSent = false;
+    lastBlockEndBeat = -1.0;
+    startedNoteIds.clear();
+}
+
+void MpeRenderer::clearVoices() noexcept
+{
+    voices.fill (MpeVoice {});
+    nextVoice = 0;
+    activeVoiceCount.store (0);
+}
+
+void MpeRenderer::allNotesOff (juce::MidiBuffer& out) noexcept
+{
+    for (int slot = 0; slot < numVoices; ++slot)
+    {
+        const auto& voice = voices[(size_t) slot];
+        if (! voice.active)
+            continue;
+
+        // A note-on still ahead in this block must not be overtaken by its own note-off.
+        const int sample = std::max (0, voice.noteOnOffset);
+        const auto channel = voiceChannel (slot);
+        addPitchBend (out, sample, channel, centreBend);
+        addPressure (out, sample, channel, 0);
+        addController (out, sample, channel, 74, 0);
+        addController (out, sample, channel, 10, 0);
+        addNoteOff (out, sample, channel, voice.noteNumber, 0);
+    }
+
+    clearVoices();
+}
+
+void MpeRenderer::reset (juce::MidiBuffer& out) noexcept
+{
+    allNotesOff (out);
+    startedNoteIds.clear();
+    primed = false;
+    configSent = false;
+    lastBlockEndBeat = -1.0;
+}
+
+//==============================================================================
+int32_t MpeRenderer::bendFor (double semitones) const noexcept
+{
+    if (std::isnan (semitones))
+        return centreBend;
+
+    // Clamping before the conversion keeps huge offsets defined; the result is the same.
+    const auto steps = std::clamp (semitones / pitchBendRange * 8192.0, -8192.0, 8192.0);
+    return std::clamp (centreBend + (int32_t) steps, 0, 16383);
+}
+
+uint8_t MpeRenderer::rangeByte() const noexcept
+{
+    return (uint8_t) ((int) pitchBendRange & 0x7F);
+}
+
+void MpeRenderer::sendConfiguration (juce::MidiBuffer& out) noexcept
+{
+    // MPE configuration on the master channel: a lower zone of 14 member channels.
+    addMessage (out, 0, 0xB0, 0x65, 0x00);
+    addMessage (out, 0, 0xB0, 0x64, 0x06);
+    addMessage (out, 0, 0xB0, 0x06, 0x0E);
+    addMessage (out, 0, 0xB0, 0x26, 0x00);
+
+    for (int slot = 0; slot < numVoices; ++slot)
+        addBendSensitivity (out, voiceChannel (slot), rangeByte());
+
+    announcedRange = rangeByte();
+}
+
+void MpeRenderer::announceBendRange (juce::MidiBuffer& out) noexcept
+{
+    for (int slot = 0; slot < numVoices; ++slot)
+        addBendSensitivity (out, voiceChannel (slot), rangeByte());
+
+    announcedRange = rangeByte();
+
+    // A sounding note's last bend was sent at the old scale: send it again at the new one,
+    // even where the number happens to be the same.
+    for (auto& voice : voices)
+        if (voice.active)
+            voice.lastBend = -1;
+}
+
+void MpeRenderer::publishVoiceCount() noexcept
+{
+    int count = 0;
+    for (const auto& voice : voices)
+        count += voice.active ? 1 : 0;
+    activeVoiceCount.exchange (count);
+}
+
+void MpeRenderer::sendControllers (juce::MidiBuffer& out, int slot, const NoteData& note, double beat, int sample) noexcept
+{
+    auto& voice = voices[(size_t) slot];
+    const auto channel = voiceChannel (slot);
+
+    voice.lastBend = bendFor (note.pitchOffsetAtBeat (beat));
+    voice.lastPressure = levelFor (note.pressureAtBeat (beat));
+    voice.lastSlide = levelFor (note.slideAtBeat (beat));
+    voice.lastPan = levelFor (note.panAtBeat (beat));
+
+    addPitchBend (out, sample, channel, voice.lastBend);
+    addPressure (out, sample, channel, voice.lastPressure);
+    addController (out, sample, channel, 74, voice.lastSlide);
+    addController (out, sample, channel, 10, voice.lastPan);
+}
+
+void MpeRenderer::rememberStarted (const NoteList& notes, int32_t id, double blockStart) noexcept
+{
+    if (startedNoteIds.insert (id))
+        return;
+
+    // Full: forget the ids that can no longer matter, those of notes gone from the list or
+    // starting well behind the play position and not sounding. A jump back further than that
+    // chases and empties the set anyway.
+    const int count = startedNoteIds.size();
+    std::fill (keepStarted.begin(), keepStarted.begin() + count, false);
+
+    for (const auto& voice : voices)
+        if (voice.active)
+            if (const int index = startedNoteIds.indexOf (voice.noteId); index >= 0)
+                keepStarted[(size_t) index] = true;
+
+    for (const auto& note : notes)
+        if (note.startBeat >= blockStart - chaseJumpBeats)
+            if (const int index = startedNoteIds.indexOf (note.id); index >= 0)
+                keepStarted[(size_t) index] = true;
+
+    startedNoteIds.removeUnless ([this] (int index, int32_t) { return keepStarted[(size_t) index]; });
+
+    // Should the set still be full the note has started all the same; its voice keeps what
+    // its note-off needs, it just is not guarded against starting a second time.
+    startedNoteIds.insert (id);
+}
+
+int MpeRenderer::allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept
+{
+    for (int i = 0; i < numVoices; ++i)
+    {
+        const int slot = (nextVoice + i) % numVoices;
+        if (! voices[(size_t) slot].active)
+        {
+            nextVoice = (slot + 1) % numVoices;
+            return slot;
+        }
+    }
+
+    // All busy: steal the voice whose note started first (the lowest slot on equal starts).
+    int victim = 0;
+    for (int slot = 1; slot < numVoices; ++slot)
+        if (voices[(size_t) slot].startBeat < voices[(size_t) victim].startBeat)
+            victim = slot;
+
+    auto& voice = voices[(size_t) victim];
+
+    // The victim may have been started in this very block with its note-on later than the new
+    // note (a chase puts note-ons one sample after their controllers, and notes are started in
+    // list order, not time order). Its note-off must follow its note-on or the note would hang,
+    // so the steal, and the new note behind it, move to that sample.
+    samplePosition = std::max (samplePosition, voice.noteOnOffset);
+
+    const auto channel = voiceChannel (victim);
+    addPitchBend (out, samplePosition, channel, centreBend);
+    addPressure (out, samplePosition, channel, 0);
+    addNoteOff (out, samplePosition, channel, voice.noteNumber, 0);
+
+    voice.active = false;
+    voice.noteId = -1;
+    nextVoice = (victim + 1) % numVoices;
+    return victim;
+}
+
+void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples) noexcept
+{
+    allNotesOff (out);
+    startedNoteIds.clear();
+
+    // Controllers at sample 0 and the note-on one sample later, inside the block even when the
+    // block is a single sample long.
+    const int noteOnSample = std::min (1, std::max (0, numSamples - 1));
+
+    for (const auto& note : notes)
+    {
+        if (note.ghosted || ! (note.startBeat <= beat && beat < note.startBeat + note.lengthBeats))
+            continue;
+
+        int sample = 0;
+        const int slot = allocateVoice (out, sample);
+        const int onSample = std::max (sample, noteOnSample);
+
+        auto& voice = voices[(size_t) slot];
+        voice.active = true;
+        voice.noteId = note.id;
+        voice.noteNumber = note.noteNumber;
+        voice.startBeat = note.startBeat;
+        voice.noteOnOffset = onSample;
+
+        sendControllers (out, slot, note, beat, sample);
+        addNoteOn (out, onSample, voiceChannel (slot), note.noteNumber, noteOnVelocity (note));
+        rememberStarted (notes, note.id, beat);
+    }
+
+    publishVoiceCount();
+}
+
+void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, const NoteList& notes, double blockStart) noexcept
+{
+    for (int slot = 0; slot < numVoices; ++slot)
+    {
+        auto& voice = voices[(size_t) slot];
+        voiceNoteIndex[(size_t) slot] = -1;
+
+        if (! voice.active)
+            continue;
+
+        const int index = findNote (notes, voice.noteId);
+        if (index >= 0)
+        {
+            const auto& note = notes[(size_t) index];
+            if (blockStart < note.startBeat + note.lengthBeats)
+            {
+                voiceNoteIndex[(size_t) slot] = index;
+                continue;
+            }
+        }
+
+        const int sample = std::max (0, voice.noteOnOffset);
+        const auto channel = voiceChannel (slot);
+        addPitchBend (out, sample, channel, centreBend);
+        addPressure (out, sample, channel, 0);
+        addNoteOff (out, sample, channel, voice.noteNumber,
+                    index >= 0 ? releaseVelocityOf (notes[(size_t) index]) : 0);
+        voice = MpeVoice {};
+    }
+
+    publishVoiceCount();
+}
+
+void MpeRenderer::startNewNotes (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockEnd,
+                                 int numSamples) noexcept
+{
+    const double blockLength = blockEnd - blockStart;
+    const int lastSample = std::max (0, numSamples - 1);
+    const auto count = (int) notes.size();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& note = notes[(size_t) i];
+
+        if (note.ghosted || ! (note.startBeat >= blockStart && note.startBeat < blockEnd))
+            continue;
+
+        bool playing = false;
+        for (const auto& voice : voices)
+            playing = playing || (voice.active && voice.noteId == note.id);
+
+        if (playing || startedNoteIds.contains (note.id))
+            continue;
+
+        int sample = 0;
+        if (blockLength > minBlockBeats)
+            sample = (int) std::clamp ((note.startBeat - blockStart) / blockLength * numSamples, 0.0, (double) lastSample);
+
+        const int slot = allocateVoice (out, sample);
+
+        auto& voice = voices[(size_t) slot];
+        voice.active = true;
+        voice.noteId = note.id;
+        voice.noteNumber = note.noteNumber;
+        voice.startBeat = note.startBeat;
+        voice.noteOnOffset = sample;
+        voiceNoteIndex[(size_t) slot] = findNote (notes, note.id);
+
+        sendControllers (out, slot, note, note.startBeat, sample);
+        addNoteOn (out, sample, voiceChannel (slot), note.noteNumber, noteOnVelocity (note));
+        rememberStarted (notes, note.id, blockStart);
+    }
+
+    publishVoiceCount();
+}
+
+void MpeRenderer::sendUpdates (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockLength,
+                               int numSamples) noexcept
+{
+    const int step = std::max (1, numSamples / updatesPerBlock);
+
+    for (int k = 0; k < updatesPerBlock; ++k)
+    {
+        const int sample = k * step;
+        if (sample >= numSamples)
+            break;
+
+        const double beat = (double) sample / numSamples * blockLength + blockStart;
+
+        for (int slot = 0; slot < numVoices; ++slot)
+        {
+            auto& voice = voices[(size_t) slot];
+            const int index = voiceNoteIndex[(size_t) slot];
+
+            // A voice whose note has left the list waits for the next block to end it.
+            if (! voice.active || voice.noteOnOffset >= sample || index < 0)
+                continue;
+
+            const auto& note = notes[(size_t) index];
+            const auto channel = voiceChannel (slot);
+
+            if (const auto bend = bendFor (note.pitchOffsetAtBeat (beat)); bend != voice.lastBend)
+            {
+                addPitchBend (out, sample, channel, bend);
+                voice.lastBend = bend;
+            }
+            if (const auto pressure = levelFor (note.pressureAtBeat (beat)); pressure != voice.lastPressure)
+            {
+                addPressure (out, sample, channel, pressure);
+                voice.lastPressure = pressure;
+            }
+            if (const auto slide = levelFor (note.slideAtBeat (beat)); slide != voice.lastSlide)
+            {
+                addController (out, sample, channel, 74, slide);
+                voice.lastSlide = slide;
+            }
+            if (const auto pan = levelFor (note.panAtBeat (beat)); pan != voice.lastPan)
+            {
+                addController (out, sample, channel, 10, pan);
+                voice.lastPan = pan;
+            }
+        }
+    }
+}
+
+//==============================================================================
+void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, double startBeat, double endBeat,
+                               int32_t numSamples, bool playing) noexcept
+{
+    const int samples = std::max (0, numSamples);
+
+    // Note-on positions describe this block only; an earlier block's are history.
+    for (auto& voice : voices)
+        voice.noteOnOffset = -1;
+
+    // A range changed since the member channels were told goes out before anything else, so no
+    // bend is ever heard at the wrong scale. Before the configuration has gone out there is
+    // nothing to correct: the configuration carries the range.
+    if (configSent && announcedRange != rangeByte())
+        announceBendRange (out);
+
+    if (! playing)
+    {
+        if (primed)
+        {
+            allNotesOff (out);
+            primed = false;
+            lastBlockEndBeat = -1.0;
+            startedNoteIds.clear();
+        }
+        return;
+    }
+
+    const bool chase = ! primed
+                       || (lastBlockEndBeat >= 0.0 && std::abs (startBeat - lastBlockEndBeat) > chaseJumpBeats);
+    lastBlockEndBeat = endBeat;
+    primed = true;
+
+    if (! configSent)
+    {
+        sendConfiguration (out);
+        addPitchBend (out, 0, 0, centreBend);
+        configSent = true;
+    }
+
+    if (chase)
+        chaseNotes (out, notes, startBeat, samples);
+
+    endFinishedVoices (out, notes, startBeat);
+    startNewNotes (out, notes, startBeat, endBeat, samples);
+
+    // A block too short to place anything in gets no updates.
+    if (const double blockLength = endBeat - startBeat; blockLength >= minBlockBeats)
+        sendUpdates (out, notes, startBeat, blockLength, samples);
+
+    for (auto& voice : voices)
+        voice.noteOnOffset = -1;
+}

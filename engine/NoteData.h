@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// One point of any curve in the program: pitch curves, expression curves, LFO and chop curves,
+// and the generator dialogs' waveform curves. Times are in note time (0..1); values are in the
+// owning curve's unit (semitones on a pitch curve, 0..1 on an expression curve).
+struct PitchPoint
+{
+    double time = 0.0;
+    double value = 0.0;
+    double handleInX = 0.0;   // towards earlier times, in note time
+    double handleInY = 0.0;
+    double handleOutX = 0.0;  // towards later times, in note time
+    double handleOutY = 0.0;
+    bool handlesBroken = false; // editing flag only; evaluation ignores it
+
+    // True when any handle component differs from 0 (a NaN counts as differing).
+    bool hasHandles() const noexcept
+    {
+        return ! (handleInX == 0.0) || ! (handleInY == 0.0) || ! (handleOutX == 0.0) || ! (handleOutY == 0.0);
+    }
+};
+
+using PointList = std::vector<PitchPoint>;
+
+// An LFO laid over part of the pitch curve. Playback reads only t0, t1 and generatedPoints;
+// the rest is kept so the LFO tool can reopen and regenerate the region.
+struct PitchLfoRegion
+{
+    double t0 = 0.0;
+    double t1 = 1.0;
+    double p0 = 0.0;
+    double p1 = 0.0;
+    double cycles = 2.0;
+    double depth = 2.0;
+    bool tied = true;
+    bool perp = false;
+    PointList shapePoints;
+    PointList depthPoints;
+    PointList speedPoints;
+    PointList generatedPoints;
+};
+
+// An LFO laid over part of one expression curve (type 0 pressure, 1 slide, 2 pan).
+struct ExprLfoRegion
+{
+    int32_t type = 0;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    double v0 = 0.5;
+    double v1 = 0.5;
+    int32_t anchorIndex0 = -1;
+    int32_t anchorIndex1 = -1;
+    double cycles = 2.0;
+    double depth = 2.0;
+    bool tied = true;
+    bool perp = false;
+    PointList shapePoints;
+    PointList depthPoints;
+    PointList speedPoints;
+    PointList generatedPoints;
+};
+
+// How a chopped note is sliced; kept while chopping is off so the tool can be reopened.
+struct ChopSettings
+{
+    int32_t slices = 4;
+    double gap = 0.1;
+    bool followCurve = true;
+    PointList speedPoints;
+    PointList velocityPoints;
+    PointList gapPoints;
+    std::vector<double> slicePositions; // ascending boundaries in note time
+};
+
+// One drawn note. A plain value type: copies are deep and nothing points into another note.
+struct NoteData
+{
+    int32_t noteNumber = 60;
+    double startBeat = 0.0;
+    double lengthBeats = 1.0;
+    int32_t velocity = 100;
+    PointList pitchPoints;    // semitones over note time
+    PointList pressurePoints; // 0..1
+    PointList slidePoints;    // 0..1
+    PointList panPoints;      // 0..1
+    bool pressureEdited = false;
+    bool slideEdited = false;
+    bool panEdited = false;
+    int32_t releaseVelocity = 64;
+    int32_t id = 0;
+    bool ghosted = false;
+    bool customColour = false;
+    uint32_t colourA = 0xff22c55eu;
+    uint32_t colourB = 0xff16a34au;
+    float lineWidth = -1.0f;
+    bool customPointColour = false;
+    uint32_t pointColour = 0xfffbbf24u;
+    std::vector<PitchLfoRegion> pitchLfos;
+    std::vector<ExprLfoRegion> exprLfos;
+    bool chopEnabled = false;
+    ChopSettings chop;
+
+    // Curve lookups (defined with the curve evaluators).
+    double pitchOffsetAtBeat (double beat) const noexcept;
+    double pitchOffsetAt (double t) const noexcept;
+    double pressureAtBeat (double beat) const noexcept;
+    double slideAtBeat (double beat) const noexcept;
+    double panAtBeat (double beat) const noexcept;
+};
+
+using NoteList = std::vector<NoteData>;

@@ -1,0 +1,383 @@
+#include "engine/NoteStoreEditing.h"
+
+#include "engine/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double minLength = 1.0 / 64.0;
+constexpr double minSpan = 0.0001;
+constexpr double cutMargin = 0.001;
+
+inline double clampUnit (double v) noexcept
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
+PitchPoint plainPoint (double time, double value) noexcept
+{
+    PitchPoint p;
+    p.time = time;
+    p.value = value;
+    return p;
+}
+
+// Pitch regions have no type; expression regions only compete with regions of the same curve.
+bool sameRegionType (const PitchLfoRegion&, const PitchLfoRegion&) noexcept { return true; }
+bool sameRegionType (const ExprLfoRegion& a, const ExprLfoRegion& b) noexcept { return a.type == b.type; }
+
+template <typename Region>
+void addReplacingOverlaps (std::vector<Region>& regions, const Region& region)
+{
+    regions.erase (std::remove_if (regions.begin(), regions.end(),
+                                   [&] (const Region& existing)
+                                   {
+                                       if (! sameRegionType (existing, region))
+                                           return false;
+                                       return existing.t0 < region.t1 && existing.t1 > region.t0;
+                                   }),
+                   regions.end());
+    regions.push_back (region);
+}
+} // namespace
+
+void sortPointsByTime (PointList& points)
+{
+    std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b)
+    {
+        if (std::isnan (a.time))
+            return false;
+        if (std::isnan (b.time))
+            return true;
+        return a.time < b.time;
+    });
+}
+
+double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept
+{
+    const double lower = index == 0 ? 0.0 : points[index - 1].time + cutMargin;
+    const double upper = index + 1 >= points.size() ? 1.0 : points[index + 1].time - cutMargin;
+
+    // Upper first, so that the lower limit wins when the neighbours are closer than 0.002.
+    if (time > upper)
+        time = upper;
+    if (time < lower)
+        time = lower;
+    return time;
+}
+
+PointList defaultPressureCurve()
+{
+    return { plainPoint (0.0, 1.0), plainPoint (1.0, 1.0) };
+}
+
+PointList defaultCentredCurve()
+{
+    return { plainPoint (0.0, 0.5), plainPoint (1.0, 0.5) };
+}
+
+void applyDefaultExpressionCurves (NoteData& note)
+{
+    if (note.pressurePoints.empty())
+        note.pressurePoints = defaultPressureCurve();
+    if (note.slidePoints.empty())
+        note.slidePoints = defaultCentredCurve();
+    if (note.panPoints.empty())
+        note.panPoints = defaultCentredCurve();
+}
+
+void resizeKeepingBeats (NoteData& note, double lengthBeats)
+{
+    const double newLength = std::max (lengthBeats, minLength);
+    const double oldLength = note.lengthBeats;
+
+    if (oldLength > minSpan)
+    {
+        const double r = oldLength / newLength;
+        const auto remap = [&] (double t) { return clampUnit ((oldLength * t) / newLength); };
+
+        for (auto& p : note.pitchPoints)
+        {
+            p.time = remap (p.time);
+            p.handleInX *= r;
+            p.handleOutX *= r;
+        }
+
+        const auto rescaleExpression = [&] (PointList& curve, bool edited, PointList (*defaults)())
+        {
+            if (! edited)
+            {
+                curve = defaults();
+                return;
+            }
+            for (auto& p : curve)
+                p.time = remap (p.time);
+        };
+        rescaleExpression (note.pressurePoints, note.pressureEdited, defaultPressureCurve);
+        rescaleExpression (note.slidePoints, note.slideEdited, defaultCentredCurve);
+        rescaleExpression (note.panPoints, note.panEdited, defaultCentredCurve);
+
+        for (auto& region : note.pitchLfos)
+        {
+            region.t0 = clampUnit (region.t0 * r);
+            region.t1 = clampUnit (region.t1 * r);
+            for (auto& p : region.generatedPoints)
+            {
+                p.time = clampUnit (p.time * r);
+                p.handleInX *= r;
+                p.handleOutX *= r;
+            }
+        }
+    }
+
+    note.lengthBeats = newLength;
+}
+
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
+{
+    const double newStart = startBeat > 0.0 ? startBeat : 0.0;
+    const double newLength = std::max (lengthBeats, minLength);
+    const double oldStart = note.startBeat;
+    const double oldLength = note.lengthBeats;
+
+    if (oldLength > minSpan)
+    {
+        const double e = oldLength / newLength;
+        const auto remap = [&] (double t) { return clampUnit ((oldLength * t + oldStart - newStart) / newLength); };
+
+        for (auto& p : note.pitchPoints)
+        {
+            p.time = remap (p.time);
+            p.handleInX *= e;
+            p.handleOutX *= e;
+        }
+
+        for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
+            for (auto& p : *curve)
+                p.time = remap (p.time);
+
+        for (auto& region : note.pitchLfos)
+        {
+            region.t0 = remap (region.t0);
+            region.t1 = remap (region.t1);
+            for (auto& p : region.generatedPoints)
+            {
+                p.time = remap (p.time);
+                p.handleInX *= e;
+                p.handleOutX *= e;
+            }
+        }
+    }
+
+    note.startBeat = newStart;
+    note.lengthBeats = newLength;
+}
+
+double straightPitchAt (const PointList& points, double t) noexcept
+{
+    if (points.empty())
+        return 0.0;
+
+    const auto& first = points.front();
+    if (t <= first.time)
+        return first.time < minSpan ? first.value : first.value * t / first.time;
+
+    if (t >= points.back().time)
+        return points.back().value;
+
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto& a = points[i];
+        const auto& b = points[i + 1];
+        if (a.time <= t && t <= b.time)
+        {
+            const double span = b.time - a.time;
+            if (span < minSpan)
+                return a.value;
+            return a.value + (b.value - a.value) * (t - a.time) / span;
+        }
+    }
+    return 0.0;
+}
+
+void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right)
+{
+    left.clear();
+    right.clear();
+
+    const double leftScale = 1.0 / cut;
+    const double rightScale = 1.0 / (1.0 - cut);
+
+    for (const auto& p : curve)
+    {
+        if (p.time < cut - cutMargin)
+        {
+            auto q = p;
+            q.time = p.time * leftScale;
+            q.handleInX *= leftScale;
+            q.handleOutX *= leftScale;
+            left.push_back (q);
+        }
+        else if (p.time > cut + cutMargin)
+        {
+            auto q = p;
+            q.time = (p.time - cut) * rightScale;
+            q.handleInX *= rightScale;
+            q.handleOutX *= rightScale;
+            right.push_back (q);
+        }
+    }
+
+    if (curve.empty())
+        return;
+
+    left.erase (std::remove_if (left.begin(), left.end(), [] (const PitchPoint& p) { return p.time >= 1.0 - cutMargin; }),
+                left.end());
+    left.push_back (plainPoint (1.0, cutValue));
+
+    right.erase (std::remove_if (right.begin(), right.end(), [] (const PitchPoint& p) { return p.time <= cutMargin; }),
+                 right.end());
+    right.insert (right.begin(), plainPoint (0.0, cutValue));
+
+    sortPointsByTime (left);
+    sortPointsByTime (right);
+}
+
+bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right)
+{
+    const double start = note.startBeat;
+    const double length = note.lengthBeats;
+
+    // Written as "inside" so that a cut that is not a number is refused too.
+    if (! (beat > start + 0.01 && beat < start + length - 0.01))
+        return false;
+
+    const double cut = (beat - start) / length;
+
+    left = NoteData {};
+    right = NoteData {};
+
+    left.noteNumber = note.noteNumber;
+    left.startBeat = start;
+    left.lengthBeats = beat - start;
+    right.noteNumber = note.noteNumber;
+    right.startBeat = beat;
+    right.lengthBeats = start + length - beat;
+
+    // Both halves play as the whole did: same velocities, and every curve divided at the cut.
+    for (auto* half : { &left, &right })
+    {
+        half->ghosted = note.ghosted;
+        half->velocity = note.velocity;
+        half->releaseVelocity = note.releaseVelocity;
+        half->pressureEdited = note.pressureEdited;
+        half->slideEdited = note.slideEdited;
+        half->panEdited = note.panEdited;
+    }
+
+    splitCurveAt (note.pitchPoints, cut, straightPitchAt (note.pitchPoints, cut), left.pitchPoints, right.pitchPoints);
+    splitCurveAt (note.pressurePoints, cut, evaluateExpressionCurve (note.pressurePoints, cut),
+                  left.pressurePoints, right.pressurePoints);
+    splitCurveAt (note.slidePoints, cut, evaluateExpressionCurve (note.slidePoints, cut),
+                  left.slidePoints, right.slidePoints);
+    splitCurveAt (note.panPoints, cut, evaluateExpressionCurve (note.panPoints, cut),
+                  left.panPoints, right.panPoints);
+    return true;
+}
+
+int mergePointsAtMean (PointList& points, const std::vector<int>& indices)
+{
+    if (indices.size() < 2)
+        return -1;
+
+    for (const int index : indices)
+        if (index < 0 || static_cast<size_t> (index) >= points.size())
+            return -1;
+
+    double timeSum = 0.0, valueSum = 0.0;
+    for (const int index : indices)
+    {
+        timeSum += points[static_cast<size_t> (index)].time;
+        valueSum += points[static_cast<size_t> (index)].value;
+    }
+    const auto count = static_cast<double> (indices.size());
+    const double meanTime = timeSum / count;
+    const double meanValue = valueSum / count;
+
+    // Remove from the back, each index once, so that unsorted or repeated indices cannot
+    // remove the wrong point or run past the end.
+    std::vector<int> toRemove (indices);
+    std::sort (toRemove.begin(), toRemove.end());
+    toRemove.erase (std::unique (toRemove.begin(), toRemove.end()), toRemove.end());
+    for (auto it = toRemove.rbegin(); it != toRemove.rend(); ++it)
+        points.erase (points.begin() + *it);
+
+    size_t insertAt = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i].time <= meanTime)
+            insertAt = i + 1;
+
+    points.insert (points.begin() + static_cast<std::ptrdiff_t> (insertAt), plainPoint (meanTime, meanValue));
+    return static_cast<int> (insertAt);
+}
+
+bool normalizePitchOffsetOf (NoteData& note)
+{
+    if (note.pitchPoints.empty())
+        return false;
+
+    const double rounded = std::round (evaluatePitchCurve (note.pitchPoints, 0.0));
+    // Range-checked as a double first: a huge or non-numeric offset must not reach the int cast.
+    if (! (rounded != 0.0 && note.noteNumber + rounded >= 0.0 && note.noteNumber + rounded <= 127.0))
+        return false;
+
+    const int a = static_cast<int> (rounded);
+    note.noteNumber += a;
+    for (auto& p : note.pitchPoints)
+        p.value -= a;
+    for (auto& region : note.pitchLfos)
+    {
+        region.p0 -= a;
+        region.p1 -= a;
+        for (auto& p : region.generatedPoints)
+            p.value -= a;
+    }
+    return true;
+}
+
+void bakePitchLfoRegion (NoteData& note, size_t index)
+{
+    if (index >= note.pitchLfos.size())
+        return;
+
+    const auto region = note.pitchLfos[index];
+    note.pitchLfos.erase (note.pitchLfos.begin() + static_cast<std::ptrdiff_t> (index));
+
+    if (region.generatedPoints.empty())
+        return;
+
+    PointList baked;
+    baked.reserve (note.pitchPoints.size() + region.generatedPoints.size());
+    for (const auto& p : note.pitchPoints)
+        if (p.time < region.t0 - minSpan)
+            baked.push_back (p);
+    baked.insert (baked.end(), region.generatedPoints.begin(), region.generatedPoints.end());
+    for (const auto& p : note.pitchPoints)
+        if (p.time > region.t1 + minSpan)
+            baked.push_back (p);
+
+    sortPointsByTime (baked);
+    note.pitchPoints = std::move (baked);
+}
+
+void addPitchLfoReplacingOverlaps (NoteData& note, const PitchLfoRegion& region)
+{
+    addReplacingOverlaps (note.pitchLfos, region);
+}
+
+void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region)
+{
+    addReplacingOverlaps (note.exprLfos, region);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <cstddef>
+#include <vector>
+
+// Pure edits of single notes and point lists. The note store runs them under its lock; they
+// touch nothing but their arguments.
+
+// Orders points by ascending time (stable). Points whose time is not a number go last, so a
+// damaged list cannot break the sort.
+void sortPointsByTime (PointList& points);
+
+// The time a move operation may give point `index`: at least 0.001 of note time away from
+// its neighbours, within 0..1 at the ends; when the neighbours are too close the lower limit wins.
+double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept;
+
+// The default expression curves, and their filling into a note's empty curves.
+PointList defaultPressureCurve();
+PointList defaultCentredCurve(); // slide and pan
+void applyDefaultExpressionCurves (NoteData& note);
+
+// Moves the note's end; every curve point keeps its beat (never-edited expression curves go
+// back to their defaults).
+void resizeKeepingBeats (NoteData& note, double lengthBeats);
+
+// Moves either edge; every curve point keeps its beat.
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
+
+// The pitch curve read with straight segments and a straight lead-in from 0 (handles and LFO
+// regions ignored): the value a split puts at the cut.
+double straightPitchAt (const PointList& points, double t) noexcept;
+
+// Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
+// gets a point of `cutValue` at the end of the left half and the start of the right half.
+void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right);
+
+// Builds the two halves of `note` cut at `beat` (ids left 0). False, with the halves untouched,
+// when the cut lies within 0.01 beat of either end.
+bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right);
+
+// Replaces the indexed points by one point at their mean time and value; returns its index, or
+// -1 (nothing changed) for fewer than two indices or an index outside the list.
+int mergePointsAtMean (PointList& points, const std::vector<int>& indices);
+
+// Moves a whole-semitone offset at the note's start into noteNumber. True when it changed the note.
+bool normalizePitchOffsetOf (NoteData& note);
+
+// Writes pitch region `index`'s generated curve into the pitch curve and removes the region.
+void bakePitchLfoRegion (NoteData& note, size_t index);
+
+// Appends a region after removing the ones it overlaps (touching regions stay).
+void addPitchLfoReplacingOverlaps (NoteData& note, const PitchLfoRegion& region);
+void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region);

@@ -1,0 +1,514 @@
+#include "engine/Processor.h"
+
+#include "engine/ChopExpansion.h"
+
+#include <algorithm>
+#include <cmath>
+
+// One audio block: where it lies in the pattern (host play head or the processor's own clock),
+// the notes of that window rendered as MPE, the interface's MIDI, recording, the synth that
+// sounds it, the reference track, the metronome and the oscilloscope feed.
+//
+// Audio thread only. Nothing here allocates once prepareToPlay has sized the buffers, except
+// the note list copy in a block that follows an edit.
+
+namespace
+{
+// Only channel voice messages matter to the steps that look at MIDI; reading them as
+// MidiMessages this way never allocates (longer messages are left alone).
+bool isShortMessage (const juce::MidiMessageMetadata& meta) noexcept
+{
+    return meta.numBytes > 0 && meta.numBytes <= 3;
+}
+
+void clearAndCopy (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
+{
+    destination.clear();
+    destination.addEvents (source, 0, -1, 0);
+}
+} // namespace
+
+void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    const bool isProcessingSuspended = isSuspended();
+    bypassed.store (isProcessingSuspended);
+    if (isProcessingSuspended || exporting.load())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    renderMidi.clear();
+
+    if (stopRequested.exchange (false))
+    {
+        executeStopRequest (buffer, midi);
+        return;
+    }
+
+    if (! outputEnabled.load())
+    {
+        handleOutputDisabled (buffer, midi);
+        return;
+    }
+    outputWasEnabled = true;
+
+    const int mode = playbackMode.load();
+
+    // MIDI out just switched off: the host must still hear the end of the notes it was sent.
+    // The renderer picks them up again for the synth from the next block.
+    const bool midiOut = midiOutputEnabled.load();
+    if (! midiOut && midiOutputWasEnabled)
+    {
+        midiOutputWasEnabled = false;
+        if (renderer.getActiveVoiceCount() > 0 || std::find (heldUiNotes.begin(), heldUiNotes.end(), true) != heldUiNotes.end())
+        {
+            releaseSoundingNotes();
+            renderSound (buffer, midi, mode != 1, false);
+            clearAndCopy (midi, renderMidi);
+            if (muted.load())
+                buffer.clear();
+            return;
+        }
+    }
+    midiOutputWasEnabled = midiOut;
+
+    readPlayTrigger();
+
+    if (mode == 1)
+        filterTriggerNotes (midi);
+
+    auto transport = readTransport();
+    placeBlock (transport);
+
+    noteStore.pullChangedNotes (playbackNotes);
+
+    const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+
+    if (transport.localClock)
+        advanceLocalClock (transport, blockBeats);
+
+    renderNotes (transport, blockBeats, numSamples);
+    addInterfaceMidi();
+    recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing);
+
+    renderSound (buffer, midi, mode != 1, true);
+    handOutMidi (midi);
+
+    if (transport.playing && referenceAudio.playing.load() && referenceAudio.getNumSamples() > 0 && numSamples > 0)
+        referenceAudio.mixIntoBuffer (buffer, transport.start, transport.tempo / 60.0 / currentSampleRate);
+
+    playMetronome (buffer, transport);
+
+    if (muted.load())
+        buffer.clear();
+
+    feedScope (buffer, midi);
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::releaseSoundingNotes()
+{
+    renderer.reset (renderMidi);
+
+    for (int note = 0; note < 128; ++note)
+    {
+        if (heldUiNotes[(size_t) note])
+        {
+            renderMidi.addEvent (juce::MidiMessage::noteOff (16, note, (juce::uint8) 0), 0);
+            heldUiNotes[(size_t) note] = false;
+        }
+    }
+}
+
+void KestreluneAudioProcessor::executeStopRequest (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    releaseSoundingNotes();
+
+    // The note-offs reach the synth whatever the interface's audio switch says, and the host
+    // whatever the MIDI switch says, so nothing keeps sounding anywhere.
+    renderSound (buffer, midi, true, false);
+    clearAndCopy (midi, renderMidi);
+
+    if (muted.load())
+        buffer.clear();
+}
+
+void KestreluneAudioProcessor::handleOutputDisabled (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    uiMidiQueue.discardAll();
+
+    if (outputWasEnabled)
+    {
+        // The block that finds the output switched off ends whatever was sounding: the synth
+        // and, when it was receiving the notes, the host get their note-offs. After that,
+        // nothing leaves the processor until the output is switched on again.
+        outputWasEnabled = false;
+        releaseSoundingNotes();
+        renderSound (buffer, midi, false, false);
+
+        if (midiOutputWasEnabled)
+            clearAndCopy (midi, renderMidi);
+        else
+            midi.clear();
+
+        buffer.clear();
+        return;
+    }
+
+    heldUiNotes.fill (false);
+    buffer.clear();
+    midi.clear();
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::readPlayTrigger()
+{
+    if (playTriggerParameter == nullptr)
+        return;
+
+    const float value = playTriggerParameter->get();
+
+    if (value >= 0.5f && lastPlayTriggerValue < 0.5f)
+    {
+        stopRequested.store (false);
+        localPositionBeats.store (0.0);
+        localPlaying.store (true);
+    }
+    else if (value < 0.5f && lastPlayTriggerValue >= 0.5f)
+    {
+        localPlaying.store (false);
+        stopRequested.store (true);
+    }
+
+    lastPlayTriggerValue = value;
+}
+
+void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
+{
+    const int trigger = triggerNote.load();
+    filteredMidi.clear();
+
+    for (const auto meta : midi)
+    {
+        if (isShortMessage (meta))
+        {
+            const auto message = meta.getMessage();
+            const bool isTrigger = trigger < 0 || message.getNoteNumber() == trigger;
+
+            if (message.isNoteOn() && isTrigger)
+            {
+                if (triggerHeldCount.fetch_add (1) == 0)
+                {
+                    stopRequested.store (false);
+                    localPositionBeats.store (0.0);
+                    localPlaying.store (true);
+                }
+                continue;
+            }
+
+            if (message.isNoteOff() && isTrigger)
+            {
+                if (triggerHeldCount.fetch_sub (1) <= 1)
+                {
+                    triggerHeldCount.store (0);
+                    if (localPlaying.exchange (false))
+                        stopRequested.store (true);
+                }
+                continue;
+            }
+        }
+
+        filteredMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
+    }
+
+    clearAndCopy (midi, filteredMidi);
+}
+
+KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport() const
+{
+    BlockTransport transport;
+
+    if (auto* hostPlayHead = getPlayHead())
+    {
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            transport.position = position->getPpqPosition().orFallback (0.0);
+            transport.tempo = position->getBpm().orFallback (120.0);
+            transport.hostIsPlaying = position->getIsPlaying();
+        }
+    }
+
+    return transport;
+}
+
+void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
+{
+    hostPositionBeats.store (transport.position);
+    currentBpm.store (transport.tempo);
+    hostPlaying.store (transport.hostIsPlaying);
+
+    const bool triggerMode = playbackMode.load() == 1;
+
+    if (triggerMode)
+    {
+        transport.start = transport.position;
+
+        if (localPlaying.load())
+        {
+            transport.playing = true;
+            transport.localClock = true;
+            transport.start = localPositionBeats.load();
+        }
+        else
+        {
+            transport.playing = transport.hostIsPlaying;
+        }
+        return;
+    }
+
+    transport.start = transport.position - (loopStartBar.load() - 1.0) * 4.0;
+
+    const double length = loopLengthBeats.load();
+    if (loopCount.load() > 1.0 && length > 0.0 && transport.start >= 0.0)
+        transport.start = std::fmod (transport.start, length);
+
+    if (transport.hostIsPlaying)
+    {
+        // The host's transport takes over from local playback.
+        transport.playing = true;
+        if (localPlaying.exchange (false))
+            stopRequested.store (true);
+    }
+    else if (localPlaying.load())
+    {
+        transport.playing = true;
+        transport.localClock = true;
+        transport.start = localPositionBeats.load();
+    }
+}
+
+void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transport, double blockBeats)
+{
+    double next = transport.start + blockBeats;
+
+    if (playbackMode.load() == 1)
+    {
+        if (! playbackNotes.empty())
+        {
+            double end = 0.0;
+            for (const auto& note : playbackNotes)
+                end = std::max (end, note.startBeat + note.lengthBeats);
+
+            if (next > end + 0.5)
+            {
+                localPlaying.store (false);
+                stopRequested.store (true);
+            }
+        }
+    }
+    else
+    {
+        const double rangeStart = loopRangeStart.load();
+        const double rangeEnd = loopRangeEnd.load();
+        const double length = loopLengthBeats.load();
+
+        if (loopRangeEnabled.load() && rangeEnd > rangeStart)
+        {
+            if (next >= rangeEnd)
+                next = rangeStart + std::fmod (next - rangeStart, rangeEnd - rangeStart);
+        }
+        else if (length > 0.0 && next >= length)
+        {
+            next = std::fmod (next, length);
+        }
+    }
+
+    // Only when nobody moved the clock meanwhile: a start the interface asked for during this
+    // block wins over the advance.
+    double expected = transport.start;
+    localPositionBeats.compare_exchange_strong (expected, next);
+}
+
+void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
+{
+    const NoteList* notes = &playbackNotes;
+
+    const bool anyChopped = std::any_of (playbackNotes.begin(), playbackNotes.end(),
+                                         [] (const NoteData& note) { return note.chopEnabled; });
+    if (anyChopped)
+    {
+        expandChoppedNotes (playbackNotes, expandedNotes);
+        notes = &expandedNotes;
+    }
+
+    renderer.setPitchBendRange (mpePitchBendRange.load());
+    renderer.renderBlock (renderMidi, *notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
+}
+
+void KestreluneAudioProcessor::addInterfaceMidi()
+{
+    uiMidiQueue.drain ([this] (const juce::MidiMessage& message)
+    {
+        renderMidi.addEvent (message, 0);
+
+        if (message.getChannel() != 16)
+            return;
+
+        if (message.isNoteOn())
+            heldUiNotes[(size_t) message.getNoteNumber()] = true;
+        else if (message.isNoteOff())
+            heldUiNotes[(size_t) message.getNoteNumber()] = false;
+        else if (message.isController() && (message.getControllerNumber() == 120 || message.getControllerNumber() == 123))
+            heldUiNotes.fill (false);
+    });
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiIn,
+                                            bool addMidiIn, bool honourAudioSwitch)
+{
+    const bool audible = ! honourAudioSwitch || internalAudioEnabled.load();
+
+    if (pluginHost.isPluginLoaded())
+    {
+        pluginHost.setPlayHead (getPlayHead());
+        if (addMidiIn)
+            renderMidi.addEvents (midiIn, 0, -1, 0);
+
+        if (audible)
+            pluginHost.processBlock (buffer, renderMidi);
+        else
+            buffer.clear();
+        return;
+    }
+
+    if (builtInActive.load())
+    {
+        if (addMidiIn)
+            renderMidi.addEvents (midiIn, 0, -1, 0);
+
+        if (! audible)
+            buffer.clear();
+        else if (samplerSelected.load())
+            builtInSampler.renderBlock (buffer, renderMidi);
+        else
+            builtInSynth.renderBlock (buffer, renderMidi);
+        return;
+    }
+
+    buffer.clear();
+}
+
+void KestreluneAudioProcessor::handOutMidi (juce::MidiBuffer& hostMidi)
+{
+    if (midiOutputEnabled.load())
+        clearAndCopy (hostMidi, renderMidi);
+    else
+        hostMidi.clear();
+}
+
+//==============================================================================
+void KestreluneAudioProcessor::playMetronome (juce::AudioBuffer<float>& buffer, const BlockTransport& transport)
+{
+    if (metronomeEnabled.load())
+    {
+        if (transport.playing)
+        {
+            const int beat = (int) std::floor (transport.start);
+            if (beat != lastClickBeat && beat >= 0)
+            {
+                lastClickBeat = beat;
+                if (beat % 4 == 0)
+                    barClickPosition.store (0);
+                else
+                    beatClickPosition = 0;
+            }
+        }
+        else
+        {
+            lastClickBeat = -1;
+        }
+    }
+    else if (! transport.playing)
+    {
+        lastClickBeat = -1;
+    }
+
+    // The piano roll may ask for a bar click at any time; its request is never overwritten.
+    int barRequested = barClickPosition.load();
+    int barPosition = barRequested;
+    addClick (buffer, barClick, barPosition);
+    if (barPosition != barRequested)
+        barClickPosition.compare_exchange_strong (barRequested, barPosition);
+
+    addClick (buffer, beatClick, beatClickPosition);
+}
+
+void KestreluneAudioProcessor::addClick (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& click, int& position)
+{
+    if (position < 0)
+        return;
+
+    const int length = click.getNumSamples();
+    const int clickChannels = click.getNumChannels();
+    if (length == 0 || clickChannels == 0)
+    {
+        position = -1;
+        return;
+    }
+
+    const int count = std::min (length - position, buffer.getNumSamples());
+    if (count > 0)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.addFrom (channel, 0, click, std::min (channel, clickChannels - 1), position, count, 1.5f);
+
+        position += count;
+    }
+
+    if (position >= length)
+        position = -1;
+}
+
+void KestreluneAudioProcessor::feedScope (const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi)
+{
+    if (! scopeEnabled.load())
+        return;
+
+    int write = scopeWriteIndex.load (std::memory_order_relaxed);
+    if (buffer.getNumChannels() > 0)
+    {
+        const float* samples = buffer.getReadPointer (0);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            scopeBuffer[(size_t) write].store (samples[i], std::memory_order_relaxed);
+            write = (write + 1) % scopeBufferSize;
+        }
+    }
+    scopeWriteIndex.store (write, std::memory_order_release);
+
+    for (const auto meta : hostMidi)
+    {
+        if (! isShortMessage (meta))
+            continue;
+
+        const auto message = meta.getMessage();
+        const int channel = message.getChannel();
+
+        if (message.isNoteOn() && channel >= 2 && channel <= 15)
+        {
+            scopeNote.store (message.getNoteNumber());
+            scopeChannel.store (channel);
+        }
+        else if (message.isPitchWheel() && channel == scopeChannel.load() && scopeNote.load() >= 0)
+        {
+            const double bend = (message.getPitchWheelValue() - 8192) / 8192.0 * mpePitchBendRange.load();
+            scopeFrequency.store ((float) (440.0 * std::pow (2.0, (scopeNote.load() + bend - 69.0) / 12.0)));
+        }
+    }
+}

@@ -1,0 +1,423 @@
+#include "engine/Processor.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Recording MIDI input into notes while recording is armed. Plain notes become notes without
+// curves; in MPE mode a note on a member channel (2..15) also records its pitch bend, channel
+// pressure, CC74 and CC10 as curves, and channel 1 (the master channel) applies its expression
+// to every note being recorded and can start notes of its own. Finished notes go to the editor
+// through the recorded-note ring.
+//
+// Audio thread only (the settings are atomics the message thread writes). The curve lists keep
+// their reserved storage and a finished note is built in a reused scratch note, so recording
+// allocates nothing here.
+
+namespace
+{
+constexpr double minimumLength = 0.0625;
+constexpr double thinningStep = 0.02;
+constexpr int masterChannel = 1;
+constexpr int previewChannel = 16;
+
+bool isMemberChannel (int channel) noexcept { return channel >= 2 && channel <= 15; }
+
+template <typename Predicate>
+bool anyValue (const std::vector<KestreluneAudioProcessor::RecordedPoint>& points, Predicate&& moves)
+{
+    return std::any_of (points.begin(), points.end(), [&] (const auto& point) { return moves (point.value); });
+}
+} // namespace
+
+void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats,
+                                           int numSamples, bool playing)
+{
+    const bool armed = recordArmed.load();
+    const bool mpe = recordMpe.load();
+    const int bendRange = recordBendRange.load();
+
+    if (! armed)
+    {
+        resetRecordings();
+        for (auto& pending : pendingInputNotes)
+            pending.active = false;
+        return;
+    }
+
+    // Where this block lies on the recording's time line, and whether recording runs.
+    double base = blockStart;
+    bool runs = false;
+
+    if (mpe && ! playing && recordClockRunning.load())
+    {
+        base = recordClockBeats.load();
+        recordClockBeats.store (base + blockBeats);
+        runs = true;
+    }
+    else if (playing)
+    {
+        runs = true;
+    }
+
+    if (runs)
+    {
+        if (! recordingActive)
+        {
+            // Keys already held when recording starts to run begin here.
+            for (int note = 0; note < 128; ++note)
+            {
+                auto& pending = pendingInputNotes[(size_t) note];
+                if (! pending.active)
+                    continue;
+
+                pending.active = false;
+
+                if (isAlreadyRecording (note, pending.channel, mpe))
+                    continue;
+
+                if (mpe && isMemberChannel (pending.channel))
+                {
+                    startMpeSlot (mpeRecordingSlots[(size_t) (pending.channel - 2)], pending.channel, note, pending.velocity, base);
+                }
+                else if (mpe && pending.channel == masterChannel)
+                {
+                    // Master-channel notes are recorded in a slot, like a live one: their
+                    // note-offs are looked up among the slots.
+                    for (auto& slot : mpeRecordingSlots)
+                    {
+                        if (! slot.active)
+                        {
+                            startMpeSlot (slot, masterChannel, note, pending.velocity, base);
+                            break;
+                        }
+                    }
+                }
+                else
+                {
+                    recordingNotes[(size_t) note] = { true, note, pending.velocity, base };
+                }
+            }
+
+            recordingActive = true;
+        }
+    }
+    else
+    {
+        for (const auto meta : midiIn)
+        {
+            if (meta.numBytes > 3)
+                continue;
+
+            const auto message = meta.getMessage();
+            auto& pending = pendingInputNotes[(size_t) (message.getNoteNumber() & 127)];
+
+            if (message.isNoteOn())
+                pending = { true, (int) message.getVelocity(), message.getChannel() };
+            else if (message.isNoteOff())
+                pending.active = false;
+        }
+
+        recordingActive = false;
+
+        if (! mpe)
+        {
+            resetRecordings();
+            return;
+        }
+    }
+
+    // A position well before the last one means the pattern jumped back: held notes end at the
+    // loop's end and carry on from the new position.
+    if (lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
+    {
+        double loopEnd = lastRecordBeat + blockBeats;
+        if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
+            loopEnd = loopRangeEnd.load();
+        else if (loopLengthBeats.load() > 0.0)
+            loopEnd = loopLengthBeats.load();
+
+        splitRecordingsAtLoop (loopEnd, base);
+    }
+
+    lastRecordBeat = base;
+
+    for (const auto meta : midiIn)
+    {
+        if (meta.numBytes > 3)
+            continue;
+
+        const auto message = meta.getMessage();
+        const int channel = message.getChannel();
+        const double offset = numSamples > 0 ? (double) meta.samplePosition / numSamples * blockBeats : 0.0;
+        double beat = base + offset;
+
+        if (message.isNoteOn() && ! playing && ! recordClockRunning.load())
+        {
+            // Without a transport the recording starts at beat 0 with the first note, and the
+            // rest of this block and the blocks after it are measured from that note.
+            recordClockRunning.store (true);
+            base = -offset;
+            beat = 0.0;
+            recordClockBeats.store (blockBeats - offset);
+            lastRecordBeat = 0.0;
+        }
+
+        if (! mpe || channel == previewChannel)
+        {
+            auto& recording = recordingNotes[(size_t) (message.getNoteNumber() & 127)];
+
+            if (message.isNoteOn())
+            {
+                recording = { true, message.getNoteNumber(), (int) message.getVelocity(), beat };
+            }
+            else if (message.isNoteOff() && recording.active)
+            {
+                emitPlainNote (recording, beat);
+                recording.active = false;
+            }
+            continue;
+        }
+
+        // A note-on of velocity 0 carries no release velocity; the note keeps the default.
+        const int releaseVelocity = message.isNoteOff (false) ? (int) message.getVelocity() : -1;
+
+        if (isMemberChannel (channel))
+        {
+            auto& slot = mpeRecordingSlots[(size_t) (channel - 2)];
+
+            if (message.isNoteOn())
+            {
+                startMpeSlot (slot, channel, message.getNoteNumber(), message.getVelocity(), beat);
+            }
+            else if (message.isNoteOff())
+            {
+                if (slot.active && slot.note == message.getNoteNumber())
+                {
+                    finishMpeSlot (slot, beat, releaseVelocity);
+                    slot.reset();
+                }
+            }
+            else if (slot.active)
+            {
+                addExpression (slot, message, beat, bendRange);
+            }
+        }
+        else if (channel == masterChannel)
+        {
+            if (message.isNoteOn())
+            {
+                for (auto& slot : mpeRecordingSlots)
+                {
+                    if (! slot.active)
+                    {
+                        startMpeSlot (slot, masterChannel, message.getNoteNumber(), message.getVelocity(), beat);
+                        break;
+                    }
+                }
+            }
+            else if (message.isNoteOff())
+            {
+                for (auto& slot : mpeRecordingSlots)
+                {
+                    if (slot.active && slot.channel == masterChannel && slot.note == message.getNoteNumber())
+                    {
+                        finishMpeSlot (slot, beat, releaseVelocity);
+                        slot.reset();
+                        break;
+                    }
+                }
+            }
+            else
+            {
+                for (auto& slot : mpeRecordingSlots)
+                    if (slot.active)
+                        addExpression (slot, message, beat, bendRange);
+            }
+        }
+    }
+}
+
+void KestreluneAudioProcessor::addExpression (MpeRecordingSlot& slot, const juce::MidiMessage& message, double beat, int bendRange)
+{
+    if (message.isPitchWheel())
+        addPoint (slot.pitch, beat, (message.getPitchWheelValue() - 8192) / 8192.0 * bendRange);
+    else if (message.isChannelPressure())
+        addPoint (slot.pressure, beat, message.getChannelPressureValue() / 127.0);
+    else if (message.isControllerOfType (74))
+        addPoint (slot.slide, beat, message.getControllerValue() / 127.0);
+    else if (message.isControllerOfType (10))
+        addPoint (slot.pan, beat, message.getControllerValue() / 127.0);
+}
+
+bool KestreluneAudioProcessor::isAlreadyRecording (int noteNumber, int channel, bool mpe) const
+{
+    if (mpe && isMemberChannel (channel))
+        return mpeRecordingSlots[(size_t) (channel - 2)].active;
+
+    if (mpe && channel == masterChannel)
+        return std::any_of (mpeRecordingSlots.begin(), mpeRecordingSlots.end(), [&] (const MpeRecordingSlot& slot)
+                            { return slot.active && slot.channel == masterChannel && slot.note == noteNumber; });
+
+    return recordingNotes[(size_t) noteNumber].active;
+}
+
+void KestreluneAudioProcessor::resetRecordings()
+{
+    lastRecordBeat = -1.0;
+    for (auto& recording : recordingNotes)
+        recording.active = false;
+    for (auto& slot : mpeRecordingSlots)
+        slot.reset();
+    recordClockRunning.store (false);
+    recordingActive = false;
+}
+
+void KestreluneAudioProcessor::startMpeSlot (MpeRecordingSlot& slot, int channel, int note, int velocity, double beat)
+{
+    slot.reset();
+    slot.active = true;
+    slot.channel = channel;
+    slot.note = note;
+    slot.velocity = velocity;
+    slot.start = beat;
+    slot.pitch.push_back ({ beat, 0.0 });
+    slot.pressure.push_back ({ beat, 0.0 });
+    slot.slide.push_back ({ beat, 0.5 });
+    slot.pan.push_back ({ beat, 0.5 });
+}
+
+void KestreluneAudioProcessor::finishMpeSlot (MpeRecordingSlot& slot, double endBeat, int releaseVelocity)
+{
+    auto& note = prepareFinishedNote();
+    const double length = std::max (endBeat - slot.start, minimumLength);
+
+    note.noteNumber = slot.note;
+    note.startBeat = slot.start;
+    note.lengthBeats = length;
+    note.velocity = slot.velocity;
+    if (releaseVelocity >= 0)
+        note.releaseVelocity = releaseVelocity;
+
+    // A curve is kept only when it moves; a resting controller adds nothing to the note.
+    if (anyValue (slot.pitch, [] (double v) { return std::abs (v) > 0.05; }))
+        thinCurveInto (slot.pitch, slot.start, length, note.pitchPoints);
+
+    if (anyValue (slot.pressure, [] (double v) { return v > 0.01; }))
+    {
+        thinCurveInto (slot.pressure, slot.start, length, note.pressurePoints);
+        note.pressureEdited = true;
+    }
+
+    if (anyValue (slot.slide, [] (double v) { return std::abs (v - 0.5) > 0.01; }))
+    {
+        thinCurveInto (slot.slide, slot.start, length, note.slidePoints);
+        note.slideEdited = true;
+    }
+
+    if (anyValue (slot.pan, [] (double v) { return std::abs (v - 0.5) > 0.01; }))
+    {
+        thinCurveInto (slot.pan, slot.start, length, note.panPoints);
+        note.panEdited = true;
+    }
+
+    pushRecordedNote (note);
+}
+
+void KestreluneAudioProcessor::emitPlainNote (const RecordingNote& recording, double endBeat)
+{
+    auto& note = prepareFinishedNote();
+    note.noteNumber = recording.noteNumber;
+    note.startBeat = recording.startBeat;
+    note.lengthBeats = std::max (endBeat - recording.startBeat, minimumLength);
+    note.velocity = recording.velocity;
+    pushRecordedNote (note);
+}
+
+NoteData& KestreluneAudioProcessor::prepareFinishedNote()
+{
+    // Back to a default note while the four curve lists keep their storage.
+    auto pitch = std::move (finishedNote.pitchPoints);
+    auto pressure = std::move (finishedNote.pressurePoints);
+    auto slide = std::move (finishedNote.slidePoints);
+    auto pan = std::move (finishedNote.panPoints);
+
+    finishedNote = NoteData {};
+
+    pitch.clear();
+    pressure.clear();
+    slide.clear();
+    pan.clear();
+    finishedNote.pitchPoints = std::move (pitch);
+    finishedNote.pressurePoints = std::move (pressure);
+    finishedNote.slidePoints = std::move (slide);
+    finishedNote.panPoints = std::move (pan);
+    return finishedNote;
+}
+
+void KestreluneAudioProcessor::splitRecordingsAtLoop (double loopEnd, double restartBeat)
+{
+    const auto continueFrom = [restartBeat] (std::vector<RecordedPoint>& points, double emptyValue)
+    {
+        const double last = points.empty() ? emptyValue : points.back().value;
+        points.clear();
+        points.push_back ({ restartBeat, last });
+    };
+
+    for (auto& slot : mpeRecordingSlots)
+    {
+        if (! slot.active)
+            continue;
+
+        finishMpeSlot (slot, loopEnd, -1);
+        slot.start = restartBeat;
+        continueFrom (slot.pitch, 0.0);
+        continueFrom (slot.pressure, 0.0);
+        continueFrom (slot.slide, 0.5);
+        continueFrom (slot.pan, 0.5);
+    }
+
+    for (auto& recording : recordingNotes)
+    {
+        if (! recording.active)
+            continue;
+
+        emitPlainNote (recording, loopEnd);
+        recording.startBeat = restartBeat;
+    }
+}
+
+void KestreluneAudioProcessor::addPoint (std::vector<RecordedPoint>& points, double time, double value)
+{
+    // A full list is thinned to every other point rather than grown: the finished curve keeps
+    // far fewer points than this anyway.
+    if (points.size() == points.capacity() && ! points.empty())
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < points.size(); i += 2)
+            points[kept++] = points[i];
+        points.resize (kept);
+    }
+
+    points.push_back ({ time, value });
+}
+
+void KestreluneAudioProcessor::thinCurveInto (const std::vector<RecordedPoint>& points, double start, double length,
+                                              PointList& out)
+{
+    out.clear();
+    double lastKept = 0.0;
+
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const double u = juce::jlimit (0.0, 1.0, (points[i].time - start) / length);
+        const bool keep = i == 0 || i + 1 == points.size() || u >= lastKept + thinningStep;
+        if (! keep)
+            continue;
+
+        PitchPoint point;
+        point.time = u;
+        point.value = points[i].value;
+        out.push_back (point);
+        lastKept = u;
+    }
+}

@@ -1,0 +1,426 @@
+#include "hosting/PluginHost.h"
+
+namespace
+{
+// First child whose tag matches regardless of letter case.
+const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tag)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+
+    return nullptr;
+}
+
+juce::String loadFailureMessage (const juce::String& path)
+{
+    const juce::String bullet = juce::String::charToString ((juce::juce_wchar) 0x2022);
+
+    return "No plugins found in the selected file.\n\nFile: " + path
+         + "\n\nPossible causes:\n"
+         + bullet + " The file may be corrupted or incomplete\n"
+         + bullet + " It may be an AU/AAX plugin (Kestrelune only supports VST3)\n"
+         + bullet + " On macOS, try re-downloading the VST3 version\n\nIf the plugin works in your DAW, try:\n"
+                    "  Settings > Add scan path > browse to the folder containing the .vst3";
+}
+
+constexpr size_t midiBufferBytes = 16384;
+} // namespace
+
+PluginHost::PluginHost()
+    : aliveToken (std::make_shared<PluginHost*> (this))
+{
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
+    // The output node takes its channel count from the graph, so the graph is given its stereo
+    // layout before the node exists.
+    graph.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+
+    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    graph.addNode (std::make_unique<IO> (IO::midiInputNode), midiInputNodeId);
+    graph.addNode (std::make_unique<IO> (IO::audioOutputNode), audioOutputNodeId);
+
+    processingMidi.ensureSize (midiBufferBytes);
+    queuedMidi.ensureSize (256);
+}
+
+PluginHost::~PluginHost()
+{
+    aliveToken.reset();
+    graph.suspendProcessing (true);
+    unloadPlugin();
+    graph.releaseResources();
+    prepared.store (false);
+}
+
+void PluginHost::loadHostedPlugin (const juce::String& path, CompletionCallback onDone)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    try
+    {
+        for (auto* format : formatManager.getFormats())
+        {
+            format->findAllTypesForFile (types, path);
+            if (! types.isEmpty())
+                break;
+        }
+    }
+    catch (...) {}
+
+    if (types.isEmpty())
+    {
+        try
+        {
+            for (auto* format : formatManager.getFormats())
+            {
+                juce::KnownPluginList list;
+                list.scanAndAddFile (path, false, types, *format);
+                if (! types.isEmpty())
+                    break;
+            }
+        }
+        catch (...) {}
+    }
+
+    if (types.isEmpty())
+    {
+        if (onDone)
+            onDone (false, loadFailureMessage (path));
+        return;
+    }
+
+    const auto description = *types.getFirst();
+    filePath = path;
+    rememberRecentPluginPath (path);
+    createHostedPluginInstance (description, std::move (onDone));
+}
+
+void PluginHost::createHostedPluginInstance (const juce::PluginDescription& description, CompletionCallback onDone)
+{
+    graph.suspendProcessing (true);
+    removePluginNode();
+    graph.suspendProcessing (false);
+
+    std::weak_ptr<PluginHost*> weakHost = aliveToken;
+
+    formatManager.createPluginInstanceAsync (
+        description, sampleRate, blockSize,
+        [weakHost, description, onDone = std::move (onDone)] (std::unique_ptr<juce::AudioPluginInstance> instance,
+                                                               const juce::String& error)
+        {
+            if (auto host = weakHost.lock())
+                (*host)->finishCreation (std::move (instance), error, description, onDone);
+        });
+}
+
+void PluginHost::prepareInstanceBuses (juce::AudioPluginInstance& instance)
+{
+    for (int bus = instance.getBusCount (false) - 1; bus >= 1; --bus)
+        if (auto* output = instance.getBus (false, bus))
+            output->enable (false);
+
+    if (auto* mainOutput = instance.getBus (false, 0))
+    {
+        mainOutput->enable (true);
+        if (mainOutput->getCurrentLayout() != juce::AudioChannelSet::stereo())
+            mainOutput->setCurrentLayout (juce::AudioChannelSet::stereo());
+    }
+
+    if (auto* mainInput = instance.getBus (true, 0))
+        mainInput->enable (true);
+}
+
+void PluginHost::finishCreation (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
+                                 const juce::PluginDescription& description, const CompletionCallback& onDone)
+{
+    if (instance == nullptr)
+    {
+        if (onDone)
+            onDone (false, error);
+        return;
+    }
+
+    prepareInstanceBuses (*instance);
+
+    graph.suspendProcessing (true);
+
+    // Another load may have finished in between: the later one replaces it.
+    removePluginNode();
+
+    ++nextNodeId;
+    pluginNodeId = NodeID { nextNodeId };
+    auto* processor = instance.get();
+    auto node = graph.addNode (std::move (instance), pluginNodeId);
+
+    if (node == nullptr)
+    {
+        graph.suspendProcessing (false);
+        if (onDone)
+            onDone (false, "Failed to add plugin node to graph");
+        return;
+    }
+
+    pluginNode = node;
+    pluginDescription = description;
+
+    const auto midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
+    const juce::AudioProcessorGraph::Connection connections[] = {
+        { { midiInputNodeId, midiChannel }, { pluginNodeId, midiChannel } },
+        { { pluginNodeId, 0 }, { audioOutputNodeId, 0 } },
+        { { pluginNodeId, 1 }, { audioOutputNodeId, 1 } },
+    };
+
+    for (const auto& connection : connections)
+        if (graph.canConnect (connection) && ! graph.isConnected (connection))
+            graph.addConnection (connection);
+
+    hostedProcessor.store (processor);
+    loaded.store (true);
+    graph.suspendProcessing (false);
+
+    sendMpeConfiguration();
+
+    if (onDone)
+        onDone (true, {});
+}
+
+void PluginHost::rememberRecentPluginPath (const juce::String& path)
+{
+    recentPaths.removeString (path, false);
+    recentPaths.insert (0, path);
+
+    while (recentPaths.size() > maxRecentPaths)
+        recentPaths.remove (recentPaths.size() - 1);
+}
+
+void PluginHost::sendMpeConfiguration()
+{
+    if (! isPluginLoaded())
+        return;
+
+    // An MPE lower zone: master channel 1 with 15 member channels, then the RPN null.
+    const std::lock_guard<std::mutex> guard (queueMutex);
+    queuedMidi.clear();
+    queuedMidi.addEvent (juce::MidiMessage::controllerEvent (1, 101, 0), 0);
+    queuedMidi.addEvent (juce::MidiMessage::controllerEvent (1, 100, 6), 1);
+    queuedMidi.addEvent (juce::MidiMessage::controllerEvent (1, 6, 15), 2);
+    queuedMidi.addEvent (juce::MidiMessage::controllerEvent (1, 101, 127), 3);
+    queuedMidi.addEvent (juce::MidiMessage::controllerEvent (1, 100, 127), 4);
+    queuedMidiPending.store (true);
+}
+
+void PluginHost::prepareToPlay (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
+    processingMidi.ensureSize (midiBufferBytes);
+    graph.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    graph.prepareToPlay (sampleRate, blockSize);
+    prepared.store (true);
+}
+
+void PluginHost::releaseResources()
+{
+    graph.releaseResources();
+    prepared.store (false);
+}
+
+void PluginHost::setPlayHead (juce::AudioPlayHead* playHead)
+{
+    graph.setPlayHead (playHead);
+}
+
+void PluginHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    if (! isPluginLoaded() || ! prepared.load() || graph.isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+
+    processingMidi.clear();
+    processingMidi.addEvents (midi, 0, numSamples, 0);
+
+    if (queuedMidiPending.load())
+    {
+        // Never wait for the message thread: messages that cannot be taken now go with the next block.
+        std::unique_lock<std::mutex> guard (queueMutex, std::try_to_lock);
+
+        if (guard.owns_lock())
+        {
+            processingMidi.addEvents (queuedMidi, 0, numSamples, 0);
+            queuedMidi.clear();
+            queuedMidiPending.store (false);
+        }
+    }
+
+    try
+    {
+        graph.processBlock (buffer, processingMidi);
+    }
+    catch (...)
+    {
+        buffer.clear();
+    }
+}
+
+void PluginHost::removePluginNode()
+{
+    if (pluginNode == nullptr)
+        return;
+
+    loaded.store (false);
+
+    {
+        const juce::SpinLock::ScopedLockType guard (parameterLock);
+        hostedProcessor.store (nullptr);
+    }
+
+    try
+    {
+        graph.disconnectNode (pluginNodeId);
+        graph.removeNode (pluginNodeId);
+    }
+    catch (...) {}
+
+    pluginNode = nullptr;
+    pluginDescription = juce::PluginDescription();
+}
+
+void PluginHost::unloadPlugin()
+{
+    if (pluginNode == nullptr)
+        return;
+
+    graph.suspendProcessing (true);
+    removePluginNode();
+    filePath.clear();
+    graph.suspendProcessing (false);
+}
+
+juce::AudioProcessor* PluginHost::getHostedProcessor() const
+{
+    return pluginNode != nullptr ? pluginNode->getProcessor() : nullptr;
+}
+
+juce::AudioProcessorEditor* PluginHost::getPluginEditor()
+{
+    auto* processor = getHostedProcessor();
+
+    if (processor == nullptr || ! processor->hasEditor())
+        return nullptr;
+
+    return processor->createEditorIfNeeded();
+}
+
+juce::String PluginHost::getPluginName() const
+{
+    return isPluginLoaded() ? pluginDescription.name : juce::String();
+}
+
+int PluginHost::getHostedParameterCount() const
+{
+    const juce::SpinLock::ScopedTryLockType guard (parameterLock);
+
+    if (! guard.isLocked())
+        return 0;
+
+    auto* processor = hostedProcessor.load();
+    return processor != nullptr ? processor->getParameters().size() : 0;
+}
+
+void PluginHost::setHostedParameter (int index, float value)
+{
+    const juce::SpinLock::ScopedTryLockType guard (parameterLock);
+
+    if (! guard.isLocked())
+        return;
+
+    auto* processor = hostedProcessor.load();
+    if (processor == nullptr)
+        return;
+
+    const auto& parameters = processor->getParameters();
+    if (index >= 0 && index < parameters.size())
+        parameters.getUnchecked (index)->setValue (value);
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::saveHostedPluginState() const
+{
+    auto element = std::make_unique<juce::XmlElement> ("HostedPlugin");
+
+    if (auto* processor = getHostedProcessor())
+    {
+        element->addChildElement (pluginDescription.createXml().release());
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+
+        if (state.getSize() > 0)
+            element->createNewChildElement ("PluginState")->addTextElement (state.toBase64Encoding());
+
+        if (filePath.isNotEmpty())
+            element->setAttribute ("filePath", filePath);
+    }
+
+    if (! recentPaths.isEmpty())
+    {
+        auto* paths = element->createNewChildElement ("RecentPaths");
+        for (const auto& path : recentPaths)
+            paths->createNewChildElement ("Path")->addTextElement (path);
+    }
+
+    return element;
+}
+
+void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
+{
+    if (element.getTagName() != "HostedPlugin")
+        return;
+
+    if (auto* paths = findChildIgnoringCase (element, "RecentPaths"))
+    {
+        recentPaths.clear();
+
+        for (auto* child : paths->getChildIterator())
+        {
+            const auto path = child->getAllSubText().trim();
+            if (path.isNotEmpty())
+                recentPaths.add (path);
+        }
+    }
+
+    filePath = element.getStringAttribute ("filePath");
+
+    auto* descriptionXml = findChildIgnoringCase (element, "plugin");
+    if (descriptionXml == nullptr)
+        return;
+
+    juce::PluginDescription description;
+    if (! description.loadFromXml (*descriptionXml))
+        return;
+
+    // The plug-in's own state can only be applied once the new instance exists.
+    auto savedElement = std::make_shared<juce::XmlElement> (element);
+    std::weak_ptr<PluginHost*> weakHost = aliveToken;
+
+    createHostedPluginInstance (description, [weakHost, savedElement] (bool success, const juce::String&)
+    {
+        auto host = weakHost.lock();
+        if (! success || host == nullptr)
+            return;
+
+        auto* stateXml = findChildIgnoringCase (*savedElement, "PluginState");
+        auto* processor = (*host)->getHostedProcessor();
+
+        if (stateXml == nullptr || processor == nullptr)
+            return;
+
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (stateXml->getAllSubText()))
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+    });
+}

@@ -1,0 +1,254 @@
+#include "pianoroll/interaction/MidiExport.h"
+
+#include "platform/PrivateTempFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+const char* const tempMidiExportFileName = "Kestrelune_export.mid";
+
+namespace
+{
+constexpr int exportChannel = 1;
+constexpr double sampleStepBeats = 0.05;
+constexpr double shortestCurveLength = 0.0001; // below this a note has no usable note time
+
+// The largest tick delta a four-byte variable-length number can carry.
+constexpr double maxExportTick = 0x0fffffff;
+
+struct TimedEvent
+{
+    int tick;
+    juce::MidiMessage message;
+};
+
+class EventCollector
+{
+public:
+    void addNote (int noteNumber, int velocity, int onTick, int offTick)
+    {
+        events.push_back ({ onTick, juce::MidiMessage::noteOn (exportChannel, noteNumber, (juce::uint8) velocity) });
+        events.push_back ({ offTick, juce::MidiMessage::noteOff (exportChannel, noteNumber, (juce::uint8) 0) });
+    }
+
+    juce::MidiMessageSequence toSequence()
+    {
+        std::stable_sort (events.begin(), events.end(),
+                          [] (const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+
+        juce::MidiMessageSequence sequence;
+        for (auto& e : events)
+        {
+            e.message.setTimeStamp ((double) e.tick);
+            sequence.addEvent (e.message); // in order, so each lands at the end
+        }
+        return sequence;
+    }
+
+private:
+    std::vector<TimedEvent> events;
+};
+
+int clampNoteNumber (double n) noexcept
+{
+    return (int) juce::jlimit (0.0, 127.0, n);
+}
+
+// The sounding note number of a bent note at one sample beat: the curve's offset rounded half
+// away from zero, added to the note's own number.
+int sampleNoteNumber (const NoteData& note, double beat)
+{
+    const double length = note.lengthBeats;
+    const double offset = length < shortestCurveLength ? 0.0
+                                                      : note.pitchOffsetAt ((beat - note.startBeat) / length);
+    const double n = std::round (offset) + (double) note.noteNumber;
+    return clampNoteNumber (std::isnan (n) ? (double) note.noteNumber : n);
+}
+
+void addPlainNote (EventCollector& events, const NoteData& note, int velocity)
+{
+    const int onTick = beatToExportTick (note.startBeat);
+    // A negative length acts as zero, so that the note-off never sorts before its note-on.
+    const int offTick = std::max (onTick, beatToExportTick (note.startBeat + note.lengthBeats));
+    events.addNote (clampNoteNumber ((double) note.noteNumber), velocity, onTick, offTick);
+}
+
+// Samples the curve every 0.05 beat (by repeated addition, as the sample beats have always
+// been found) and writes one note per run of equal note numbers.
+void addBentNote (EventCollector& events, const NoteData& note, int velocity)
+{
+    const double start = note.startBeat;
+    const double end = start + note.lengthBeats;
+
+    if (! std::isfinite (start) || ! std::isfinite (end) || ! (note.lengthBeats > 0.0))
+        return;
+
+    auto addRun = [&] (int noteNumber, double from, double to)
+    {
+        const int onTick = beatToExportTick (from);
+        const int offTick = beatToExportTick (to);
+        if (offTick > onTick)
+            events.addNote (noteNumber, velocity, onTick, offTick);
+    };
+
+    double runStart = start;
+    int runNote = sampleNoteNumber (note, start);
+
+    for (double beat = start + sampleStepBeats; beat < end;)
+    {
+        const int n = sampleNoteNumber (note, beat);
+        if (n != runNote)
+        {
+            addRun (runNote, runStart, beat);
+            runStart = beat;
+            runNote = n;
+        }
+
+        const double next = beat + sampleStepBeats;
+        if (! (next > beat))
+            break; // so far from zero that the step no longer moves the beat
+        beat = next;
+    }
+
+    addRun (runNote, runStart, end);
+}
+
+juce::Result writeThroughTemporary (const juce::File& target,
+                                    const std::function<bool (juce::OutputStream&)>& write)
+{
+    const auto failure = juce::Result::fail ("Couldn't write " + target.getFullPathName());
+
+    // An empty folder in the way is removed, as it always was; a file is replaced below.
+    if (target.isDirectory() && ! target.deleteFile())
+        return failure;
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        if (! out.openedOk() || ! write (out))
+            return failure;
+
+        out.flush();
+        if (out.getStatus().failed())
+            return failure;
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return failure;
+
+    return juce::Result::ok();
+}
+} // namespace
+
+int beatToExportTick (double beat) noexcept
+{
+    const double tick = beat * (double) exportTicksPerQuarterNote;
+    if (! (tick > 0.0))
+        return 0;
+    if (tick >= maxExportTick)
+        return (int) maxExportTick;
+    return (int) tick;
+}
+
+juce::MidiMessageSequence buildExportMidiSequence (const NoteList& notes)
+{
+    EventCollector events;
+
+    for (const auto& note : notes)
+    {
+        if (note.ghosted)
+            continue;
+
+        const int velocity = juce::jlimit (1, 127, (int) note.velocity);
+
+        if (note.pitchPoints.empty())
+            addPlainNote (events, note, velocity);
+        else
+            addBentNote (events, note, velocity);
+    }
+
+    return events.toSequence();
+}
+
+juce::MidiFile buildExportMidiFile (const NoteList& notes)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (exportTicksPerQuarterNote);
+    file.addTrack (buildExportMidiSequence (notes));
+    return file;
+}
+
+juce::Result writeExportMidiFile (const NoteList& notes, const juce::File& target)
+{
+    const auto file = buildExportMidiFile (notes);
+    return writeThroughTemporary (target, [&file] (juce::OutputStream& out) { return file.writeTo (out, 1); });
+}
+
+juce::Result getTempMidiExportFile (juce::File& file)
+{
+    juce::File folder;
+    const auto prepared = getPrivateTempFolder (folder);
+    if (prepared.failed())
+        return prepared;
+
+    file = folder.getChildFile (tempMidiExportFileName);
+    return juce::Result::ok();
+}
+
+juce::String exportNotesToTempMidiFile (const NoteList& notes, juce::String* error)
+{
+    auto fail = [error] (const juce::Result& r)
+    {
+        if (error != nullptr)
+            *error = r.getErrorMessage();
+        return juce::String();
+    };
+
+    if (error != nullptr)
+        error->clear();
+
+    if (notes.empty())
+        return {};
+
+    juce::File file;
+    const auto located = getTempMidiExportFile (file);
+    if (located.failed())
+        return fail (located);
+
+    const auto written = writeExportMidiFile (notes, file);
+    if (written.failed())
+        return fail (written);
+
+    return file.getFullPathName();
+}
+
+bool hasMidExtension (const juce::File& file)
+{
+    return file.getFileExtension().equalsIgnoreCase (".mid");
+}
+
+juce::File withMidExtension (const juce::File& file)
+{
+    return hasMidExtension (file) ? file : file.withFileExtension (".mid");
+}
+
+juce::Result saveMidiExportAs (const juce::File& exported, const juce::File& target)
+{
+    if (target == exported)
+        return juce::Result::ok();
+
+    if (! exported.existsAsFile())
+        return juce::Result::fail ("Couldn't read " + exported.getFullPathName());
+
+    juce::FileInputStream in (exported);
+    if (! in.openedOk())
+        return juce::Result::fail ("Couldn't read " + exported.getFullPathName());
+
+    return writeThroughTemporary (target, [&in] (juce::OutputStream& out)
+    {
+        return out.writeFromInputStream (in, -1) == in.getTotalLength();
+    });
+}

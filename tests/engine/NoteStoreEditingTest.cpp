@@ -1,0 +1,562 @@
+#include "engine/NoteStore.h"
+#include "engine/NoteStoreEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+PitchPoint pt (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0)
+{
+    PitchPoint p;
+    p.time = time;
+    p.value = value;
+    p.handleInX = inX;
+    p.handleInY = inY;
+    p.handleOutX = outX;
+    p.handleOutY = outY;
+    return p;
+}
+
+void expectPoints (const PointList& actual, const PointList& expected, const std::string& what)
+{
+    ASSERT_EQ (actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        EXPECT_NEAR (actual[i].time, expected[i].time, 1e-9) << what << " point " << i;
+        EXPECT_NEAR (actual[i].value, expected[i].value, 1e-9) << what << " point " << i;
+        EXPECT_NEAR (actual[i].handleInX, expected[i].handleInX, 1e-9) << what << " point " << i;
+        EXPECT_NEAR (actual[i].handleOutX, expected[i].handleOutX, 1e-9) << what << " point " << i;
+    }
+}
+
+// One note in a store, with the audio thread's flag already taken, so each test can see
+// whether its operation changed the note and raised `dirty`.
+class EditFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        NoteData note;
+        note.startBeat = 0;
+        note.lengthBeats = 1;
+        note.pitchPoints = { pt (0.1, 1), pt (0.5, 2), pt (0.9, 3) };
+        id = store.addNote (note);
+        settle();
+    }
+
+    void settle()
+    {
+        store.pullChangedNotes (audio);
+        ASSERT_FALSE (store.dirty.load());
+    }
+
+    const NoteData& note() { return *store.findNote (id); }
+
+    NoteStore store;
+    NoteList audio;
+    int id = 0;
+};
+
+//==============================================================================
+struct NeutralCase
+{
+    const char* name;
+    std::function<void (NoteStore&, int)> op; // given the note's id
+    bool missingId;                             // true: unknown id; false: known id with a bad index
+    bool setsDirty;
+};
+
+class NeutralOperations : public EditFixture, public ::testing::WithParamInterface<NeutralCase> {};
+
+TEST_P (NeutralOperations, UnknownIdsAndBadIndicesChangeNothing)
+{
+    const auto& c = GetParam();
+    const auto before = store.getNotes();
+    c.op (store, c.missingId ? id + 100 : id);
+
+    EXPECT_EQ (store.dirty.load(), c.setsDirty);
+    const auto after = store.getNotes();
+    ASSERT_EQ (after.size(), before.size());
+    EXPECT_EQ (after[0].id, before[0].id);
+    EXPECT_EQ (after[0].noteNumber, before[0].noteNumber);
+    EXPECT_EQ (after[0].velocity, before[0].velocity);
+    EXPECT_EQ (after[0].lengthBeats, before[0].lengthBeats);
+    expectPoints (after[0].pitchPoints, before[0].pitchPoints, "pitch");
+    expectPoints (after[0].pressurePoints, before[0].pressurePoints, "pressure");
+    EXPECT_EQ (after[0].pitchLfos.size(), before[0].pitchLfos.size());
+    EXPECT_EQ (after[0].pressureEdited, before[0].pressureEdited);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    NoteStoreEditing, NeutralOperations,
+    ::testing::Values (
+        NeutralCase { "removeMissing", [] (NoteStore& s, int i) { s.removeNote (i); }, true, true },
+        NeutralCase { "replaceMissing", [] (NoteStore& s, int i) { NoteList none; s.replaceNotes ({ i }, none); }, true, true },
+        NeutralCase { "moveMissing", [] (NoteStore& s, int i) { s.moveNote (i, 10, 2); }, true, false },
+        NeutralCase { "resizeMissing", [] (NoteStore& s, int i) { s.resizeNote (i, 2); }, true, false },
+        NeutralCase { "trimMissing", [] (NoteStore& s, int i) { s.trimNote (i, 0.5, 0.5); }, true, false },
+        NeutralCase { "splitMissing", [] (NoteStore& s, int i) { EXPECT_EQ (s.splitNote (i, 0.5), std::make_pair (-1, -1)); }, true, false },
+        NeutralCase { "velocityMissing", [] (NoteStore& s, int i) { s.setVelocity (i, 5); }, true, false },
+        NeutralCase { "updateMissing", [] (NoteStore& s, int i) { s.updateNote (i, NoteData {}); }, true, false },
+        NeutralCase { "addPointMissing", [] (NoteStore& s, int i) { s.addPitchPoint (i, 0.3, 1); }, true, false },
+        NeutralCase { "pressureMissing", [] (NoteStore& s, int i) { s.addPressurePoint (i, 0.3, 1); }, true, false },
+        NeutralCase { "mergeMissing", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 0, 1 }), -1); }, true, false },
+        NeutralCase { "normalizeMissing", [] (NoteStore& s, int i) { EXPECT_FALSE (s.normalizePitchOffset (i)); }, true, false },
+        NeutralCase { "lfoMissing", [] (NoteStore& s, int i) { s.addPitchLfo (i, PitchLfoRegion {}); }, true, false },
+        NeutralCase { "chopMissing", [] (NoteStore& s, int i) { s.setChopSettings (i, ChopSettings {}); }, true, false },
+        NeutralCase { "bakeChopMissing", [] (NoteStore& s, int i) { EXPECT_TRUE (s.bakeChop (i).empty()); }, true, false },
+        NeutralCase { "movePointPastEnd", [] (NoteStore& s, int i) { s.movePitchPoint (i, 3, 0.5, 9); }, false, false },
+        NeutralCase { "movePointNegative", [] (NoteStore& s, int i) { s.movePitchPoint (i, -1, 0.5, 9); }, false, false },
+        NeutralCase { "positionPastEnd", [] (NoteStore& s, int i) { s.setPitchPointPosition (i, 3, 0.5, 9); }, false, false },
+        NeutralCase { "deletePointPastEnd", [] (NoteStore& s, int i) { s.deletePitchPoint (i, 3); }, false, false },
+        NeutralCase { "handlesPastEnd", [] (NoteStore& s, int i) { s.setPitchPointHandles (i, 7, 1, 1, 1, 1); }, false, false },
+        NeutralCase { "resetHandlesPastEnd", [] (NoteStore& s, int i) { s.resetPitchPointHandles (i, 3); }, false, false },
+        NeutralCase { "mergeIndexPastEnd", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1, 3 }), -1); }, false, false },
+        NeutralCase { "mergeOneIndex", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1 }), -1); }, false, false },
+        NeutralCase { "movePressurePastEnd", [] (NoteStore& s, int i) { s.movePressurePoint (i, 2, 0.5, 0.5); }, false, false },
+        NeutralCase { "deletePanNegative", [] (NoteStore& s, int i) { s.deletePanPoint (i, -1); }, false, false },
+        NeutralCase { "removeLfoPastEnd", [] (NoteStore& s, int i) { s.removePitchLfo (i, 0); }, false, false },
+        NeutralCase { "bakeLfoPastEnd", [] (NoteStore& s, int i) { s.bakePitchLfo (i, 0); }, false, false },
+        NeutralCase { "removeExprLfoPastEnd", [] (NoteStore& s, int i) { s.removeExprLfo (i, 0); }, false, false },
+        NeutralCase { "handlesBrokenIsSilent", [] (NoteStore& s, int i) { s.setPitchPointHandlesBroken (i, 1, true); }, false, false }),
+    [] (const ::testing::TestParamInfo<NeutralCase>& p) { return std::string (p.param.name); });
+
+//==============================================================================
+TEST_F (EditFixture, ValuesAreClampedWhereTheStoreLimitsThem)
+{
+    struct Case { int in, velocity, release; };
+    const Case cases[] = { { 0, 1, 0 }, { -5, 1, 0 }, { 64, 64, 64 }, { 200, 127, 127 } };
+    for (const auto& c : cases)
+    {
+        store.setVelocity (id, c.in);
+        store.setReleaseVelocity (id, c.in);
+        EXPECT_EQ (note().velocity, c.velocity) << c.in;
+        EXPECT_EQ (note().releaseVelocity, c.release) << c.in;
+    }
+
+    store.moveNote (id, -3, -1);
+    EXPECT_EQ (note().noteNumber, 0);
+    EXPECT_EQ (note().startBeat, 0.0);
+    store.moveNote (id, 200, 2.5);
+    EXPECT_EQ (note().noteNumber, 127);
+    EXPECT_EQ (note().startBeat, 2.5);
+
+    store.setNoteLength (id, 0.0);
+    EXPECT_EQ (note().lengthBeats, 1.0 / 64.0);
+    EXPECT_NEAR (note().pitchPoints[1].time, 0.5, 1e-12); // curves keep their note times
+    EXPECT_TRUE (store.dirty.load());
+}
+
+TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
+{
+    PointList pitch { pt (0.5, 2, -0.2, 1, 0.4, -1) };
+    store.setPitchPoints (id, pitch);
+    store.setSlidePoints (id, { pt (0.5, 0.2), pt (1, 0.8) }); // edited; pressure and pan never edited
+    store.findNote (id)->pressurePoints = { pt (0.5, 0.3) };
+    PitchLfoRegion region;
+    region.t0 = 0.2;
+    region.t1 = 0.8;
+    region.generatedPoints = { pt (0.4, 1, -0.1, 0, 0.1, 0) };
+    store.addPitchLfo (id, region);
+
+    store.resizeNote (id, 2.0);
+    const auto& n = note();
+    EXPECT_EQ (n.lengthBeats, 2.0);
+    expectPoints (n.pitchPoints, { pt (0.25, 2, -0.1, 1, 0.2, -1) }, "pitch");
+    EXPECT_EQ (n.pitchPoints[0].handleInY, 1.0);
+    expectPoints (n.pressurePoints, { pt (0, 1.0), pt (1, 1.0) }, "pressure back to default");
+    expectPoints (n.slidePoints, { pt (0.25, 0.2), pt (0.5, 0.8) }, "edited slide keeps beats");
+    expectPoints (n.panPoints, { pt (0, 0.5), pt (1, 0.5) }, "pan");
+    EXPECT_NEAR (n.pitchLfos[0].t0, 0.1, 1e-12);
+    EXPECT_NEAR (n.pitchLfos[0].t1, 0.4, 1e-12);
+    expectPoints (n.pitchLfos[0].generatedPoints, { pt (0.2, 1, -0.05, 0, 0.05, 0) }, "generated");
+
+    store.resizeNote (id, 0.5); // points beyond the new end gather at 1
+    expectPoints (note().slidePoints, { pt (1, 0.2), pt (1, 0.8) }, "shrunk slide");
+}
+
+TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
+{
+    store.setPitchPoints (id, { pt (0.25, 1, -0.1, 0, 0.1, 0), pt (0.75, 2) });
+    store.findNote (id)->pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; // never edited: still remapped
+
+    store.trimNote (id, 0.5, 0.5);
+    const auto& n = note();
+    EXPECT_EQ (n.startBeat, 0.5);
+    EXPECT_EQ (n.lengthBeats, 0.5);
+    expectPoints (n.pitchPoints, { pt (0, 1, -0.2, 0, 0.2, 0), pt (0.5, 2) }, "pitch");
+    expectPoints (n.pressurePoints, { pt (0, 0.2), pt (0.5, 0.6) }, "pressure");
+
+    store.trimNote (id, -4, 0); // start at least 0, length at least 1/64
+    EXPECT_EQ (note().startBeat, 0.0);
+    EXPECT_EQ (note().lengthBeats, 1.0 / 64.0);
+}
+
+//==============================================================================
+TEST_F (EditFixture, SplitRefusesCutsNearTheEnds)
+{
+    store.moveNote (id, 60, 2.0);
+    settle();
+    for (const double beat : { 2.0, 2.005, 2.01, 2.99, 2.995, 3.0, 5.0 })
+        EXPECT_EQ (store.splitNote (id, beat), std::make_pair (-1, -1)) << beat;
+    EXPECT_FALSE (store.dirty.load());
+    EXPECT_NE (store.findNote (id), nullptr);
+}
+
+TEST (NoteStoreSplit, MiddleCutDividesEveryCurveAndKeepsVelocities)
+{
+    NoteStore store;
+    NoteData whole;
+    whole.noteNumber = 62;
+    whole.startBeat = 2;
+    whole.lengthBeats = 2;
+    whole.velocity = 90;
+    whole.releaseVelocity = 30;
+    whole.ghosted = true;
+    whole.pitchPoints = { pt (0, 0), pt (1, 12) };
+    whole.pressurePoints = { pt (0, 0.2), pt (1, 1.0) };
+    whole.pressureEdited = true;
+    const int other = store.createNote (40, 0, 1);
+    const int id = store.addNote (whole);
+
+    const auto [left, right] = store.splitNote (id, 3.0);
+    EXPECT_EQ (right, left + 1);
+    EXPECT_GT (left, id);
+    EXPECT_EQ (store.findNote (id), nullptr);
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[0].id, other);
+    EXPECT_EQ (notes[1].id, left);
+    EXPECT_EQ (notes[2].id, right);
+
+    const auto& l = notes[1];
+    const auto& r = notes[2];
+    EXPECT_EQ (l.startBeat, 2.0);
+    EXPECT_EQ (l.lengthBeats, 1.0);
+    EXPECT_EQ (r.startBeat, 3.0);
+    EXPECT_EQ (r.lengthBeats, 1.0);
+    expectPoints (l.pitchPoints, { pt (0, 0), pt (1, 6) }, "left pitch");
+    expectPoints (r.pitchPoints, { pt (0, 6), pt (1, 12) }, "right pitch");
+    expectPoints (l.pressurePoints, { pt (0, 0.2), pt (1, 0.6) }, "left pressure");
+    expectPoints (r.pressurePoints, { pt (0, 0.6), pt (1, 1.0) }, "right pressure");
+    for (const auto* half : { &l, &r })
+    {
+        EXPECT_EQ (half->noteNumber, 62);
+        EXPECT_EQ (half->velocity, 90);
+        EXPECT_EQ (half->releaseVelocity, 30);
+        EXPECT_TRUE (half->ghosted);
+        EXPECT_TRUE (half->pressureEdited);
+        EXPECT_FALSE (half->slideEdited);
+    }
+}
+
+TEST (NoteStoreSplit, HalvesSoundAsTheWholeDid)
+{
+    NoteData whole;
+    whole.startBeat = 1;
+    whole.lengthBeats = 4;
+    whole.pitchPoints = { pt (0, 0), pt (0.2, 3), pt (0.6, -2), pt (0.7, -2.0005), pt (1, 5) };
+    whole.pressurePoints = { pt (0, 0.1), pt (0.45, 0.9), pt (1, 0.4) };
+    whole.slidePoints = { pt (0.3, 0.7), pt (0.8, 0.2) };
+    whole.panPoints = { pt (0, 0.5), pt (1, 0.5) };
+
+    for (const double cut : { 1.5, 2.3, 2.8, 3.7, 4.4 })
+    {
+        NoteData left, right;
+        ASSERT_TRUE (splitNoteAtBeat (whole, cut, left, right)) << cut;
+        for (double beat = 1.0; beat <= 5.0; beat += 0.05)
+        {
+            const auto& half = beat < cut ? left : right;
+            EXPECT_NEAR (half.pitchOffsetAtBeat (beat), whole.pitchOffsetAtBeat (beat), 1e-9) << cut << " @" << beat;
+            EXPECT_NEAR (half.pressureAtBeat (beat), whole.pressureAtBeat (beat), 1e-9) << cut << " @" << beat;
+            EXPECT_NEAR (half.slideAtBeat (beat), whole.slideAtBeat (beat), 1e-9) << cut << " @" << beat;
+            EXPECT_NEAR (half.panAtBeat (beat), whole.panAtBeat (beat), 1e-9) << cut << " @" << beat;
+        }
+    }
+}
+
+TEST (NoteStoreSplit, PointsNearTheCutAreDroppedAndHandlesRescaled)
+{
+    NoteData whole;
+    whole.pitchPoints = { pt (0.2, 1, -0.1, 0, 0.1, 2), pt (0.2505, 9), pt (0.6, 3, -0.15, 0, 0, 0) };
+    NoteData left, right;
+    ASSERT_TRUE (splitNoteAtBeat (whole, 0.25, left, right));
+    expectPoints (left.pitchPoints, { pt (0.8, 1, -0.4, 0, 0.4, 2), pt (1, straightPitchAt (whole.pitchPoints, 0.25)) }, "left");
+    expectPoints (right.pitchPoints, { pt (0, straightPitchAt (whole.pitchPoints, 0.25)), pt (0.35 / 0.75, 3, -0.2, 0, 0, 0) }, "right");
+    EXPECT_EQ (left.pitchPoints[0].handleOutY, 2.0);
+
+    NoteData bare, l2, r2;
+    ASSERT_TRUE (splitNoteAtBeat (bare, 0.5, l2, r2));
+    EXPECT_TRUE (l2.pitchPoints.empty() && r2.pitchPoints.empty() && l2.pressurePoints.empty());
+}
+
+TEST (StraightPitch, ReadsTheCutPitchWithoutHandles)
+{
+    struct Case { const char* name; PointList points; double t, expected; };
+    const Case cases[] = {
+        { "none", {}, 0.5, 0.0 },
+        { "leadIn", { pt (0.5, 4) }, 0.25, 2.0 },
+        { "firstAtZero", { pt (0.00005, 4), pt (1, 4) }, 0.00001, 4.0 },
+        { "afterLast", { pt (0, 1), pt (0.5, 3) }, 0.8, 3.0 },
+        { "handlesIgnored", { pt (0, 0, 0, 0, 0.4, 5), pt (1, 10, -0.4, -5) }, 0.3, 3.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (straightPitchAt (c.points, c.t), c.expected, 1e-12) << c.name;
+}
+
+//==============================================================================
+TEST_F (EditFixture, PitchPointMovesStayBetweenTheirNeighbours)
+{
+    struct Case { int index; double time, expected; };
+    const Case cases[] = {
+        { 1, 0.95, 0.899 }, { 1, 0.0, 0.101 }, { 1, 0.3, 0.3 }, { 0, -0.5, 0.0 }, { 2, 1.5, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        store.setPitchPoints (id, { pt (0.1, 1), pt (0.5, 2), pt (0.9, 3) });
+        store.movePitchPoint (id, c.index, c.time, 7);
+        EXPECT_NEAR (note().pitchPoints[static_cast<size_t> (c.index)].time, c.expected, 1e-12) << c.index << " " << c.time;
+        EXPECT_EQ (note().pitchPoints[static_cast<size_t> (c.index)].value, 7.0);
+    }
+
+    // Neighbours closer than 0.002: the lower limit wins whichever way the point is moved.
+    store.setPitchPoints (id, { pt (0.5, 0), pt (0.5005, 1), pt (0.501, 2) });
+    store.movePitchPoint (id, 1, 0.9, 1);
+    EXPECT_NEAR (note().pitchPoints[1].time, 0.501, 1e-12);
+}
+
+TEST_F (EditFixture, DirectPositionIgnoresNeighboursAndOrder)
+{
+    store.setPitchPointPosition (id, 0, 0.95, 4);
+    expectPoints (note().pitchPoints, { pt (0.95, 4), pt (0.5, 2), pt (0.9, 3) }, "unsorted");
+    store.setPitchPointPosition (id, 1, 1.7, 4);
+    EXPECT_EQ (note().pitchPoints[1].time, 1.0);
+}
+
+TEST_F (EditFixture, PointAddsAndSetsSortByTime)
+{
+    store.addPitchPoint (id, 0.3, 50); // pitch values unchecked
+    expectPoints (note().pitchPoints, { pt (0.1, 1), pt (0.3, 50), pt (0.5, 2), pt (0.9, 3) }, "pitch");
+
+    store.addPressurePoint (id, 0.5, 1.7);
+    EXPECT_TRUE (note().pressureEdited);
+    expectPoints (note().pressurePoints, { pt (0, 1), pt (0.5, 1.0), pt (1, 1) }, "pressure clamps");
+
+    store.setPanPoints (id, { pt (0.8, 1.5), pt (0.2, -0.3) }); // whole lists are taken as they are
+    EXPECT_TRUE (note().panEdited);
+    expectPoints (note().panPoints, { pt (0.2, -0.3), pt (0.8, 1.5) }, "pan");
+
+    store.moveSlidePoint (id, 0, 1.2, -2);
+    EXPECT_TRUE (note().slideEdited);
+    expectPoints (note().slidePoints, { pt (0.999, 0), pt (1, 0.5) }, "slide move limited and clamped");
+
+    store.deletePressurePoint (id, 1);
+    expectPoints (note().pressurePoints, { pt (0, 1), pt (1, 1) }, "pressure after delete");
+}
+
+TEST_F (EditFixture, HandleEditsAndTheBrokenFlag)
+{
+    store.setPitchPointHandle (id, 1, true, -0.1, 0.5);
+    store.setPitchPointHandle (id, 1, false, 0.2, -0.5);
+    expectPoints ({ note().pitchPoints[1] }, { pt (0.5, 2, -0.1, 0.5, 0.2, -0.5) }, "handles");
+    EXPECT_EQ (note().pitchPoints[1].handleOutY, -0.5);
+    settle();
+
+    store.setPitchPointHandlesBroken (id, 1, true);
+    EXPECT_TRUE (note().pitchPoints[1].handlesBroken);
+    EXPECT_FALSE (store.dirty.load());
+
+    store.resetPitchPointHandles (id, 1);
+    EXPECT_FALSE (note().pitchPoints[1].hasHandles());
+    EXPECT_FALSE (note().pitchPoints[1].handlesBroken);
+    EXPECT_TRUE (store.dirty.load());
+}
+
+TEST_F (EditFixture, MergeReplacesPointsByTheirMean)
+{
+    store.setPitchPoints (id, { pt (0.0, 0), pt (0.2, 2), pt (0.4, 4), pt (0.9, 1) });
+    EXPECT_EQ (store.mergePitchPoints (id, { 1, 2 }), 1);
+    expectPoints (note().pitchPoints, { pt (0.0, 0), pt (0.3, 3), pt (0.9, 1) }, "merged");
+
+    // Unsorted and repeated indices still remove each listed point once (the mean counts every
+    // index given).
+    store.setPitchPoints (id, { pt (0.0, 0), pt (0.2, 2), pt (0.4, 4), pt (0.9, 3) });
+    EXPECT_EQ (store.mergePitchPoints (id, { 3, 0, 3 }), 2);
+    expectPoints (note().pitchPoints, { pt (0.2, 2), pt (0.4, 4), pt (0.6, 2) }, "unsorted indices");
+
+    store.setPitchPoints (id, { pt (0.5, 0), pt (0.6, 2) });
+    EXPECT_EQ (store.mergePitchPoints (id, { 0, 1 }), 0); // nothing remains before the mean
+    expectPoints (note().pitchPoints, { pt (0.55, 1) }, "all merged");
+}
+
+TEST_F (EditFixture, ShiftMovesOnlyThePitchCurve)
+{
+    PitchLfoRegion region;
+    region.generatedPoints = { pt (0.5, 1) };
+    store.addPitchLfo (id, region);
+    store.shiftPitchPoints (id, -1.5);
+    expectPoints (note().pitchPoints, { pt (0.1, -0.5), pt (0.5, 0.5), pt (0.9, 1.5) }, "pitch");
+    EXPECT_EQ (note().pitchLfos[0].generatedPoints[0].value, 1.0);
+}
+
+TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)
+{
+    struct Case { const char* name; int noteNumber; PointList points; bool changed; int newNote; double firstValue; };
+    const Case cases[] = {
+        { "roundsUp", 60, { pt (0, 2.6), pt (1, 2.6) }, true, 63, -0.4 },
+        { "halfAwayFromZero", 60, { pt (0, -2.5), pt (1, 0) }, true, 57, 0.5 },
+        { "wouldLeaveRange", 126, { pt (0, 3.0) }, false, 126, 3.0 },
+        { "smallOffset", 60, { pt (0, 0.4) }, false, 60, 0.4 },
+        { "curveStartsLater", 60, { pt (0.5, 5.0) }, false, 60, 5.0 },
+        { "noPoints", 60, {}, false, 60, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        NoteStore store;
+        NoteData n;
+        n.noteNumber = c.noteNumber;
+        n.pitchPoints = c.points;
+        PitchLfoRegion region;
+        region.p0 = 3;
+        region.p1 = 4;
+        region.generatedPoints = { pt (0.5, 3) };
+        n.pitchLfos = { region };
+        const int id = store.addNote (n);
+        NoteList audio;
+        store.pullChangedNotes (audio);
+
+        EXPECT_EQ (store.normalizePitchOffset (id), c.changed) << c.name;
+        EXPECT_EQ (store.dirty.load(), c.changed) << c.name;
+        const auto& stored = *store.findNote (id);
+        EXPECT_EQ (stored.noteNumber, c.newNote) << c.name;
+        if (! c.points.empty())
+        {
+            EXPECT_NEAR (stored.pitchPoints[0].value, c.firstValue, 1e-12) << c.name;
+        }
+        const double shift = c.newNote - c.noteNumber;
+        EXPECT_NEAR (stored.pitchLfos[0].p0, 3 - shift, 1e-12) << c.name;
+        EXPECT_NEAR (stored.pitchLfos[0].p1, 4 - shift, 1e-12) << c.name;
+        EXPECT_NEAR (stored.pitchLfos[0].generatedPoints[0].value, 3 - shift, 1e-12) << c.name;
+    }
+}
+
+//==============================================================================
+TEST_F (EditFixture, AddingARegionDropsOnlyTheOnesItOverlaps)
+{
+    const auto region = [] (double t0, double t1) { PitchLfoRegion r; r.t0 = t0; r.t1 = t1; return r; };
+    store.addPitchLfo (id, region (0.0, 0.2));
+    store.addPitchLfo (id, region (0.4, 0.8));
+    store.addPitchLfo (id, region (0.2, 0.5));
+    ASSERT_EQ (note().pitchLfos.size(), 2u);
+    EXPECT_EQ (note().pitchLfos[0].t1, 0.2);
+    EXPECT_EQ (note().pitchLfos[1].t0, 0.2);
+
+    const auto expr = [] (int type, double t0, double t1) { ExprLfoRegion r; r.type = type; r.t0 = t0; r.t1 = t1; return r; };
+    store.addExprLfo (id, expr (0, 0.0, 0.5));
+    store.addExprLfo (id, expr (1, 0.0, 0.5));
+    store.addExprLfo (id, expr (0, 0.3, 0.6));
+    ASSERT_EQ (note().exprLfos.size(), 2u);
+    EXPECT_EQ (note().exprLfos[0].type, 1);
+    EXPECT_EQ (note().exprLfos[1].t0, 0.3);
+
+    store.removeExprLfo (id, 0);
+    EXPECT_EQ (note().exprLfos[0].type, 0);
+    store.removePitchLfo (id, 0);
+    EXPECT_EQ (note().pitchLfos[0].t0, 0.2);
+}
+
+TEST_F (EditFixture, BakingARegionWritesItsCurveIn)
+{
+    store.setPitchPoints (id, { pt (0.1, 1), pt (0.25, 2), pt (0.5, 3), pt (0.9, 4) });
+    PitchLfoRegion region;
+    region.t0 = 0.25;
+    region.t1 = 0.75;
+    region.generatedPoints = { pt (0.7, 8), pt (0.3, 7) };
+    store.addPitchLfo (id, region);
+    store.bakePitchLfo (id, 0);
+    EXPECT_TRUE (note().pitchLfos.empty());
+    expectPoints (note().pitchPoints, { pt (0.1, 1), pt (0.3, 7), pt (0.7, 8), pt (0.9, 4) }, "baked");
+
+    store.addPitchLfo (id, PitchLfoRegion {}); // no generated points: only removed
+    store.bakePitchLfo (id, 0);
+    EXPECT_TRUE (note().pitchLfos.empty());
+    EXPECT_EQ (note().pitchPoints.size(), 4u);
+}
+
+TEST_F (EditFixture, ChopSettingsAreCopiedAndCleared)
+{
+    ChopSettings chop;
+    chop.slices = 3;
+    chop.gap = 0.3;
+    chop.slicePositions = { 0, 0.3, 0.6, 1 };
+    store.setChopSettings (id, chop);
+    EXPECT_TRUE (note().chopEnabled);
+    EXPECT_EQ (note().chop.slicePositions.size(), 4u);
+
+    store.setChopSettings (id, false, chop);
+    EXPECT_FALSE (note().chopEnabled);
+    EXPECT_EQ (note().chop.gap, 0.3);
+
+    store.setChopSettings (id, chop);
+    store.clearChop (id);
+    EXPECT_FALSE (note().chopEnabled);
+    EXPECT_EQ (note().chop.slices, 4);
+    EXPECT_EQ (note().chop.gap, 0.1);
+    EXPECT_TRUE (note().chop.followCurve);
+    EXPECT_TRUE (note().chop.slicePositions.empty());
+}
+
+TEST_F (EditFixture, FlagsAndColours)
+{
+    store.setGhosted (id, true);
+    store.setNoteColours (id, 0xff112233u, 0xff445566u);
+    store.setLineWidth (id, -3.0f);
+    store.setPointColour (id, 0xffef4444u);
+    EXPECT_TRUE (note().ghosted);
+    EXPECT_TRUE (note().customColour);
+    EXPECT_EQ (note().colourB, 0xff445566u);
+    EXPECT_EQ (note().lineWidth, -3.0f);
+    EXPECT_TRUE (note().customPointColour);
+
+    store.clearNoteColours (id);
+    store.clearPointColour (id);
+    EXPECT_FALSE (note().customColour);
+    EXPECT_EQ (note().colourA, 0xff112233u); // kept for later
+    EXPECT_FALSE (note().customPointColour);
+    EXPECT_EQ (note().pointColour, 0xffef4444u);
+}
+
+TEST_F (EditFixture, ReplaceGivesTheCallersNotesTheirIds)
+{
+    const int other = store.createNote (50, 0, 1);
+    NoteList incoming (2);
+    incoming[1].slidePoints = { pt (0.5, 0.9) };
+
+    const auto ids = store.replaceNotes ({ id, 999 }, incoming);
+    EXPECT_EQ (ids, (std::set<int> { other + 1, other + 2 }));
+    EXPECT_EQ (incoming[0].id, other + 1);
+    EXPECT_EQ (incoming[1].id, other + 2);
+    EXPECT_EQ (incoming[0].pressurePoints.size(), 2u);
+    EXPECT_EQ (incoming[1].slidePoints.size(), 1u);
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[0].id, other);
+    EXPECT_EQ (notes[2].id, other + 2);
+}
+
+TEST_F (EditFixture, UpdateKeepsTheStoredId)
+{
+    NoteData changed = note();
+    changed.id = 77;
+    changed.velocity = 12;
+    store.updateNote (id, changed);
+    EXPECT_EQ (note().id, id);
+    EXPECT_EQ (note().velocity, 12);
+    EXPECT_TRUE (store.dirty.load());
+}
+} // namespace

@@ -1,0 +1,461 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace processor_test;
+
+namespace
+{
+class ProcessorRecordingTest : public ProcessorHarness
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorHarness::SetUp();
+        playHead.bpm = 480.0; // blocks of 0.085 beat: a note a block or two long is above the minimum
+    }
+
+    void arm (bool mpe, int bendRange = 48)
+    {
+        processor->recordBendRange = bendRange;
+        processor->recordMpe = mpe;
+        processor->recordArmed = true;
+    }
+
+    NoteList recorded()
+    {
+        NoteList notes;
+        processor->drainRecordedNotes (notes);
+        return notes;
+    }
+
+    static juce::MidiBuffer midiOf (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [message, sample] : events)
+            midi.addEvent (message, sample);
+        return midi;
+    }
+
+    static juce::MidiMessage on (int channel, int note, int velocity = 100)
+    {
+        return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
+    }
+
+    static juce::MidiMessage off (int channel, int note, int velocity = 0)
+    {
+        return juce::MidiMessage::noteOff (channel, note, (juce::uint8) velocity);
+    }
+};
+
+// Whether the four curves of a recorded note are present.
+struct CurvePresence
+{
+    bool pitch, pressure, slide, pan;
+    bool operator== (const CurvePresence& other) const
+    {
+        return pitch == other.pitch && pressure == other.pressure && slide == other.slide && pan == other.pan;
+    }
+};
+
+CurvePresence presenceOf (const NoteData& note)
+{
+    return { ! note.pitchPoints.empty(), ! note.pressurePoints.empty(), ! note.slidePoints.empty(), ! note.panPoints.empty() };
+}
+} // namespace
+
+TEST_F (ProcessorRecordingTest, MemberChannelBendBecomesAPitchPoint)
+{
+    arm (true, 48);
+
+    runHostBlock (midiOf ({ { on (5, 60, 90), 0 } }));
+    runHostBlock (midiOf ({ { juce::MidiMessage::pitchWheel (5, 12288), 100 } }));
+    runHostBlock (midiOf ({ { off (5, 60, 33), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& note = notes[0];
+    EXPECT_EQ (note.noteNumber, 60);
+    EXPECT_EQ (note.velocity, 90);
+    EXPECT_EQ (note.releaseVelocity, 33);
+    EXPECT_DOUBLE_EQ (note.startBeat, 0.0);
+    EXPECT_NEAR (note.lengthBeats, 2 * blockBeats(), 1e-12);
+
+    ASSERT_EQ (note.pitchPoints.size(), 2u);
+    EXPECT_EQ (note.pitchPoints.front().time, 0.0);
+    EXPECT_EQ (note.pitchPoints.front().value, 0.0);
+    EXPECT_NEAR (note.pitchPoints.back().time, (blockBeats() + 100.0 / blockSize * blockBeats()) / note.lengthBeats, 1e-9);
+    EXPECT_DOUBLE_EQ (note.pitchPoints.back().value, 24.0);
+    EXPECT_FALSE (note.pitchPoints.back().hasHandles());
+}
+
+TEST_F (ProcessorRecordingTest, OnlyMovingControllersBecomeCurves)
+{
+    using juce::MidiMessage;
+    const struct
+    {
+        const char* name;
+        std::vector<MidiMessage> expression;
+        CurvePresence expected;
+    } cases[] = {
+        { "resting controllers", { MidiMessage::channelPressureChange (5, 0), MidiMessage::controllerEvent (5, 74, 64), MidiMessage::controllerEvent (5, 10, 64), MidiMessage::pitchWheel (5, 8192 + 8) }, { false, false, false, false } },
+        { "pressure", { MidiMessage::channelPressureChange (5, 100) }, { false, true, false, false } },
+        { "slide", { MidiMessage::controllerEvent (5, 74, 100) }, { false, false, true, false } },
+        { "pan", { MidiMessage::controllerEvent (5, 10, 0) }, { false, false, false, true } },
+        { "bend", { MidiMessage::pitchWheel (5, 8192 + 64) }, { true, false, false, false } },
+        { "other controllers", { MidiMessage::controllerEvent (5, 1, 127), MidiMessage::controllerEvent (5, 7, 0) }, { false, false, false, false } },
+    };
+
+    arm (true);
+    for (const auto& c : cases)
+    {
+        runHostBlock (midiOf ({ { on (5, 62), 0 } }));
+        juce::MidiBuffer expression;
+        for (const auto& message : c.expression)
+            expression.addEvent (message, 200);
+        runHostBlock (expression);
+        runHostBlock (midiOf ({ { off (5, 62), 0 } }));
+
+        const auto notes = recorded();
+        ASSERT_EQ (notes.size(), 1u) << c.name;
+        EXPECT_TRUE (presenceOf (notes[0]) == c.expected) << c.name;
+        EXPECT_EQ (notes[0].pressureEdited, c.expected.pressure) << c.name;
+        EXPECT_EQ (notes[0].slideEdited, c.expected.slide) << c.name;
+        EXPECT_EQ (notes[0].panEdited, c.expected.pan) << c.name;
+    }
+}
+
+TEST_F (ProcessorRecordingTest, PlainNotesFollowTheTransportWithAMinimumLength)
+{
+    arm (false);
+    playHead.ppq = 4.0;
+
+    runHostBlock (midiOf ({ { on (1, 60, 70), 256 }, { on (3, 64), 0 }, { off (3, 64), 10 } }));
+    runHostBlock();
+    runHostBlock (midiOf ({ { off (1, 60, 90), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+
+    // The short one finished first.
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 0.0625);
+
+    EXPECT_EQ (notes[1].noteNumber, 60);
+    EXPECT_EQ (notes[1].velocity, 70);
+    EXPECT_NEAR (notes[1].startBeat, 4.0 + 0.5 * blockBeats(), 1e-12);
+    EXPECT_NEAR (notes[1].lengthBeats, 1.5 * blockBeats(), 1e-12);
+    EXPECT_TRUE (notes[1].pitchPoints.empty());
+    EXPECT_TRUE (notes[1].pressurePoints.empty());
+}
+
+TEST_F (ProcessorRecordingTest, MasterChannelExpressionReachesEveryHeldNote)
+{
+    arm (true);
+
+    runHostBlock (midiOf ({ { on (2, 60), 0 }, { on (3, 64), 0 } }));
+    runHostBlock (midiOf ({ { juce::MidiMessage::channelPressureChange (1, 127), 64 } }));
+    runHostBlock (midiOf ({ { off (2, 60), 0 }, { off (3, 64), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+    for (const auto& note : notes)
+    {
+        ASSERT_EQ (note.pressurePoints.size(), 2u) << note.noteNumber;
+        EXPECT_EQ (note.pressurePoints.back().value, 1.0);
+        EXPECT_EQ (note.pressurePoints.back().time, notes[0].pressurePoints.back().time);
+    }
+}
+
+TEST_F (ProcessorRecordingTest, MasterChannelNotesUseFreeSlotsAndEndByNote)
+{
+    arm (true);
+
+    runHostBlock (midiOf ({ { on (2, 50), 0 }, { on (1, 70), 0 }, { on (1, 72), 0 } }));
+    runHostBlock (midiOf ({ { off (1, 72), 0 }, { off (1, 99), 0 } }));
+    runHostBlock (midiOf ({ { off (1, 70), 0 }, { off (2, 50), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[0].noteNumber, 72);
+    EXPECT_EQ (notes[1].noteNumber, 70);
+    EXPECT_EQ (notes[2].noteNumber, 50);
+}
+
+TEST_F (ProcessorRecordingTest, WithoutTransportTheFirstNoteStartsTheClockAtZero)
+{
+    arm (true);
+    playHead.playing = false;
+    playHead.ppq = 37.0; // a stopped host somewhere in its song
+    processor->loopLengthBeats = 16.0;
+
+    runBlock (midiOf ({ { on (4, 60), 100 }, { juce::MidiMessage::channelPressureChange (4, 64), 300 } }));
+    EXPECT_TRUE (processor->recordClockRunning.load());
+    runBlock (midiOf ({ { on (6, 67), 100 } }));
+    runBlock();
+    runBlock (midiOf ({ { off (4, 60), 100 }, { off (6, 67), 100 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.0);
+    EXPECT_NEAR (notes[0].lengthBeats, 3 * blockBeats(), 1e-12);
+    ASSERT_EQ (notes[0].pressurePoints.size(), 2u);
+    EXPECT_NEAR (notes[0].pressurePoints.back().time, (200.0 / blockSize * blockBeats()) / notes[0].lengthBeats, 1e-9);
+
+    EXPECT_EQ (notes[1].noteNumber, 67);
+    EXPECT_NEAR (notes[1].startBeat, blockBeats(), 1e-12);
+    EXPECT_NEAR (notes[1].lengthBeats, 2 * blockBeats(), 1e-12);
+}
+
+TEST_F (ProcessorRecordingTest, HeldNoteIsSplitAtTheLoopEndAndContinues)
+{
+    arm (true);
+    processor->loopCount = 2.0;
+    processor->loopLengthBeats = 4.0;
+    const double b = blockBeats();
+
+    playHead.ppq = 4.0 - 3 * b;
+    runHostBlock (midiOf ({ { on (5, 60), 0 }, { juce::MidiMessage::channelPressureChange (5, 100), 0 },
+                            { juce::MidiMessage::pitchWheel (5, 8192 + 2048), 0 } }));
+    runHostBlock();
+    runHostBlock();
+    playHead.ppq = 8.0; // the host loops back: pattern beat 0
+    runHostBlock();
+    runHostBlock (midiOf ({ { off (5, 60), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+
+    EXPECT_NEAR (notes[0].startBeat, 4.0 - 3 * b, 1e-9);
+    EXPECT_NEAR (notes[0].startBeat + notes[0].lengthBeats, 4.0, 1e-9);
+
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 0.0);
+    EXPECT_NEAR (notes[1].lengthBeats, b, 1e-12);
+    ASSERT_FALSE (notes[1].pressurePoints.empty());
+    EXPECT_NEAR (notes[1].pressurePoints.front().value, 100.0 / 127.0, 1e-12);
+    ASSERT_FALSE (notes[1].pitchPoints.empty());
+    EXPECT_NEAR (notes[1].pitchPoints.front().value, 12.0, 1e-12);
+    EXPECT_EQ (notes[1].pitchPoints.front().time, 0.0);
+}
+
+TEST_F (ProcessorRecordingTest, KeysHeldBeforeTheTransportStartsBeginWithIt)
+{
+    arm (false);
+    playHead.ppq = 2.0;
+
+    runBlock (midiOf ({ { on (1, 60, 80), 0 }, { on (1, 62), 0 }, { off (1, 62), 5 } }));
+    runBlock();
+    EXPECT_TRUE (recorded().empty());
+
+    runHostBlock();
+    runHostBlock (midiOf ({ { off (1, 60), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_EQ (notes[0].velocity, 80);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 2.0);
+}
+
+TEST_F (ProcessorRecordingTest, DisarmingDiscardsRecordingsInProgress)
+{
+    arm (true);
+    playHead.playing = false;
+    runBlock (midiOf ({ { on (5, 60), 0 }, { on (16, 70), 0 } }));
+    runBlock();
+    ASSERT_TRUE (processor->recordClockRunning.load());
+
+    processor->recordArmed = false;
+    runBlock();
+    EXPECT_FALSE (processor->recordClockRunning.load());
+
+    processor->recordArmed = true;
+    runBlock (midiOf ({ { off (5, 60), 0 }, { off (16, 70), 0 } }));
+    runBlock();
+    EXPECT_TRUE (recorded().empty());
+}
+
+TEST_F (ProcessorRecordingTest, MasterChannelNoteThatStartsTheClockIsRecordedOnce)
+{
+    arm (true);
+    playHead.playing = false;
+
+    runBlock (midiOf ({ { on (1, 64), 50 } }));
+    runBlock();
+    runBlock (midiOf ({ { off (1, 64), 0 } }));
+
+    // Long enough for a later transport start to look like a loop jump back.
+    for (int block = 0; block < 100; ++block)
+        runBlock();
+    playHead.ppq = 0.0;
+    runHostBlock();
+    runHostBlock();
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.0);
+    EXPECT_NEAR (notes[0].lengthBeats, 2 * blockBeats() - 50.0 / blockSize * blockBeats(), 1e-12);
+}
+
+TEST_F (ProcessorRecordingTest, DenseCurvesAreThinnedAndLongTakesKeepRecording)
+{
+    arm (true);
+    constexpr int blocks = 60;
+    constexpr int bendsPerBlock = 64; // 3840 points: more than a slot holds without thinning
+
+    runHostBlock (midiOf ({ { on (7, 60), 0 } }));
+    int lastValue = 8192;
+    for (int block = 0; block < blocks; ++block)
+    {
+        juce::MidiBuffer bends;
+        for (int i = 0; i < bendsPerBlock; ++i)
+        {
+            lastValue = 8192 + ((block * bendsPerBlock + i) % 200) * 10;
+            bends.addEvent (juce::MidiMessage::pitchWheel (7, lastValue), i * (blockSize / bendsPerBlock));
+        }
+        runHostBlock (bends);
+    }
+    runHostBlock (midiOf ({ { off (7, 60), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& points = notes[0].pitchPoints;
+    ASSERT_GE (points.size(), 3u);
+    EXPECT_LE (points.size(), RecordedNoteRing::reservedPointsPerCurve);
+
+    EXPECT_EQ (points.front().time, 0.0);
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        EXPECT_GE (points[i].time, points[i - 1].time + 0.02 - 1e-12) << i;
+    EXPECT_NEAR (points.back().value, (lastValue - 8192) / 8192.0 * 48.0, 1e-12);
+    EXPECT_LE (points.back().time, 1.0);
+}
+
+//==============================================================================
+// The ring of finished notes has two writers: the audio thread and the computer keyboard.
+TEST_F (ProcessorRecordingTest, NotesFinishedInABlockAllArriveWhileTheKeyboardPushes)
+{
+    arm (false);
+    constexpr int chord = 20;
+    constexpr int keyboardNotes = 200; // with the chord, fewer than the ring holds
+
+    for (int round = 0; round < 5; ++round)
+    {
+        juce::MidiBuffer press, release;
+        for (int i = 0; i < chord; ++i)
+        {
+            press.addEvent (on (1, 40 + i), i);
+            release.addEvent (off (1, 40 + i), i);
+        }
+
+        runHostBlock (press);
+
+        std::atomic<bool> go { false };
+        std::thread keyboard ([&]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+
+            NoteData note;
+            note.noteNumber = 100;
+            for (int i = 0; i < keyboardNotes; ++i)
+            {
+                note.startBeat = i;
+                EXPECT_TRUE (processor->pushRecordedNote (note));
+            }
+        });
+
+        go = true;
+        runHostBlock (release);
+        keyboard.join();
+
+        const auto notes = recorded();
+        ASSERT_EQ ((int) notes.size(), chord + keyboardNotes) << "round " << round;
+
+        std::vector<int> chordNotes;
+        double lastKeyboardStart = -1.0;
+        for (const auto& note : notes)
+        {
+            if (note.noteNumber == 100)
+            {
+                EXPECT_GT (note.startBeat, lastKeyboardStart);
+                lastKeyboardStart = note.startBeat;
+            }
+            else
+            {
+                chordNotes.push_back (note.noteNumber);
+            }
+        }
+
+        std::vector<int> expectedChord;
+        for (int i = 0; i < chord; ++i)
+            expectedChord.push_back (40 + i);
+        EXPECT_EQ (chordNotes, expectedChord);
+    }
+}
+
+TEST (RecordedNoteRing, TwoWritersAndAReaderLoseNothingAndKeepEachWritersOrder)
+{
+    auto ring = std::make_unique<RecordedNoteRing>();
+    constexpr int perWriter = 20000;
+
+    const auto writer = [&ring] (int identity)
+    {
+        NoteData note;
+        note.noteNumber = identity;
+        note.pitchPoints.resize (8);
+        for (int i = 0; i < perWriter; ++i)
+        {
+            note.startBeat = i;
+            while (! ring->push (note))
+                std::this_thread::yield();
+        }
+    };
+
+    std::thread first (writer, 1), second (writer, 2);
+
+    int received[3] = { 0, 0, 0 };
+    NoteData note;
+    while (received[1] + received[2] < 2 * perWriter)
+    {
+        if (! ring->pop (note))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+
+        ASSERT_TRUE (note.noteNumber == 1 || note.noteNumber == 2);
+        ASSERT_EQ (note.startBeat, received[note.noteNumber]);
+        ASSERT_EQ (note.pitchPoints.size(), 8u);
+        ++received[note.noteNumber];
+    }
+
+    first.join();
+    second.join();
+    EXPECT_FALSE (ring->pop (note));
+}
+
+TEST (RecordedNoteRing, FullRingDropsTheNewNote)
+{
+    auto ring = std::make_unique<RecordedNoteRing>();
+    NoteData note;
+    for (size_t i = 0; i < RecordedNoteRing::capacity; ++i)
+    {
+        note.startBeat = (double) i;
+        ASSERT_TRUE (ring->push (note));
+    }
+
+    note.startBeat = -1.0;
+    EXPECT_FALSE (ring->push (note));
+
+    NoteList drained;
+    EXPECT_EQ (ring->drainInto (drained), (int) RecordedNoteRing::capacity);
+    EXPECT_EQ (drained.front().startBeat, 0.0);
+    EXPECT_EQ (drained.back().startBeat, (double) RecordedNoteRing::capacity - 1);
+    EXPECT_TRUE (ring->push (note));
+}

@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include "editor/ThemeManager.h"
+#include "engine/NoteXml.h"
+#include "engine/Processor.h"
+#include "engine/SavedState.h"
+
+#include <random>
+
+namespace
+{
+bool samePoints (const PointList& a, const PointList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        const auto& p = a[i];
+        const auto& q = b[i];
+        if (p.time != q.time || p.value != q.value || p.handleInX != q.handleInX || p.handleInY != q.handleInY
+            || p.handleOutX != q.handleOutX || p.handleOutY != q.handleOutY || p.handlesBroken != q.handlesBroken)
+            return false;
+    }
+    return true;
+}
+
+// Field-by-field equality of two notes, ids aside.
+void expectSameNote (const NoteData& a, const NoteData& b)
+{
+    EXPECT_EQ (a.noteNumber, b.noteNumber);
+    EXPECT_EQ (a.startBeat, b.startBeat);
+    EXPECT_EQ (a.lengthBeats, b.lengthBeats);
+    EXPECT_EQ (a.velocity, b.velocity);
+    EXPECT_EQ (a.releaseVelocity, b.releaseVelocity);
+    EXPECT_TRUE (samePoints (a.pitchPoints, b.pitchPoints));
+    EXPECT_TRUE (samePoints (a.pressurePoints, b.pressurePoints));
+    EXPECT_TRUE (samePoints (a.slidePoints, b.slidePoints));
+    EXPECT_TRUE (samePoints (a.panPoints, b.panPoints));
+    EXPECT_EQ (a.pressureEdited, b.pressureEdited);
+    EXPECT_EQ (a.slideEdited, b.slideEdited);
+    EXPECT_EQ (a.panEdited, b.panEdited);
+    EXPECT_EQ (a.ghosted, b.ghosted);
+    EXPECT_EQ (a.customColour, b.customColour);
+    EXPECT_EQ (a.colourA, b.colourA);
+    EXPECT_EQ (a.colourB, b.colourB);
+    EXPECT_EQ (a.lineWidth, b.lineWidth);
+    EXPECT_EQ (a.customPointColour, b.customPointColour);
+    EXPECT_EQ (a.pointColour, b.pointColour);
+    ASSERT_EQ (a.pitchLfos.size(), b.pitchLfos.size());
+    for (size_t i = 0; i < a.pitchLfos.size(); ++i)
+    {
+        const auto& r = a.pitchLfos[i];
+        const auto& s = b.pitchLfos[i];
+        EXPECT_EQ (r.t0, s.t0);
+        EXPECT_EQ (r.t1, s.t1);
+        EXPECT_EQ (r.p0, s.p0);
+        EXPECT_EQ (r.p1, s.p1);
+        EXPECT_EQ (r.cycles, s.cycles);
+        EXPECT_EQ (r.depth, s.depth);
+        EXPECT_EQ (r.tied, s.tied);
+        EXPECT_EQ (r.perp, s.perp);
+        EXPECT_TRUE (samePoints (r.shapePoints, s.shapePoints));
+        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
+    }
+    ASSERT_EQ (a.exprLfos.size(), b.exprLfos.size());
+    for (size_t i = 0; i < a.exprLfos.size(); ++i)
+    {
+        const auto& r = a.exprLfos[i];
+        const auto& s = b.exprLfos[i];
+        EXPECT_EQ (r.type, s.type);
+        EXPECT_EQ (r.t0, s.t0);
+        EXPECT_EQ (r.v1, s.v1);
+        EXPECT_EQ (r.anchorIndex0, s.anchorIndex0);
+        EXPECT_EQ (r.anchorIndex1, s.anchorIndex1);
+        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
+        EXPECT_TRUE (samePoints (r.depthPoints, s.depthPoints));
+    }
+    EXPECT_EQ (a.chopEnabled, b.chopEnabled);
+    EXPECT_EQ (a.chop.slices, b.chop.slices);
+    EXPECT_EQ (a.chop.gap, b.chop.gap);
+    EXPECT_EQ (a.chop.followCurve, b.chop.followCurve);
+    EXPECT_EQ (a.chop.slicePositions, b.chop.slicePositions);
+    EXPECT_TRUE (samePoints (a.chop.velocityPoints, b.chop.velocityPoints));
+    EXPECT_TRUE (samePoints (a.chop.gapPoints, b.chop.gapPoints));
+}
+
+PitchPoint point (double t, double v, double hix = 0, double hiy = 0, double hox = 0, double hoy = 0, bool broken = false)
+{
+    PitchPoint p;
+    p.time = t;
+    p.value = v;
+    p.handleInX = hix;
+    p.handleInY = hiy;
+    p.handleOutX = hox;
+    p.handleOutY = hoy;
+    p.handlesBroken = broken;
+    return p;
+}
+
+// Three notes that between them use every part of the note format.
+NoteList richNotes()
+{
+    NoteData a;
+    a.noteNumber = 64;
+    a.startBeat = 1.25;
+    a.lengthBeats = 2.5;
+    a.velocity = 90;
+    a.releaseVelocity = 30;
+    a.pitchPoints = { point (0, 0, 0, 0, 0.1, 0.5), point (0.5, 2.0, -0.1, 0.3, 0.1, -0.3, true), point (1, 0) };
+    a.pressurePoints = { point (0, 0.2, 0, 0, 0.2, 0.1), point (1, 0.9) };
+    a.pressureEdited = true;
+    a.customColour = true;
+    a.colourA = 0xff112233u;
+    a.colourB = 0x80abcdefu;
+
+    NoteData b;
+    b.noteNumber = 48;
+    b.startBeat = 4;
+    b.ghosted = true;
+    b.lineWidth = 3.5f;
+    b.customPointColour = true;
+    b.pointColour = 0xffef4444u;
+    PitchLfoRegion lfo;
+    lfo.t0 = 0.25;
+    lfo.t1 = 0.75;
+    lfo.p0 = 1;
+    lfo.p1 = -1;
+    lfo.cycles = 3;
+    lfo.depth = 0.5;
+    lfo.perp = true;
+    lfo.tied = false;
+    lfo.shapePoints = { point (0, 0), point (0.5, 1, 0, 0, 0.2, 0.1, true), point (1, 0) };
+    lfo.generatedPoints = { point (0.25, 1), point (0.5, 1.5), point (0.75, -1) };
+    b.pitchLfos.push_back (lfo);
+    ExprLfoRegion expr;
+    expr.type = 1;
+    expr.t0 = 0.1;
+    expr.t1 = 0.9;
+    expr.v0 = 0.3;
+    expr.v1 = 0.7;
+    expr.anchorIndex0 = 0;
+    expr.anchorIndex1 = 1;
+    expr.depthPoints = { point (0, 1, 0, 0, 0.3, 0) };
+    expr.generatedPoints = { point (0.1, 0.3, 0, 0, 0.05, 0.1), point (0.9, 0.7) };
+    b.exprLfos.push_back (expr);
+    b.slidePoints = { point (0, 0.3), point (1, 0.6) };
+
+    NoteData c;
+    c.noteNumber = 72;
+    c.startBeat = 8;
+    c.lengthBeats = 1;
+    c.chopEnabled = true;
+    c.chop.slices = 3;
+    c.chop.gap = 0.25;
+    c.chop.followCurve = false;
+    c.chop.slicePositions = { 0, 0.3, 0.6, 1 };
+    c.chop.speedPoints = { point (0, 0.5), point (1, 0.5) };
+    c.chop.velocityPoints = { point (0, 1, 0, 0, 0.25, 0), point (1, 0.5) };
+    c.chop.gapPoints = { point (0, 0.2), point (1, 0.8, -0.1, 0.2) };
+    return { a, b, c };
+}
+
+juce::MemoryBlock saveState (KestreluneAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// Puts the process-wide theme back after a test that changes it.
+struct ThemeRestorer
+{
+    ThemeRestorer() : saved (ThemeManager::getInstance().createXml()) {}
+    ~ThemeRestorer() { ThemeManager::getInstance().restoreFromXml (*saved); }
+    std::unique_ptr<juce::XmlElement> saved;
+};
+
+std::unique_ptr<juce::XmlElement> stateTree (KestreluneAudioProcessor& p)
+{
+    auto block = saveState (p);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void restoreTree (KestreluneAudioProcessor& p, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    p.setStateInformation (block.getData(), (int) block.getSize());
+}
+} // namespace
+
+TEST (SavedState, RoundTripsNotesDesignsAndTheme)
+{
+    ThemeRestorer themeGuard;
+    KestreluneAudioProcessor source;
+    for (const auto& n : richNotes())
+        source.noteStore.addNote (n);
+    source.savedDesigns = { SavedDesign { "Sunset", 0xffff8800u, 0xff220044u, true }, SavedDesign { "Plain", 0xff00ff00u, 0xff000000u, false } };
+    source.loopStartBar = 3.0;
+    source.scaleMode = 5;
+    source.viewZoomY = 7.5f;
+    source.uiKbOctave = 5;
+
+    auto& theme = ThemeManager::getInstance();
+    const int customIndex = theme.getNumSkins() - 1;
+    theme.setCustomColour (ThemeManager::backgroundRole, juce::Colour (0xff102030));
+    theme.setCustomColour (ThemeManager::accentRole, juce::Colour (0xffa0b0c0));
+    theme.setCurrentSkin (customIndex);
+    const auto themeXml = theme.createXml();
+
+    const auto block = saveState (source);
+    const auto expected = source.noteStore.getNotes();
+
+    theme.setCurrentSkin (0);
+    theme.setCustomColour (ThemeManager::backgroundRole, juce::Colour (0xff000000));
+
+    KestreluneAudioProcessor target;
+    target.noteStore.createNote (10, 0, 1);
+    target.setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto restored = target.noteStore.getNotes();
+    ASSERT_EQ (restored.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        expectSameNote (expected[i], restored[i]);
+    EXPECT_EQ (target.savedDesigns, source.savedDesigns);
+    EXPECT_EQ (target.loopStartBar.load(), 3.0);
+    EXPECT_EQ (target.scaleMode, 5);
+    EXPECT_EQ (target.viewZoomY, 7.5f);
+    EXPECT_EQ (target.uiKbOctave, 5);
+    EXPECT_TRUE (target.stateRestored.load());
+    EXPECT_TRUE (theme.createXml()->isEquivalentTo (themeXml.get(), false));
+    EXPECT_EQ (theme.getCurrentSkinIndex(), customIndex);
+}
+
+TEST (SavedState, SavingTwiceGivesIdenticalBytes)
+{
+    KestreluneAudioProcessor p;
+    for (const auto& n : richNotes())
+        p.noteStore.addNote (n);
+    p.savedDesigns = { SavedDesign {} };
+    EXPECT_EQ (saveState (p), saveState (p));
+}
+
+TEST (SavedState, RestoredIdsAreFreshAndHistoryIsKept)
+{
+    KestreluneAudioProcessor source;
+    source.noteStore.createNote (60, 0, 1);
+    const auto block = saveState (source);
+
+    KestreluneAudioProcessor target;
+    const int before = target.noteStore.createNote (61, 0, 1);
+    target.noteStore.pushUndoSnapshot();
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    const auto notes = target.noteStore.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_GT (notes[0].id, before);
+    EXPECT_TRUE (target.noteStore.canUndo());
+}
+
+TEST (SavedState, LegacyRootLoadsAndOtherRootsChangeNothing)
+{
+    KestreluneAudioProcessor source;
+    source.noteStore.createNote (67, 2, 1);
+    auto xml = stateTree (source);
+    ASSERT_NE (xml, nullptr);
+
+    for (const char* tag : { "Zandrelo", "Kestrelune" })
+    {
+        KestreluneAudioProcessor target;
+        xml->setTagName (tag);
+        restoreTree (target, *xml);
+        const auto notes = target.noteStore.getNotes();
+        ASSERT_EQ (notes.size(), 1u) << tag;
+        EXPECT_EQ (notes[0].noteNumber, 67);
+    }
+
+    for (const char* tag : { "kestrelune", "Other", "Notes" })
+    {
+        KestreluneAudioProcessor target;
+        target.noteStore.createNote (50, 0, 1);
+        const auto before = saveState (target);
+        xml->setTagName (tag);
+        restoreTree (target, *xml);
+        EXPECT_EQ (saveState (target), before) << tag;
+        EXPECT_FALSE (target.stateRestored.load());
+    }
+}
+
+TEST (SavedState, DamagedBlocksChangeNothing)
+{
+    KestreluneAudioProcessor source;
+    for (const auto& n : richNotes())
+        source.noteStore.addNote (n);
+    const auto valid = saveState (source);
+
+    KestreluneAudioProcessor target;
+    target.noteStore.createNote (50, 0, 1);
+    target.savedDesigns = { SavedDesign { "Mine", 1u, 2u, true } };
+    const auto before = saveState (target);
+
+    // Every truncation that loses part of the text (the final zero byte alone carries nothing).
+    for (size_t size = 0; size + 1 < valid.getSize(); ++size)
+    {
+        target.setStateInformation (valid.getData(), (int) size);
+        ASSERT_EQ (saveState (target), before) << "truncated to " << size;
+    }
+
+    target.setStateInformation (nullptr, 0);
+    EXPECT_EQ (saveState (target), before);
+
+    std::mt19937 rng (1234);
+    for (int round = 0; round < 200; ++round)
+    {
+        juce::MemoryBlock noise ((size_t) (rng() % 400));
+        for (size_t i = 0; i < noise.getSize(); ++i)
+            noise[i] = (char) (rng() & 0xff);
+        // Half the time a genuine header, so the XML parser sees the noise too.
+        if (round % 2 == 0 && noise.getSize() >= 8)
+        {
+            const uint32_t magic = 0x21324356, length = (uint32_t) noise.getSize() - 8;
+            noise.copyFrom (&magic, 0, 4);
+            noise.copyFrom (&length, 4, 4);
+        }
+        target.setStateInformation (noise.getData(), (int) noise.getSize());
+        ASSERT_EQ (saveState (target), before) << "round " << round;
+    }
+}
+
+TEST (SavedState, ReadsValuesByTheDocumentRules)
+{
+    KestreluneAudioProcessor source;
+    source.noteStore.createNote (60, 0, 1);
+    auto xml = stateTree (source);
+    auto* note = xml->getChildByName ("Notes")->getChildElement (0);
+
+    struct Case
+    {
+        const char* attribute;
+        const char* text;
+        std::function<bool (const NoteData&)> check;
+    };
+    const std::vector<Case> noteCases {
+        { "nn", "12abc", [] (const NoteData& n) { return n.noteNumber == 12; } },
+        { "nn", "-5", [] (const NoteData& n) { return n.noteNumber == 0; } },
+        { "nn", "99999999999", [] (const NoteData& n) { return n.noteNumber == 127; } },
+        { "vel", "0", [] (const NoteData& n) { return n.velocity == 1; } },
+        { "len", "nan", [] (const NoteData& n) { return n.lengthBeats == 1.0; } },
+        { "len", "-3", [] (const NoteData& n) { return n.lengthBeats > 0.0; } },
+        { "ghosted", " yes", [] (const NoteData& n) { return n.ghosted; } },
+        { "ghosted", "2", [] (const NoteData& n) { return ! n.ghosted; } },
+        { "ghosted", "no", [] (const NoteData& n) { return ! n.ghosted; } },
+        { "colB", "-1", [] (const NoteData& n) { return ! n.customColour; } },
+        { "colA", "-1", [] (const NoteData& n) { return n.customColour && n.colourA == 0xffffffffu && n.colourB == 0xff16a34au; } },
+    };
+    for (const auto& c : noteCases)
+    {
+        auto copy = std::make_unique<juce::XmlElement> (*xml);
+        auto* n = copy->getChildByName ("Notes")->getChildElement (0);
+        n->removeAttribute ("colA");
+        n->removeAttribute ("colB");
+        n->setAttribute (c.attribute, c.text);
+        KestreluneAudioProcessor target;
+        restoreTree (target, *copy);
+        const auto notes = target.noteStore.getNotes();
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_TRUE (c.check (notes[0])) << c.attribute << "=" << c.text;
+    }
+    juce::ignoreUnused (note);
+
+    struct RootCase
+    {
+        const char* attribute;
+        const char* text;
+        std::function<bool (const KestreluneAudioProcessor&)> check;
+    };
+    const std::vector<RootCase> rootCases {
+        { "playbackMode", "1", [] (const KestreluneAudioProcessor& p) { return p.playbackMode.load() == 0; } },
+        { "scaleMode", "99", [] (const KestreluneAudioProcessor& p) { return p.scaleMode >= 0 && p.scaleMode < 12; } },
+        { "scaleRoot", "-4", [] (const KestreluneAudioProcessor& p) { return p.scaleRoot >= 0 && p.scaleRoot < 12; } },
+        { "uiTool", "40", [] (const KestreluneAudioProcessor& p) { return p.uiTool >= 0 && p.uiTool <= 7; } },
+        { "uiFollow", "-2", [] (const KestreluneAudioProcessor& p) { return p.uiFollow >= 0 && p.uiFollow <= 3; } },
+        { "mpePitchBendRange", "0", [] (const KestreluneAudioProcessor& p) { return p.mpePitchBendRange.load() >= 1; } },
+        { "triggerNote", "300", [] (const KestreluneAudioProcessor& p) { return p.triggerNote.load() <= 127; } },
+        { "viewZoomX", "0", [] (const KestreluneAudioProcessor& p) { return p.viewZoomX > 0.0f; } },
+        { "outputEnabled", "false", [] (const KestreluneAudioProcessor& p) { return ! p.outputEnabled.load(); } },
+    };
+    for (const auto& c : rootCases)
+    {
+        auto copy = std::make_unique<juce::XmlElement> (*xml);
+        copy->setAttribute (c.attribute, c.text);
+        KestreluneAudioProcessor target;
+        restoreTree (target, *copy);
+        EXPECT_TRUE (c.check (target)) << c.attribute << "=" << c.text;
+    }
+}
+
+TEST (SavedState, MissingPartsKeepOrDefaultAsTheFormatSays)
+{
+    KestreluneAudioProcessor source;
+    auto xml = stateTree (source);
+    xml->removeAttribute ("editorW");
+    xml->removeAttribute ("editorH");
+    xml->deleteAllChildElementsWithTagName ("ParamMappings");
+
+    KestreluneAudioProcessor target;
+    target.savedDesigns = { SavedDesign { "Kept", 1u, 2u, false } };
+    target.mapParameterSlot (3, 7, "Cutoff");
+    EXPECT_EQ (target.editorWidth, 1200);
+    restoreTree (target, *xml);
+
+    EXPECT_EQ (target.editorWidth, 1000);
+    EXPECT_EQ (target.editorHeight, 650);
+    ASSERT_EQ (target.savedDesigns.size(), 1u);
+    EXPECT_EQ (target.savedDesigns[0].name, "Kept");
+    ASSERT_NE (target.getParameterSlot (3), nullptr);
+    EXPECT_TRUE (target.getParameterSlot (3)->isMapped());
+}
+
+TEST (SavedState, SlotsOutsideTheRangeAreSkipped)
+{
+    KestreluneAudioProcessor source;
+    source.mapParameterSlot (2, 5, "Resonance");
+    auto xml = stateTree (source);
+    auto* mappings = xml->getChildByName ("ParamMappings");
+    ASSERT_NE (mappings, nullptr);
+    ASSERT_EQ (mappings->getNumChildElements(), 1);
+    for (auto [index, hosted] : { std::pair { 128, 1 }, std::pair { -1, 1 }, std::pair { 4, -1 } })
+    {
+        auto* e = mappings->createNewChildElement ("Slot");
+        e->setAttribute ("index", index);
+        e->setAttribute ("hostedParam", hosted);
+    }
+
+    KestreluneAudioProcessor target;
+    restoreTree (target, *xml);
+    EXPECT_TRUE (target.getParameterSlot (2)->isMapped());
+    EXPECT_EQ (target.getParameterSlot (2)->getHostedParameterName(), "Resonance");
+    EXPECT_FALSE (target.getParameterSlot (4)->isMapped());
+}
+
+TEST (SavedState, UndoGuardMovesOnEveryRestore)
+{
+    KestreluneAudioProcessor source;
+    const auto block = saveState (source);
+    KestreluneAudioProcessor target;
+    ASSERT_NE (target.undoGuardParameter, nullptr);
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (target.undoGuardParameter->get(), 0.51f, 1e-6);
+    target.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (target.undoGuardParameter->get(), 0.49f, 1e-6);
+}
+
+TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
+{
+    NoteData n;
+    n.pressurePoints = { point (0, 0.1, 0, 0, 0.3, 0.2), point (1, 0.9, -0.2, -0.1) };
+    const auto xml = NoteXml::createNoteElement (n);
+    const auto back = NoteXml::readNoteElement (*xml);
+    EXPECT_TRUE (samePoints (back.pressurePoints, n.pressurePoints));
+
+    // A file without handle attributes reads straight points, as before.
+    auto old = juce::parseXML ("<Note nn=\"60\"><PressP t=\"0\" v=\"0.25\"/><PressP t=\"1\" v=\"0.75\"/></Note>");
+    ASSERT_NE (old, nullptr);
+    const auto oldNote = NoteXml::readNoteElement (*old);
+    ASSERT_EQ (oldNote.pressurePoints.size(), 2u);
+    EXPECT_FALSE (oldNote.pressurePoints[0].hasHandles());
+    EXPECT_EQ (oldNote.pressurePoints[1].value, 0.75);
+}
+
+TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
+{
+    NoteData n;
+    n.pitchPoints = { point (0.5, 1.0) };
+    n.chopEnabled = true;
+    n.chop.velocityPoints = { point (0.5, 0.5, 0, 0, 0.2, 0) };
+    n.pitchPoints.push_back (point (0.7, 2.0));
+    const auto xml = NoteXml::createNoteElement (n);
+    auto* pp = xml->getChildByName ("PP");
+    ASSERT_NE (pp, nullptr);
+    EXPECT_EQ (pp->getNumAttributes(), 2);
+    auto* cvp = xml->getChildByName ("Chop")->getChildByName ("CVP");
+    ASSERT_NE (cvp, nullptr);
+    EXPECT_EQ (cvp->getNumAttributes(), 3);
+    EXPECT_TRUE (cvp->hasAttribute ("hox"));
+
+    // Pitch points stored out of order come back sorted; other lists keep their order.
+    auto unordered = juce::parseXML ("<Note><PP t=\"0.9\" p=\"1\"/><PP t=\"0.1\" p=\"2\"/>"
+                                     "<SlideP t=\"0.8\" v=\"0.1\"/><SlideP t=\"0.2\" v=\"0.2\"/></Note>");
+    const auto read = NoteXml::readNoteElement (*unordered);
+    ASSERT_EQ (read.pitchPoints.size(), 2u);
+    EXPECT_EQ (read.pitchPoints[0].time, 0.1);
+    EXPECT_EQ (read.slidePoints[0].time, 0.8);
+}
