@@ -1,4 +1,6 @@
 #include "editor/AppSettings.h"
+#include "engine/JsonNesting.h"
+#include "platform/AtomicFileWrite.h"
 
 #include <cmath>
 #include <limits>
@@ -13,43 +15,6 @@ constexpr juce::int64 maximumFileSize = 8 * 1024 * 1024;
 // opening brackets would exhaust the stack. Our own file nests three levels deep.
 constexpr int maximumNestingDepth = 64;
 
-bool nestingWithinLimit (const juce::String& text)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-                p.getAndAdvance();
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maximumNestingDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
-}
 
 bool isStructured (const juce::var& v)
 {
@@ -240,7 +205,7 @@ void AppSettings::load()
 
 void AppSettings::loadFromJsonText (const juce::String& text)
 {
-    if (! nestingWithinLimit (text))
+    if (jsonNestsDeeperThan (text, maximumNestingDepth))
         return;
 
     const auto parsed = juce::JSON::parse (text);
@@ -359,28 +324,11 @@ bool AppSettings::save()
 
     const auto text = toJsonText();
 
-    // Written beside the target and moved over it, so a failed write never leaves a
-    // half-written settings.json; the temporary file is removed when this scope ends.
-    juce::TemporaryFile temp (settingsFile, juce::TemporaryFile::useHiddenFile);
-
+    return replaceFileAtomically (settingsFile, [&text] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk())
-            return false;
-
-        out.setPosition (0);
-        out.truncate();
         out.setNewLineString ("\r\n");
-
-        if (! out.writeText (text, false, false, "\r\n"))
-            return false;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+        return out.writeText (text, false, false, "\r\n");
+    });
 }
 
 void AppSettings::ensureSessionId()

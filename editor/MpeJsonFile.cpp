@@ -1,4 +1,5 @@
 #include "editor/MpeJsonFile.h"
+#include "platform/AtomicFileWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,25 +380,12 @@ juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, 
     const auto text = notesToMpeJson (notes, loop);
     const auto failure = juce::Result::fail ("Couldn't write " + target.getFullPathName());
 
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
+    const bool written = replaceFileAtomically (target, [&text] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk())
-            return failure;
+        return out.writeText (text, false, false, "\r\n");
+    });
 
-        if (! out.writeText (text, false, false, "\r\n"))
-            return failure;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return failure;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return failure;
-
-    return juce::Result::ok();
+    return written ? juce::Result::ok() : failure;
 }
 
 bool hasMpeExtension (const juce::File& file)

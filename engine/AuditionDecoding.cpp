@@ -1,4 +1,5 @@
 #include "engine/AuditionDecoding.h"
+#include "engine/JsonNesting.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,48 +16,6 @@ constexpr double replacementLengthBeats = 0.25;
 // would overflow the server thread's stack. An audition message is two levels deep.
 constexpr int maxJsonNesting = 64;
 
-// Mirrors the parser's view of strings (either quote character, backslash escapes) so that
-// brackets inside labels are not counted.
-bool nestsDeeperThan (const juce::String& text, int limit)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (quote != 0)
-        {
-            if (c == '\\')
-            {
-                if (p.isEmpty())
-                    break;
-
-                p.getAndAdvance();
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            depth = std::max (0, depth - 1);
-        }
-    }
-
-    return false;
-}
 
 bool isObject (const juce::var& v)
 {
@@ -171,7 +130,7 @@ NoteList notesFromMidiFileBytes (const void* data, std::size_t numBytes)
 
 std::optional<AuditionUpdate> decodeAuditionMessage (const juce::String& messageText)
 {
-    if (nestsDeeperThan (messageText, maxJsonNesting))
+    if (jsonNestsDeeperThan (messageText, maxJsonNesting))
         return std::nullopt;
 
     juce::var root;

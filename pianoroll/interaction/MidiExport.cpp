@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/MidiExport.h"
 
+#include "platform/AtomicFileWrite.h"
 #include "platform/PrivateTempFolder.h"
 
 #include <algorithm>
@@ -124,22 +125,7 @@ juce::Result writeThroughTemporary (const juce::File& target,
     if (target.isDirectory() && ! target.deleteFile())
         return failure;
 
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-        if (! out.openedOk() || ! write (out))
-            return failure;
-
-        out.flush();
-        if (out.getStatus().failed())
-            return failure;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return failure;
-
-    return juce::Result::ok();
+    return replaceFileAtomically (target, write) ? juce::Result::ok() : failure;
 }
 } // namespace
 
