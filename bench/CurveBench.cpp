@@ -1,22 +1,16 @@
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
 #include "engine/NoteData.h"
+#include "tests/support/Points.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-PitchPoint point (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
 
 PitchPoint handledPoint (double time, double value, double handle)
 {
-    auto p = point (time, value);
+    auto p = pt (time, value);
     p.handleInX = -handle;
     p.handleInY = 0.5;
     p.handleOutX = handle;
@@ -41,7 +35,7 @@ NoteData expressiveNote()
     note.pitchPoints = bezierPitchCurve();
     for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
         for (int i = 0; i < 8; ++i)
-            curve->push_back (point (i / 7.0, (i % 3) / 2.0));
+            curve->push_back (pt (i / 7.0, (i % 3) / 2.0));
     return note;
 }
 

@@ -1,4 +1,5 @@
 #include "editor/MpeJsonFile.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -8,18 +9,11 @@
 
 namespace
 {
-PitchPoint point (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
 
 PitchPoint pointWithHandles (double time, double value, double inX, double inY, double outX, double outY,
                              bool broken)
 {
-    auto p = point (time, value);
+    auto p = pt (time, value);
     p.handleInX = inX;
     p.handleInY = inY;
     p.handleOutX = outX;
@@ -34,8 +28,8 @@ NoteList twoNotes()
     a.noteNumber = 60;
     a.startBeat = 0.0;
     a.lengthBeats = 1.5;
-    a.pitchPoints = { point (0.0, 0.0), pointWithHandles (1.0, 2.0, -0.25, 0.5, 0.0, 0.0, true) };
-    a.pressurePoints = { point (0.0, 1.0), point (1.0, 0.5) };
+    a.pitchPoints = { pt (0.0, 0.0), pointWithHandles (1.0, 2.0, -0.25, 0.5, 0.0, 0.0, true) };
+    a.pressurePoints = { pt (0.0, 1.0), pt (1.0, 0.5) };
     a.id = 7;
 
     NoteData b;
@@ -135,7 +129,7 @@ TEST (MpeJsonWriting, EmptyDocumentWritesAnEmptyNoteList)
 
 TEST (MpeJsonWriting, ExpressionHandlesAreWrittenOnlyWhenAPointHasThem)
 {
-    const auto plain = juce::JSON::toString (expressionPointToMpeJson (point (0.25, 0.75)), true);
+    const auto plain = juce::JSON::toString (expressionPointToMpeJson (pt (0.25, 0.75)), true);
     EXPECT_EQ (juce::String (R"({"t": 0.25, "v": 0.75})"), plain);
 
     const auto curved = juce::JSON::toString (
@@ -150,7 +144,7 @@ TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
     auto notes = twoNotes();
     notes[0].slidePoints = { pointWithHandles (0.0, 0.25, 0.0, 0.0, 0.2, 0.5, false),
                              pointWithHandles (1.0, 0.75, -0.2, -0.5, 0.0, 0.0, true) };
-    notes[0].panPoints = { point (0.5, 0.5) };
+    notes[0].panPoints = { pt (0.5, 0.5) };
     notes[0].customColour = true;
     notes[0].colourA = 0xff123456u;
 

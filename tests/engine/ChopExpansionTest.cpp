@@ -1,5 +1,6 @@
 #include "engine/ChopExpansion.h"
 #include "engine/NoteStore.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 
 namespace
 {
-PitchPoint pt (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
 
 NoteData chopped (std::vector<double> positions, double gap = 0.0)
 {

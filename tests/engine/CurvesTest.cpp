@@ -1,5 +1,6 @@
 #include "engine/Curves.h"
 #include "engine/NoteData.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +12,6 @@ namespace
 {
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
-PitchPoint pt (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    p.handleInX = inX;
-    p.handleInY = inY;
-    p.handleOutX = outX;
-    p.handleOutY = outY;
-    return p;
-}
 
 // Independent oracle for a cubic segment over the unit square: solves X(s) = u by bisection to
 // full precision (X is monotonic for control times inside 0..1).

@@ -1,5 +1,6 @@
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +9,6 @@
 
 namespace
 {
-PitchPoint pt (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    p.handleInX = inX;
-    p.handleInY = inY;
-    p.handleOutX = outX;
-    p.handleOutY = outY;
-    return p;
-}
 
 void expectPoints (const PointList& actual, const PointList& expected, const std::string& what)
 {

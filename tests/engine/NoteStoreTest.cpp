@@ -1,4 +1,5 @@
 #include "engine/NoteStore.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,6 @@
 
 namespace
 {
-PitchPoint pt (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
 
 bool samePoints (const PointList& a, const PointList& b)
 {

@@ -4,6 +4,7 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "tests/support/Points.h"
 
 #include <random>
 
@@ -84,18 +85,6 @@ void expectSameNote (const NoteData& a, const NoteData& b)
     EXPECT_TRUE (samePoints (a.chop.gapPoints, b.chop.gapPoints));
 }
 
-PitchPoint point (double t, double v, double hix = 0, double hiy = 0, double hox = 0, double hoy = 0, bool broken = false)
-{
-    PitchPoint p;
-    p.time = t;
-    p.value = v;
-    p.handleInX = hix;
-    p.handleInY = hiy;
-    p.handleOutX = hox;
-    p.handleOutY = hoy;
-    p.handlesBroken = broken;
-    return p;
-}
 
 // Three notes that between them use every part of the note format.
 NoteList richNotes()
@@ -106,8 +95,8 @@ NoteList richNotes()
     a.lengthBeats = 2.5;
     a.velocity = 90;
     a.releaseVelocity = 30;
-    a.pitchPoints = { point (0, 0, 0, 0, 0.1, 0.5), point (0.5, 2.0, -0.1, 0.3, 0.1, -0.3, true), point (1, 0) };
-    a.pressurePoints = { point (0, 0.2, 0, 0, 0.2, 0.1), point (1, 0.9) };
+    a.pitchPoints = { pt (0, 0, 0, 0, 0.1, 0.5), pt (0.5, 2.0, -0.1, 0.3, 0.1, -0.3, true), pt (1, 0) };
+    a.pressurePoints = { pt (0, 0.2, 0, 0, 0.2, 0.1), pt (1, 0.9) };
     a.pressureEdited = true;
     a.customColour = true;
     a.colourA = 0xff112233u;
@@ -129,8 +118,8 @@ NoteList richNotes()
     lfo.depth = 0.5;
     lfo.perp = true;
     lfo.tied = false;
-    lfo.shapePoints = { point (0, 0), point (0.5, 1, 0, 0, 0.2, 0.1, true), point (1, 0) };
-    lfo.generatedPoints = { point (0.25, 1), point (0.5, 1.5), point (0.75, -1) };
+    lfo.shapePoints = { pt (0, 0), pt (0.5, 1, 0, 0, 0.2, 0.1, true), pt (1, 0) };
+    lfo.generatedPoints = { pt (0.25, 1), pt (0.5, 1.5), pt (0.75, -1) };
     b.pitchLfos.push_back (lfo);
     ExprLfoRegion expr;
     expr.type = 1;
@@ -140,10 +129,10 @@ NoteList richNotes()
     expr.v1 = 0.7;
     expr.anchorIndex0 = 0;
     expr.anchorIndex1 = 1;
-    expr.depthPoints = { point (0, 1, 0, 0, 0.3, 0) };
-    expr.generatedPoints = { point (0.1, 0.3, 0, 0, 0.05, 0.1), point (0.9, 0.7) };
+    expr.depthPoints = { pt (0, 1, 0, 0, 0.3, 0) };
+    expr.generatedPoints = { pt (0.1, 0.3, 0, 0, 0.05, 0.1), pt (0.9, 0.7) };
     b.exprLfos.push_back (expr);
-    b.slidePoints = { point (0, 0.3), point (1, 0.6) };
+    b.slidePoints = { pt (0, 0.3), pt (1, 0.6) };
 
     NoteData c;
     c.noteNumber = 72;
@@ -154,9 +143,9 @@ NoteList richNotes()
     c.chop.gap = 0.25;
     c.chop.followCurve = false;
     c.chop.slicePositions = { 0, 0.3, 0.6, 1 };
-    c.chop.speedPoints = { point (0, 0.5), point (1, 0.5) };
-    c.chop.velocityPoints = { point (0, 1, 0, 0, 0.25, 0), point (1, 0.5) };
-    c.chop.gapPoints = { point (0, 0.2), point (1, 0.8, -0.1, 0.2) };
+    c.chop.speedPoints = { pt (0, 0.5), pt (1, 0.5) };
+    c.chop.velocityPoints = { pt (0, 1, 0, 0, 0.25, 0), pt (1, 0.5) };
+    c.chop.gapPoints = { pt (0, 0.2), pt (1, 0.8, -0.1, 0.2) };
     return { a, b, c };
 }
 
@@ -453,7 +442,7 @@ TEST (SavedState, UndoGuardMovesOnEveryRestore)
 TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
 {
     NoteData n;
-    n.pressurePoints = { point (0, 0.1, 0, 0, 0.3, 0.2), point (1, 0.9, -0.2, -0.1) };
+    n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2), pt (1, 0.9, -0.2, -0.1) };
     const auto xml = NoteXml::createNoteElement (n);
     const auto back = NoteXml::readNoteElement (*xml);
     EXPECT_TRUE (samePoints (back.pressurePoints, n.pressurePoints));
@@ -470,10 +459,10 @@ TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
 TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
 {
     NoteData n;
-    n.pitchPoints = { point (0.5, 1.0) };
+    n.pitchPoints = { pt (0.5, 1.0) };
     n.chopEnabled = true;
-    n.chop.velocityPoints = { point (0.5, 0.5, 0, 0, 0.2, 0) };
-    n.pitchPoints.push_back (point (0.7, 2.0));
+    n.chop.velocityPoints = { pt (0.5, 0.5, 0, 0, 0.2, 0) };
+    n.pitchPoints.push_back (pt (0.7, 2.0));
     const auto xml = NoteXml::createNoteElement (n);
     auto* pp = xml->getChildByName ("PP");
     ASSERT_NE (pp, nullptr);

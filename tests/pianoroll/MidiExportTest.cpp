@@ -2,6 +2,7 @@
 
 #include "editor/MidiFileImport.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,6 @@ NoteData plainNote (int noteNumber, double start, double length, int velocity = 
     return n;
 }
 
-PitchPoint point (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
 
 Bytes fileBytes (const NoteList& notes)
 {
@@ -141,20 +135,20 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
     ghost.ghosted = true;
 
     auto rising = plainNote (60, 0.0, 1.0);
-    rising.pitchPoints = { point (0.0, 0.0), point (1.0, 2.0) };
+    rising.pitchPoints = { pt (0.0, 0.0), pt (1.0, 2.0) };
 
     auto stepHalfWay = plainNote (60, 0.0, 1.0);
-    stepHalfWay.pitchPoints = { point (0.0, 0.0), point (0.5, 0.0), point (0.5, 2.0), point (1.0, 2.0) };
+    stepHalfWay.pitchPoints = { pt (0.0, 0.0), pt (0.5, 0.0), pt (0.5, 2.0), pt (1.0, 2.0) };
 
     // Changes between the eighth sample (0.35) and the ninth (0.4, summed as 0.39999999999999997).
     auto ninthSample = plainNote (60, 0.0, 1.0);
-    ninthSample.pitchPoints = { point (0.0, 0.0), point (0.38, 0.0), point (0.3801, 1.0), point (1.0, 1.0) };
+    ninthSample.pitchPoints = { pt (0.0, 0.0), pt (0.38, 0.0), pt (0.3801, 1.0), pt (1.0, 1.0) };
 
     auto nearlyFlat = plainNote (60, 2.0, 1.0);
-    nearlyFlat.pitchPoints = { point (0.0, -0.4), point (1.0, 0.4) };
+    nearlyFlat.pitchPoints = { pt (0.0, -0.4), pt (1.0, 0.4) };
 
     auto zeroLengthBent = plainNote (60, 1.0, 0.0);
-    zeroLengthBent.pitchPoints = { point (0.0, 3.0) };
+    zeroLengthBent.pitchPoints = { pt (0.0, 3.0) };
 
     struct Case
     {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+// A curve point at (time, value) with optional bezier handles, for building test notes briefly.
+inline PitchPoint pt (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0,
+                      bool broken = false)
+{
+    PitchPoint p;
+    p.time = time;
+    p.value = value;
+    p.handleInX = inX;
+    p.handleInY = inY;
+    p.handleOutX = outX;
+    p.handleOutY = outY;
+    p.handlesBroken = broken;
+    return p;
+}
