@@ -30,4 +30,11 @@ inline constexpr float metronomeGlyphCentreY = 7.5f;
 // framework's image cache.
 juce::Image getMetronomeOnFace();
 juce::Image getMetronomeOffFace();
+
+// The header logo: the name's second part, lower-case "lune", as a white-on-transparent picture of
+// 55 x 15 pixels, which the header tints in the accent colour. The first part is set as text.
+inline constexpr const char* headerLogoLeadingText = "Kestre";
+inline constexpr int headerLogoWidth = 55;
+inline constexpr int headerLogoHeight = 15;
+juce::Image getHeaderLogo();
 } // namespace ToolbarIcons

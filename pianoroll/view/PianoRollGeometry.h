@@ -68,4 +68,4 @@ juce::String getNoteName (int note);
 // The camera path's value at a beat: a time-ordered list of points whose time is a beat and
 // whose value is rows; a segment with handles is a cubic over the values, taking its first
 // point's in-handle and its second point's out-handle. Needs at least one point.
-double cameraPathValueAt (const std::vector<PitchPoint>& path, double beat) noexcept;
+double cameraPathValueAt (const std::vector<PitchPoint>& path, double beat);

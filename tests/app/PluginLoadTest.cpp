@@ -5,7 +5,11 @@
 
 #include <cmath>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -24,6 +28,14 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::PluginDescript
     auto instance = format.createInstanceFromDescription (descOut, 48000.0, 512, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
 }
 
 struct PlayingHead : juce::AudioPlayHead
@@ -142,4 +154,45 @@ TEST (PluginLoad, EntryPointProcessorPlaysItsNotesAsMpe)
     EXPECT_EQ (noteOffs, 3);
 
     processor->releaseResources();
+}
+
+// A host opens the plug-in's own window at the size the processor remembers, shows it for a
+// while and closes it again; the plug-in keeps working and saving afterwards.
+TEST (PluginLoad, Vst3EditorOpensAndCloses)
+{
+    juce::PluginDescription desc;
+    auto instance = loadBuiltPlugin (desc);
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->hasEditor());
+
+    instance->setPlayConfigDetails (0, 2, 48000.0, 512);
+    instance->prepareToPlay (48000.0, 512);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1200);
+        EXPECT_EQ (editor->getHeight(), 750);
+
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        editor->setVisible (true);
+        pumpMessages (400);
+        EXPECT_TRUE (editor->isShowing());
+
+        // Audio keeps flowing while the window is open.
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+
+        editor.reset();
+        pumpMessages (100);
+    }
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 8u);
+
+    instance->releaseResources();
+    instance.reset();
 }

@@ -315,6 +315,93 @@ TEST (SavedState, DamagedBlocksChangeNothing)
     }
 }
 
+// Text that is not UTF-8 once made the XML parser read past the end of the block.
+TEST (SavedState, BlocksWhoseTextIsNotUtf8ChangeNothing)
+{
+    KestreluneAudioProcessor source;
+    source.noteStore.createNote (67, 2, 1);
+    const auto xml = stateTree (source);
+    ASSERT_NE (xml, nullptr);
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine());
+    const std::string utf8 = text.toStdString();
+    const auto notesAt = utf8.find ("<Notes>");
+    ASSERT_NE (notesAt, std::string::npos);
+
+    struct Case { const char* name; std::string bytes; size_t at; };
+    const Case cases[] = {
+        { "lead byte of a long sequence at the end", "\xff\xff\xff", utf8.size() },
+        { "lead byte inside the notes", std::string (64, '\xff'), notesAt + 7 },
+        { "cut-short two-byte sequence", "\xc3", notesAt },
+        { "stray continuation byte", "\x80", notesAt },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto damaged = utf8;
+        damaged.insert (c.at, c.bytes);
+
+        juce::MemoryBlock block;
+        const uint32_t magic = 0x21324356, length = (uint32_t) damaged.size();
+        block.append (&magic, 4);
+        block.append (&length, 4);
+        block.append (damaged.data(), damaged.size());
+        block.append ("", 1);
+
+        KestreluneAudioProcessor target;
+        target.noteStore.createNote (50, 0, 1);
+        const auto before = saveState (target);
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (saveState (target), before) << c.name;
+        EXPECT_FALSE (target.stateRestored.load()) << c.name;
+    }
+}
+
+// A processing instruction followed by text inside an element once kept the XML parser looping
+// for ever; the leading declaration, which every saved block carries, still loads.
+TEST (SavedState, ProcessingInstructionsInsideTheDocumentChangeNothing)
+{
+    const auto blockOf = [] (const std::string& text)
+    {
+        juce::MemoryBlock block;
+        const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
+        block.append (&magic, 4);
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        block.append ("", 1);
+        return block;
+    };
+
+    struct Case { const char* text; bool loads; };
+    const Case cases[] = {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Kestrelune><Notes><Note nn=\"40\"/></Notes></Kestrelune>", true },
+        { "  <?xml version=\"1.0\"?>\n<Kestrelune><Notes><Note nn=\"40\"/></Notes></Kestrelune>", true },
+        { "<Kestrelune><Notes><?pi?>text<Note nn=\"40\"/></Notes></Kestrelune>", false },
+        { "<?xml version=\"1.0\"?><Kestrelune><Notes><Note nn=\"40\"><?xml version=\"1.0\"?>15</Note></Notes>", false },
+        { "<?xml version=\"1.0\"?><?style x?><Kestrelune><Notes><Note nn=\"40\"/></Notes></Kestrelune>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        KestreluneAudioProcessor target;
+        target.noteStore.createNote (50, 0, 1);
+        const auto before = saveState (target);
+        const auto block = blockOf (c.text);
+        target.setStateInformation (block.getData(), (int) block.getSize());
+
+        if (c.loads)
+        {
+            const auto notes = target.noteStore.getNotes();
+            ASSERT_EQ (notes.size(), 1u) << c.text;
+            EXPECT_EQ (notes[0].noteNumber, 40) << c.text;
+        }
+        else
+        {
+            EXPECT_EQ (saveState (target), before) << c.text;
+            EXPECT_FALSE (target.stateRestored.load()) << c.text;
+        }
+    }
+}
+
 TEST (SavedState, ReadsValuesByTheDocumentRules)
 {
     KestreluneAudioProcessor source;

@@ -1,24 +1,70 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <string>
+
+namespace
+{
+// On a bare virtual display (tests run under xvfb-run, with no window manager) nobody has
+// created the window-manager atoms. The framework then names atom 0 when it sets up a window,
+// and outside a standalone program no error handler of its own catches the error, so Xlib's
+// default handler would end the test process. Creating them, as any window manager would have,
+// lets GUI tests put real windows on the screen. The connection stays open: the server forgets
+// its atoms when its last client leaves.
+void createWindowManagerAtoms()
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return;
+
+    auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+    using Flush = int (*) (void*);
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+    auto flush = reinterpret_cast<Flush> (dlsym (library, "XFlush"));
+    if (openDisplay == nullptr || internAtom == nullptr || flush == nullptr)
+        return;
+
+    if (auto* display = openDisplay (nullptr))
+    {
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+        flush (display);
+    }
+}
+} // namespace
 
 // Every test binary runs with JUCE's message manager and GUI subsystem initialised once,
 // so processors, components and timers can be created freely in tests.
 //
-// The process-wide settings live in the user's application-data folder; tests get a home of
-// their own so that they never read or rewrite the real user's settings.json.
+// The process-wide settings live in the user's application-data folder and tests write
+// temporary files: each test process gets a home and a temporary folder of its own, so that
+// tests never touch the real user's settings.json and parallel test processes never share
+// a scratch folder.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
 
     std::string home = "/tmp/kestrelune-test-home-XXXXXX";
-    if (::mkdtemp (home.data()) != nullptr)
+    const bool ownHome = ::mkdtemp (home.data()) != nullptr;
+    if (ownHome)
     {
         ::setenv ("HOME", home.c_str(), 1);
         ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        const auto tmp = home + "/tmp";
+        if (juce::File (juce::String (tmp)).createDirectory().wasOk())
+            ::setenv ("TMPDIR", tmp.c_str(), 1);
     }
+
+    createWindowManagerAtoms();
 
     int result = 0;
     {
@@ -26,6 +72,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    juce::File (juce::String (home)).deleteRecursively();
+    if (ownHome)
+        juce::File (juce::String (home)).deleteRecursively();
     return result;
 }

@@ -1,0 +1,426 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/AppSettings.h"
+#include "editor/ThemeManager.h"
+#include "engine/Processor.h"
+#include "engine/UpdateCheck.h"
+
+#include <cmath>
+
+// Shared by every editor in the process: a second editor applies the menu colours only when
+// the skin changes again, repaints its header on the next transport change and shares the
+// polyphony hint's cooldown.
+int KestreluneAudioProcessorEditor::lastAppliedSkinIndex = -1;
+bool KestreluneAudioProcessorEditor::lastTransportPlaying = false;
+int KestreluneAudioProcessorEditor::polyphonyHintCooldown = 0;
+
+namespace
+{
+constexpr int polyphonyHintCooldownTicks = 180;
+constexpr float quickStartFadeStep = 0.08f;
+
+const juce::String recordTooltipMpe = juce::String::fromUTF8 ("Arm MPE recording \xe2\x80\x94 pitch, pressure & slide captured");
+const juce::String recordTooltipMidi = juce::String::fromUTF8 ("Arm MIDI recording \xe2\x80\x94 play your keyboard while transport runs");
+
+bool isSkinBackgroundLight (const ThemeManager& theme)
+{
+    return juce::Colour (theme.getCurrentSkin().background).getBrightness() > 0.5f;
+}
+} // namespace
+
+//==============================================================================
+int KestreluneAudioProcessorEditor::getWantedTimerPeriod (bool playing) noexcept
+{
+    return 1000 / (playing ? 60 : 30);
+}
+
+bool KestreluneAudioProcessorEditor::shouldRearmTimer (int runningPeriod, int wantedPeriod) noexcept
+{
+    return std::abs (runningPeriod - wantedPeriod) > 5;
+}
+
+double KestreluneAudioProcessorEditor::adjustPlayheadPosition (double position, bool hostIsPlaying, int playbackMode,
+                                                               double loopStartBar, double loopCount,
+                                                               double loopLengthBeats) noexcept
+{
+    if (playbackMode == 1)
+        return position;
+
+    if (hostIsPlaying)
+        position -= (loopStartBar - 1.0) * 4.0;
+
+    if (loopCount > 1.0 && loopLengthBeats > 0.0 && position >= 0.0)
+        position = std::fmod (position, loopLengthBeats);
+
+    return position;
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::timerCallback()
+{
+    // 1.
+    applyMenuColours();
+
+    // 2.
+    updateUndoRedoButtons();
+
+    // 3.
+    if (quickStartVisible && quickStartAlpha < 1.0f)
+    {
+        quickStartAlpha = juce::jmin (quickStartAlpha + quickStartFadeStep, 1.0f);
+        repaint();
+    }
+
+    // 4. and 5.
+    updateRecordButton();
+
+    // 6. The banner, once shown, stays for the life of the window.
+    if (! updateBanner.isVisible() && getUpdateStatus().updateAvailable.load())
+    {
+        updateBanner.setVisible (true);
+        resized();
+    }
+
+    // 7.
+    const auto playing = processor.hostPlaying.load() || processor.localPlaying.load();
+
+    if (playing != lastTransportPlaying)
+    {
+        lastTransportPlaying = playing;
+        repaint (0, 0, getWidth(), 40);
+    }
+
+    // 8.
+    const auto bpm = processor.currentBpm.load();
+
+    if (bpm > 0.0 && bpmDisplay.linked && bpm != bpmDisplay.hostBpm)
+    {
+        bpmDisplay.hostBpm = bpm;
+        bpmDisplay.repaint();
+    }
+
+    // 9.
+    pianoRollEditor.fadeHint();
+
+    // 10. The renderer never counts more voices than it has, so the hint shows when every
+    // voice is busy.
+    if (polyphonyHintCooldown > 0)
+        --polyphonyHintCooldown;
+
+    if (processor.renderer.getActiveVoiceCount() >= MpeRenderer::numVoices && polyphonyHintCooldown == 0)
+    {
+        pianoRollEditor.showMaxPolyphonyHint();
+        polyphonyHintCooldown = polyphonyHintCooldownTicks;
+    }
+
+    // 11.
+    pianoRollEditor.updateHoldToGrab();
+    pianoRollEditor.processPendingLongPress();
+
+    // 12.
+    updateBuiltInKeys();
+
+    // 13. The new frame shows when the piano roll next paints.
+    if (! pianoRollEditor.overlayFrames.empty() && pianoRollEditor.overlayShown)
+        pianoRollEditor.advanceOverlayAnimation();
+
+    // 14.
+    const auto followMode = pianoRollEditor.followMode;
+    const auto shownFollowMode = (followMode == 1 || followMode == 2 || followMode == 3) ? followMode : 0;
+
+    if (followButton.mode != shownFollowMode)
+    {
+        followButton.mode = shownFollowMode;
+        followButton.repaint();
+    }
+
+    if (revealButton.active != pianoRollEditor.revealMode)
+    {
+        revealButton.active = pianoRollEditor.revealMode;
+        revealButton.repaint();
+    }
+
+    // 15. to 17.
+    updateStatusLine (playing);
+    statusBar.fadeStep();
+    placeStatusLine();
+
+    // 18.
+    updateHostedEditor();
+
+    // 19.
+    handOverTransport (playing);
+
+    // 20.
+    if (playButton.playing != playing)
+    {
+        playButton.playing = playing;
+        playButton.repaint();
+    }
+
+    const auto soundOn = ! processor.muted.load();
+
+    if (soundButton.soundOn != soundOn)
+    {
+        soundButton.soundOn = soundOn;
+        soundButton.repaint();
+    }
+
+    // 21.
+    if (playing && activeTab == Tab::pianoRoll)
+        pianoRollEditor.repaint();
+
+    // 22.
+    const auto period = getWantedTimerPeriod (playing);
+
+    if (shouldRearmTimer (getTimerInterval(), period))
+        startTimer (period);
+
+    // 23. and 24.
+    takeAuditionNotes();
+    takeRecordedNotes();
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::applyMenuColours()
+{
+    auto& theme = ThemeManager::getInstance();
+    const auto index = theme.getCurrentSkinIndex();
+
+    if (index == lastAppliedSkinIndex)
+        return;
+
+    lastAppliedSkinIndex = index;
+    auto& lf = getLookAndFeel();
+
+    if (isSkinBackgroundLight (theme))
+    {
+        lf.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xfff0f0f0));
+        lf.setColour (juce::PopupMenu::textColourId, juce::Colour (0xff111111));
+        lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff333333));
+        lf.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
+        lf.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xff444444));
+    }
+    else
+    {
+        lf.setColour (juce::PopupMenu::backgroundColourId, theme.getPanelColour());
+        lf.setColour (juce::PopupMenu::textColourId, theme.getTextColour());
+        lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, theme.getAccentColour());
+        lf.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
+        lf.setColour (juce::PopupMenu::headerTextColourId, theme.getSecondaryTextColour());
+    }
+}
+
+void KestreluneAudioProcessorEditor::updateUndoRedoButtons()
+{
+    const auto canUndo = processor.noteStore.canUndo();
+    const auto canRedo = processor.noteStore.canRedo();
+
+    if (undoButton.enabled != canUndo)
+    {
+        undoButton.enabled = canUndo;
+        undoButton.repaint();
+    }
+
+    if (redoButton.enabled != canRedo)
+    {
+        redoButton.enabled = canRedo;
+        redoButton.repaint();
+    }
+}
+
+void KestreluneAudioProcessorEditor::updateRecordButton()
+{
+    const auto mpe = processor.recordMpe.load();
+
+    if (mpe != recordButton.mpeMode)
+    {
+        recordButton.mpeMode = mpe;
+        recordButton.setTooltip (mpe ? recordTooltipMpe : recordTooltipMidi);
+        recordButton.repaint();
+        resized();
+    }
+
+    const auto armed = processor.recordArmed.load();
+
+    if (armed != recordButton.armed)
+    {
+        recordButton.armed = armed;
+        recordButton.repaint();
+    }
+}
+
+void KestreluneAudioProcessorEditor::updateBuiltInKeys()
+{
+    if (! processor.builtInActive.load())
+        return;
+
+    std::array<uint64_t, 2> mask {};
+
+    for (int note = 0; note < 128; ++note)
+        if (processor.builtInSynth.noteHeld[(size_t) note].load())
+            mask[(size_t) (note / 64)] |= uint64_t { 1 } << (note % 64);
+
+    if (mask != pianoRollEditor.soundingKeysMask)
+    {
+        pianoRollEditor.soundingKeysMask = mask;
+        pianoRollEditor.repaint (0, 0, 44, pianoRollEditor.getHeight());
+    }
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::updateStatusLine (bool playing)
+{
+    if (hoverHintText.isNotEmpty())
+    {
+        statusBar.setMessage ({}, hoverHintText, {});
+        return;
+    }
+
+    if (activeTab != Tab::pianoRoll)
+    {
+        statusBar.clear();
+        return;
+    }
+
+    if (playing)
+    {
+        juce::String chordText;
+
+        if (pianoRollEditor.isPlaying.load() && chordDescriber)
+            chordText = chordDescriber (pianoRollEditor.notes, pianoRollEditor.playheadBeat.load());
+
+        if (chordText.isNotEmpty())
+        {
+            statusBar.setMessage (juce::String::charToString ((juce::juce_wchar) 0x266b), chordText, {});
+            return;
+        }
+    }
+
+    const auto status = pianoRollEditor.getToolStatusText();
+    statusBar.setMessage ({}, status.text, status.icon);
+}
+
+bool KestreluneAudioProcessorEditor::isStatusBarAllowed() const
+{
+    if (activeTab != Tab::pianoRoll)
+        return false;
+
+    const auto& roll = pianoRollEditor;
+    const auto shows = [] (const std::unique_ptr<juce::Component>& dialog)
+    {
+        return dialog != nullptr && dialog->isVisible();
+    };
+
+    return ! (roll.showDesignPanel || roll.showHelpOverlay || roll.showPreferencesPanel || roll.showCameraSettings
+              || roll.keyBindingPanelVisible || roll.selectedCustomSlot >= 0 || shows (roll.chopDialog)
+              || shows (roll.simplifyDialog));
+}
+
+juce::Rectangle<int> KestreluneAudioProcessorEditor::computeStatusBarBounds() const
+{
+    const auto& roll = pianoRollEditor;
+    const auto scale = (double) AppSettings::getInstance().uiScale / 100.0;
+    const auto h = (int) (22.0 * scale);
+    const auto stripHeight = roll.getLaneStripHeight();
+    const auto offset = (int) roll.laneTabControlsEndX;
+
+    const auto x = roll.getX() + offset;
+    const auto y = roll.getY() + roll.getHeight() - stripHeight + (34 - h) / 2;
+    const auto width = juce::jmax (100, juce::jmin (700, roll.getWidth() - offset - 10));
+
+    return { x, y, width, h };
+}
+
+void KestreluneAudioProcessorEditor::placeStatusLine()
+{
+    statusBar.setBounds (computeStatusBarBounds());
+    statusBar.setVisible (isStatusBarAllowed());
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::updateHostedEditor()
+{
+    const auto loaded = processor.pluginHost.isPluginLoaded();
+
+    if (loaded && ! hostedPluginSeen)
+    {
+        synthTabButton.setText (processor.pluginHost.getPluginName());
+        paramStrip.refreshParamNames();
+
+        // The browser gives up any editor it holds before the plug-in's is asked for, so one
+        // editor is never owned twice.
+        synthBrowser.closePluginEditor();
+
+        if (handPluginEditorToBrowser (synthBrowser, processor) && synthBrowser.pluginEditor != nullptr)
+            growEditorToHold (*this, *synthBrowser.pluginEditor);
+    }
+
+    hostedPluginSeen = loaded;
+}
+
+void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
+{
+    const auto hostIsPlaying = processor.hostPlaying.load();
+    auto position = hostIsPlaying ? processor.hostPositionBeats.load() : processor.localPositionBeats.load();
+
+    // A restore is handed over exactly once, even when it was raised on another thread. The
+    // restored designs come along: the copy-back below would otherwise replace them with the
+    // ones shown before the restore.
+    if (processor.stateRestored.exchange (false))
+    {
+        copyStateToPianoRoll();
+        copyDesignsToPianoRoll();
+        pianoRollEditor.syncNotesFromModel();
+        pianoRollEditor.repaint();
+    }
+
+    copyTickStateToProcessor();
+
+    position = adjustPlayheadPosition (position, hostIsPlaying, pianoRollEditor.playbackMode,
+                                       processor.loopStartBar.load(), processor.loopCount.load(),
+                                       processor.loopLengthBeats.load());
+
+    pianoRollEditor.playheadBeat.store (position);
+    pianoRollEditor.isPlaying.store (playing);
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::takeAuditionNotes()
+{
+    if (! processor.hasPendingAudition.load())
+        return;
+
+    auto notes = processor.takePendingAuditionNotes();
+
+    if (notes.empty())
+        return;
+
+    // The audition replaces the whole document behind one undo step.
+    auto& store = processor.noteStore;
+    store.pushUndoSnapshot();
+    store.clear();
+
+    for (const auto& note : notes)
+        store.addNote (note);
+
+    pianoRollEditor.syncNotesFromModel();
+    pianoRollEditor.repaint();
+}
+
+void KestreluneAudioProcessorEditor::takeRecordedNotes()
+{
+    NoteList recorded;
+
+    if (processor.drainRecordedNotes (recorded) <= 0)
+        return;
+
+    // However many notes a tick brings, they are one undo step.
+    auto& store = processor.noteStore;
+    store.pushUndoSnapshot();
+
+    for (const auto& note : recorded)
+        store.addNote (note);
+
+    pianoRollEditor.repaint();
+}

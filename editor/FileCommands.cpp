@@ -1,0 +1,597 @@
+#include "editor/FileCommands.h"
+
+#include "editor/MidiFileImport.h"
+#include "editor/MpeJsonFile.h"
+#include "engine/Processor.h"
+#include "engine/SavedState.h"
+#include "pianoroll/interaction/MidiExport.h"
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include <limits>
+
+namespace
+{
+constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+
+const juce::String quarloExtension (".kq");
+const juce::String midiExtension (".mid");
+const juce::String mpeExtension (".mpe");
+const juce::String notePatterns ("*.mid;*.midi;*.mpe");
+
+// Whether the bytes are a saved state this program can restore: the framework's XML block,
+// holding all the text its header announces, with our root element. The processor's restore
+// applies the same tests and ignores anything else, so checking first lets Open Quarlo tell the
+// user and leave the notes and their history alone.
+bool isKestreluneDocument (const juce::MemoryBlock& data)
+{
+    const auto size = data.getSize();
+    if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data.getData(), 4));
+    if ((juce::int64) announced > (juce::int64) size - 8)
+        return false;
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) size);
+    if (xml == nullptr)
+        return false;
+
+    const auto tag = xml->getTagName();
+    return tag == SavedState::rootTag || tag == SavedState::legacyRootTag;
+}
+
+bool isChosen (const juce::File& file)
+{
+    return file.getFullPathName().isNotEmpty();
+}
+
+void showMessageBox (const FileCommandMessage& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (message.icon, message.title, message.message,
+                                            message.firstButton, nullptr);
+}
+
+void askOkCancel (const FileCommandMessage& question, juce::Component* parent, std::function<void (int)> onResult)
+{
+    juce::AlertWindow::showOkCancelBox (question.icon, question.title, question.message,
+                                        question.firstButton, question.secondButton, parent,
+                                        juce::ModalCallbackFunction::create (
+                                            [onResult = std::move (onResult)] (int result)
+                                            {
+                                                if (onResult)
+                                                    onResult (result);
+                                            }));
+}
+
+void launchChooser (juce::FileChooser& chooser, const FileChooserSetup& setup,
+                    std::function<void (const juce::File&)> onResult)
+{
+    chooser.launchAsync (setup.flags, [onResult = std::move (onResult)] (const juce::FileChooser& finished)
+    {
+        onResult (finished.getResult());
+    });
+}
+} // namespace
+
+//==============================================================================
+namespace FileChooserSetups
+{
+const FileChooserSetup& saveQuarlo()
+{
+    static const FileChooserSetup setup { "Save Quarlo", "*.kq", ChooserStart::documents,
+                                        saveFlags | juce::FileBrowserComponent::warnAboutOverwriting,
+                                        ChooserSlot::save, quarloExtension };
+    return setup;
+}
+
+const FileChooserSetup& openQuarlo()
+{
+    static const FileChooserSetup setup { "Open Quarlo", "*.kq", ChooserStart::documents, openFlags,
+                                        ChooserSlot::open, {} };
+    return setup;
+}
+
+const FileChooserSetup& importNotes()
+{
+    static const FileChooserSetup setup { "Import MIDI / MPE File", notePatterns, ChooserStart::none, openFlags,
+                                        ChooserSlot::open, {} };
+    return setup;
+}
+
+const FileChooserSetup& mergeNotes()
+{
+    static const FileChooserSetup setup { "Merge MIDI / MPE File", notePatterns, ChooserStart::none, openFlags,
+                                        ChooserSlot::open, {} };
+    return setup;
+}
+
+const FileChooserSetup& exportMidi()
+{
+    static const FileChooserSetup setup { "Export MIDI File", "*.mid", ChooserStart::none, saveFlags,
+                                        ChooserSlot::save, midiExtension };
+    return setup;
+}
+
+const FileChooserSetup& exportMpe()
+{
+    static const FileChooserSetup setup { "Export MPE File", "*.mpe", ChooserStart::none, saveFlags,
+                                        ChooserSlot::save, mpeExtension };
+    return setup;
+}
+
+const FileChooserSetup& importAudioForScan()
+{
+    static const FileChooserSetup setup { "Import Audio for Scan", "*.wav;*.mp3;*.ogg;*.flac;*.aiff;*.aif",
+                                        ChooserStart::music, openFlags, ChooserSlot::none, {} };
+    return setup;
+}
+
+const FileChooserSetup& importOverlayImage()
+{
+    static const FileChooserSetup setup { "Import Image for Overlay", "*.png;*.jpg;*.jpeg;*.bmp;*.gif",
+                                        ChooserStart::desktop, openFlags, ChooserSlot::none, {} };
+    return setup;
+}
+
+const FileChooserSetup& saveAudio()
+{
+    static const FileChooserSetup setup { "Save Audio As", "*.wav", ChooserStart::none, saveFlags,
+                                        ChooserSlot::none, {} };
+    return setup;
+}
+} // namespace FileChooserSetups
+
+juce::File getChooserStartFolder (ChooserStart start)
+{
+    auto kind = juce::File::userDocumentsDirectory;
+    switch (start)
+    {
+        case ChooserStart::none:      return {};
+        case ChooserStart::documents: kind = juce::File::userDocumentsDirectory; break;
+        case ChooserStart::music:     kind = juce::File::userMusicDirectory; break;
+        case ChooserStart::desktop:   kind = juce::File::userDesktopDirectory; break;
+    }
+
+    const auto folder = juce::File::getSpecialLocation (kind);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& start,
+                                                    const juce::String& patterns)
+{
+    return std::make_unique<juce::FileChooser> (title, start, patterns, true, false, nullptr);
+}
+
+std::unique_ptr<juce::FileChooser> makeChooserFor (const FileChooserSetup& setup)
+{
+    return makeFileChooser (setup.title, getChooserStartFolder (setup.start), setup.patterns);
+}
+
+std::unique_ptr<juce::FileChooser> makeImportNotesChooser()
+{
+    return makeChooserFor (FileChooserSetups::importNotes());
+}
+
+std::unique_ptr<juce::FileChooser> makeMergeNotesChooser()
+{
+    return makeChooserFor (FileChooserSetups::mergeNotes());
+}
+
+std::unique_ptr<juce::FileChooser> makeExportMidiChooser()
+{
+    return makeChooserFor (FileChooserSetups::exportMidi());
+}
+
+std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& start)
+{
+    const auto& setup = FileChooserSetups::exportMpe();
+    return makeFileChooser (setup.title, start, setup.patterns);
+}
+
+std::unique_ptr<juce::FileChooser> makeSaveAudioChooser (const juce::File& start)
+{
+    const auto& setup = FileChooserSetups::saveAudio();
+    return makeFileChooser (setup.title, start, setup.patterns);
+}
+
+juce::File withSaveExtension (const juce::File& chosen, const juce::String& extension)
+{
+    if (extension.isEmpty() || chosen.getFileExtension().equalsIgnoreCase (extension))
+        return chosen;
+
+    return chosen.withFileExtension (extension);
+}
+
+//==============================================================================
+EditorFileCommands::EditorFileCommands (KestreluneAudioProcessor& processorToUse, PianoRollEditor& pianoRollView,
+                                        juce::Component& parent)
+    : processor (processorToUse),
+      pianoRoll (&pianoRollView),
+      messageParent (&parent),
+      reporter (showMessageBox),
+      asker (askOkCancel),
+      chooserLauncher (launchChooser)
+{
+}
+
+EditorFileCommands::~EditorFileCommands() = default;
+
+void EditorFileCommands::setReporter (Reporter newReporter)
+{
+    reporter = newReporter ? std::move (newReporter) : Reporter (showMessageBox);
+}
+
+void EditorFileCommands::setAsker (Asker newAsker)
+{
+    asker = newAsker ? std::move (newAsker) : Asker (askOkCancel);
+}
+
+void EditorFileCommands::setChooserLauncher (ChooserLauncher newLauncher)
+{
+    chooserLauncher = newLauncher ? std::move (newLauncher) : ChooserLauncher (launchChooser);
+}
+
+//==============================================================================
+FileCommandMessage EditorFileCommands::newWorkspaceQuestion()
+{
+    return { juce::MessageBoxIconType::WarningIcon,
+             "New Workspace",
+             "Are you sure you want to start a new workspace?\n\n"
+             "This will clear all notes, pitch curves, and automation.\n"
+             "This action cannot be undone.",
+             "New Workspace",
+             "Cancel" };
+}
+
+FileCommandMessage EditorFileCommands::noNotesFoundMessage (const juce::String& commandTitle, const juce::File& file)
+{
+    return { juce::MessageBoxIconType::InfoIcon, commandTitle, "No notes found in: " + file.getFileName(), {}, {} };
+}
+
+FileCommandMessage EditorFileCommands::scanAudioQuestion (const juce::File& file)
+{
+    return { juce::MessageBoxIconType::InfoIcon,
+             "Scan Audio",
+             "This will analyze the audio file and visually map its frequencies onto the piano roll "
+             "as a spectrogram overlay.\n\n"
+             "The scan may take a moment and could cause brief lag while processing.\n\n"
+             "File: " + file.getFileName(),
+             "Scan",
+             "Cancel" };
+}
+
+void EditorFileCommands::report (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    reporter ({ icon, title, message, {}, {} });
+}
+
+void EditorFileCommands::notesChanged()
+{
+    // The piano roll's paint re-reads the note store.
+    if (pianoRoll != nullptr)
+        pianoRoll->repaint();
+}
+
+void EditorFileCommands::launch (const FileChooserSetup& setup, FileHandler handler)
+{
+    const bool saving = setup.slot == ChooserSlot::save;
+    auto& slot = saving ? saveChooser : openChooser;
+    auto& generation = saving ? saveGeneration : openGeneration;
+
+    // Replacing the slot's chooser destroys the one before, whose result is then never acted on.
+    slot = makeChooserFor (setup);
+    const auto launched = ++generation;
+
+    juce::WeakReference<EditorFileCommands> weakThis (this);
+    chooserLauncher (*slot, setup, [weakThis, handler, saving, launched] (const juce::File& chosen)
+    {
+        auto* self = weakThis.get();
+        if (self == nullptr || (saving ? self->saveGeneration : self->openGeneration) != launched)
+            return;
+
+        (self->*handler) (chosen);
+    });
+}
+
+void EditorFileCommands::launchUnslotted (const FileChooserSetup& setup, FileHandler handler)
+{
+    // No slot: the chooser is shared with its own result callback, which keeps it alive until
+    // the result has been handled.
+    std::shared_ptr<juce::FileChooser> chooser (makeChooserFor (setup));
+    juce::WeakReference<EditorFileCommands> weakThis (this);
+    chooserLauncher (*chooser, setup, [weakThis, handler, chooser] (const juce::File& chosen)
+    {
+        if (auto* self = weakThis.get())
+            (self->*handler) (chosen);
+    });
+}
+
+//==============================================================================
+void EditorFileCommands::newWorkspace()
+{
+    juce::WeakReference<EditorFileCommands> weakThis (this);
+    asker (newWorkspaceQuestion(), messageParent.getComponent(), [weakThis] (int result)
+    {
+        if (auto* self = weakThis.get())
+            self->confirmNewWorkspace (result);
+    });
+}
+
+void EditorFileCommands::confirmNewWorkspace (int result)
+{
+    if (result != 1)
+        return;
+
+    processor.noteStore.pushUndoSnapshot();
+    processor.noteStore.clear();
+    notesChanged();
+}
+
+//==============================================================================
+void EditorFileCommands::saveQuarlo()
+{
+    launch (FileChooserSetups::saveQuarlo(), &EditorFileCommands::writeQuarloFile);
+}
+
+bool EditorFileCommands::writeQuarloFile (const juce::File& chosen)
+{
+    if (! isChosen (chosen))
+        return false;
+
+    const auto target = withSaveExtension (chosen, quarloExtension);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    // replaceWithData writes a hidden temporary file beside the target and moves it over.
+    if (target.replaceWithData (state.getData(), state.getSize()))
+        return true;
+
+    report (juce::MessageBoxIconType::WarningIcon, "Save Quarlo",
+            "Failed to save quarlo to:\n" + target.getFullPathName());
+    return false;
+}
+
+void EditorFileCommands::openQuarlo()
+{
+    launch (FileChooserSetups::openQuarlo(), &EditorFileCommands::loadQuarloFile);
+}
+
+bool EditorFileCommands::loadQuarloFile (const juce::File& file)
+{
+    if (! isChosen (file) || ! file.existsAsFile())
+        return false;
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+    {
+        report (juce::MessageBoxIconType::WarningIcon, "Open Quarlo",
+                "Failed to read file:\n" + file.getFullPathName());
+        return false;
+    }
+
+    // Checked before the undo snapshot: a file that is not ours must leave the notes and their
+    // history exactly as they were.
+    if (! isKestreluneDocument (data))
+    {
+        report (juce::MessageBoxIconType::WarningIcon, "Open Quarlo",
+                "Not a Kestrelune document:\n" + file.getFullPathName());
+        return false;
+    }
+
+    processor.noteStore.pushUndoSnapshot();
+    processor.setStateInformation (data.getData(), (int) data.getSize());
+    notesChanged();
+    return true;
+}
+
+//==============================================================================
+void EditorFileCommands::importNotes()
+{
+    launch (FileChooserSetups::importNotes(), &EditorFileCommands::importNotesFromFile);
+}
+
+void EditorFileCommands::mergeNotes()
+{
+    launch (FileChooserSetups::mergeNotes(), &EditorFileCommands::mergeNotesFromFile);
+}
+
+bool EditorFileCommands::importNotesFromFile (const juce::File& file)
+{
+    return takeNotes (file, true, "Import");
+}
+
+bool EditorFileCommands::mergeNotesFromFile (const juce::File& file)
+{
+    return takeNotes (file, false, "Merge");
+}
+
+bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const juce::String& commandTitle)
+{
+    if (! isChosen (file) || ! file.existsAsFile())
+        return false;
+
+    auto notes = readNoteFile (file);
+    if (notes.empty())
+    {
+        reporter (noNotesFoundMessage (commandTitle, file));
+        return false;
+    }
+
+    auto& store = processor.noteStore;
+    store.pushUndoSnapshot();
+    if (replace)
+        store.clear();
+
+    for (auto& note : notes)
+        store.addNote (std::move (note));
+
+    notesChanged();
+    return true;
+}
+
+//==============================================================================
+void EditorFileCommands::exportMidiFile()
+{
+    launch (FileChooserSetups::exportMidi(), &EditorFileCommands::saveExportedMidi);
+}
+
+bool EditorFileCommands::saveExportedMidi (const juce::File& chosen)
+{
+    if (! isChosen (chosen))
+        return false;
+
+    const auto target = withSaveExtension (chosen, midiExtension);
+    auto fail = [this, &target]
+    {
+        report (juce::MessageBoxIconType::WarningIcon, "Export MIDI",
+                "Failed to export MIDI to:\n" + target.getFullPathName());
+        return false;
+    };
+
+    // The same temporary file the drag-out hands over, written afresh from the notes.
+    juce::String error;
+    const auto exported = exportNotesToTempMidiFile (processor.noteStore.getNotes(), &error);
+    if (exported.isEmpty())
+        return error.isEmpty() ? false : fail(); // no notes: nothing to export, nothing to say
+
+    if (saveMidiExportAs (juce::File (exported), target).failed())
+        return fail();
+
+    return true;
+}
+
+void EditorFileCommands::exportMpeFile()
+{
+    launch (FileChooserSetups::exportMpe(), &EditorFileCommands::writeMpeFile);
+}
+
+bool EditorFileCommands::writeMpeFile (const juce::File& chosen)
+{
+    if (! isChosen (chosen))
+        return false;
+
+    const auto target = withSaveExtension (chosen, mpeExtension);
+
+    MpeLoopSettings loop;
+    loop.loopEndBeat = processor.loopEndBeat;
+    loop.loopEndManual = processor.loopEndManual;
+    loop.loopCount = processor.loopCount.load();
+
+    if (writeMpeJsonFile (target, processor.noteStore.getNotes(), loop).wasOk())
+        return true;
+
+    report (juce::MessageBoxIconType::WarningIcon, "Export MPE",
+            "Failed to export MPE to:\n" + target.getFullPathName());
+    return false;
+}
+
+//==============================================================================
+void EditorFileCommands::chooseAudioForScan()
+{
+    launchUnslotted (FileChooserSetups::importAudioForScan(), &EditorFileCommands::confirmScanAudio);
+}
+
+bool EditorFileCommands::confirmScanAudio (const juce::File& file)
+{
+    if (! isChosen (file) || ! file.existsAsFile())
+        return false;
+
+    auto bpm = processor.currentBpm.load();
+    if (bpm <= 0.0)
+        bpm = 120.0;
+
+    juce::WeakReference<EditorFileCommands> weakThis (this);
+    asker (scanAudioQuestion (file), messageParent.getComponent(), [weakThis, file, bpm] (int result)
+    {
+        if (auto* self = weakThis.get())
+            self->startAudioScan (result, file, bpm);
+    });
+    return true;
+}
+
+void EditorFileCommands::startAudioScan (int result, const juce::File& file, double bpm)
+{
+    if (result != 1)
+        return;
+
+    processor.referenceAudio.startAnalysis (file.getFullPathName(), bpm, 0.0);
+
+    if (pianoRoll != nullptr)
+    {
+        pianoRoll->startTimer (100); // the pace at which the piano roll follows the analysis
+        pianoRoll->repaint();
+    }
+}
+
+void EditorFileCommands::chooseOverlayImage()
+{
+    launchUnslotted (FileChooserSetups::importOverlayImage(), &EditorFileCommands::importOverlayImage);
+}
+
+bool EditorFileCommands::importOverlayImage (const juce::File& file)
+{
+    if (pianoRoll == nullptr || ! isChosen (file) || ! file.existsAsFile())
+        return false;
+
+    // The framework's loader tells the format from the content; a GIF gives its first frame.
+    auto picture = juce::ImageFileFormat::loadFrom (file);
+    if (! picture.isValid())
+        return false;
+
+    auto& roll = *pianoRoll;
+    roll.overlayFrames.clear(); // an earlier animation must not replace the new picture
+    roll.overlayImage = picture;
+    roll.overlayShown = true;
+    roll.overlayAnchorBeat = roll.scrollBeat;
+    roll.overlayAnchorNote = 60.0f;
+    roll.overlayScaleW = 1.0f;
+    roll.overlayScaleH = 1.0f;
+    roll.overlayOpacity = 0.5f;
+    roll.overlayBaseHorizontalZoom = roll.horizontalZoom;
+    roll.overlayBaseVerticalZoom = roll.verticalZoom;
+    roll.repaint();
+    return true;
+}
+
+void EditorFileCommands::clearOverlayImage()
+{
+    if (pianoRoll == nullptr)
+        return;
+
+    auto& roll = *pianoRoll;
+    roll.overlayShown = false;
+    roll.overlayImage = {};
+    roll.imagePanelBounds = {}; // presses no longer reach the image panel
+    roll.repaint();
+}
+
+//==============================================================================
+bool EditorFileCommands::canUndo() const
+{
+    return processor.noteStore.canUndo();
+}
+
+bool EditorFileCommands::canRedo() const
+{
+    return processor.noteStore.canRedo();
+}
+
+void EditorFileCommands::undo()
+{
+    if (! processor.noteStore.canUndo())
+        return;
+
+    processor.noteStore.undo();
+    notesChanged();
+}
+
+void EditorFileCommands::redo()
+{
+    if (! processor.noteStore.canRedo())
+        return;
+
+    processor.noteStore.redo();
+    notesChanged();
+}

@@ -1,0 +1,725 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/AppSettings.h"
+#include "engine/Processor.h"
+#include "engine/UpdateCheck.h"
+#include "hosting/RoutingDialog.h"
+
+//==============================================================================
+// A transparent click catcher over the whole editor while the quick-start card shows: it
+// takes every press itself (none reaches the children) and hands it to the card.
+class KestreluneAudioProcessorEditor::ModalOverlay : public juce::Component
+{
+public:
+    explicit ModalOverlay (KestreluneAudioProcessorEditor& e) : editor (e)
+    {
+        setInterceptsMouseClicks (true, false);
+        setAlwaysOnTop (true);
+    }
+
+    void paint (juce::Graphics&) override {}
+
+    void mouseDown (const juce::MouseEvent& event) override
+    {
+        const auto position = event.getEventRelativeTo (&editor).getPosition();
+        editor.handleQuickStartClick ((float) position.x, (float) position.y);
+    }
+
+private:
+    KestreluneAudioProcessorEditor& editor;
+};
+
+namespace
+{
+// Shows one toolbar control's hint in the status line while the pointer is over it.
+class HoverHintListener : public juce::MouseListener
+{
+public:
+    HoverHintListener (KestreluneAudioProcessorEditor& e, juce::String hint)
+        : editor (e), text (std::move (hint)) {}
+
+    void mouseEnter (const juce::MouseEvent&) override { editor.hoverHintText = text; }
+    void mouseExit (const juce::MouseEvent&) override { editor.hoverHintText = {}; }
+
+private:
+    KestreluneAudioProcessorEditor& editor;
+    juce::String text;
+};
+
+void invert (std::atomic<bool>& flag)
+{
+    auto current = flag.load();
+    while (! flag.compare_exchange_weak (current, ! current)) {}
+}
+
+int followModeForButton (int mode)
+{
+    return (mode == 1 || mode == 2 || mode == 3) ? mode : 0;
+}
+
+const juce::String recordTooltipMidi = juce::String::fromUTF8 ("Arm MIDI recording \xe2\x80\x94 play your keyboard while transport runs");
+} // namespace
+
+//==============================================================================
+KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      pianoRollEditor (p.noteStore),
+      fileCommands (p, pianoRollEditor, *this),
+      hostKeyForwarder (createHostKeyForwarder())
+{
+    updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // 2. The size the processor remembers from the last editor.
+    const auto width = processor.editorWidth;
+    const auto height = processor.editorHeight;
+    setSize (width, height);
+
+    // 3. The processor's view and interface state, saved designs and scale.
+    copyStateToPianoRoll();
+    copyDesignsToPianoRoll();
+
+    // 4.
+    setResizable (true, true);
+    setResizeLimits (600, 400, 2000, 1200);
+
+    // 5. Some hosts impose their own size while opening the window; ask once more for ours.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KestreluneAudioProcessorEditor> (this), width, height]
+    {
+        if (safe != nullptr)
+            safe->setSize (width, height);
+    });
+
+    // 6. The answer arrives in the update status, which the timer reads.
+    startUpdateCheck (getUpdateStatus());
+
+    // 7.
+    addChildComponent (updateBanner);
+
+    // 8. and 9. The toolbar, its callbacks and hover hints.
+    wireToolbar();
+
+    // 10. The preferred output bend range replaces the one restored with a document.
+    pianoRollEditor.outputEnabledSwitch = &processor.outputEnabled;
+    pianoRollEditor.metronomeEnabled = &processor.metronomeEnabled;
+    pianoRollEditor.mpePitchBendRange = &processor.mpePitchBendRange;
+    processor.mpePitchBendRange.store (AppSettings::getInstance().pitchBendRange);
+
+    // 11. to 14. The synth views.
+    wireSynthViews();
+
+    // 15.
+    pianoRollEditor.hostPlaying = &processor.hostPlaying;
+    pianoRollEditor.bypassed = &processor.bypassed;
+    pianoRollEditor.muted = &processor.muted;
+    pianoRollEditor.referenceAudio = &processor.referenceAudio;
+    pianoRollEditor.currentBpm = &processor.currentBpm;
+    pianoRollEditor.processor = &processor;
+    pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
+
+    // 16.
+    setWantsKeyboardFocus (true);
+
+    // 17. View hand-over, then the notes.
+    copyStateToPianoRoll();
+    pianoRollEditor.syncNotesFromModel();
+    pianoRollEditor.repaint();
+
+    resized();
+
+    // 18.
+    startTimer (33);
+}
+
+KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
+{
+    // 1.
+    stopTimer();
+
+    // 2. The last values for the next editor and the next save.
+    copyTickStateToProcessor();
+    processor.loopEndBeat = pianoRollEditor.loopEndBeat;
+    processor.loopEndManual = pianoRollEditor.loopEndManual;
+    processor.noteWidthFactor = pianoRollEditor.noteWidthFactor;
+    processor.pitchPointSize = pianoRollEditor.pitchPointSize;
+    processor.playheadColor = pianoRollEditor.playheadColor;
+    processor.playheadOpacity = pianoRollEditor.playheadOpacity;
+    processor.spaceBarDAW = pianoRollEditor.spaceBarDAW;
+    processor.savedDesigns = pianoRollEditor.savedDesigns;
+
+    // 3. Nothing outside may call back into this window any more.
+    pianoRollEditor.onPlayFromBeat = nullptr;
+    synthBrowser.onBrowse = nullptr;
+    synthBrowser.onPluginSelected = nullptr;
+    synthBrowser.closePluginEditor();
+
+    if (paramStrip.isLearning())
+        paramStrip.stopLearning();
+
+    paramStrip.setProcessor (nullptr);
+
+    if (synthBrowser.catalog != nullptr)
+        synthBrowser.catalog->onCompatListUpdated = nullptr;
+
+    // 4.
+    for (auto* control : { (juce::Component*) &recordButton, (juce::Component*) &exportButton, (juce::Component*) &followButton,
+                           (juce::Component*) &revealButton, (juce::Component*) &fileButton, (juce::Component*) &undoButton,
+                           (juce::Component*) &redoButton, (juce::Component*) &synthTabButton, (juce::Component*) &playButton,
+                           (juce::Component*) &soundButton, (juce::Component*) &metronomeButton })
+        for (auto* listener : hoverHintListeners)
+            control->removeMouseListener (listener);
+
+    removeAllChildren();
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::wireToolbar()
+{
+    synthTabButton.onClick = [this]
+    {
+        setActiveTab (activeTab == Tab::pianoRoll ? Tab::synth : Tab::pianoRoll);
+    };
+    synthTabButton.onRightClick = [this] (const juce::MouseEvent&) { showUnloadSynthMenu(); };
+    addAndMakeVisible (synthTabButton);
+
+    fileButton.onClick = [this] { showFileMenu(); };
+    addAndMakeVisible (fileButton);
+
+    undoButton.isRedo = false;
+    undoButton.setTooltip ("Undo (Ctrl+Z)");
+    undoButton.onClick = [this]
+    {
+        if (! processor.noteStore.canUndo())
+            return;
+
+        processor.noteStore.undo();
+        pianoRollEditor.repaint();
+    };
+    addAndMakeVisible (undoButton);
+
+    redoButton.isRedo = true;
+    redoButton.setTooltip ("Redo (Ctrl+Shift+Z)");
+    redoButton.onClick = [this]
+    {
+        if (! processor.noteStore.canRedo())
+            return;
+
+        processor.noteStore.redo();
+        pianoRollEditor.repaint();
+    };
+    addAndMakeVisible (redoButton);
+
+    followButton.onClick = [this]
+    {
+        if (pianoRollEditor.followMode != PianoRollEditor::FollowMode::off)
+        {
+            pianoRollEditor.followMode = PianoRollEditor::FollowMode::off;
+            pianoRollEditor.followedNoteId = -1;
+        }
+        else
+        {
+            pianoRollEditor.followMode = PianoRollEditor::FollowMode::playhead;
+        }
+
+        followButton.mode = followModeForButton (pianoRollEditor.followMode);
+        followButton.repaint();
+    };
+    addAndMakeVisible (followButton);
+
+    revealButton.onClick = [this]
+    {
+        pianoRollEditor.revealMode = ! pianoRollEditor.revealMode;
+        revealButton.active = pianoRollEditor.revealMode;
+        revealButton.repaint();
+        pianoRollEditor.repaint();
+    };
+    addAndMakeVisible (revealButton);
+
+    exportButton.makeDragFile = [this] { return pianoRollEditor.exportToTempMidiFile(); };
+    exportButton.onExport = [this] (int id)
+    {
+        if (id == MidiDragButton::exportMidiItem)
+            exportMidiFile();
+        else if (id == MidiDragButton::exportMpeItem)
+            exportMpeFile();
+        else if (id == MidiDragButton::exportAudioItem)
+            exportAudioFile();
+    };
+    exportButton.canRenderAudio = [this]
+    {
+        return processor.pluginHost.isPluginLoaded() || processor.builtInActive.load();
+    };
+    addAndMakeVisible (exportButton);
+
+    recordButton.onClick = [this]
+    {
+        const auto wasArmed = processor.recordArmed.load();
+        invert (processor.recordArmed);
+
+        if (wasArmed)
+        {
+            processor.recordClockRunning.store (false);
+            processor.recordClockBeats.store (0.0);
+        }
+
+        recordButton.armed = processor.recordArmed.load();
+        recordButton.repaint();
+        pianoRollEditor.grabKeyboardFocus();
+    };
+    recordButton.setTooltip (recordTooltipMidi);
+
+    addAndMakeVisible (statusBar);
+
+    addHoverHint (recordButton, "Record - enables midi in recording");
+    addHoverHint (exportButton, "Export - click for options, or drag directly into your DAW");
+    addHoverHint (followButton, "Follow mode - click to cycle: Off > Playhead > Camera");
+    addHoverHint (revealButton, "Reveal mode - highlights active notes during playback");
+    addHoverHint (fileButton, "File menu - load, save, import, undo/redo");
+    addHoverHint (undoButton, "Undo last action (Ctrl+Z)");
+    addHoverHint (redoButton, "Redo last undone action (Ctrl+Shift+Z)");
+    addHoverHint (synthTabButton, "Switch between Piano Roll and Synth view - right-click to unload");
+    addAndMakeVisible (recordButton);
+
+    playButton.onClick = [this] { processor.togglePlayback (pianoRollEditor.playStartMarker); };
+    addHoverHint (playButton, "Play/Pause - toggle local playback from the playhead marker");
+    addAndMakeVisible (playButton);
+
+    soundButton.soundOn = ! processor.muted.load();
+    soundButton.onClick = [this]
+    {
+        invert (processor.muted);
+        soundButton.soundOn = ! processor.muted.load();
+        soundButton.repaint();
+        pianoRollEditor.repaint();
+    };
+    addHoverHint (soundButton, "Mute/unmute audio output");
+    addAndMakeVisible (soundButton);
+
+    bpmDisplay.onTempoChange = [this] (double bpm) { processor.currentBpm.store (bpm); };
+    addAndMakeVisible (bpmDisplay);
+
+    // Shown as it is from the start; the timer does not mirror it.
+    metronomeButton.metronomeOn = processor.metronomeEnabled.load();
+    metronomeButton.onClick = [this]
+    {
+        invert (processor.metronomeEnabled);
+        metronomeButton.metronomeOn = processor.metronomeEnabled.load();
+        metronomeButton.repaint();
+    };
+    addHoverHint (metronomeButton, "Metronome - toggle click track during playback");
+    addAndMakeVisible (metronomeButton);
+}
+
+void KestreluneAudioProcessorEditor::wireSynthViews()
+{
+    // 11.
+    addAndMakeVisible (pianoRollEditor);
+    addChildComponent (synthBrowser);
+    addChildComponent (synthPanel);
+
+    synthPanel.setEngine (processor.builtInSynth);
+    synthPanel.repaint();
+    synthPanel.onClose = [this] { auto views = makeSynthViews(); closeBuiltInSynthPanel (views); };
+    synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
+    synthPanel.onOpenRouting = [this] { showRoutingDialog(); };
+    synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
+
+    addChildComponent (samplerPanel);
+    samplerPanel.setEngine (processor.builtInSampler);
+    samplerPanel.repaint();
+    samplerPanel.onClose = [this] { auto views = makeSynthViews(); closeSamplerPanel (views); };
+    samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
+
+    // 12.
+    synthBrowser.onBrowse = [this] { showSynthMenu(); };
+    synthBrowser.onPluginSelected = [this] (const juce::File& file) { loadHostedPluginFile (file.getFullPathName()); };
+    synthBrowser.onSettings = [this] { showScanPathsMenu(); };
+    synthBrowser.onBuiltInSynthSelected = [this] { auto views = makeSynthViews(); useBuiltInSynthFromBrowser (views); };
+    synthBrowser.onSamplerSelected = [this]
+    {
+        if (synthBrowser.onBuiltInSynthSelected)
+            synthBrowser.onBuiltInSynthSelected();
+    };
+    synthBrowser.onHelp = [this] { openSynthQuickStart(); };
+    synthBrowser.setRecentPaths (processor.pluginHost.recentPaths);
+
+    if (! synthBrowser.hasPluginEditor())
+        synthBrowser.repaint();
+
+    synthBrowser.catalog = &processor.getPluginCatalog();
+    synthBrowser.catalog->onCompatListUpdated = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)]
+    {
+        if (safeBrowser != nullptr)
+            safeBrowser->refreshListsIfCatalogFilled();
+    };
+
+    // 13.
+    paramStrip.setProcessor (&processor);
+    paramStrip.onShowGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
+    paramStrip.onOpenRouting = [this] { showRoutingDialog(); };
+    paramStrip.onNewSynth = [this] { confirmSynthSwitch(); };
+    paramStrip.onShowHelp = [this] { showParameterAutomationHelp(); };
+    paramStrip.setMidiOutputEnabled (processor.midiOutputEnabled.load());
+    addChildComponent (paramStrip);
+
+    // 14.
+    synthTabButton.setText (processor.pluginHost.isPluginLoaded() ? processor.pluginHost.getPluginName()
+                                                                  : juce::String ("Synth"));
+}
+
+SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
+{
+    return SynthViews { processor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
+                        [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
+                        [this] (const juce::String& text) { synthTabButton.setText (text); },
+                        [this] (const juce::String& path) { loadHostedPluginFile (path); } };
+}
+
+void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)
+{
+    auto* listener = hoverHintListeners.add (new HoverHintListener (*this, text));
+    control.addMouseListener (listener, false);
+}
+
+void KestreluneAudioProcessorEditor::playFromBeat (double beat)
+{
+    const auto wasPlaying = processor.localPlaying.load();
+
+    if (! wasPlaying && processor.recordArmed.load())
+        pianoRollEditor.recordingLength = pianoRollEditor.getTimelineLengthBeats();
+
+    processor.togglePlayback (beat);
+
+    if (wasPlaying)
+        pianoRollEditor.recordingLength = 0.0;
+}
+
+juce::String KestreluneAudioProcessorEditor::getSynthTabText() const
+{
+    if (processor.pluginHost.isPluginLoaded())
+        return processor.pluginHost.getPluginName();
+    if (processor.samplerSelected.load())
+        return "Sampler";
+    if (processor.builtInActive.load())
+        return "Built-in Synth";
+    return "Synth";
+}
+
+//==============================================================================
+// Hand-over of view and interface state.
+
+void KestreluneAudioProcessorEditor::copyStateToPianoRoll()
+{
+    auto& roll = pianoRollEditor;
+
+    roll.loopStartBar = processor.loopStartBar.load();
+    roll.loopCount = processor.loopCount.load();
+    roll.loopEndBeat = processor.loopEndBeat;
+    roll.loopEndManual = processor.loopEndManual;
+    roll.playbackMode = processor.playbackMode.load();
+    roll.triggerNote = processor.triggerNote.load();
+
+    roll.setScaleHighlight (processor.scaleHighlight, processor.scaleRoot, processor.scaleMode);
+    roll.repaint();
+    roll.scaleLock = processor.scaleLock;
+    roll.scalePredictor = processor.scalePredictor;
+
+    roll.noteWidthFactor = processor.noteWidthFactor;
+    roll.pitchPointSize = processor.pitchPointSize;
+    roll.playheadColor = processor.playheadColor;
+    roll.playheadOpacity = processor.playheadOpacity;
+    roll.spaceBarDAW = processor.spaceBarDAW;
+
+    roll.scrollBeat = processor.viewScrollX;
+    roll.scrollRow = processor.viewScrollY;
+    roll.horizontalZoom = processor.viewZoomX;
+    roll.verticalZoom = processor.viewZoomY;
+
+    roll.joinTransitionLength = processor.joinLen;
+    roll.joinRandomize = processor.joinRand;
+    roll.joinRandomMin = processor.joinRMin;
+    roll.joinRandomMax = processor.joinRMax;
+
+    roll.currentTool = processor.uiTool;
+    roll.editMode = processor.lastEditMode;
+
+    roll.tripletGrid = processor.uiTriplet;
+    roll.gridVisible = processor.uiGridVis;
+    roll.gridOpacity = processor.uiGridOp;
+    roll.cleanUi = processor.uiClean;
+    roll.revealMode = processor.uiReveal;
+    roll.followMode = processor.uiFollow;
+    roll.playStartMarker = processor.uiMarker;
+    roll.laneHeight = processor.uiExprH;
+    roll.rampSettings.depth = processor.uiRampD;
+    roll.rampSettings.time = processor.uiRampT;
+    roll.rampSettings.extendMidi = processor.uiRampExt;
+    roll.rampSettings.atEnd = processor.uiRampEnd;
+    roll.strumSettings.amount = processor.uiStrumAmt;
+    roll.strumSettings.direction = processor.uiStrumDir;
+    roll.strumSettings.keepEnds = processor.uiStrumKeep;
+    roll.defaultNoteLength = processor.uiNoteLen;
+    roll.keyboardOctave = processor.uiKbOctave;
+}
+
+void KestreluneAudioProcessorEditor::copyDesignsToPianoRoll()
+{
+    pianoRollEditor.savedDesigns = processor.savedDesigns;
+}
+
+void KestreluneAudioProcessorEditor::copyDesignsToProcessor()
+{
+    // Replaced only on a change: a host may read the list for a save on another thread, and
+    // an unchanged list is then never touched under it.
+    if (processor.savedDesigns != pianoRollEditor.savedDesigns)
+        processor.savedDesigns = pianoRollEditor.savedDesigns;
+}
+
+void KestreluneAudioProcessorEditor::copyTickStateToProcessor()
+{
+    const auto& roll = pianoRollEditor;
+
+    processor.loopStartBar.store (roll.loopStartBar);
+    processor.loopCount.store (roll.loopCount);
+    processor.loopLengthBeats.store (roll.getTimelineLengthBeats());
+    processor.loopRangeEnabled.store (roll.loopRangeActive);
+    processor.loopRangeStart.store (roll.loopRangeStart);
+    processor.loopRangeEnd.store (roll.loopRangeEnd);
+    processor.playbackMode.store (roll.playbackMode);
+    processor.triggerNote.store (roll.triggerNote);
+
+    processor.viewScrollX = roll.scrollBeat;
+    processor.viewScrollY = roll.scrollRow;
+    processor.viewZoomX = roll.horizontalZoom;
+    processor.viewZoomY = roll.verticalZoom;
+
+    processor.scaleHighlight = roll.scaleHighlight;
+    processor.scaleRoot = roll.scaleRoot;
+    processor.scaleMode = roll.scaleMode;
+    processor.scaleLock = roll.scaleLock;
+    processor.scalePredictor = roll.scalePredictor;
+
+    processor.joinLen = roll.joinTransitionLength;
+    processor.joinRand = roll.joinRandomize;
+    processor.joinRMin = roll.joinRandomMin;
+    processor.joinRMax = roll.joinRandomMax;
+
+    processor.uiTool = roll.currentTool;
+    processor.lastEditMode = roll.editMode;
+
+    processor.uiTriplet = roll.tripletGrid;
+    processor.uiGridVis = roll.gridVisible;
+    processor.uiGridOp = roll.gridOpacity;
+    processor.uiClean = roll.cleanUi;
+    processor.uiReveal = roll.revealMode;
+    processor.uiFollow = roll.followMode;
+    processor.uiMarker = roll.playStartMarker;
+    processor.uiExprH = roll.laneHeight;
+    processor.uiRampD = roll.rampSettings.depth;
+    processor.uiRampT = roll.rampSettings.time;
+    processor.uiRampExt = roll.rampSettings.extendMidi;
+    processor.uiRampEnd = roll.rampSettings.atEnd;
+    processor.uiStrumAmt = roll.strumSettings.amount;
+    processor.uiStrumDir = roll.strumSettings.direction;
+    processor.uiStrumKeep = roll.strumSettings.keepEnds;
+    processor.uiNoteLen = roll.defaultNoteLength;
+    processor.uiKbOctave = roll.keyboardOctave;
+
+    // A host may save at any moment while the window is open, so the values that only the
+    // destructor used to write back travel every tick as well: the loop end, the display
+    // values and the saved designs.
+    processor.loopEndBeat = roll.loopEndBeat;
+    processor.loopEndManual = roll.loopEndManual;
+    processor.noteWidthFactor = roll.noteWidthFactor;
+    processor.pitchPointSize = roll.pitchPointSize;
+    processor.playheadColor = roll.playheadColor;
+    processor.playheadOpacity = roll.playheadOpacity;
+    processor.spaceBarDAW = roll.spaceBarDAW;
+    copyDesignsToProcessor();
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::resized()
+{
+    const auto W = getWidth();
+    const auto H = getHeight();
+
+    // 1.
+    processor.editorWidth = W;
+    processor.editorHeight = H;
+
+    // 2.
+    synthTabButton.setBounds (W - 110, 10, 100, 28);
+    fileButton.setBounds (W - 162, 10, 48, 28);
+    undoButton.setBounds (W - 220, 10, 26, 28);
+    redoButton.setBounds (W - 192, 10, 26, 28);
+    exportButton.setBounds (W - 290, 10, 66, 28);
+
+    // 3. They sit on one pill that the header paints.
+    soundButton.setGrouped (true);
+    playButton.setGrouped (true);
+    metronomeButton.setGrouped (true);
+    recordButton.setGrouped (true);
+
+    // 4. The record button is wider in MPE mode and pushes the group apart.
+    const auto m = recordButton.mpeMode;
+    const auto x0 = W / 2 - (m ? 188 : 174);
+    soundButton.setBounds (x0, 10, 28, 28);
+    playButton.setBounds (x0 + 28, 10, 28, 28);
+    recordButton.setBounds (x0 + 56, 10, m ? 56 : 28, 28);
+    metronomeButton.setBounds (x0 + (m ? 112 : 84), 10, 28, 28);
+    transportGroupBounds = juce::Rectangle<int> (x0, 10, m ? 140 : 112, 28).toFloat();
+    bpmDisplay.setBounds (x0 + (m ? 146 : 118), 10, 80, 28);
+    followButton.setBounds (x0 + (m ? 232 : 204), 9, 72, 30);
+    revealButton.setBounds (x0 + (m ? 304 : 276), 9, 72, 30);
+
+    // 5.
+    auto y = juce::jmin (48, H);
+    const auto cw = juce::jmax (0, W - 12);
+    auto r = juce::jmax (0, H - 48);
+    r -= juce::jmin (6, r);
+
+    // 6.
+    if (updateBanner.isVisible())
+    {
+        const auto bannerHeight = juce::jmin (26, r);
+        updateBanner.setBounds (6, y, cw, bannerHeight);
+        r -= bannerHeight;
+        y += bannerHeight;
+
+        const auto gap = juce::jmin (4, r);
+        r -= gap;
+        y += gap;
+    }
+
+    // 7.
+    pianoRollEditor.setBounds (6, y, cw, r);
+
+    // 8. The timer moves it into the lane tab bar on its next tick.
+    statusBar.setBounds (106, y + r - 24, juce::jmax (0, juce::jmin (700, cw - 120)), 22);
+    statusBar.toFront (false);
+
+    // 9.
+    const auto s = juce::jmin (40, r);
+    synthBrowser.setBounds (6, y + s, cw, r - s);
+    synthPanel.setBounds (6, y + s, cw, r - s);
+    samplerPanel.setBounds (6, y + s, cw, r - s);
+    paramStrip.setBounds (6, y, cw, s);
+
+    if (quickStartOverlay != nullptr)
+        quickStartOverlay->setBounds (getLocalBounds());
+
+    if (guideOverlay != nullptr)
+        guideOverlay->setBounds (getLocalBounds());
+
+    if (routingDialog != nullptr)
+        routingDialog->setBounds (getLocalBounds());
+}
+
+//==============================================================================
+void KestreluneAudioProcessorEditor::showQuickStartOverlay()
+{
+    if (quickStartOverlay == nullptr)
+    {
+        quickStartOverlay = std::make_unique<ModalOverlay> (*this);
+        addAndMakeVisible (*quickStartOverlay);
+    }
+
+    quickStartOverlay->setBounds (0, 0, getWidth(), getHeight());
+    quickStartOverlay->toFront (false);
+}
+
+void KestreluneAudioProcessorEditor::openSynthQuickStart()
+{
+    // The "?" shows the card whatever the preference says and however often.
+    quickStartVisible = true;
+    quickStartDontShowAgain = false;
+    quickStartAlpha = 0.3f;
+    showQuickStartOverlay();
+    repaint();
+}
+
+void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
+{
+    // 1.
+    activeTab = t;
+
+    if (t == Tab::synth)
+    {
+        // 2. The card opens by itself once per editor, unless switched off for good.
+        if (! quickStartShown && AppSettings::getInstance().showSynthQuickStart)
+        {
+            quickStartVisible = true;
+            quickStartDontShowAgain = false;
+            quickStartShown = true;
+            quickStartAlpha = 0.3f;
+            showQuickStartOverlay();
+        }
+
+        pianoRollEditor.setVisible (false);
+        synthTabButton.setText ("Piano Roll");
+        synthTabButton.repaint();
+
+        const auto pluginLoaded = processor.pluginHost.isPluginLoaded();
+
+        if (samplerPanel.isVisible() && ! pluginLoaded)
+        {
+            synthBrowser.setVisible (false);
+            synthPanel.setVisible (false);
+            paramStrip.setVisible (true);
+        }
+        else if (synthPanel.isVisible() && ! pluginLoaded)
+        {
+            synthBrowser.setVisible (false);
+            paramStrip.setVisible (true);
+        }
+        else if (pluginLoaded)
+        {
+            synthPanel.setVisible (false);
+            samplerPanel.setVisible (false);
+            synthBrowser.setVisible (true);
+            paramStrip.setVisible (true);
+
+            if (! synthBrowser.hasPluginEditor())
+                handPluginEditorToBrowser (synthBrowser, processor);
+        }
+        else if (processor.samplerSelected.load())
+        {
+            synthPanel.setVisible (false);
+            samplerPanel.setVisible (true);
+            synthBrowser.setVisible (false);
+            paramStrip.setVisible (true);
+        }
+        else
+        {
+            synthPanel.setVisible (false);
+            samplerPanel.setVisible (false);
+            synthBrowser.setVisible (true);
+            paramStrip.setVisible (false);
+        }
+    }
+    else
+    {
+        // 3.
+        pianoRollEditor.setVisible (true);
+        synthBrowser.setVisible (false);
+        synthPanel.setVisible (false);
+        samplerPanel.setVisible (false);
+        paramStrip.setVisible (false);
+        synthTabButton.setText (getSynthTabText());
+        synthTabButton.repaint();
+    }
+
+    // 4.
+    resized();
+    repaint();
+
+    // 5.
+    if (t == Tab::synth)
+        grabKeyboardFocus();
+}
+
+void KestreluneAudioProcessorEditor::setHostKeyForwarder (std::unique_ptr<HostKeyForwarder> forwarder)
+{
+    hostKeyForwarder = std::move (forwarder);
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "editor/BpmDisplay.h"
+#include "editor/FileCommands.h"
+#include "editor/MainMenu.h"
+#include "editor/MidiDragButton.h"
+#include "editor/StatusBar.h"
+#include "editor/ToolbarButtons.h"
+#include "editor/UpdateBanner.h"
+#include "engine/NoteData.h"
+#include "hosting/HostedPluginEditor.h"
+#include "hosting/ParamMappingStrip.h"
+#include "hosting/SynthMenus.h"
+#include "pianoroll/view/PianoRollEditor.h"
+#include "platform/HostKeyForwarder.h"
+#include "sound/BuiltInSamplerPanel.h"
+#include "sound/BuiltInSynthPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class KestreluneAudioProcessor;
+class RoutingDialog;
+
+// The processor's editor window: the toolbar row, the status line, the piano roll, the synth
+// views (synth browser with the hosted plug-in's editor, built-in synth and sampler panels,
+// parameter-mapping strip) and the update banner. It is the one place where those children
+// are wired to the processor and to each other.
+//
+// View and interface state travels between the processor and the piano roll: the constructor
+// hands the processor's values to the piano roll, the timer hands a restored state over and
+// copies the piano roll's current values back on every tick (so a host save while the window
+// is open stores what is shown), and the destructor copies them back one last time.
+//
+// Message thread only. Callbacks that can outlive the window (asynchronous calls, menus,
+// message boxes, choosers) hold a SafePointer to it and do nothing once it is gone.
+class KestreluneAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       public juce::Timer
+{
+public:
+    enum class Tab
+    {
+        pianoRoll = 0,
+        synth = 1
+    };
+
+    using StatusBar = EditorStatusBar;
+
+    // Gives the chord and key under a beat for the status line while playing; empty when
+    // nothing sounds or no recogniser is set.
+    using ChordDescriber = std::function<juce::String (const NoteList& notes, double beat)>;
+
+    explicit KestreluneAudioProcessorEditor (KestreluneAudioProcessor&);
+    ~KestreluneAudioProcessorEditor() override;
+
+    //==============================================================================
+    // Component (in the framework's order) and the timer.
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    //==============================================================================
+    void setActiveTab (Tab);
+    Tab getActiveTab() const noexcept { return activeTab; }
+
+    // Registers a hover hint for one control (not its children): shown in the status line
+    // ahead of every other text while the pointer is over that control.
+    void addHoverHint (juce::Component& control, const juce::String& text);
+
+    // The synth quick-start card.
+    void openSynthQuickStart();                  // the synth browser's "?"
+    void paintSynthQuickStart (juce::Graphics&);
+    void handleQuickStartClick (float x, float y);
+    void closeSynthQuickStart();
+
+    // Card geometry for an editor of the current size (without the slide-in offset).
+    juce::Rectangle<float> getQuickStartCardBounds() const;
+    juce::Rectangle<float> getQuickStartButtonBounds() const;
+    juce::Rectangle<float> getQuickStartCheckboxRowBounds() const;
+
+    //==============================================================================
+    // File menu and note-file commands (carried out by fileCommands and the main menu).
+    void showFileMenu();
+    void handleFileMenuResult (int itemId);
+    MainMenu::Actions makeFileMenuActions();
+    void exportMidiFile();
+    void exportMpeFile();
+
+    // Synth handlers (the synth views' and the toolbar's; carried out by the hosting and
+    // sound subsystems).
+    void exportAudioFile();
+    void showSynthMenu();
+    void showScanPathsMenu();
+    void loadHostedPluginFile (const juce::String& path);
+    void onHostedPluginLoaded (bool ok, const juce::String& error);
+    void showRoutingDialog();
+    void showMpeRecordingDialog();
+    void showUnloadSynthMenu();
+    void showMpeGuide (const juce::String& synthName, const juce::String& guideText);
+    void showParameterAutomationHelp();
+    void confirmSynthSwitch();
+    void closeGuideOverlay();
+
+    //==============================================================================
+    // Replaces the space-bar forwarder (tests); the default is the platform's.
+    void setHostKeyForwarder (std::unique_ptr<HostKeyForwarder> forwarder);
+
+    // Period the timer wants for a transport state: 16 ms (60 Hz) while playing, else 33 ms.
+    static int getWantedTimerPeriod (bool playing) noexcept;
+    // Whether a running period must be replaced by the wanted one (they differ by more than 5 ms).
+    static bool shouldRearmTimer (int runningPeriod, int wantedPeriod) noexcept;
+    // Where the piano roll draws the playhead for a transport position: in trigger-note mode
+    // (playback mode 1) the position as it is; otherwise, while the host plays, counted from
+    // the loop start bar, then folded into the loop when it loops and is not negative.
+    static double adjustPlayheadPosition (double position, bool hostIsPlaying, int playbackMode,
+                                          double loopStartBar, double loopCount, double loopLengthBeats) noexcept;
+
+    // The status line's place inside the piano roll's lane tab bar.
+    juce::Rectangle<int> computeStatusBarBounds() const;
+    bool isStatusBarAllowed() const;
+
+    //==============================================================================
+    // Members in declaration (and construction) order.
+    Tab activeTab = Tab::pianoRoll;
+    bool quickStartVisible = false;
+    bool quickStartDontShowAgain = false;
+    bool quickStartShown = false;
+    float quickStartAlpha = 0.0f;
+    std::unique_ptr<juce::Component> quickStartOverlay;
+
+    KestreluneAudioProcessor& processor;
+
+    SynthTabButton synthTabButton;
+    FileButton fileButton;
+    UndoRedoButton undoButton, redoButton;
+    bool hostedPluginSeen = false;
+    FollowButton followButton;
+    RevealButton revealButton;
+    MidiDragButton exportButton;
+    RecordButton recordButton;
+    PlayButton playButton;
+    SoundButton soundButton;
+    BpmDisplay bpmDisplay;
+    MetronomeButton metronomeButton;
+    juce::Rectangle<float> transportGroupBounds;
+    juce::Image tintedLogo;
+    uint32_t tintedLogoColour = 0;
+    StatusBar statusBar;
+    juce::String hoverHintText;
+    juce::OwnedArray<juce::MouseListener> hoverHintListeners;
+    PianoRollEditor pianoRollEditor;
+    HostedPluginEditor synthBrowser;
+    BuiltInSynthPanel synthPanel;
+    BuiltInSamplerPanel samplerPanel;
+    ParamMappingStrip paramStrip;
+    std::unique_ptr<RoutingDialog> routingDialog;
+    std::unique_ptr<juce::Component> guideOverlay;
+    UpdateBanner updateBanner;
+
+    // The document and note-file commands with the two chooser slots (open-type and
+    // save-type) that the File menu and the export button use.
+    EditorFileCommands fileCommands;
+
+    // Chord and key of the status line while playing; empty until a recogniser is set.
+    ChordDescriber chordDescriber;
+
+    // The space bar's road to the host's own window.
+    std::unique_ptr<HostKeyForwarder> hostKeyForwarder;
+
+    // Process-wide timer state shared by every editor (see the timer).
+    static int lastAppliedSkinIndex;
+    static bool lastTransportPlaying;
+    static int polyphonyHintCooldown;
+
+private:
+    class ModalOverlay;
+
+    // Hand-over of view and interface state between the processor and the piano roll.
+    void copyStateToPianoRoll();       // constructor and restore columns
+    void copyTickStateToProcessor();   // tick column (plus the values a save needs)
+    void copyDesignsToProcessor();     // saved designs, replaced only when they differ
+    void copyDesignsToPianoRoll();
+
+    // Timer steps.
+    void applyMenuColours();
+    void updateUndoRedoButtons();
+    void updateRecordButton();
+    void updateStatusLine (bool playing);
+    void placeStatusLine();
+    void updateHostedEditor();
+    void handOverTransport (bool playing);
+    void takeAuditionNotes();
+    void takeRecordedNotes();
+    void updateBuiltInKeys();
+
+    void showQuickStartOverlay();
+    void wireToolbar();
+    void wireSynthViews();
+    SynthViews makeSynthViews();
+    void playFromBeat (double beat);   // the piano roll's play-toggle callback
+    bool handleSpaceBar();
+    juce::String getSynthTabText() const;
+
+    const juce::Image& getTintedLogo (juce::Colour accent);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessorEditor)
+};

@@ -1,0 +1,437 @@
+#include "EditorTestSupport.h"
+
+#include "hosting/RoutingDialog.h"
+
+using editor_test::EditorFixture;
+using editor_test::pumpMessages;
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+struct ToolbarCase
+{
+    const char* name;
+    bool mpe;
+    int x0;          // left edge of the transport group
+    int recordWidth;
+    int afterRecord; // offset of the metronome from x0
+    int pillWidth;
+};
+
+void PrintTo (const ToolbarCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorLayout : public EditorFixture,
+                     public ::testing::WithParamInterface<ToolbarCase>
+{
+};
+} // namespace
+
+TEST_F (EditorFixture, RightHandButtonsSitAtTheRightEdge)
+{
+    ASSERT_EQ (editor->getWidth(), 1200);
+    ASSERT_EQ (editor->getHeight(), 750);
+
+    EXPECT_EQ (editor->synthTabButton.getBounds(), Rect (1090, 10, 100, 28));
+    EXPECT_EQ (editor->fileButton.getBounds(), Rect (1038, 10, 48, 28));
+    EXPECT_EQ (editor->undoButton.getBounds(), Rect (980, 10, 26, 28));
+    EXPECT_EQ (editor->redoButton.getBounds(), Rect (1008, 10, 26, 28));
+    EXPECT_EQ (editor->exportButton.getBounds(), Rect (910, 10, 66, 28));
+
+    // The same edges follow the window when the host makes it wider.
+    editor->setSize (1600, 900);
+    EXPECT_EQ (editor->synthTabButton.getBounds(), Rect (1490, 10, 100, 28));
+    EXPECT_EQ (editor->fileButton.getBounds(), Rect (1438, 10, 48, 28));
+    EXPECT_EQ (processor->editorWidth, 1600);
+    EXPECT_EQ (processor->editorHeight, 900);
+}
+
+TEST_P (EditorLayout, TransportGroupFollowsTheRecordMode)
+{
+    const auto& c = GetParam();
+    processor->recordMpe.store (c.mpe);
+    tick(); // the timer notices the record mode and lays the toolbar out again
+
+    EXPECT_EQ (editor->recordButton.mpeMode, c.mpe);
+    EXPECT_EQ (editor->soundButton.getBounds(), Rect (c.x0, 10, 28, 28));
+    EXPECT_EQ (editor->playButton.getBounds(), Rect (c.x0 + 28, 10, 28, 28));
+    EXPECT_EQ (editor->recordButton.getBounds(), Rect (c.x0 + 56, 10, c.recordWidth, 28));
+    EXPECT_EQ (editor->metronomeButton.getBounds(), Rect (c.x0 + c.afterRecord, 10, 28, 28));
+    EXPECT_EQ (editor->transportGroupBounds, Rect (c.x0, 10, c.pillWidth, 28).toFloat());
+    EXPECT_EQ (editor->bpmDisplay.getBounds(), Rect (c.x0 + c.pillWidth + 6, 10, 80, 28));
+    EXPECT_EQ (editor->followButton.getBounds(), Rect (c.x0 + c.pillWidth + 92, 9, 72, 30));
+    EXPECT_EQ (editor->revealButton.getBounds(), Rect (c.x0 + c.pillWidth + 164, 9, 72, 30));
+
+    // The four transport buttons draw no plates of their own: they sit on the painted pill.
+    EXPECT_TRUE (editor->soundButton.iconOnly);
+    EXPECT_TRUE (editor->playButton.iconOnly);
+    EXPECT_TRUE (editor->recordButton.iconOnly);
+    EXPECT_TRUE (editor->metronomeButton.iconOnly);
+
+    const auto tooltip = editor->recordButton.getTooltip();
+    EXPECT_TRUE (tooltip.startsWith (c.mpe ? "Arm MPE recording" : "Arm MIDI recording")) << tooltip;
+}
+
+// In MPE mode the group starts 14 px further left and is 28 px wider, so everything after the
+// record button ends up 14 px further right.
+INSTANTIATE_TEST_SUITE_P (Modes, EditorLayout,
+                          ::testing::Values (ToolbarCase { "midi", false, 426, 28, 84, 112 },
+                                             ToolbarCase { "mpe", true, 412, 56, 112, 140 }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (EditorFixture, ContentAreaMakesRoomForTheUpdateBanner)
+{
+    EXPECT_FALSE (editor->updateBanner.isVisible());
+    EXPECT_EQ (roll().getBounds(), Rect (6, 48, 1188, 696));
+    EXPECT_EQ (editor->paramStrip.getBounds(), Rect (6, 48, 1188, 40));
+    EXPECT_EQ (editor->synthBrowser.getBounds(), Rect (6, 88, 1188, 656));
+
+    editor->updateBanner.setVisible (true);
+    editor->resized();
+
+    EXPECT_EQ (editor->updateBanner.getBounds(), Rect (6, 48, 1188, 26));
+    EXPECT_EQ (roll().getBounds(), Rect (6, 78, 1188, 666));
+    EXPECT_EQ (editor->synthPanel.getBounds(), Rect (6, 118, 1188, 626));
+}
+
+TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
+{
+    closeEditor();
+    processor->uiTool = 3;
+    processor->viewZoomX = 4.0f;
+    processor->viewScrollY = 30.0f;
+    processor->loopEndBeat = 24.0;
+    processor->loopEndManual = true;
+    processor->noteWidthFactor = 0.6f;
+    processor->uiKbOctave = 5;
+    processor->scaleHighlight = true;
+    processor->scaleRoot = 2;
+    processor->scaleMode = 4;
+    processor->savedDesigns = { SavedDesign { "Dusk", 0xff112233u, 0xff445566u, true } };
+    processor->mpePitchBendRange.store (24); // as restored with a document
+    testSettings.settings.pitchBendRange = 48;
+    openEditor();
+
+    EXPECT_EQ (roll().currentTool, 3);
+    EXPECT_FLOAT_EQ (roll().horizontalZoom, 4.0f);
+    EXPECT_FLOAT_EQ (roll().scrollRow, 30.0f);
+    EXPECT_DOUBLE_EQ (roll().loopEndBeat, 24.0);
+    EXPECT_TRUE (roll().loopEndManual);
+    EXPECT_FLOAT_EQ (roll().noteWidthFactor, 0.6f);
+    EXPECT_EQ (roll().keyboardOctave, 5);
+    EXPECT_TRUE (roll().scaleHighlight);
+    EXPECT_EQ (roll().scaleRoot, 2);
+    EXPECT_EQ (roll().scaleMode, 4);
+    ASSERT_EQ (roll().savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().savedDesigns[0].name, "Dusk");
+
+    // The preference replaces the bend range of the document each time an editor opens.
+    EXPECT_EQ (processor->mpePitchBendRange.load(), 48);
+
+    EXPECT_EQ (roll().outputEnabledSwitch, &processor->outputEnabled);
+    EXPECT_EQ (roll().processor, processor.get());
+    EXPECT_TRUE (editor->isTimerRunning());
+    EXPECT_EQ (editor->getTimerInterval(), 33);
+}
+
+TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
+{
+    roll().currentTool = PianoRollEditor::Tool::brush;
+    roll().horizontalZoom = 3.5f;
+    roll().verticalZoom = 7.0f;
+    roll().scrollBeat = 12.0f;
+    roll().scrollRow = 40.0f;
+    roll().loopEndBeat = 20.0;
+    roll().loopEndManual = true;
+    roll().savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
+    closeEditor();
+
+    EXPECT_EQ (processor->uiTool, PianoRollEditor::Tool::brush);
+    EXPECT_FLOAT_EQ (processor->viewZoomX, 3.5f);
+    EXPECT_FLOAT_EQ (processor->viewZoomY, 7.0f);
+    EXPECT_FLOAT_EQ (processor->viewScrollX, 12.0f);
+    EXPECT_FLOAT_EQ (processor->viewScrollY, 40.0f);
+    EXPECT_DOUBLE_EQ (processor->loopEndBeat, 20.0);
+    EXPECT_TRUE (processor->loopEndManual);
+    ASSERT_EQ (processor->savedDesigns.size(), 1u);
+    EXPECT_EQ (processor->savedDesigns[0].name, "Ember");
+
+    openEditor();
+    EXPECT_EQ (roll().currentTool, PianoRollEditor::Tool::brush);
+    EXPECT_FLOAT_EQ (roll().horizontalZoom, 3.5f);
+    EXPECT_FLOAT_EQ (roll().scrollBeat, 12.0f);
+    EXPECT_DOUBLE_EQ (roll().loopEndBeat, 20.0);
+    ASSERT_EQ (roll().savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().savedDesigns[0].colourA, 0xffff0000u);
+}
+
+// A host saving while the window is open gets what the window shows, not what it showed when
+// it opened: the loop end, the display values and the saved designs included.
+TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
+{
+    roll().loopEndBeat = 28.0;
+    roll().loopEndManual = true;
+    roll().noteWidthFactor = 0.7f;
+    roll().pitchPointSize = 20.0f;
+    roll().playheadColor = 0xff22c55eu;
+    roll().spaceBarDAW = true;
+    roll().currentTool = PianoRollEditor::Tool::select;
+    roll().savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
+    tick();
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    KestreluneAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_DOUBLE_EQ (other.loopEndBeat, 28.0);
+    EXPECT_TRUE (other.loopEndManual);
+    EXPECT_FLOAT_EQ (other.noteWidthFactor, 0.7f);
+    EXPECT_FLOAT_EQ (other.pitchPointSize, 20.0f);
+    EXPECT_EQ (other.playheadColor, 0xff22c55eu);
+    EXPECT_TRUE (other.spaceBarDAW);
+    EXPECT_EQ (other.uiTool, PianoRollEditor::Tool::select);
+    ASSERT_EQ (other.savedDesigns.size(), 1u);
+    EXPECT_EQ (other.savedDesigns[0].name, "Tide");
+    EXPECT_TRUE (other.savedDesigns[0].gradient);
+}
+
+TEST_F (EditorFixture, FirstSwitchToTheSynthViewShowsTheQuickStartCardOnce)
+{
+    testSettings.settings.showSynthQuickStart = true;
+
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_EQ (editor->activeTab, KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_TRUE (editor->quickStartVisible);
+    EXPECT_TRUE (editor->quickStartShown);
+    EXPECT_FLOAT_EQ (editor->quickStartAlpha, 0.3f);
+    ASSERT_NE (editor->quickStartOverlay, nullptr);
+    EXPECT_EQ (editor->quickStartOverlay->getBounds(), editor->getLocalBounds());
+    EXPECT_TRUE (editor->quickStartOverlay->isVisible());
+    EXPECT_FALSE (roll().isVisible());
+    EXPECT_EQ (editor->synthTabButton.text, "Piano Roll");
+
+    // With no plug-in and the built-in synth as it starts, the browser shows.
+    EXPECT_TRUE (editor->synthBrowser.isVisible());
+    EXPECT_FALSE (editor->paramStrip.isVisible());
+
+    editor->closeSynthQuickStart();
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::pianoRoll);
+    EXPECT_TRUE (roll().isVisible());
+    EXPECT_FALSE (editor->synthBrowser.isVisible());
+    EXPECT_EQ (editor->synthTabButton.text, "Built-in Synth");
+
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_FALSE (editor->quickStartVisible);
+    EXPECT_EQ (editor->quickStartOverlay, nullptr);
+
+    // A new editor shows it again.
+    closeEditor();
+    openEditor();
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_TRUE (editor->quickStartVisible);
+}
+
+TEST_F (EditorFixture, HelpButtonShowsTheCardEvenWhenSwitchedOff)
+{
+    testSettings.settings.showSynthQuickStart = false;
+
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_FALSE (editor->quickStartVisible);
+    EXPECT_EQ (editor->quickStartOverlay, nullptr);
+
+    ASSERT_TRUE (editor->synthBrowser.onHelp);
+    editor->synthBrowser.onHelp();
+    EXPECT_TRUE (editor->quickStartVisible);
+    EXPECT_FALSE (editor->quickStartShown);
+    EXPECT_FLOAT_EQ (editor->quickStartAlpha, 0.3f);
+    EXPECT_NE (editor->quickStartOverlay, nullptr);
+}
+
+TEST_F (EditorFixture, SynthViewShowsTheSamplerWhenItIsSelected)
+{
+    testSettings.settings.showSynthQuickStart = false;
+    processor->samplerSelected.store (true);
+
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
+    EXPECT_TRUE (editor->samplerPanel.isVisible());
+    EXPECT_TRUE (editor->paramStrip.isVisible());
+    EXPECT_FALSE (editor->synthBrowser.isVisible());
+    EXPECT_FALSE (editor->synthPanel.isVisible());
+
+    editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::pianoRoll);
+    EXPECT_EQ (editor->synthTabButton.text, "Sampler");
+}
+
+TEST_F (EditorFixture, FollowClicksTurnFollowingOffThenPlayheadOn)
+{
+    for (const auto start : { PianoRollEditor::FollowMode::camera, PianoRollEditor::FollowMode::note })
+    {
+        roll().followMode = start;
+        roll().followedNoteId = 7;
+        editor->followButton.onClick();
+        EXPECT_EQ (roll().followMode, PianoRollEditor::FollowMode::off);
+        EXPECT_EQ (roll().followedNoteId, -1);
+        EXPECT_EQ (editor->followButton.mode, 0);
+
+        editor->followButton.onClick();
+        EXPECT_EQ (roll().followMode, PianoRollEditor::FollowMode::playhead);
+        EXPECT_EQ (editor->followButton.mode, 1);
+    }
+}
+
+TEST_F (EditorFixture, ToolbarClicksActOnTheProcessor)
+{
+    // Undo with an empty history changes nothing.
+    processor->noteStore.createNote (60, 0.0, 1.0);
+    editor->undoButton.onClick();
+    EXPECT_EQ (processor->noteStore.getNotes().size(), 1u);
+
+    editor->soundButton.onClick();
+    EXPECT_TRUE (processor->muted.load());
+    EXPECT_FALSE (editor->soundButton.soundOn);
+
+    editor->metronomeButton.onClick();
+    EXPECT_TRUE (processor->metronomeEnabled.load());
+    EXPECT_TRUE (editor->metronomeButton.metronomeOn);
+
+    editor->revealButton.onClick();
+    EXPECT_TRUE (roll().revealMode);
+    EXPECT_TRUE (editor->revealButton.active);
+
+    editor->bpmDisplay.onTempoChange (97.0);
+    EXPECT_DOUBLE_EQ (processor->currentBpm.load(), 97.0);
+
+    // Disarming also stops and rewinds the recording clock.
+    editor->recordButton.onClick();
+    EXPECT_TRUE (processor->recordArmed.load());
+    EXPECT_TRUE (editor->recordButton.armed);
+    processor->recordClockRunning.store (true);
+    processor->recordClockBeats.store (5.0);
+    editor->recordButton.onClick();
+    EXPECT_FALSE (processor->recordArmed.load());
+    EXPECT_FALSE (processor->recordClockRunning.load());
+    EXPECT_DOUBLE_EQ (processor->recordClockBeats.load(), 0.0);
+
+    // Play starts from the playhead marker and stops again.
+    roll().playStartMarker = 6.0;
+    editor->playButton.onClick();
+    EXPECT_TRUE (processor->localPlaying.load());
+    EXPECT_DOUBLE_EQ (processor->localPositionBeats.load(), 6.0);
+    editor->playButton.onClick();
+    EXPECT_FALSE (processor->localPlaying.load());
+    EXPECT_TRUE (processor->stopRequested.load());
+}
+
+TEST_F (EditorFixture, PianoRollPlayToggleSetsTheRecordingLengthWhileArmed)
+{
+    processor->noteStore.createNote (60, 0.0, 1.0);
+    processor->recordArmed.store (true);
+
+    ASSERT_TRUE (roll().onPlayFromBeat);
+    roll().onPlayFromBeat (2.0);
+    EXPECT_TRUE (processor->localPlaying.load());
+    EXPECT_DOUBLE_EQ (processor->localPositionBeats.load(), 2.0);
+    EXPECT_DOUBLE_EQ (roll().recordingLength, roll().getTimelineLengthBeats());
+
+    roll().onPlayFromBeat (2.0);
+    EXPECT_FALSE (processor->localPlaying.load());
+    EXPECT_DOUBLE_EQ (roll().recordingLength, 0.0);
+}
+
+TEST_F (EditorFixture, ExportAudioNeedsASoundSource)
+{
+    ASSERT_TRUE (editor->exportButton.canRenderAudio);
+    processor->builtInActive.store (false);
+    EXPECT_FALSE (editor->exportButton.canRenderAudio());
+    processor->builtInActive.store (true);
+    EXPECT_TRUE (editor->exportButton.canRenderAudio());
+}
+
+TEST_F (EditorFixture, GuideOverlayCoversTheEditorUntilClosed)
+{
+    ASSERT_TRUE (editor->paramStrip.onShowHelp);
+    editor->paramStrip.onShowHelp();
+    ASSERT_NE (editor->guideOverlay, nullptr);
+    EXPECT_EQ (editor->guideOverlay->getBounds(), editor->getLocalBounds());
+
+    // A second request replaces the first.
+    auto* first = editor->guideOverlay.get();
+    editor->paramStrip.onShowGuide ("Some Synth", "Enable MPE,Set range to 48");
+    EXPECT_NE (editor->guideOverlay.get(), first);
+    paintEditor();
+
+    editor->guideOverlay->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (editor->guideOverlay, nullptr);
+}
+
+TEST_F (EditorFixture, EditorPaintsWithEveryViewShowing)
+{
+    for (const auto tab : { KestreluneAudioProcessorEditor::Tab::pianoRoll, KestreluneAudioProcessorEditor::Tab::synth })
+    {
+        editor->setActiveTab (tab);
+        tick();
+        const auto image = paintEditor();
+        EXPECT_EQ (image.getWidth(), 1200);
+    }
+}
+
+// Closing the window while its menus, messages and posted calls are still pending must leave
+// them harmless.
+TEST_F (EditorFixture, ClosingWithPendingCallbacksDoesNotCrash)
+{
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    editor->showFileMenu();
+    editor->exportButton.onExport (MidiDragButton::exportAudioItem); // no notes: rendered or refused
+    editor->showUnloadSynthMenu();
+    editor->confirmSynthSwitch();
+    editor->showMpeRecordingDialog();
+    editor->loadHostedPluginFile ("/nonexistent/plugin.vst3");
+    pumpMessages (50);
+
+    closeEditor();
+    pumpMessages (200);
+
+    // Whatever is still open closes without reaching the editor.
+    for (int i = juce::ModalComponentManager::getInstance()->getNumModalComponents(); --i >= 0;)
+        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (i))
+            modal->exitModalState (0);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (200);
+
+    openEditor();
+    EXPECT_EQ (editor->getWidth(), 1200);
+}
+
+TEST_F (EditorFixture, FileMenuItemsOpenTheirPanels)
+{
+    struct Case
+    {
+        int id;
+        bool PianoRollEditor::*flag;
+    };
+
+    for (const auto& c : { Case { MainMenu::design, &PianoRollEditor::showDesignPanel },
+                           Case { MainMenu::preferences, &PianoRollEditor::showPreferencesPanel },
+                           Case { MainMenu::cameraSettings, &PianoRollEditor::showCameraSettings },
+                           Case { MainMenu::help, &PianoRollEditor::showHelpOverlay } })
+    {
+        roll().showDesignPanel = roll().showPreferencesPanel = roll().showCameraSettings = roll().showHelpOverlay = false;
+        editor->handleFileMenuResult (c.id);
+        EXPECT_TRUE (roll().*c.flag) << c.id;
+        EXPECT_EQ (roll().showDesignPanel + roll().showPreferencesPanel + roll().showCameraSettings + roll().showHelpOverlay, 1)
+            << c.id;
+    }
+
+    editor->handleFileMenuResult (MainMenu::midiRouting);
+    ASSERT_NE (editor->routingDialog, nullptr);
+    EXPECT_TRUE (editor->routingDialog->isVisible());
+    EXPECT_EQ (editor->routingDialog->getBounds(), editor->getLocalBounds());
+
+    // Dismissing the menu does nothing.
+    editor->handleFileMenuResult (0);
+}

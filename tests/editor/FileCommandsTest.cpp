@@ -1,0 +1,848 @@
+#include "editor/FileCommands.h"
+
+#include "editor/MidiFileImport.h"
+#include "editor/MpeJsonFile.h"
+#include "engine/Processor.h"
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+using NoteKey = std::tuple<int, double, double>; // note number, start, length
+
+std::vector<NoteKey> keysOf (const NoteList& notes)
+{
+    std::vector<NoteKey> keys;
+    for (const auto& note : notes)
+        keys.emplace_back (note.noteNumber, note.startBeat, note.lengthBeats);
+    std::sort (keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<NoteKey> keysOf (std::vector<NoteKey> keys)
+{
+    std::sort (keys.begin(), keys.end());
+    return keys;
+}
+
+NoteData makeNote (int noteNumber, double start, double length)
+{
+    NoteData note;
+    note.noteNumber = noteNumber;
+    note.startBeat = start;
+    note.lengthBeats = length;
+    return note;
+}
+
+// Runs the message loop for a while, so asynchronous menus, boxes and choosers do their work.
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
+// A Standard MIDI File at 960 ticks per quarter note with one note per (key, start, length).
+void writeMidiFile (const juce::File& file, const std::vector<NoteKey>& notes)
+{
+    juce::MidiMessageSequence track;
+    for (const auto& [key, start, length] : notes)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 90), start * 960.0);
+        track.addEvent (juce::MidiMessage::noteOff (1, key), (start + length) * 960.0);
+    }
+    track.updateMatchedPairs();
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (midi.writeTo (out, 1));
+}
+
+struct Launch
+{
+    juce::FileChooser* chooser = nullptr;
+    FileChooserSetup setup;
+    std::function<void (const juce::File&)> choose;
+};
+
+struct Question
+{
+    FileCommandMessage message;
+    juce::Component* parent = nullptr;
+    std::function<void (int)> answer;
+};
+
+class FileCommandsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = folderHolder.getFile();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+
+        commands = std::make_unique<EditorFileCommands> (processor, pianoRoll, editor);
+        captureDialogs (*commands);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    void captureDialogs (EditorFileCommands& target)
+    {
+        target.setReporter ([this] (const FileCommandMessage& m) { messages.push_back (m); });
+        target.setAsker ([this] (const FileCommandMessage& m, juce::Component* parent, std::function<void (int)> answer)
+                         { questions.push_back ({ m, parent, std::move (answer) }); });
+        target.setChooserLauncher ([this] (juce::FileChooser& chooser, const FileChooserSetup& setup,
+                                           std::function<void (const juce::File&)> choose)
+                                   { launches.push_back ({ &chooser, setup, std::move (choose) }); });
+    }
+
+    NoteStore& store() { return processor.noteStore; }
+
+    void setNotes (const std::vector<NoteKey>& keys)
+    {
+        store().clear();
+        for (const auto& [key, start, length] : keys)
+            store().addNote (makeNote (key, start, length));
+    }
+
+    // The notes plus the sizes of both history stacks: everything a command must not touch.
+    struct Snapshot
+    {
+        std::vector<NoteKey> notes;
+        size_t undoDepth = 0;
+        size_t redoDepth = 0;
+
+        bool operator== (const Snapshot& o) const
+        {
+            return notes == o.notes && undoDepth == o.undoDepth && redoDepth == o.redoDepth;
+        }
+    };
+
+    Snapshot snapshot()
+    {
+        std::lock_guard<std::mutex> guard (store().lock);
+        return { keysOf (store().notes), store().undoStack.size(), store().redoStack.size() };
+    }
+
+    // A document with history on both sides: two notes, one undo step and one redo step.
+    void makeDocumentWithHistory()
+    {
+        setNotes ({ { 60, 0.0, 1.0 }, { 64, 1.0, 0.5 } });
+        store().pushUndoSnapshot();
+        store().addNote (makeNote (67, 2.0, 1.0));
+        store().pushUndoSnapshot();
+        store().addNote (makeNote (72, 3.0, 1.0));
+        store().undo();
+        ASSERT_TRUE (store().canUndo());
+        ASSERT_TRUE (store().canRedo());
+    }
+
+    juce::TemporaryFile folderHolder;
+    juce::File folder;
+    KestreluneAudioProcessor processor;
+    PianoRollEditor pianoRoll { processor.noteStore };
+    juce::Component editor;
+    std::unique_ptr<EditorFileCommands> commands;
+
+    std::vector<FileCommandMessage> messages;
+    std::vector<Question> questions;
+    std::vector<Launch> launches;
+};
+
+const std::vector<NoteKey> documentNotes { { 48, 0.0, 2.0 }, { 55, 0.5, 1.0 }, { 62, 4.0, 0.25 } };
+} // namespace
+
+//==============================================================================
+TEST_F (FileCommandsTest, EveryChooserCommandLaunchesItsChooserFromItsSlot)
+{
+    using FBC = juce::FileBrowserComponent;
+    const int open = FBC::openMode | FBC::canSelectFiles;
+    const int save = FBC::saveMode | FBC::canSelectFiles;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (EditorFileCommands&)> run;
+        const char* title;
+        const char* patterns;
+        ChooserStart start;
+        int flags;
+        ChooserSlot slot;
+        const char* extension;
+    };
+
+    const Case cases[] = {
+        { "save quarlo", [] (auto& c) { c.saveQuarlo(); }, "Save Quarlo", "*.kq", ChooserStart::documents,
+          save | FBC::warnAboutOverwriting, ChooserSlot::save, ".kq" },
+        { "open quarlo", [] (auto& c) { c.openQuarlo(); }, "Open Quarlo", "*.kq", ChooserStart::documents,
+          open, ChooserSlot::open, "" },
+        { "import", [] (auto& c) { c.importNotes(); }, "Import MIDI / MPE File", "*.mid;*.midi;*.mpe",
+          ChooserStart::none, open, ChooserSlot::open, "" },
+        { "merge", [] (auto& c) { c.mergeNotes(); }, "Merge MIDI / MPE File", "*.mid;*.midi;*.mpe",
+          ChooserStart::none, open, ChooserSlot::open, "" },
+        { "export midi", [] (auto& c) { c.exportMidiFile(); }, "Export MIDI File", "*.mid", ChooserStart::none,
+          save, ChooserSlot::save, ".mid" },
+        { "export mpe", [] (auto& c) { c.exportMpeFile(); }, "Export MPE File", "*.mpe", ChooserStart::none,
+          save, ChooserSlot::save, ".mpe" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        launches.clear();
+        c.run (*commands);
+
+        ASSERT_EQ (1u, launches.size());
+        const auto& setup = launches[0].setup;
+        EXPECT_EQ (juce::String (c.title), setup.title);
+        EXPECT_EQ (juce::String (c.patterns), setup.patterns);
+        EXPECT_EQ (c.start, setup.start);
+        EXPECT_EQ (c.flags, setup.flags);
+        EXPECT_EQ (c.slot, setup.slot);
+        EXPECT_EQ (juce::String (c.extension), setup.saveExtension);
+
+        const auto& slot = c.slot == ChooserSlot::save ? commands->saveChooser : commands->openChooser;
+        EXPECT_EQ (slot.get(), launches[0].chooser) << "the launched chooser lives in its slot";
+    }
+}
+
+TEST (FileChooserSetupsTest, SlotlessChoosersOpenInTheirFolders)
+{
+    using FBC = juce::FileBrowserComponent;
+    const int open = FBC::openMode | FBC::canSelectFiles;
+
+    const auto& audio = FileChooserSetups::importAudioForScan();
+    EXPECT_EQ (juce::String ("Import Audio for Scan"), audio.title);
+    EXPECT_EQ (juce::String ("*.wav;*.mp3;*.ogg;*.flac;*.aiff;*.aif"), audio.patterns);
+    EXPECT_EQ (ChooserStart::music, audio.start);
+    EXPECT_EQ (open, audio.flags);
+    EXPECT_EQ (ChooserSlot::none, audio.slot);
+
+    const auto& image = FileChooserSetups::importOverlayImage();
+    EXPECT_EQ (juce::String ("Import Image for Overlay"), image.title);
+    EXPECT_EQ (juce::String ("*.png;*.jpg;*.jpeg;*.bmp;*.gif"), image.patterns);
+    EXPECT_EQ (ChooserStart::desktop, image.start);
+    EXPECT_EQ (open, image.flags);
+
+    EXPECT_EQ (juce::String ("Save Audio As"), FileChooserSetups::saveAudio().title);
+    EXPECT_EQ (juce::String ("*.wav"), FileChooserSetups::saveAudio().patterns);
+
+    EXPECT_EQ (juce::File(), getChooserStartFolder (ChooserStart::none));
+    for (auto start : { ChooserStart::documents, ChooserStart::music, ChooserStart::desktop })
+    {
+        const auto folder = getChooserStartFolder (start);
+        EXPECT_TRUE (folder == juce::File() || folder.isDirectory()) << folder.getFullPathName();
+    }
+}
+
+TEST (FileChooserSetupsTest, SaveNamesTakeTheCommandsExtension)
+{
+    struct Case
+    {
+        const char* chosen;
+        const char* extension;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "/docs/song", ".kq", "/docs/song.kq" },
+        { "/docs/song.txt", ".kq", "/docs/song.kq" },
+        { "/docs/song.KQ", ".kq", "/docs/song.KQ" },
+        { "/docs/song.Kq", ".kq", "/docs/song.Kq" },
+        { "/docs/a.b.c", ".kq", "/docs/a.b.kq" },
+        { "/docs.d/song", ".kq", "/docs.d/song.kq" },
+        { "/music/take", ".mid", "/music/take.mid" },
+        { "/music/take.midi", ".mid", "/music/take.mid" },
+        { "/music/take.MID", ".mid", "/music/take.MID" },
+        { "/music/take", ".mpe", "/music/take.mpe" },
+        { "/music/take.json", ".mpe", "/music/take.mpe" },
+        { "/music/take.MPE", ".mpe", "/music/take.MPE" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (juce::File (c.expected), withSaveExtension (juce::File (c.chosen), c.extension)) << c.chosen;
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, SaveAndOpenQuarloRoundTripWithOneUndoStep)
+{
+    setNotes (documentNotes);
+    processor.loopCount = 3.0;
+
+    ASSERT_TRUE (commands->writeQuarloFile (folder.getChildFile ("song")));
+    const auto saved = folder.getChildFile ("song.kq");
+    ASSERT_TRUE (saved.existsAsFile());
+
+    juce::MemoryBlock expected;
+    processor.getStateInformation (expected);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (saved.loadFileAsData (written));
+    EXPECT_EQ (expected, written) << "a document is exactly the saved-state block";
+
+    const std::vector<NoteKey> other { { 70, 8.0, 1.0 } };
+    setNotes (other);
+    processor.loopCount = 1.0;
+
+    ASSERT_TRUE (commands->loadQuarloFile (saved));
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_DOUBLE_EQ (3.0, processor.loopCount.load());
+    EXPECT_TRUE (messages.empty());
+
+    // Undo brings back the notes from before the open, and only them.
+    commands->undo();
+    EXPECT_EQ (keysOf (other), keysOf (store().getNotes()));
+    EXPECT_DOUBLE_EQ (3.0, processor.loopCount.load());
+}
+
+TEST_F (FileCommandsTest, DocumentWithTheOlderRootOpens)
+{
+    setNotes (documentNotes);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (nullptr, xml);
+    xml->setTagName ("Zandrelo");
+    juce::MemoryBlock legacy;
+    juce::AudioProcessor::copyXmlToBinary (*xml, legacy);
+    const auto file = folder.getChildFile ("old.kq");
+    ASSERT_TRUE (file.replaceWithData (legacy.getData(), legacy.getSize()));
+
+    setNotes ({});
+    EXPECT_TRUE (commands->loadQuarloFile (file));
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, OpeningAFileThatIsNotADocumentReportsAndChangesNothing)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (nullptr, xml);
+    xml->setTagName ("SomethingElse");
+    juce::MemoryBlock foreignRoot;
+    juce::AudioProcessor::copyXmlToBinary (*xml, foreignRoot);
+
+    const juce::MemoryBlock truncated (state.getData(), state.getSize() / 2);
+    const juce::String text ("just some text that is long enough");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock content;
+    };
+    const Case cases[] = {
+        { "empty.kq", {} },
+        { "text.kq", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
+        { "foreign.kq", foreignRoot },
+        { "truncated.kq", truncated },
+    };
+
+    makeDocumentWithHistory();
+    const auto before = snapshot();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        messages.clear();
+        const auto file = folder.getChildFile (c.name);
+        if (c.content.isEmpty())
+            ASSERT_TRUE (file.create().wasOk()); // replacing with no data would delete the file
+        else
+            ASSERT_TRUE (file.replaceWithData (c.content.getData(), c.content.getSize()));
+        ASSERT_TRUE (file.existsAsFile());
+
+        EXPECT_FALSE (commands->loadQuarloFile (file));
+        EXPECT_TRUE (before == snapshot()) << "notes and both histories stay as they were";
+
+        ASSERT_EQ (1u, messages.size());
+        EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+        EXPECT_EQ (juce::String ("Open Quarlo"), messages[0].title);
+        EXPECT_EQ ("Not a Kestrelune document:\n" + file.getFullPathName(), messages[0].message);
+    }
+}
+
+TEST_F (FileCommandsTest, OpenWithoutAFileDoesNothingSilently)
+{
+    makeDocumentWithHistory();
+    const auto before = snapshot();
+
+    EXPECT_FALSE (commands->loadQuarloFile (juce::File()));
+    EXPECT_FALSE (commands->loadQuarloFile (folder));
+    EXPECT_FALSE (commands->loadQuarloFile (folder.getChildFile ("missing.kq")));
+
+    EXPECT_TRUE (before == snapshot());
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, FailedQuarloSaveIsReported)
+{
+    setNotes (documentNotes);
+    const auto blocked = folder.getChildFile ("blocked.kq");
+    ASSERT_TRUE (blocked.createDirectory().wasOk());
+    ASSERT_TRUE (blocked.getChildFile ("keep.txt").replaceWithText ("kept"));
+
+    const juce::File targets[] = { folder.getChildFile ("missing").getChildFile ("song"), blocked };
+    for (const auto& chosen : targets)
+    {
+        messages.clear();
+        EXPECT_FALSE (commands->writeQuarloFile (chosen));
+
+        const auto target = withSaveExtension (chosen, ".kq");
+        EXPECT_FALSE (target.existsAsFile());
+        ASSERT_EQ (1u, messages.size());
+        EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+        EXPECT_EQ (juce::String ("Save Quarlo"), messages[0].title);
+        EXPECT_EQ ("Failed to save quarlo to:\n" + target.getFullPathName(), messages[0].message);
+    }
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, NewWorkspaceAsksThenClearsBehindOneUndoStep)
+{
+    setNotes (documentNotes);
+    commands->newWorkspace();
+
+    ASSERT_EQ (1u, questions.size());
+    const auto expected = EditorFileCommands::newWorkspaceQuestion();
+    EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, questions[0].message.icon);
+    EXPECT_EQ (juce::String ("New Workspace"), questions[0].message.title);
+    EXPECT_EQ (juce::String ("Are you sure you want to start a new workspace?\n\n"
+                             "This will clear all notes, pitch curves, and automation.\n"
+                             "This action cannot be undone."),
+               questions[0].message.message);
+    EXPECT_EQ (juce::String ("New Workspace"), questions[0].message.firstButton);
+    EXPECT_EQ (juce::String ("Cancel"), questions[0].message.secondButton);
+    EXPECT_EQ (&editor, questions[0].parent);
+
+    // Cancel keeps everything.
+    questions[0].answer (0);
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_FALSE (store().canUndo());
+
+    commands->newWorkspace();
+    ASSERT_EQ (2u, questions.size());
+    questions[1].answer (1);
+    EXPECT_TRUE (store().getNotes().empty());
+    EXPECT_TRUE (commands->canUndo());
+
+    commands->undo();
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_TRUE (commands->canRedo());
+    commands->redo();
+    EXPECT_TRUE (store().getNotes().empty());
+}
+
+TEST_F (FileCommandsTest, UndoAndRedoWithEmptyHistoryDoNothing)
+{
+    setNotes (documentNotes);
+    EXPECT_FALSE (commands->canUndo());
+    EXPECT_FALSE (commands->canRedo());
+    commands->undo();
+    commands->redo();
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, ImportReplacesAndMergeAddsFromMidiAndMpeFiles)
+{
+    const std::vector<NoteKey> fileNotes { { 60, 1.0, 0.5 }, { 67, 2.0, 1.0 } };
+    const auto midi = folder.getChildFile ("clip.mid");
+    writeMidiFile (midi, fileNotes);
+
+    NoteList mpeNotes;
+    for (const auto& [key, start, length] : fileNotes)
+        mpeNotes.push_back (makeNote (key, start, length));
+    const auto mpe = folder.getChildFile ("clip.MPE"); // the extension's case does not matter
+    ASSERT_TRUE (writeMpeJsonFile (mpe, mpeNotes, {}).wasOk());
+
+    const std::vector<NoteKey> existing { { 40, 0.0, 4.0 } };
+    auto merged = existing;
+    merged.insert (merged.end(), fileNotes.begin(), fileNotes.end());
+
+    for (const auto& file : { midi, mpe })
+    {
+        SCOPED_TRACE (file.getFileName());
+
+        setNotes (existing);
+        ASSERT_TRUE (commands->importNotesFromFile (file));
+        EXPECT_EQ (keysOf (fileNotes), keysOf (store().getNotes()));
+        for (const auto& note : store().getNotes())
+            EXPECT_FALSE (note.pressurePoints.empty()) << "the store gives default expression curves";
+        commands->undo();
+        EXPECT_EQ (keysOf (existing), keysOf (store().getNotes()));
+
+        ASSERT_TRUE (commands->mergeNotesFromFile (file));
+        EXPECT_EQ (keysOf (merged), keysOf (store().getNotes()));
+        commands->undo();
+        EXPECT_EQ (keysOf (existing), keysOf (store().getNotes()));
+    }
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, FileWithoutNotesReportsAndChangesNothing)
+{
+    const auto empty = folder.getChildFile ("empty.mid");
+    ASSERT_TRUE (empty.create().wasOk());
+    const auto garbage = folder.getChildFile ("garbage.mid");
+    ASSERT_TRUE (garbage.replaceWithText ("MThd but not really"));
+    const auto noNotes = folder.getChildFile ("silent.mpe");
+    ASSERT_TRUE (writeMpeJsonFile (noNotes, {}, {}).wasOk());
+    const auto json = folder.getChildFile ("notes.json"); // any other extension is read as MIDI
+    ASSERT_TRUE (writeMpeJsonFile (json, { makeNote (60, 0.0, 1.0) }, {}).wasOk());
+    const auto unpaired = folder.getChildFile ("unpaired.mid");
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (960);
+        file.addTrack (track);
+        juce::FileOutputStream out (unpaired);
+        ASSERT_TRUE (file.writeTo (out));
+    }
+
+    makeDocumentWithHistory();
+    const auto before = snapshot();
+
+    for (const auto& file : { empty, garbage, noNotes, json, unpaired })
+    {
+        for (const bool merge : { false, true })
+        {
+            SCOPED_TRACE (file.getFileName() + (merge ? " merge" : " import"));
+            messages.clear();
+
+            EXPECT_FALSE (merge ? commands->mergeNotesFromFile (file) : commands->importNotesFromFile (file));
+            EXPECT_TRUE (before == snapshot());
+
+            ASSERT_EQ (1u, messages.size());
+            EXPECT_EQ (juce::MessageBoxIconType::InfoIcon, messages[0].icon);
+            EXPECT_EQ (juce::String (merge ? "Merge" : "Import"), messages[0].title);
+            EXPECT_EQ ("No notes found in: " + file.getFileName(), messages[0].message);
+        }
+    }
+
+    // No file at all ends the command without a word.
+    messages.clear();
+    EXPECT_FALSE (commands->importNotesFromFile (juce::File()));
+    EXPECT_FALSE (commands->mergeNotesFromFile (folder));
+    EXPECT_TRUE (messages.empty());
+    EXPECT_TRUE (before == snapshot());
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, MidiExportWritesTheNotesUnderAMidName)
+{
+    setNotes (documentNotes);
+
+    ASSERT_TRUE (commands->saveExportedMidi (folder.getChildFile ("phrase.txt")));
+    const auto written = folder.getChildFile ("phrase.mid");
+    ASSERT_TRUE (written.existsAsFile());
+    EXPECT_EQ (keysOf (store().getNotes()), keysOf (readMidiNotesFromFile (written).notes));
+
+    // An existing file is overwritten without asking.
+    setNotes ({ { 81, 0.0, 1.0 } });
+    ASSERT_TRUE (commands->saveExportedMidi (written));
+    EXPECT_EQ (keysOf (store().getNotes()), keysOf (readMidiNotesFromFile (written).notes));
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, MidiExportOfAnEmptyDocumentDoesNothingSilently)
+{
+    setNotes ({});
+    EXPECT_FALSE (commands->saveExportedMidi (folder.getChildFile ("nothing")));
+    EXPECT_FALSE (folder.getChildFile ("nothing.mid").exists());
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, MpeExportWritesNotesAndLoopValuesUnderAnMpeName)
+{
+    NoteData curved = makeNote (62, 1.0, 2.0);
+    curved.pitchPoints = { { 0.0, 0.0 }, { 1.0, 2.5, -0.25, 0.5, 0.0, 0.0, true } };
+    store().addNote (curved);
+    store().addNote (makeNote (50, 0.0, 0.5));
+    processor.loopEndBeat = 12.0;
+    processor.loopEndManual = true;
+    processor.loopCount = 2.0;
+
+    ASSERT_TRUE (commands->writeMpeFile (folder.getChildFile ("take")));
+    const auto read = readMpeJsonFile (folder.getChildFile ("take.mpe"));
+    ASSERT_TRUE (read.wasOk()) << read.error;
+
+    const auto stored = store().getNotes();
+    EXPECT_EQ (keysOf (stored), keysOf (read.notes));
+    ASSERT_EQ (stored.size(), read.notes.size());
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ (stored[i].pitchPoints.size(), read.notes[i].pitchPoints.size());
+    EXPECT_DOUBLE_EQ (12.0, read.loop.loopEndBeat);
+    EXPECT_TRUE (read.loop.loopEndManual);
+    EXPECT_DOUBLE_EQ (2.0, read.loop.loopCount);
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, FailedExportsAreReportedAndNeverCountAsDone)
+{
+    setNotes (documentNotes);
+    const auto blockedMid = folder.getChildFile ("blocked.mid");
+    const auto blockedMpe = folder.getChildFile ("blocked.mpe");
+    // Folders with content in the targets' places cannot be replaced by files.
+    for (const auto& blocked : { blockedMid, blockedMpe })
+    {
+        ASSERT_TRUE (blocked.createDirectory().wasOk());
+        ASSERT_TRUE (blocked.getChildFile ("keep.txt").replaceWithText ("kept"));
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> run;
+        juce::File chosen;
+        juce::String title, message;
+    };
+    const auto missing = folder.getChildFile ("missing");
+    const Case cases[] = {
+        { "midi into a missing folder", [this] (auto& f) { return commands->saveExportedMidi (f); },
+          missing.getChildFile ("a"), "Export MIDI", "Failed to export MIDI to:\n" },
+        { "midi over a folder", [this] (auto& f) { return commands->saveExportedMidi (f); },
+          blockedMid, "Export MIDI", "Failed to export MIDI to:\n" },
+        { "mpe into a missing folder", [this] (auto& f) { return commands->writeMpeFile (f); },
+          missing.getChildFile ("a"), "Export MPE", "Failed to export MPE to:\n" },
+        { "mpe over a folder", [this] (auto& f) { return commands->writeMpeFile (f); },
+          blockedMpe, "Export MPE", "Failed to export MPE to:\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        messages.clear();
+        EXPECT_FALSE (c.run (c.chosen));
+
+        const auto target = withSaveExtension (c.chosen, c.title == "Export MIDI" ? ".mid" : ".mpe");
+        EXPECT_FALSE (target.existsAsFile());
+        ASSERT_EQ (1u, messages.size());
+        EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+        EXPECT_EQ (c.title, messages[0].title);
+        EXPECT_EQ (c.message + target.getFullPathName(), messages[0].message);
+    }
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, ChosenFilesReachTheirCommandsAndCancelDoesNothing)
+{
+    setNotes (documentNotes);
+
+    struct Case
+    {
+        std::function<void (EditorFileCommands&)> run;
+        const char* chosenName;
+        const char* writtenName;
+    };
+    const Case cases[] = {
+        { [] (auto& c) { c.saveQuarlo(); }, "doc", "doc.kq" },
+        { [] (auto& c) { c.exportMidiFile(); }, "clip", "clip.mid" },
+        { [] (auto& c) { c.exportMpeFile(); }, "take.xml", "take.mpe" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.writtenName);
+        launches.clear();
+        c.run (*commands);
+        ASSERT_EQ (1u, launches.size());
+        launches[0].choose (juce::File()); // cancelled
+        EXPECT_EQ (0, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories));
+
+        c.run (*commands);
+        ASSERT_EQ (2u, launches.size());
+        launches[1].choose (folder.getChildFile (c.chosenName));
+        EXPECT_TRUE (folder.getChildFile (c.writtenName).existsAsFile());
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+    }
+
+    // Open through the chooser, after cancelling once.
+    ASSERT_TRUE (commands->writeQuarloFile (folder.getChildFile ("doc.kq")));
+    setNotes ({});
+    launches.clear();
+    commands->openQuarlo();
+    launches[0].choose (juce::File());
+    EXPECT_TRUE (store().getNotes().empty());
+    EXPECT_FALSE (store().canUndo());
+    commands->openQuarlo();
+    launches[1].choose (folder.getChildFile ("doc.kq"));
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (FileCommandsTest, OnlyTheNewestChooserOfASlotIsActedOn)
+{
+    const auto midi = folder.getChildFile ("clip.mid");
+    writeMidiFile (midi, { { 60, 0.0, 1.0 } });
+    setNotes (documentNotes);
+
+    commands->importNotes();
+    commands->openQuarlo(); // replaces the import chooser in the open slot
+    commands->exportMidiFile(); // the save slot is separate
+    ASSERT_EQ (3u, launches.size());
+
+    launches[0].choose (midi);
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_FALSE (store().canUndo());
+
+    launches[2].choose (folder.getChildFile ("out"));
+    EXPECT_TRUE (folder.getChildFile ("out.mid").existsAsFile());
+}
+
+TEST_F (FileCommandsTest, ResultsArrivingAfterTheCommandsAreGoneAreIgnored)
+{
+    const auto midi = folder.getChildFile ("clip.mid");
+    writeMidiFile (midi, { { 60, 0.0, 1.0 } });
+    setNotes (documentNotes);
+
+    commands->importNotes();
+    commands->newWorkspace();
+    ASSERT_EQ (1u, launches.size());
+    ASSERT_EQ (1u, questions.size());
+
+    commands.reset(); // the editor closed while the chooser and the question were open
+    launches[0].choose (midi);
+    questions[0].answer (1);
+
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (FileCommandsTest, ClosingWhileTheRealDialogsAreOpenIsSafe)
+{
+    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+
+    // The framework's own chooser, question box and message box, really shown.
+    auto owned = std::make_unique<EditorFileCommands> (processor, pianoRoll, editor);
+
+    owned->importNotes();
+    owned->newWorkspace();
+    owned->writeQuarloFile (folder.getChildFile ("missing").getChildFile ("x")); // reports a failure
+    pumpMessages (200);
+
+    setNotes (documentNotes);
+    owned.reset();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpMessages (200);
+
+    EXPECT_EQ (keysOf (documentNotes), keysOf (store().getNotes()));
+    EXPECT_FALSE (store().canUndo());
+}
+
+//==============================================================================
+TEST_F (FileCommandsTest, AudioScanAsksWithTheFileNameAndStartsOnlyOnScan)
+{
+    commands->chooseAudioForScan();
+    ASSERT_EQ (1u, launches.size());
+    EXPECT_EQ (juce::String ("Import Audio for Scan"), launches[0].setup.title);
+    EXPECT_EQ (nullptr, commands->openChooser) << "the audio chooser keeps itself, in no slot";
+    EXPECT_EQ (nullptr, commands->saveChooser);
+
+    // A cancelled chooser, a missing file or a folder asks nothing.
+    launches[0].choose (juce::File());
+    launches[0].choose (folder.getChildFile ("missing.wav"));
+    launches[0].choose (folder);
+    EXPECT_TRUE (questions.empty());
+
+    const auto audio = folder.getChildFile ("loop.wav");
+    ASSERT_TRUE (audio.replaceWithText ("not really audio"));
+    processor.currentBpm = 0.0;
+    launches[0].choose (audio);
+
+    ASSERT_EQ (1u, questions.size());
+    EXPECT_EQ (juce::MessageBoxIconType::InfoIcon, questions[0].message.icon);
+    EXPECT_EQ (juce::String ("Scan Audio"), questions[0].message.title);
+    EXPECT_EQ (juce::String ("This will analyze the audio file and visually map its frequencies onto the piano roll "
+                             "as a spectrogram overlay.\n\n"
+                             "The scan may take a moment and could cause brief lag while processing.\n\n"
+                             "File: loop.wav"),
+               questions[0].message.message);
+    EXPECT_EQ (juce::String ("Scan"), questions[0].message.firstButton);
+    EXPECT_EQ (juce::String ("Cancel"), questions[0].message.secondButton);
+    EXPECT_EQ (&editor, questions[0].parent);
+
+    pianoRoll.stopTimer();
+    questions[0].answer (0);
+    EXPECT_FALSE (pianoRoll.isTimerRunning()) << "Cancel starts nothing";
+
+    questions[0].answer (1);
+    EXPECT_TRUE (pianoRoll.isTimerRunning());
+    EXPECT_EQ (100, pianoRoll.getTimerInterval());
+    processor.referenceAudio.cancelAnalysis();
+}
+
+TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)
+{
+    commands->chooseOverlayImage();
+    ASSERT_EQ (1u, launches.size());
+    EXPECT_EQ (juce::String ("Import Image for Overlay"), launches[0].setup.title);
+    EXPECT_EQ (nullptr, commands->openChooser);
+
+    juce::Image picture (juce::Image::ARGB, 40, 20, true);
+    picture.setPixelAt (3, 4, juce::Colours::red);
+    const auto png = folder.getChildFile ("trace.png");
+    {
+        juce::FileOutputStream out (png);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+    const auto notAPicture = folder.getChildFile ("fake.png");
+    ASSERT_TRUE (notAPicture.replaceWithText ("no pixels here"));
+
+    pianoRoll.scrollBeat = 12.5f;
+    pianoRoll.horizontalZoom = 3.0f;
+    pianoRoll.verticalZoom = 7.0f;
+    pianoRoll.overlayLocked = false;
+    pianoRoll.overlayOpacity = 0.9f;
+    pianoRoll.overlayScaleW = 2.0f;
+    pianoRoll.overlayFrames.resize (3); // an earlier animation
+
+    EXPECT_FALSE (commands->importOverlayImage (notAPicture));
+    EXPECT_FALSE (pianoRoll.overlayShown);
+    EXPECT_EQ (3u, pianoRoll.overlayFrames.size());
+
+    launches[0].choose (png);
+    EXPECT_TRUE (pianoRoll.overlayShown);
+    EXPECT_EQ (40, pianoRoll.overlayImage.getWidth());
+    EXPECT_EQ (juce::Colours::red, pianoRoll.overlayImage.getPixelAt (3, 4));
+    EXPECT_TRUE (pianoRoll.overlayFrames.empty());
+    EXPECT_FLOAT_EQ (12.5f, pianoRoll.overlayAnchorBeat);
+    EXPECT_FLOAT_EQ (60.0f, pianoRoll.overlayAnchorNote);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlayScaleW);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlayScaleH);
+    EXPECT_FLOAT_EQ (0.5f, pianoRoll.overlayOpacity);
+    EXPECT_FLOAT_EQ (3.0f, pianoRoll.overlayBaseHorizontalZoom);
+    EXPECT_FLOAT_EQ (7.0f, pianoRoll.overlayBaseVerticalZoom);
+    EXPECT_FALSE (pianoRoll.overlayLocked) << "the lock keeps its value";
+
+    pianoRoll.imagePanelBounds = { 10.0f, 10.0f, 100.0f, 50.0f };
+    pianoRoll.overlayFrames.resize (2);
+    commands->clearOverlayImage();
+    EXPECT_FALSE (pianoRoll.overlayShown);
+    EXPECT_FALSE (pianoRoll.overlayImage.isValid());
+    EXPECT_TRUE (pianoRoll.imagePanelBounds.isEmpty());
+    EXPECT_EQ (juce::Point<float>(), pianoRoll.imagePanelBounds.getPosition());
+    EXPECT_EQ (2u, pianoRoll.overlayFrames.size()) << "frames stay until the next picture";
+}
