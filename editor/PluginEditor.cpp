@@ -145,7 +145,10 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     processor.playheadColor = pianoRollEditor.playheadColor;
     processor.playheadOpacity = pianoRollEditor.playheadOpacity;
     processor.spaceBarDAW = pianoRollEditor.spaceBarDAW;
-    processor.savedDesigns = pianoRollEditor.savedDesigns;
+    {
+        const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
+        processor.savedDesigns = pianoRollEditor.savedDesigns;
+    }
 
     // 3. Nothing outside may call back into this window any more.
     pianoRollEditor.onPlayFromBeat = nullptr;
@@ -464,13 +467,14 @@ void KestreluneAudioProcessorEditor::copyStateToPianoRoll()
 
 void KestreluneAudioProcessorEditor::copyDesignsToPianoRoll()
 {
+    const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
     pianoRollEditor.savedDesigns = processor.savedDesigns;
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToProcessor()
 {
-    // Replaced only on a change: a host may read the list for a save on another thread, and
-    // an unchanged list is then never touched under it.
+    // A host may read the list for a save on another thread.
+    const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
     if (processor.savedDesigns != pianoRollEditor.savedDesigns)
         processor.savedDesigns = pianoRollEditor.savedDesigns;
 }

@@ -237,7 +237,10 @@ public:
     int uiKbOctave = 3;
 
     int lastEditMode = 0;
+    // The editor replaces the list on the message thread while a host may save from another
+    // thread: both sides hold this lock while they touch it (never the audio thread).
     std::vector<SavedDesign> savedDesigns;
+    mutable std::mutex savedDesignsLock;
 
     juce::AudioParameterFloat* undoGuardParameter = nullptr;  // owned by the parameter list
     juce::AudioParameterFloat* playTriggerParameter = nullptr; // owned by the parameter list

@@ -210,6 +210,7 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
     writeBuiltInSynth (*root, p.builtInSynth);
     writeEditorSettings (*root, p);
 
+    const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
     if (! p.savedDesigns.empty())
     {
         auto* designs = root->createNewChildElement ("SavedDesigns");
@@ -290,6 +291,7 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
 
     if (auto* designs = root.getChildByName ("SavedDesigns"))
     {
+        const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
         p.savedDesigns.clear();
         for (auto* e : designs->getChildIterator())
         {
