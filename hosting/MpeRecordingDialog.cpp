@@ -106,7 +106,7 @@ juce::AlertWindow* showMpeRecordingDialog (KestreluneAudioProcessor& processor, 
                                           "Pitch bends, pressure, and slide are recorded as editable curves.\n\n"
                                           "Arm recording (record button in playback bar), then play your\n"
                                           "controller while playback is running.",
-                                          juce::MessageBoxIconType::NoIcon, parent);
+                                          juce::MessageBoxIconType::NoIcon, nullptr);
 
     window->addComboBox (presetKey, getMpeControllerPresetNames(), "Controller");
     if (auto* box = window->getComboBoxComponent (presetKey))
@@ -128,6 +128,11 @@ juce::AlertWindow* showMpeRecordingDialog (KestreluneAudioProcessor& processor, 
         window->addButton ("Enable MPE Recording", (int) MpeRecordingChoice::enableOrUpdate, juce::KeyPress (juce::KeyPress::returnKey));
     }
     window->addButton ("Cancel", (int) MpeRecordingChoice::cancel, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // Centred over the editor once, rather than handing the window the editor to lay itself
+    // out around: it keeps that pointer and could use it after the editor is gone.
+    if (parent != nullptr)
+        window->centreAroundComponent (parent, window->getWidth(), window->getHeight());
 
     // The window is a desktop window of its own and may outlive the editor it was opened
     // from, and the processor with it: its result is applied only while that editor (which
