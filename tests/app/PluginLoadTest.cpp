@@ -1,15 +1,11 @@
 #include "engine/Processor.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -28,14 +24,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::PluginDescript
     auto instance = format.createInstanceFromDescription (descOut, 48000.0, 512, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
-}
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
 }
 
 struct PlayingHead : juce::AudioPlayHead

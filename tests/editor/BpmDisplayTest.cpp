@@ -1,15 +1,11 @@
 #include "editor/BpmDisplay.h"
 #include "editor/ThemeManager.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 
 #include <vector>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -23,14 +19,6 @@ juce::MouseEvent mouseAt (juce::Component& c, float x, juce::ModifierKeys mods =
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &c, &c, now, pos, now, 1, false);
-}
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
 }
 
 juce::AlertWindow* openAlert()

@@ -4,7 +4,6 @@
 #include "platform/HostKeyForwarder.h"
 
 using editor_test::EditorFixture;
-using editor_test::pumpMessages;
 
 namespace
 {

@@ -4,28 +4,15 @@
 #include "editor/PluginEditor.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace editor_test
 {
-// Runs the message loop for a while, so posted calls, menus and windows get their turn.
-inline void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 // The process-wide preferences, pointed at a temporary file for the test and put back after,
 // so nothing a test changes reaches the user's settings.json.
 class ScopedTestSettings

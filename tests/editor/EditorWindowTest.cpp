@@ -3,7 +3,6 @@
 #include "hosting/RoutingDialog.h"
 
 using editor_test::EditorFixture;
-using editor_test::pumpMessages;
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "editor/MpeJsonFile.h"
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 #include <tuple>
 #include <vector>
 
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -45,15 +41,6 @@ NoteData makeNote (int noteNumber, double start, double length)
     note.startBeat = start;
     note.lengthBeats = length;
     return note;
-}
-
-// Runs the message loop for a while, so asynchronous menus, boxes and choosers do their work.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
 }
 
 // A Standard MIDI File at 960 ticks per quarter note with one note per (key, start, length).

@@ -3,27 +3,15 @@
 #include "editor/FileCommands.h"
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 juce::String check (const char* name)
 {
     return juce::String::charToString ((juce::juce_wchar) 0x2713) + " " + name;

@@ -1,14 +1,10 @@
 #include "editor/MidiDragButton.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 
 #include <vector>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -20,14 +16,6 @@ juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::Poin
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, leftButton,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &c, &c, now, downPos, now, 1, pos != downPos);
-}
-
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
 }
 
 struct MenuEntry

@@ -1,25 +1,12 @@
 #include "hosting/MpeRecordingDialog.h"
 
 #include "engine/Processor.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-// Runs the message loop for a while so the modal window's result is delivered.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 // The texts of the window's buttons, in the order they were added.
 juce::StringArray buttonTexts (juce::AlertWindow& window)
 {

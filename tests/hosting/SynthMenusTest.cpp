@@ -7,24 +7,12 @@
 #include "hosting/ParamMappingStrip.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 juce::StringArray itemTexts (const juce::PopupMenu& menu)
 {
     juce::StringArray texts;

@@ -1,6 +1,7 @@
 #include "sound/AudioRender.h"
 
 #include "engine/Processor.h"
+#include "tests/support/MessagePump.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -338,21 +339,8 @@ TEST (AudioExportUnprepared, NeverPreparedProcessorEndsAt441)
 }
 } // namespace
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 TEST (AudioExportResultWindow, SaveAsHandsOverTheRenderedFileAndCloseDoesNot)
 {
     AudioExportResult result;
