@@ -1,0 +1,14 @@
+// Feeds arbitrary bytes to the MIDI file import reader, as if they were the file's contents.
+#include "editor/MidiFileImport.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto read = readMidiNotes (data, size);
+
+    if (read.notes.size() > MidiImportLimits::maxNotes)
+        __builtin_trap();
+    return 0;
+}
