@@ -170,8 +170,11 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
     root->addChildElement (createParamMappings (p).release());
 
     auto notes = std::make_unique<juce::XmlElement> ("Notes");
-    for (const auto& note : p.noteStore.getNotes())
-        notes->addChildElement (createNoteElement (note).release());
+    // Prepended from the last note back: appending walks the whole child list each time,
+    // which costs seconds for a large document.
+    const auto list = p.noteStore.getNotes();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        notes->prependChildElement (createNoteElement (*it).release());
     root->addChildElement (notes.release());
 
     root->setAttribute ("editorW", p.editorWidth);
