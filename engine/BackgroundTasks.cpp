@@ -1,6 +1,10 @@
 #include "engine/BackgroundTasks.h"
 
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <system_error>
 
 BackgroundTasks::~BackgroundTasks()
@@ -71,6 +75,16 @@ void BackgroundTasks::reapFinishedLocked (std::list<Task>& reaped)
 
 void BackgroundTasks::shutdown()
 {
+    stopAndJoinAll (false);
+}
+
+void BackgroundTasks::drain()
+{
+    stopAndJoinAll (true);
+}
+
+void BackgroundTasks::stopAndJoinAll (bool acceptLaunchesAfterwards)
+{
     std::list<Task> toJoin;
 
     {
@@ -105,6 +119,69 @@ void BackgroundTasks::shutdown()
         else
             task.thread.join();
     }
+
+    if (acceptLaunchesAfterwards)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        stopping = false;
+    }
+}
+
+namespace
+{
+// Drains the registered owners when the framework deletes its DeletedAtShutdown objects, then
+// forgets itself so that the next start-up registers afresh.
+class FrameworkShutdownDrain : private juce::DeletedAtShutdown
+{
+public:
+    static void add (BackgroundTasks& owner)
+    {
+        const std::lock_guard<std::mutex> guard (instanceLock());
+
+        if (instance() == nullptr)
+            instance() = new FrameworkShutdownDrain();
+
+        auto& owners = instance()->owners;
+        if (std::find (owners.begin(), owners.end(), &owner) == owners.end())
+            owners.push_back (&owner);
+    }
+
+private:
+    FrameworkShutdownDrain() = default;
+
+    ~FrameworkShutdownDrain() override
+    {
+        std::vector<BackgroundTasks*> toDrain;
+
+        {
+            const std::lock_guard<std::mutex> guard (instanceLock());
+            toDrain.swap (owners);
+            instance() = nullptr;
+        }
+
+        for (auto* owner : toDrain)
+            owner->drain();
+    }
+
+    static FrameworkShutdownDrain*& instance()
+    {
+        static FrameworkShutdownDrain* current = nullptr;
+        return current;
+    }
+
+    static std::mutex& instanceLock()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    std::vector<BackgroundTasks*> owners;
+};
+} // namespace
+
+void BackgroundTasks::drainAtFrameworkShutdown()
+{
+    FrameworkShutdownDrain::add (*this);
 }
 
 bool BackgroundTasks::shouldStop() const

@@ -17,7 +17,9 @@
 // Each feature keeps its owner in a function-local static beside the data its tasks write, built
 // after that data: statics are destroyed in reverse order of construction, so the owner's
 // destructor (run when the module is unloaded) joins the tasks while their data still exists.
-// A task may outlive whatever started it (a processor, an editor), so it must touch nothing else.
+// The features' entry points also have their owners drained when the framework shuts down, which
+// comes first. A task may outlive whatever started it (a processor, an editor), so it must touch
+// nothing else.
 class BackgroundTasks
 {
 public:
@@ -34,6 +36,16 @@ public:
     // Raises the stop flag, wakes waiting tasks, cancels registered requests and joins every
     // task. Later launches are refused. Safe to call more than once.
     void shutdown();
+
+    // As shutdown, but once every task has been joined new launches are accepted again: the
+    // framework can shut down and start up again while the module stays loaded.
+    void drain();
+
+    // Drains this owner when the framework shuts down (its DeletedAtShutdown objects go), which
+    // comes before the module's static objects are destroyed: the framework's network code keeps
+    // static state of its own that a request in flight still uses, so waiting for static
+    // destruction would be too late. Call on the message thread; once per owner is enough.
+    void drainAtFrameworkShutdown();
 
     bool shouldStop() const;
 
@@ -75,6 +87,7 @@ private:
     };
 
     void reapFinishedLocked (std::list<Task>& reaped);
+    void stopAndJoinAll (bool acceptLaunchesAfterwards);
 
     mutable std::mutex lock;
     std::condition_variable wakeUp;

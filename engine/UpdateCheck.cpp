@@ -146,5 +146,6 @@ bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl, Backgr
 bool startUpdateCheck (UpdateStatus& status)
 {
     auto& globals = getGlobals();
+    globals.checks.drainAtFrameworkShutdown();
     return startUpdateCheck (status, AppSettings::getInstance().serviceBaseUrl, globals.checks);
 }

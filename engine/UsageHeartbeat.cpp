@@ -95,5 +95,7 @@ bool startUsageHeartbeat()
     // Read here rather than on the heartbeat thread, so that thread never touches the settings,
     // which the module may already be tearing down when the thread wakes.
     auto& settings = AppSettings::getInstance();
-    return startUsageHeartbeat (getHeartbeatTasks(), settings.serviceBaseUrl, settings.getSessionId());
+    auto& owner = getHeartbeatTasks();
+    owner.drainAtFrameworkShutdown();
+    return startUsageHeartbeat (owner, settings.serviceBaseUrl, settings.getSessionId());
 }

@@ -99,6 +99,37 @@ TEST (BackgroundTasks, WaitRunsItsCourseWhileNotStopped)
     EXPECT_FALSE (tasks.waitUnlessStopped (600000));
 }
 
+TEST (BackgroundTasks, DrainStopsAndJoinsTasksButAcceptsNewOnesAfterwards)
+{
+    Signal sleeping;
+    std::atomic<bool> firstEnded { false };
+    BackgroundTasks tasks;
+
+    ASSERT_TRUE (tasks.launch ([&] (BackgroundTasks& owner)
+    {
+        sleeping.raise();
+        owner.waitUnlessStopped (600000);
+        firstEnded = true;
+    }));
+
+    ASSERT_TRUE (sleeping.waitFor());
+    tasks.drain();
+    EXPECT_TRUE (firstEnded); // woken and joined
+    EXPECT_FALSE (tasks.shouldStop());
+
+    // A framework that starts up again gets working tasks again.
+    Signal secondRan;
+    std::atomic<bool> secondSawStop { true };
+    ASSERT_TRUE (tasks.launch ([&] (BackgroundTasks& owner)
+    {
+        secondSawStop = owner.shouldStop();
+        secondRan.raise();
+    }));
+    ASSERT_TRUE (secondRan.waitFor());
+    tasks.shutdown();
+    EXPECT_FALSE (secondSawStop);
+}
+
 TEST (BackgroundTasks, NothingIsLaunchedAfterShutdown)
 {
     BackgroundTasks tasks;
