@@ -18,16 +18,6 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-NoteData plainNote (int noteNumber, double start, double length, int velocity = 100)
-{
-    NoteData n;
-    n.noteNumber = noteNumber;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.velocity = velocity;
-    return n;
-}
-
 
 Bytes fileBytes (const NoteList& notes)
 {
@@ -116,12 +106,12 @@ TEST (MidiExport, SingleNoteGivesTheThirtyFiveByteFile)
                            0x00, 0x90, 0x3c, 0x64,
                            0x83, 0x60, 0x80, 0x3c, 0x00,
                            0x00, 0xff, 0x2f, 0x00 };
-    EXPECT_EQ (expected, fileBytes ({ plainNote (60, 0.0, 1.0) }));
+    EXPECT_EQ (expected, fileBytes ({ makeNote (60, 0.0, 1.0) }));
 }
 
 TEST (MidiExport, AllNotesGhostedGiveAnEmptyTrack)
 {
-    auto ghost = plainNote (60, 0.0, 1.0);
+    auto ghost = makeNote (60, 0.0, 1.0);
     ghost.ghosted = true;
 
     const Bytes expected { 0x4d, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x01, 0x01, 0xe0,
@@ -131,23 +121,23 @@ TEST (MidiExport, AllNotesGhostedGiveAnEmptyTrack)
 
 TEST (MidiExport, NotesBecomeChannelOneEvents)
 {
-    auto ghost = plainNote (70, 0.0, 1.0);
+    auto ghost = makeNote (70, 0.0, 1.0);
     ghost.ghosted = true;
 
-    auto rising = plainNote (60, 0.0, 1.0);
+    auto rising = makeNote (60, 0.0, 1.0);
     rising.pitchPoints = { pt (0.0, 0.0), pt (1.0, 2.0) };
 
-    auto stepHalfWay = plainNote (60, 0.0, 1.0);
+    auto stepHalfWay = makeNote (60, 0.0, 1.0);
     stepHalfWay.pitchPoints = { pt (0.0, 0.0), pt (0.5, 0.0), pt (0.5, 2.0), pt (1.0, 2.0) };
 
     // Changes between the eighth sample (0.35) and the ninth (0.4, summed as 0.39999999999999997).
-    auto ninthSample = plainNote (60, 0.0, 1.0);
+    auto ninthSample = makeNote (60, 0.0, 1.0);
     ninthSample.pitchPoints = { pt (0.0, 0.0), pt (0.38, 0.0), pt (0.3801, 1.0), pt (1.0, 1.0) };
 
-    auto nearlyFlat = plainNote (60, 2.0, 1.0);
+    auto nearlyFlat = makeNote (60, 2.0, 1.0);
     nearlyFlat.pitchPoints = { pt (0.0, -0.4), pt (1.0, 0.4) };
 
-    auto zeroLengthBent = plainNote (60, 1.0, 0.0);
+    auto zeroLengthBent = makeNote (60, 1.0, 0.0);
     zeroLengthBent.pitchPoints = { pt (0.0, 3.0) };
 
     struct Case
@@ -158,8 +148,8 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
     };
 
     const Case cases[] = {
-        { "plain note", { plainNote (64, 1.0, 0.5, 90) }, noteEvents ({ { 64, 90, 480, 720 } }) },
-        { "ghosted notes are left out", { ghost, plainNote (62, 0.0, 1.0) }, noteEvents ({ { 62, 100, 0, 480 } }) },
+        { "plain note", { makeNote (64, 1.0, 0.5, 90) }, noteEvents ({ { 64, 90, 480, 720 } }) },
+        { "ghosted notes are left out", { ghost, makeNote (62, 0.0, 1.0) }, noteEvents ({ { 62, 100, 0, 480 } }) },
         // 61 from 0.25 (offset 0.5 rounds up), 62 from 0.75 (offset 1.5).
         { "rising curve", { rising }, noteEvents ({ { 60, 100, 0, 120 }, { 61, 100, 120, 360 }, { 62, 100, 360, 480 } }) },
         // The first sample past the step lies at 0.55, summed as 0.5499999999999999: tick 263.
@@ -167,18 +157,18 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
         { "run starting at the ninth sample", { ninthSample }, noteEvents ({ { 60, 100, 0, 191 }, { 61, 100, 191, 480 } }) },
         { "curve rounding to one semitone throughout", { nearlyFlat }, noteEvents ({ { 60, 100, 960, 1440 } }) },
         { "bent note of length 0", { zeroLengthBent }, {} },
-        { "velocity 0 becomes 1", { plainNote (60, 0.0, 1.0, 0) }, noteEvents ({ { 60, 1, 0, 480 } }) },
-        { "velocity 200 becomes 127", { plainNote (60, 0.0, 1.0, 200) }, noteEvents ({ { 60, 127, 0, 480 } }) },
-        { "note 130 becomes 127", { plainNote (130, 0.0, 1.0) }, noteEvents ({ { 127, 100, 0, 480 } }) },
-        { "note -3 becomes 0", { plainNote (-3, 0.0, 1.0) }, noteEvents ({ { 0, 100, 0, 480 } }) },
-        { "ticks are truncated", { plainNote (60, 0.0005, 1.0) }, noteEvents ({ { 60, 100, 0, 480 } }) },
-        { "length 0 keeps on before off", { plainNote (60, 1.0, 0.0) }, noteEvents ({ { 60, 100, 480, 480 } }) },
-        { "negative length acts as zero", { plainNote (60, 1.0, -0.5) }, noteEvents ({ { 60, 100, 480, 480 } }) },
+        { "velocity 0 becomes 1", { makeNote (60, 0.0, 1.0, 0) }, noteEvents ({ { 60, 1, 0, 480 } }) },
+        { "velocity 200 becomes 127", { makeNote (60, 0.0, 1.0, 200) }, noteEvents ({ { 60, 127, 0, 480 } }) },
+        { "note 130 becomes 127", { makeNote (130, 0.0, 1.0) }, noteEvents ({ { 127, 100, 0, 480 } }) },
+        { "note -3 becomes 0", { makeNote (-3, 0.0, 1.0) }, noteEvents ({ { 0, 100, 0, 480 } }) },
+        { "ticks are truncated", { makeNote (60, 0.0005, 1.0) }, noteEvents ({ { 60, 100, 0, 480 } }) },
+        { "length 0 keeps on before off", { makeNote (60, 1.0, 0.0) }, noteEvents ({ { 60, 100, 480, 480 } }) },
+        { "negative length acts as zero", { makeNote (60, 1.0, -0.5) }, noteEvents ({ { 60, 100, 480, 480 } }) },
         { "touching notes keep their order",
-          { plainNote (60, 0.0, 1.0), plainNote (60, 1.0, 1.0) },
+          { makeNote (60, 0.0, 1.0), makeNote (60, 1.0, 1.0) },
           noteEvents ({ { 60, 100, 0, 480 }, { 60, 100, 480, 960 } }) },
         { "events are ordered by time across notes",
-          { plainNote (72, 2.0, 1.0), plainNote (48, 0.0, 3.0) },
+          { makeNote (72, 2.0, 1.0), makeNote (48, 0.0, 3.0) },
           { { 0, true, 48, 100 }, { 960, true, 72, 100 }, { 1440, false, 72, 0 }, { 1440, false, 48, 0 } } },
     };
 
@@ -208,8 +198,8 @@ TEST (MidiExport, BeatsBecomeTicksInsideTheFilesRange)
 
 TEST (MidiExport, ExportedNotesReadBackAsTheSameNotes)
 {
-    const NoteList notes { plainNote (60, 0.0, 1.0, 100), plainNote (64, 0.5, 0.25, 30),
-                           plainNote (67, 3.0, 2.5, 127), plainNote (12, 10.125, 0.125, 1) };
+    const NoteList notes { makeNote (60, 0.0, 1.0, 100), makeNote (64, 0.5, 0.25, 30),
+                           makeNote (67, 3.0, 2.5, 127), makeNote (12, 10.125, 0.125, 1) };
 
     const auto bytes = fileBytes (notes);
     const auto read = readMidiNotes (bytes.data(), bytes.size());
@@ -239,7 +229,7 @@ TEST (MidiExport, EmptyDocumentWritesNothing)
 TEST (MidiExport, TemporaryFileLandsInThePrivateFolder)
 {
     juce::String error;
-    const auto path = exportNotesToTempMidiFile ({ plainNote (60, 0.0, 1.0) }, &error);
+    const auto path = exportNotesToTempMidiFile ({ makeNote (60, 0.0, 1.0) }, &error);
     ASSERT_TRUE (path.isNotEmpty()) << error;
 
     const juce::File file (path);
@@ -253,12 +243,12 @@ TEST (MidiExport, TemporaryFileLandsInThePrivateFolder)
 
     juce::MemoryBlock data;
     ASSERT_TRUE (file.loadFileAsData (data));
-    const auto expected = fileBytes ({ plainNote (60, 0.0, 1.0) });
+    const auto expected = fileBytes ({ makeNote (60, 0.0, 1.0) });
     EXPECT_EQ (expected, Bytes (static_cast<const uint8_t*> (data.getData()),
                                 static_cast<const uint8_t*> (data.getData()) + data.getSize()));
 
     // A second export replaces the file in place.
-    EXPECT_EQ (path, exportNotesToTempMidiFile ({ plainNote (61, 0.0, 2.0) }));
+    EXPECT_EQ (path, exportNotesToTempMidiFile ({ makeNote (61, 0.0, 2.0) }));
     const auto reread = readMidiNotesFromFile (file);
     ASSERT_EQ (1u, reread.notes.size());
     EXPECT_EQ (61, reread.notes[0].noteNumber);
@@ -334,7 +324,7 @@ TEST_F (PlantedTempFolder, ExportRefusesAPlantedLinkAndSaysWhy)
     ASSERT_TRUE (target.createSymbolicLink (planted, true));
 
     juce::String error;
-    EXPECT_TRUE (exportNotesToTempMidiFile ({ plainNote (60, 0.0, 1.0) }, &error).isEmpty());
+    EXPECT_TRUE (exportNotesToTempMidiFile ({ makeNote (60, 0.0, 1.0) }, &error).isEmpty());
     EXPECT_TRUE (error.isNotEmpty());
     EXPECT_EQ (0, target.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
 }
@@ -343,18 +333,18 @@ TEST_F (ScratchFolder, WritingReplacesTheTargetAndReportsFailure)
 {
     const auto target = folder.getChildFile ("song.mid");
     ASSERT_TRUE (target.replaceWithText ("old"));
-    ASSERT_TRUE (writeExportMidiFile ({ plainNote (60, 0.0, 1.0) }, target).wasOk());
+    ASSERT_TRUE (writeExportMidiFile ({ makeNote (60, 0.0, 1.0) }, target).wasOk());
     EXPECT_EQ (35, target.getSize());
     EXPECT_EQ (1, folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"));
 
     const auto unreachable = folder.getChildFile ("missing").getChildFile ("song.mid");
-    EXPECT_TRUE (writeExportMidiFile ({ plainNote (60, 0.0, 1.0) }, unreachable).failed());
+    EXPECT_TRUE (writeExportMidiFile ({ makeNote (60, 0.0, 1.0) }, unreachable).failed());
 }
 
 TEST_F (ScratchFolder, SavingTheExportCopiesItOverTheChosenFile)
 {
     const auto exported = folder.getChildFile ("Kestrelune_export.mid");
-    ASSERT_TRUE (writeExportMidiFile ({ plainNote (60, 0.0, 1.0) }, exported).wasOk());
+    ASSERT_TRUE (writeExportMidiFile ({ makeNote (60, 0.0, 1.0) }, exported).wasOk());
 
     const auto chosen = folder.getChildFile ("song.mid");
     ASSERT_TRUE (chosen.replaceWithText ("an older song"));

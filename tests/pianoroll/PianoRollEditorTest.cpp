@@ -4,6 +4,7 @@
 #include "pianoroll/interaction/MidiExport.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 
 namespace
 {
-NoteData makeNote (int noteNumber, double start, double length)
-{
-    NoteData n;
-    n.noteNumber = noteNumber;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    return n;
-}
-
 bool isStrongRed (juce::Colour c)
 {
     return c.getRed() > 200 && c.getRed() > c.getGreen() + 80 && c.getRed() > c.getBlue() + 80;

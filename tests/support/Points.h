@@ -16,3 +16,14 @@ inline PitchPoint pt (double time, double value, double inX = 0, double inY = 0,
     p.handlesBroken = broken;
     return p;
 }
+
+// A note with default curves at (noteNumber, start, length), for building test documents briefly.
+inline NoteData makeNote (int noteNumber, double start, double length, int velocity = 100)
+{
+    NoteData n;
+    n.noteNumber = noteNumber;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.velocity = velocity;
+    return n;
+}
