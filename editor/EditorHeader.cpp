@@ -1,4 +1,5 @@
 #include "editor/PluginEditor.h"
+#include "editor/ToolbarIcons.h"
 
 #include "editor/AppSettings.h"
 #include "editor/Fonts.h"
@@ -9,11 +10,8 @@
 namespace
 {
 // The product name is drawn in two parts: this text, then the logo picture.
-const juce::String logoTextPart ("Kestre");
+const juce::String logoTextPart (ToolbarIcons::headerLogoLeadingText);
 const juce::String logoPicturePart ("lune");
-
-constexpr int logoPictureWidth = 55;
-constexpr int logoPictureHeight = 15;
 
 constexpr float cardWidth = 540.0f;
 constexpr float cardHeight = 490.0f;
@@ -38,23 +36,6 @@ juce::Colour withAlphaTimes (juce::Colour c, float k)
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * k)));
 }
 
-// The second part of the product name as a white shape on transparent, 55 x 15 pixels.
-const juce::Image& getLogoPicture()
-{
-    static const juce::Image picture = []
-    {
-        juce::Image image (juce::Image::ARGB, logoPictureWidth, logoPictureHeight, true);
-        juce::Graphics g (image);
-        g.setColour (juce::Colours::white);
-        g.setFont (getDisplayFont ((float) logoPictureHeight + 3.0f));
-        g.drawFittedText (logoPicturePart, 0, 0, logoPictureWidth, logoPictureHeight,
-                          juce::Justification::centredLeft, 1, 1.0f);
-        return image;
-    }();
-
-    return picture;
-}
-
 void drawTextLeft (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
                    juce::Rectangle<int> area)
 {
@@ -67,7 +48,7 @@ void drawTextLeft (juce::Graphics& g, const juce::String& text, const juce::Font
 //==============================================================================
 const juce::Image& KestreluneAudioProcessorEditor::getTintedLogo (juce::Colour accent)
 {
-    const auto& picture = getLogoPicture();
+    const auto picture = ToolbarIcons::getHeaderLogo();
 
     if (picture.isNull())
     {
