@@ -1,3 +1,4 @@
+#include "bench/BenchDocuments.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -15,53 +16,13 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double patternBeats = 64.0;
 
-PointList makeCurve (int count, double centre, double swing, double phase, bool withHandles)
-{
-    PointList points;
-    const double spacing = 1.0 / (count - 1);
-    for (int i = 0; i < count; ++i)
-    {
-        PitchPoint p;
-        p.time = i * spacing;
-        p.value = centre + swing * std::sin (phase + i * 1.7);
-        if (withHandles)
-        {
-            p.handleInX = -spacing * 0.3;
-            p.handleInY = swing * 0.2;
-            p.handleOutX = spacing * 0.3;
-            p.handleOutY = -swing * 0.2;
-        }
-        points.push_back (p);
-    }
-    return points;
-}
-
-// Fourteen notes across the whole pattern, each with an 8-point bezier pitch curve and bezier
-// pressure, slide and pan curves; `others` short notes after them lengthen the list.
+// Fourteen notes across the whole pattern, all ending just before the loop restarts them; the
+// `others` notes lie outside the pattern: listed, never played.
 void fillDocument (KestreluneAudioProcessor& processor, int others)
 {
     processor.noteStore.clear();
-    for (int i = 0; i < 14; ++i)
-    {
-        NoteData note;
-        note.noteNumber = 48 + i * 2;
-        note.startBeat = i * 0.01;
-        note.lengthBeats = patternBeats - 0.2; // all end just before the loop restarts them
-        note.pitchPoints = makeCurve (8, 0.0, 4.0, i, true);
-        note.pressurePoints = makeCurve (5, 0.5, 0.4, i * 0.5, true);
-        note.slidePoints = makeCurve (6, 0.5, 0.45, i * 0.7, true);
-        note.panPoints = makeCurve (4, 0.5, 0.3, i * 0.9, true);
+    for (auto& note : makeFourteenVoiceDocument (others, false, patternBeats - 0.2, patternBeats))
         processor.noteStore.addNote (std::move (note));
-    }
-    for (int i = 0; i < others; ++i)
-    {
-        NoteData note;
-        note.noteNumber = 60 + i % 12;
-        note.startBeat = patternBeats + i * 0.25; // outside the pattern: listed, never played
-        note.lengthBeats = 0.2;
-        note.pitchPoints = makeCurve (4, 0.0, 1.0, i, true);
-        processor.noteStore.addNote (std::move (note));
-    }
 }
 
 void BM_ProcessBlockLocalPlayback (benchmark::State& state)

@@ -1,3 +1,4 @@
+#include "bench/BenchDocuments.h"
 #include "engine/MpeRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -9,60 +10,6 @@ namespace
 constexpr int blockSamples = 512;
 constexpr double beatsPerBlock = blockSamples / 48000.0 * 2.0; // 120 bpm at 48 kHz
 constexpr double noteBeats = 64.0;
-
-// A curve of `count` points across note time, every point with bezier handles unless
-// `straight` asks for straight segments.
-PointList makeCurve (int count, double centre, double swing, double phase, bool straight = false)
-{
-    PointList points;
-    const double spacing = 1.0 / (count - 1);
-    for (int i = 0; i < count; ++i)
-    {
-        PitchPoint p;
-        p.time = i * spacing;
-        p.value = centre + swing * std::sin (phase + i * 1.7);
-        if (! straight)
-        {
-            p.handleInX = -spacing * 0.3;
-            p.handleInY = swing * 0.2;
-            p.handleOutX = spacing * 0.3;
-            p.handleOutY = -swing * 0.2;
-        }
-        points.push_back (p);
-    }
-    return points;
-}
-
-// Fourteen long notes sounding together, each with an 8-point bezier pitch curve and moving
-// pressure, slide and pan curves (bezier or straight); `others` short notes elsewhere in the
-// pattern lengthen the list.
-NoteList makeNotes (int others, bool straightExpression)
-{
-    NoteList notes;
-    for (int i = 0; i < MpeRenderer::numVoices; ++i)
-    {
-        NoteData note;
-        note.id = i + 1;
-        note.noteNumber = 48 + i * 2;
-        note.startBeat = i * 0.01;
-        note.lengthBeats = noteBeats;
-        note.pitchPoints = makeCurve (8, 0.0, 4.0, i);
-        note.pressurePoints = makeCurve (5, 0.5, 0.4, i * 0.5, straightExpression);
-        note.slidePoints = makeCurve (6, 0.5, 0.45, i * 0.7, straightExpression);
-        note.panPoints = makeCurve (4, 0.5, 0.3, i * 0.9, straightExpression);
-        notes.push_back (note);
-    }
-    for (int i = 0; i < others; ++i)
-    {
-        NoteData note;
-        note.id = 1000 + i;
-        note.startBeat = 2.0 * noteBeats + i * 0.25;
-        note.lengthBeats = 0.2;
-        note.pitchPoints = makeCurve (4, 0.0, 1.0, i);
-        notes.push_back (note);
-    }
-    return notes;
-}
 
 // Average number of messages a block carries over the first `blocks` blocks, for the report.
 double messagesPerBlock (const NoteList& notes, int blocks)
@@ -86,7 +33,7 @@ double messagesPerBlock (const NoteList& notes, int blocks)
 // so blocks the position wraps back to the start, which costs one chase.
 void BM_RenderBlockFourteenVoices (benchmark::State& state)
 {
-    const NoteList notes = makeNotes ((int) state.range (0), state.range (1) != 0);
+    const NoteList notes = makeFourteenVoiceDocument ((int) state.range (0), state.range (1) != 0, noteBeats, 2.0 * noteBeats);
 
     MpeRenderer renderer;
     juce::MidiBuffer out;

@@ -1,3 +1,4 @@
+#include "bench/BenchDocuments.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -12,27 +13,6 @@ namespace
 constexpr int documentNotes = 10000;
 constexpr int curvePoints = 8;
 
-PointList makeCurve (double centre, double swing, double phase, bool withHandles)
-{
-    PointList points;
-    const double spacing = 1.0 / (curvePoints - 1);
-    for (int i = 0; i < curvePoints; ++i)
-    {
-        PitchPoint p;
-        p.time = i * spacing;
-        p.value = centre + swing * std::sin (phase + i * 1.3);
-        if (withHandles)
-        {
-            p.handleInX = -spacing * 0.3;
-            p.handleInY = swing * 0.25;
-            p.handleOutX = spacing * 0.3;
-            p.handleOutY = -swing * 0.25;
-        }
-        points.push_back (p);
-    }
-    return points;
-}
-
 // Every note has an 8-point bezier pitch curve and 8-point pressure, slide and pan curves.
 void fillDocument (KestreluneAudioProcessor& processor)
 {
@@ -44,10 +24,10 @@ void fillDocument (KestreluneAudioProcessor& processor)
         note.startBeat = i * 0.25;
         note.lengthBeats = 0.5 + (i % 7) * 0.25;
         note.velocity = 40 + i % 80;
-        note.pitchPoints = makeCurve (0.0, 3.0, i * 0.1, true);
-        note.pressurePoints = makeCurve (0.5, 0.4, i * 0.2, false);
-        note.slidePoints = makeCurve (0.5, 0.3, i * 0.3, false);
-        note.panPoints = makeCurve (0.5, 0.2, i * 0.4, false);
+        note.pitchPoints = makeWavyCurve (curvePoints, 0.0, 3.0, i * 0.1, true);
+        note.pressurePoints = makeWavyCurve (curvePoints, 0.5, 0.4, i * 0.2, false);
+        note.slidePoints = makeWavyCurve (curvePoints, 0.5, 0.3, i * 0.3, false);
+        note.panPoints = makeWavyCurve (curvePoints, 0.5, 0.2, i * 0.4, false);
         note.pressureEdited = note.slideEdited = note.panEdited = true;
         processor.noteStore.addNote (std::move (note));
     }
