@@ -1,5 +1,7 @@
 #include "engine/ChopExpansion.h"
 
+#include "engine/Curves.h"
+
 #include <cmath>
 
 namespace
@@ -11,11 +13,6 @@ constexpr int minCurveSteps = 16;
 constexpr int maxCurveSteps = 128;
 
 const NoteData defaultNote {};
-
-inline double clampUnit (double v) noexcept
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
 
 // Straight-segment lookup shared by the chop readers. `shortIsLeft` decides whether a segment
 // exactly 0.0001 long still reads its left value (the gap and velocity curves) or is

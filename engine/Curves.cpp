@@ -9,13 +9,6 @@ constexpr double newtonTolerance = 0.0001;
 constexpr double minSlope = 0.00001;
 constexpr int maxNewtonSteps = 8;
 
-// NaN-preserving clamp: a position that is not a number must stay one so that it matches
-// no segment and no region (the callers' documented fallbacks depend on it).
-inline double clampUnit (double v) noexcept
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
-
 // Solves X(s) = u for the cubic whose time controls are 0, c1, c2, 1, then returns the value
 // of the cubic with value controls y0..y3 at that s.
 double bezierValueAtTime (double u, double c1, double c2,
@@ -139,8 +132,7 @@ double evaluatePitchCurve (const PointList& points, double x) noexcept
 
 double evaluateExpressionCurve (const PointList& points, double x) noexcept
 {
-    const double v = evaluateHeld (points, x, 0.5);
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+    return clampUnit (evaluateHeld (points, x, 0.5));
 }
 
 double evaluateCurve (const PointList& points, double x) noexcept

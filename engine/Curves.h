@@ -2,6 +2,13 @@
 
 #include "engine/NoteData.h"
 
+// Clamps to 0..1 but lets a value that is not a number through: a NaN position must match no
+// segment and no region, and the readers' documented fallbacks depend on it.
+inline double clampUnit (double v) noexcept
+{
+    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
 // Curve evaluators: pure, allocation-free, safe on the audio thread.
 double evaluatePitchCurve (const PointList& points, double x) noexcept;      // semitones
 double evaluateExpressionCurve (const PointList& points, double x) noexcept; // clamped 0..1

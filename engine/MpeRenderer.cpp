@@ -197,6 +197,12 @@ void MpeRenderer::sendConfiguration (juce::MidiBuffer& out) noexcept
     addMessage (out, 0, 0xB0, 0x06, 0x0E);
     addMessage (out, 0, 0xB0, 0x26, 0x00);
 
+    sendBendSensitivity (out);
+}
+
+// Tells every member channel the current range.
+void MpeRenderer::sendBendSensitivity (juce::MidiBuffer& out) noexcept
+{
     for (int slot = 0; slot < numVoices; ++slot)
         addBendSensitivity (out, voiceChannel (slot), rangeByte());
 
@@ -205,10 +211,7 @@ void MpeRenderer::sendConfiguration (juce::MidiBuffer& out) noexcept
 
 void MpeRenderer::announceBendRange (juce::MidiBuffer& out) noexcept
 {
-    for (int slot = 0; slot < numVoices; ++slot)
-        addBendSensitivity (out, voiceChannel (slot), rangeByte());
-
-    announcedRange = rangeByte();
+    sendBendSensitivity (out);
 
     // A sounding note's last bend was sent at the old scale: send it again at the new one,
     // even where the number happens to be the same.
@@ -470,10 +473,6 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, dou
 {
     const int samples = std::max (0, numSamples);
 
-    // Note-on positions describe this block only; an earlier block's are history.
-    for (auto& voice : voices)
-        voice.noteOnOffset = -1;
-
     // A range changed since the member channels were told goes out before anything else, so no
     // bend is ever heard at the wrong scale. Before the configuration has gone out there is
     // nothing to correct: the configuration carries the range.
@@ -514,6 +513,8 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, dou
     if (const double blockLength = endBeat - startBeat; blockLength >= minBlockBeats)
         sendUpdates (out, notes, startBeat, blockLength, samples);
 
+    // Note-on positions describe this block only: a stop between blocks must not place its
+    // note-offs at them.
     for (auto& voice : voices)
         voice.noteOnOffset = -1;
 }

@@ -57,7 +57,6 @@ public:
     void reset (juce::MidiBuffer& out) noexcept;
 
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load(); }
-    const MpeVoice& getVoice (int slot) const noexcept { return voices[(size_t) slot]; }
 
     // Ids of the notes started since the last chase, stop or reset: a sorted, fixed-capacity
     // set, so that recording a start never allocates on the audio thread.
@@ -70,7 +69,6 @@ public:
         bool insert (int32_t id) noexcept; // false only when full and the id is new
         void clear() noexcept { count = 0; }
         int size() const noexcept { return count; }
-        bool isFull() const noexcept { return count >= capacity; }
 
         // Keeps only the ids for which keep[index] is true (index into the sorted order).
         template <typename Predicate>
@@ -95,6 +93,7 @@ public:
 
 private:
     void sendConfiguration (juce::MidiBuffer& out) noexcept;
+    void sendBendSensitivity (juce::MidiBuffer& out) noexcept;
     void announceBendRange (juce::MidiBuffer& out) noexcept;
     void chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples) noexcept;
     int allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept;

@@ -1,6 +1,7 @@
 #include "engine/NoteStore.h"
 
 #include "engine/ChopExpansion.h"
+#include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ int NoteStore::takeInLocked (NoteData& note)
     note.id = nextId++;
     applyDefaultExpressionCurves (note);
     return note.id;
+}
+
+void NoteStore::eraseLocked (int id)
+{
+    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
+                 notes.end());
 }
 
 void NoteStore::pushBounded (std::deque<NoteList>& stack, const NoteList& entry)
@@ -70,10 +77,10 @@ void NoteStore::clear()
     dirty = true;
 }
 
-void NoteStore::pullChangedNotes (NoteList& out)
+bool NoteStore::pullChangedNotes (NoteList& out)
 {
     if (! dirty.load())
-        return;
+        return false;
 
     // Copied whole under the lock, and `dirty` cleared while still holding it, so a
     // change made after this copy always leaves the flag set for the next block.
@@ -81,6 +88,7 @@ void NoteStore::pullChangedNotes (NoteList& out)
     audioSnapshot = notes;
     dirty = false;
     out = audioSnapshot;
+    return true;
 }
 
 void NoteStore::pushUndoSnapshot()
@@ -132,30 +140,16 @@ void NoteStore::redo()
 
 namespace
 {
-inline double clampUnit (double v) noexcept
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
-
 inline bool validIndex (int index, size_t size) noexcept
 {
     return index >= 0 && static_cast<size_t> (index) < size;
-}
-
-inline PitchPoint plainPoint (double time, double value) noexcept
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
 }
 } // namespace
 
 void NoteStore::removeNote (int id)
 {
     std::lock_guard<std::mutex> guard (lock);
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
+    eraseLocked (id);
     dirty = true;
 }
 
@@ -233,8 +227,7 @@ std::pair<int, int> NoteStore::splitNote (int id, double beat)
     right.id = nextId++;
     const std::pair<int, int> ids { left.id, right.id };
 
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
+    eraseLocked (id);
     notes.push_back (std::move (left));
     notes.push_back (std::move (right));
     dirty = true;
@@ -583,8 +576,7 @@ std::set<int> NoteStore::bakeChop (int id)
         slice.id = nextId++;
         newIds.insert (slice.id);
     }
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
+    eraseLocked (id);
     for (auto& slice : slices)
         notes.push_back (std::move (slice));
     dirty = true;

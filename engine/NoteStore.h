@@ -37,8 +37,9 @@ public:
 
     void clear();
 
-    // Audio thread: refreshes `out` only when something changed since the last pull.
-    void pullChangedNotes (NoteList& out);
+    // Audio thread: refreshes `out` only when something changed since the last pull, and
+    // says whether it did, so the caller can rebuild what it derives from the list only then.
+    bool pullChangedNotes (NoteList& out);
 
     void pushUndoSnapshot();
     bool canUndo() const;
@@ -125,6 +126,7 @@ private:
     // Callers hold `lock`.
     NoteData* findLocked (int id) noexcept;
     int takeInLocked (NoteData& note);
+    void eraseLocked (int id); // every note with the id
     static void pushBounded (std::deque<NoteList>& stack, const NoteList& entry);
 
     // Runs `edit` on the note under the lock and sets `dirty` when it reports a change.

@@ -11,19 +11,6 @@ constexpr double minLength = 1.0 / 64.0;
 constexpr double minSpan = 0.0001;
 constexpr double cutMargin = 0.001;
 
-inline double clampUnit (double v) noexcept
-{
-    return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
-}
-
-PitchPoint plainPoint (double time, double value) noexcept
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
-
 // Pitch regions have no type; expression regions only compete with regions of the same curve.
 bool sameRegionType (const PitchLfoRegion&, const PitchLfoRegion&) noexcept { return true; }
 bool sameRegionType (const ExprLfoRegion& a, const ExprLfoRegion& b) noexcept { return a.type == b.type; }
@@ -42,6 +29,14 @@ void addReplacingOverlaps (std::vector<Region>& regions, const Region& region)
     regions.push_back (region);
 }
 } // namespace
+
+PitchPoint plainPoint (double time, double value) noexcept
+{
+    PitchPoint p;
+    p.time = time;
+    p.value = value;
+    return p;
+}
 
 void sortPointsByTime (PointList& points)
 {

@@ -8,6 +8,9 @@
 // Pure edits of single notes and point lists. The note store runs them under its lock; they
 // touch nothing but their arguments.
 
+// A point without handles.
+PitchPoint plainPoint (double time, double value) noexcept;
+
 // Orders points by ascending time (stable). Points whose time is not a number go last, so a
 // damaged list cannot break the sort.
 void sortPointsByTime (PointList& points);

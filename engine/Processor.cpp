@@ -265,8 +265,3 @@ void KestreluneAudioProcessor::loadClick (juce::AudioBuffer<float>& click, const
     click.setSize ((int) reader->numChannels, length);
     reader->read (&click, 0, length, 0, true, true);
 }
-
-void KestreluneAudioProcessor::startUsageHeartbeat()
-{
-    ::startUsageHeartbeat();
-}

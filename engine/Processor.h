@@ -272,9 +272,12 @@ private:
         double start = 0.0;    // t: block start in pattern beats
         bool playing = false;
         bool localClock = false;
+        bool triggerMode = false; // playbackMode 1, read once per block
     };
 
-    void executeStopRequest (juce::AudioBuffer<float>&, juce::MidiBuffer&);
+    // Ends every sounding note and closes the block with the note-offs (a stop request, or
+    // MIDI out just switched off).
+    void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn);
     void releaseSoundingNotes();
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
     void readPlayTrigger();
@@ -282,6 +285,7 @@ private:
     BlockTransport readTransport() const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
+    void expandPlaybackNotes();
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
@@ -294,6 +298,7 @@ private:
     void recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats, int numSamples, bool playing);
     void resetRecordings();
     void startMpeSlot (MpeRecordingSlot&, int channel, int note, int velocity, double beat);
+    void startMasterChannelSlot (int note, int velocity, double beat);
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
@@ -305,9 +310,6 @@ private:
 
     void loadClickSamples();
     static void loadClick (juce::AudioBuffer<float>& click, const void* data, size_t size);
-
-    // Launches the usage heartbeat.
-    void startUsageHeartbeat();
 
     //==============================================================================
     std::unique_ptr<PluginCatalog> pluginCatalog;
@@ -331,6 +333,7 @@ private:
 
     NoteList playbackNotes; // the audio thread's copy of the notes
     NoteList expandedNotes; // playbackNotes with chopped notes cut into slices
+    bool playbackHasChops = false; // play expandedNotes rather than playbackNotes
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
 

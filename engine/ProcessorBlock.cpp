@@ -10,7 +10,7 @@
 // sounds it, the reference track, the metronome and the oscilloscope feed.
 //
 // Audio thread only. Nothing here allocates once prepareToPlay has sized the buffers, except
-// the note list copy in a block that follows an edit.
+// the note list copy (and its chop slices) in a block that follows an edit.
 
 namespace
 {
@@ -46,7 +46,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (stopRequested.exchange (false))
     {
-        executeStopRequest (buffer, midi);
+        endBlockWithNoteOffs (buffer, midi, true);
         return;
     }
 
@@ -57,7 +57,8 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
     outputWasEnabled = true;
 
-    const int mode = playbackMode.load();
+    // Read once: every step of this block sees the same mode.
+    const bool triggerMode = playbackMode.load() == 1;
 
     // MIDI out just switched off: the host must still hear the end of the notes it was sent.
     // The renderer picks them up again for the synth from the next block.
@@ -67,11 +68,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         midiOutputWasEnabled = false;
         if (renderer.getActiveVoiceCount() > 0 || std::find (heldUiNotes.begin(), heldUiNotes.end(), true) != heldUiNotes.end())
         {
-            releaseSoundingNotes();
-            renderSound (buffer, midi, mode != 1, false);
-            clearAndCopy (midi, renderMidi);
-            if (muted.load())
-                buffer.clear();
+            endBlockWithNoteOffs (buffer, midi, ! triggerMode);
             return;
         }
     }
@@ -79,13 +76,15 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     readPlayTrigger();
 
-    if (mode == 1)
+    if (triggerMode)
         filterTriggerNotes (midi);
 
     auto transport = readTransport();
+    transport.triggerMode = triggerMode;
     placeBlock (transport);
 
-    noteStore.pullChangedNotes (playbackNotes);
+    if (noteStore.pullChangedNotes (playbackNotes))
+        expandPlaybackNotes();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
 
@@ -96,7 +95,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     addInterfaceMidi();
     recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing);
 
-    renderSound (buffer, midi, mode != 1, true);
+    renderSound (buffer, midi, ! triggerMode, true);
     handOutMidi (midi);
 
     if (transport.playing && referenceAudio.playing.load() && referenceAudio.getNumSamples() > 0 && numSamples > 0)
@@ -125,13 +124,13 @@ void KestreluneAudioProcessor::releaseSoundingNotes()
     }
 }
 
-void KestreluneAudioProcessor::executeStopRequest (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void KestreluneAudioProcessor::endBlockWithNoteOffs (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool addMidiIn)
 {
     releaseSoundingNotes();
 
     // The note-offs reach the synth whatever the interface's audio switch says, and the host
     // whatever the MIDI switch says, so nothing keeps sounding anywhere.
-    renderSound (buffer, midi, true, false);
+    renderSound (buffer, midi, addMidiIn, false);
     clearAndCopy (midi, renderMidi);
 
     if (muted.load())
@@ -252,9 +251,7 @@ void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
     currentBpm.store (transport.tempo);
     hostPlaying.store (transport.hostIsPlaying);
 
-    const bool triggerMode = playbackMode.load() == 1;
-
-    if (triggerMode)
+    if (transport.triggerMode)
     {
         transport.start = transport.position;
 
@@ -296,7 +293,7 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
 {
     double next = transport.start + blockBeats;
 
-    if (playbackMode.load() == 1)
+    if (transport.triggerMode)
     {
         if (! playbackNotes.empty())
         {
@@ -334,20 +331,22 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
+void KestreluneAudioProcessor::expandPlaybackNotes()
+{
+    // The slices depend on nothing but the notes, so they are cut once per change of the list
+    // rather than in every block.
+    playbackHasChops = std::any_of (playbackNotes.begin(), playbackNotes.end(),
+                                    [] (const NoteData& note) { return note.chopEnabled; });
+    if (playbackHasChops)
+        expandChoppedNotes (playbackNotes, expandedNotes);
+}
+
 void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
 {
-    const NoteList* notes = &playbackNotes;
-
-    const bool anyChopped = std::any_of (playbackNotes.begin(), playbackNotes.end(),
-                                         [] (const NoteData& note) { return note.chopEnabled; });
-    if (anyChopped)
-    {
-        expandChoppedNotes (playbackNotes, expandedNotes);
-        notes = &expandedNotes;
-    }
+    const NoteList& notes = playbackHasChops ? expandedNotes : playbackNotes;
 
     renderer.setPitchBendRange (mpePitchBendRange.load());
-    renderer.renderBlock (renderMidi, *notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
+    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
 }
 
 void KestreluneAudioProcessor::addInterfaceMidi()

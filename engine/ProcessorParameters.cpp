@@ -78,8 +78,8 @@ void KestreluneAudioProcessor::applyMappedParameter (int slotIndex, float value)
 
     if (pluginHost.isPluginLoaded())
     {
-        if (target < pluginHost.getHostedParameterCount())
-            pluginHost.setHostedParameter (target, value);
+        // An index beyond the plug-in's parameters is ignored there.
+        pluginHost.setHostedParameter (target, value);
         return;
     }
 

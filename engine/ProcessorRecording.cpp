@@ -81,16 +81,9 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
                 }
                 else if (mpe && pending.channel == masterChannel)
                 {
-                    // Master-channel notes are recorded in a slot, like a live one: their
-                    // note-offs are looked up among the slots.
-                    for (auto& slot : mpeRecordingSlots)
-                    {
-                        if (! slot.active)
-                        {
-                            startMpeSlot (slot, masterChannel, note, pending.velocity, base);
-                            break;
-                        }
-                    }
+                    // Recorded in a slot, like a live master-channel note: its note-off is
+                    // looked up among the slots.
+                    startMasterChannelSlot (note, pending.velocity, base);
                 }
                 else
                 {
@@ -206,14 +199,7 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
         {
             if (message.isNoteOn())
             {
-                for (auto& slot : mpeRecordingSlots)
-                {
-                    if (! slot.active)
-                    {
-                        startMpeSlot (slot, masterChannel, message.getNoteNumber(), message.getVelocity(), beat);
-                        break;
-                    }
-                }
+                startMasterChannelSlot (message.getNoteNumber(), message.getVelocity(), beat);
             }
             else if (message.isNoteOff())
             {
@@ -284,6 +270,19 @@ void KestreluneAudioProcessor::startMpeSlot (MpeRecordingSlot& slot, int channel
     slot.pressure.push_back ({ beat, 0.0 });
     slot.slide.push_back ({ beat, 0.5 });
     slot.pan.push_back ({ beat, 0.5 });
+}
+
+// A master-channel note takes the first free slot; with all of them busy it is not recorded.
+void KestreluneAudioProcessor::startMasterChannelSlot (int note, int velocity, double beat)
+{
+    for (auto& slot : mpeRecordingSlots)
+    {
+        if (! slot.active)
+        {
+            startMpeSlot (slot, masterChannel, note, velocity, beat);
+            return;
+        }
+    }
 }
 
 void KestreluneAudioProcessor::finishMpeSlot (MpeRecordingSlot& slot, double endBeat, int releaseVelocity)

@@ -52,11 +52,6 @@ public:
         readIndex.store (writeIndex.load (std::memory_order_acquire), std::memory_order_release);
     }
 
-    bool isEmpty() const
-    {
-        return readIndex.load (std::memory_order_acquire) == writeIndex.load (std::memory_order_acquire);
-    }
-
 private:
     std::array<juce::MidiMessage, capacity> slots;
     std::atomic<int> writeIndex { 0 };

@@ -16,6 +16,11 @@ void BuiltInSynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, const ju
 
     for (const auto metadata : midi)
     {
+        // Only channel messages matter here, and reading a longer one (a host's sysex) as a
+        // MidiMessage would allocate on the audio thread.
+        if (metadata.numBytes > 3)
+            continue;
+
         const auto message = metadata.getMessage();
 
         if (message.getChannel() == 1)

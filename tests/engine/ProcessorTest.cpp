@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 using namespace processor_test;
@@ -358,6 +360,42 @@ TEST_F (ProcessorTest, InterfaceQueueReleasesAWholeChordAndDropsOnlyWhenFull)
     while (processor->queueUiMidiMessage (juce::MidiMessage::controllerEvent (16, 1, 0)) && accepted < 10000)
         ++accepted;
     EXPECT_EQ (accepted, UiMidiQueue::capacity - 1);
+}
+
+// The slices of a chopped note are cut from the note list the block plays, so each edit of the
+// chop settings must reach playback from the next pass on.
+TEST_F (ProcessorTest, ChoppedNotesPlayTheirSlicesAndFollowEdits)
+{
+    const int id = addNote (60, 0.0, 1.0);
+    ChopSettings chop;
+    chop.slices = 4;
+    chop.slicePositions = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+
+    const auto noteOnsOverOnePass = [this]
+    {
+        playHead.ppq = 0.0;
+        int count = 0;
+        while (playHead.ppq < 1.2)
+            count += countNoteOns (runHostBlock(), 60);
+        return count;
+    };
+
+    struct Step { const char* name; std::function<void()> edit; int expectedNoteOns; };
+    const Step steps[] = {
+        { "four slices", [&] { processor->noteStore.setChopSettings (id, chop); }, 4 },
+        { "two slices", [&] {
+              chop.slices = 2;
+              chop.slicePositions = { 0.0, 0.5, 1.0 };
+              processor->noteStore.setChopSettings (id, chop);
+          }, 2 },
+        { "chop cleared", [&] { processor->noteStore.clearChop (id); }, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.edit();
+        EXPECT_EQ (noteOnsOverOnePass(), step.expectedNoteOns) << step.name;
+    }
 }
 
 TEST_F (ProcessorTest, OutputSwitchedOffEndsSoundingNotesThenSendsNothing)
