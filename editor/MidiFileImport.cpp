@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -11,14 +12,6 @@ namespace
 constexpr double defaultBpm = 120.0;
 constexpr double shortestLength = 0.01; // beats; shorter notes get a usable length
 constexpr double replacementLength = 0.25;
-
-// Turns a file's tick times into beats.
-struct TickToBeat
-{
-    double beatsPerTick = 0.0;
-
-    double operator() (double tick) const noexcept { return tick * beatsPerTick; }
-};
 
 // The first usable tempo event (FF 51 03 tt tt tt) of a track as beats per minute; the meta
 // bytes are checked here because a damaged file can hold a shorter event than it claims.
@@ -51,15 +44,13 @@ double firstTempoBpm (const juce::MidiMessageSequence& track)
     return defaultBpm;
 }
 
-juce::Result makeTickToBeat (const juce::MidiFile& file, TickToBeat& conversion)
+// The length of one of the file's ticks in beats; nothing when its time division is unusable.
+std::optional<double> beatsPerTick (const juce::MidiFile& file)
 {
     const int timeFormat = file.getTimeFormat();
 
     if (timeFormat > 0)
-    {
-        conversion.beatsPerTick = 1.0 / (double) timeFormat;
-        return juce::Result::ok();
-    }
+        return 1.0 / (double) timeFormat;
 
     if (timeFormat < 0)
     {
@@ -71,12 +62,11 @@ juce::Result makeTickToBeat (const juce::MidiFile& file, TickToBeat& conversion)
         {
             const double bpm = file.getNumTracks() > 0 ? firstTempoBpm (*file.getTrack (0)) : defaultBpm;
             const double secondsPerTick = 1.0 / ((double) framesPerSecond * (double) ticksPerFrame);
-            conversion.beatsPerTick = secondsPerTick * bpm / 60.0;
-            return juce::Result::ok();
+            return secondsPerTick * bpm / 60.0;
         }
     }
 
-    return juce::Result::fail ("The MIDI file has no usable time division");
+    return std::nullopt;
 }
 
 struct OpenNote
@@ -90,11 +80,10 @@ MidiImportResult readMidiNotes (const juce::MidiFile& file)
 {
     MidiImportResult result;
 
-    TickToBeat toBeat;
-    const auto timing = makeTickToBeat (file, toBeat);
-    if (timing.failed())
+    const auto perTick = beatsPerTick (file);
+    if (! perTick)
     {
-        result.error = timing.getErrorMessage();
+        result.error = "The MIDI file has no usable time division";
         return result;
     }
 
@@ -122,7 +111,7 @@ MidiImportResult readMidiNotes (const juce::MidiFile& file)
                 continue;
 
             auto& stack = open[(size_t) ((raw[0] & 0x0f) * 128 + key)];
-            const double beat = toBeat (m.getTimeStamp());
+            const double beat = m.getTimeStamp() * *perTick;
 
             if (kind == 0x90 && velocity > 0)
             {

@@ -30,8 +30,8 @@ constexpr size_t maxFileBytes = 200u * 1024u * 1024u; // the framework's own rea
 constexpr size_t maxNotes = 100000;
 } // namespace MidiImportLimits
 
-// Notes of a parsed file whose event times are still in ticks; `timeFormat` is the file's
-// division word (ticks per quarter note, or negative for SMPTE).
+// Notes of a parsed file whose event times are still in ticks, timed by the file's division
+// word (ticks per quarter note, or negative for SMPTE).
 MidiImportResult readMidiNotes (const juce::MidiFile& file);
 
 // Parses Standard MIDI File bytes (with matching note-offs for notes struck again before

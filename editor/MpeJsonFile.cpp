@@ -225,29 +225,37 @@ bool hasProperty (const juce::var& object, const juce::Identifier& key)
     return false;
 }
 
-struct PointRanges
+// How one kind of curve point is stored: the keys of its time and value, and the ranges its
+// values are kept within.
+struct PointFormat
 {
+    const juce::Identifier& timeKey;
+    const juce::Identifier& valueKey;
     double valueLow, valueHigh, handleYLimit;
 };
 
-constexpr PointRanges pitchRanges { -MpeJsonLimits::maxPitchOffset, MpeJsonLimits::maxPitchOffset,
-                                    MpeJsonLimits::maxPitchOffset };
-constexpr PointRanges expressionRanges { 0.0, 1.0, 1.0 };
+const PointFormat pitchFormat { keyTime, keyPitchOffset, -MpeJsonLimits::maxPitchOffset,
+                                MpeJsonLimits::maxPitchOffset, MpeJsonLimits::maxPitchOffset };
+const PointFormat expressionFormat { keyT, keyV, 0.0, 1.0, 1.0 };
 
-// Handle keys are shared by pitch points and (when present) expression points. A handle's
-// time offset never usefully exceeds the note's length, its height never the curve's range.
-void readHandles (const juce::var& p, PitchPoint& point, const PointRanges& ranges)
+PitchPoint readPoint (const juce::var& p, const PointFormat& format)
 {
+    PitchPoint point;
+    point.time = readNumber (p, format.timeKey, 0.0, 0.0, 1.0);
+    point.value = readNumber (p, format.valueKey, 0.0, format.valueLow, format.valueHigh);
+
+    // Handle keys are shared by pitch points and (when present) expression points. A handle's
+    // time offset never usefully exceeds the note's length, its height never the curve's range.
     point.handleInX = readNumber (p, keyHandleInX, 0.0, -1.0, 1.0);
-    point.handleInY = readNumber (p, keyHandleInY, 0.0, -ranges.handleYLimit, ranges.handleYLimit);
+    point.handleInY = readNumber (p, keyHandleInY, 0.0, -format.handleYLimit, format.handleYLimit);
     point.handleOutX = readNumber (p, keyHandleOutX, 0.0, -1.0, 1.0);
-    point.handleOutY = readNumber (p, keyHandleOutY, 0.0, -ranges.handleYLimit, ranges.handleYLimit);
+    point.handleOutY = readNumber (p, keyHandleOutY, 0.0, -format.handleYLimit, format.handleYLimit);
     point.handlesBroken = readBool (p, keyHandlesBroken, false);
+    return point;
 }
 
-template <typename ReadPoint>
 void readPointArray (const juce::var& noteObject, const juce::Identifier& key, PointList& out,
-                     bool* truncated, ReadPoint&& readPoint)
+                     bool* truncated, const PointFormat& format)
 {
     const auto list = noteObject.getProperty (key, juce::var());
     auto* array = list.getArray();
@@ -267,7 +275,7 @@ void readPointArray (const juce::var& noteObject, const juce::Identifier& key, P
             break;
         }
 
-        out.push_back (readPoint (element));
+        out.push_back (readPoint (element, format));
         ++taken;
     }
 }
@@ -403,14 +411,7 @@ juce::File withMpeExtension (const juce::File& file)
 void readExpressionPoints (const juce::var& noteObject, const juce::Identifier& key,
                            PointList& out, bool* truncated)
 {
-    readPointArray (noteObject, key, out, truncated, [] (const juce::var& p)
-    {
-        PitchPoint point;
-        point.time = readNumber (p, keyT, 0.0, 0.0, 1.0);
-        point.value = readNumber (p, keyV, 0.0, expressionRanges.valueLow, expressionRanges.valueHigh);
-        readHandles (p, point, expressionRanges);
-        return point;
-    });
+    readPointArray (noteObject, key, out, truncated, expressionFormat);
 }
 
 NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated)
@@ -425,14 +426,7 @@ NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated)
     note.releaseVelocity = readInteger (noteObject, keyReleaseVelocity, note.releaseVelocity, 0, 127);
     note.ghosted = readBool (noteObject, keyGhosted, false);
 
-    readPointArray (noteObject, keyPitchPoints, note.pitchPoints, truncated, [] (const juce::var& p)
-    {
-        PitchPoint point;
-        point.time = readNumber (p, keyTime, 0.0, 0.0, 1.0);
-        point.value = readNumber (p, keyPitchOffset, 0.0, pitchRanges.valueLow, pitchRanges.valueHigh);
-        readHandles (p, point, pitchRanges);
-        return point;
-    });
+    readPointArray (noteObject, keyPitchPoints, note.pitchPoints, truncated, pitchFormat);
 
     readExpressionPoints (noteObject, keyPressurePoints, note.pressurePoints, truncated);
     readExpressionPoints (noteObject, keySlidePoints, note.slidePoints, truncated);

@@ -12,13 +12,6 @@ namespace
     constexpr double maxBeat = 1.0e7;
     constexpr double minLength = 1.0 / 64.0;
 
-    double clampFinite (double v, double lo, double hi, double fallback)
-    {
-        if (! std::isfinite (v))
-            return fallback;
-        return std::clamp (v, lo, hi);
-    }
-
     enum class PointForm
     {
         full,          // t, p, handles when any is set, and "broken"
@@ -89,14 +82,14 @@ namespace
     PitchPoint readPoint (const juce::XmlElement& e, const char* valueKey, double missingValue, bool withHandles)
     {
         PitchPoint p;
-        p.time = clampFinite (readDouble (e, "t", 0.0), 0.0, 1.0, 0.0);
-        p.value = clampFinite (readDouble (e, valueKey, missingValue), -1000.0, 1000.0, missingValue);
+        p.time = readClamped (e, "t", 0.0, 0.0, 1.0);
+        p.value = readClamped (e, valueKey, missingValue, -1000.0, 1000.0);
         if (withHandles)
         {
-            p.handleInX = clampFinite (readDouble (e, "hix", 0.0), -1000.0, 1000.0, 0.0);
-            p.handleInY = clampFinite (readDouble (e, "hiy", 0.0), -1000.0, 1000.0, 0.0);
-            p.handleOutX = clampFinite (readDouble (e, "hox", 0.0), -1000.0, 1000.0, 0.0);
-            p.handleOutY = clampFinite (readDouble (e, "hoy", 0.0), -1000.0, 1000.0, 0.0);
+            p.handleInX = readClamped (e, "hix", 0.0, -1000.0, 1000.0);
+            p.handleInY = readClamped (e, "hiy", 0.0, -1000.0, 1000.0);
+            p.handleOutX = readClamped (e, "hox", 0.0, -1000.0, 1000.0);
+            p.handleOutY = readClamped (e, "hoy", 0.0, -1000.0, 1000.0);
             p.handlesBroken = readBool (e, "broken", false);
         }
         return p;
@@ -105,6 +98,51 @@ namespace
     PitchPoint readCurvePointElement (const juce::XmlElement& e)         { return readPoint (e, "p", 0.0, true); }
     PitchPoint readExpressionPoint (const juce::XmlElement& e)           { return readPoint (e, "v", 0.0, true); }
 
+    // Element names of an LFO's four curves: shape, depth, speed and the generated points.
+    struct LfoCurveTags
+    {
+        const char* shape;
+        const char* depth;
+        const char* speed;
+        const char* generated;
+    };
+
+    constexpr LfoCurveTags pitchLfoTags { "SP", "DP", "EP", "GP" };
+    constexpr LfoCurveTags exprLfoTags { "ESP", "EDP", "EEP", "EAP" };
+
+    // What pitch and expression LFOs store alike, after the attributes of their own.
+    template <typename Region>
+    void writeLfoShape (juce::XmlElement& e, const Region& r, const LfoCurveTags& tags, PointForm generatedForm)
+    {
+        e.setAttribute ("cy", r.cycles);
+        e.setAttribute ("dp", r.depth);
+        writeBool (e, "tied", r.tied);
+        if (r.perp)
+            e.setAttribute ("perp", 1);
+        addPoints (e, tags.shape, r.shapePoints, PointForm::full);
+        addPoints (e, tags.depth, r.depthPoints, PointForm::noBroken);
+        addPoints (e, tags.speed, r.speedPoints, PointForm::noBroken);
+        addPoints (e, tags.generated, r.generatedPoints, generatedForm);
+    }
+
+    template <typename Region>
+    void readLfoShape (const juce::XmlElement& e, Region& r, const LfoCurveTags& tags,
+                       const char* generatedValueKey, double generatedMissingValue)
+    {
+        r.cycles = readDouble (e, "cy", 2.0);
+        r.depth = readDouble (e, "dp", 2.0);
+        r.tied = readBool (e, "tied", true);
+        r.perp = readBool (e, "perp", false);
+        for (auto* c : e.getChildIterator())
+        {
+            if (c->hasTagName (tags.shape))      r.shapePoints.push_back (readCurvePointElement (*c));
+            else if (c->hasTagName (tags.depth)) r.depthPoints.push_back (readCurvePointElement (*c));
+            else if (c->hasTagName (tags.speed)) r.speedPoints.push_back (readCurvePointElement (*c));
+            else if (c->hasTagName (tags.generated))
+                r.generatedPoints.push_back (readPoint (*c, generatedValueKey, generatedMissingValue, true));
+        }
+    }
+
     std::unique_ptr<juce::XmlElement> createPitchLfoElement (const PitchLfoRegion& r)
     {
         auto e = std::make_unique<juce::XmlElement> ("LFO");
@@ -112,36 +150,18 @@ namespace
         e->setAttribute ("t1", r.t1);
         e->setAttribute ("p0", r.p0);
         e->setAttribute ("p1", r.p1);
-        e->setAttribute ("cy", r.cycles);
-        e->setAttribute ("dp", r.depth);
-        writeBool (*e, "tied", r.tied);
-        if (r.perp)
-            e->setAttribute ("perp", 1);
-        addPoints (*e, "SP", r.shapePoints, PointForm::full);
-        addPoints (*e, "DP", r.depthPoints, PointForm::noBroken);
-        addPoints (*e, "EP", r.speedPoints, PointForm::noBroken);
-        addPoints (*e, "GP", r.generatedPoints, PointForm::full);
+        writeLfoShape (*e, r, pitchLfoTags, PointForm::full);
         return e;
     }
 
     PitchLfoRegion readPitchLfoElement (const juce::XmlElement& e)
     {
         PitchLfoRegion r;
-        r.t0 = clampFinite (readDouble (e, "t0", 0.0), 0.0, 1.0, 0.0);
-        r.t1 = clampFinite (readDouble (e, "t1", 1.0), 0.0, 1.0, 1.0);
-        r.p0 = clampFinite (readDouble (e, "p0", 0.0), -1000.0, 1000.0, 0.0);
-        r.p1 = clampFinite (readDouble (e, "p1", 0.0), -1000.0, 1000.0, 0.0);
-        r.cycles = readDouble (e, "cy", 2.0);
-        r.depth = readDouble (e, "dp", 2.0);
-        r.tied = readBool (e, "tied", true);
-        r.perp = readBool (e, "perp", false);
-        for (auto* c : e.getChildIterator())
-        {
-            if (c->hasTagName ("SP"))      r.shapePoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("DP")) r.depthPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("EP")) r.speedPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("GP")) r.generatedPoints.push_back (readCurvePointElement (*c));
-        }
+        r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
+        r.t1 = readClamped (e, "t1", 1.0, 0.0, 1.0);
+        r.p0 = readClamped (e, "p0", 0.0, -1000.0, 1000.0);
+        r.p1 = readClamped (e, "p1", 0.0, -1000.0, 1000.0);
+        readLfoShape (e, r, pitchLfoTags, "p", 0.0);
         return r;
     }
 
@@ -157,15 +177,7 @@ namespace
             e->setAttribute ("ai0", r.anchorIndex0);
         if (r.anchorIndex1 >= 0)
             e->setAttribute ("ai1", r.anchorIndex1);
-        e->setAttribute ("cy", r.cycles);
-        e->setAttribute ("dp", r.depth);
-        writeBool (*e, "tied", r.tied);
-        if (r.perp)
-            e->setAttribute ("perp", 1);
-        addPoints (*e, "ESP", r.shapePoints, PointForm::full);
-        addPoints (*e, "EDP", r.depthPoints, PointForm::noBroken);
-        addPoints (*e, "EEP", r.speedPoints, PointForm::noBroken);
-        addPoints (*e, "EAP", r.generatedPoints, PointForm::generatedExpr);
+        writeLfoShape (*e, r, exprLfoTags, PointForm::generatedExpr);
         return e;
     }
 
@@ -173,24 +185,14 @@ namespace
     {
         ExprLfoRegion r;
         // Only types 0..2 name a curve; anything else would never be played or drawn.
-        r.type = std::clamp (readInt (e, "type", 0), 0, 2);
-        r.t0 = clampFinite (readDouble (e, "t0", 0.0), 0.0, 1.0, 0.0);
-        r.t1 = clampFinite (readDouble (e, "t1", 1.0), 0.0, 1.0, 1.0);
-        r.v0 = clampFinite (readDouble (e, "v0", 0.5), 0.0, 1.0, 0.5);
-        r.v1 = clampFinite (readDouble (e, "v1", 0.5), 0.0, 1.0, 0.5);
+        r.type = readClampedInt (e, "type", 0, 0, 2);
+        r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
+        r.t1 = readClamped (e, "t1", 1.0, 0.0, 1.0);
+        r.v0 = readClamped (e, "v0", 0.5, 0.0, 1.0);
+        r.v1 = readClamped (e, "v1", 0.5, 0.0, 1.0);
         r.anchorIndex0 = std::max (-1, readInt (e, "ai0", -1));
         r.anchorIndex1 = std::max (-1, readInt (e, "ai1", -1));
-        r.cycles = readDouble (e, "cy", 2.0);
-        r.depth = readDouble (e, "dp", 2.0);
-        r.tied = readBool (e, "tied", true);
-        r.perp = readBool (e, "perp", false);
-        for (auto* c : e.getChildIterator())
-        {
-            if (c->hasTagName ("ESP"))      r.shapePoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("EDP")) r.depthPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("EEP")) r.speedPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName ("EAP")) r.generatedPoints.push_back (readPoint (*c, "v", 0.5, true));
-        }
+        readLfoShape (e, r, exprLfoTags, "v", 0.5);
         return r;
     }
 
@@ -211,8 +213,8 @@ namespace
     ChopSettings readChopElement (const juce::XmlElement& e)
     {
         ChopSettings c;
-        c.slices = std::clamp (readInt (e, "slices", 4), 1, 1024);
-        c.gap = clampFinite (readDouble (e, "gap", 0.1), 0.0, 1.0, 0.1);
+        c.slices = readClampedInt (e, "slices", 4, 1, 1024);
+        c.gap = readClamped (e, "gap", 0.1, 0.0, 1.0);
         c.followCurve = readBool (e, "curve", true);
         for (auto* child : e.getChildIterator())
         {
@@ -223,7 +225,7 @@ namespace
             else if (child->hasTagName ("CGP"))
                 c.gapPoints.push_back (readPoint (*child, "p", 1.0, true));
             else if (child->hasTagName ("CSlice"))
-                c.slicePositions.push_back (clampFinite (readDouble (*child, "t", 0.0), 0.0, 1.0, 0.0));
+                c.slicePositions.push_back (readClamped (*child, "t", 0.0, 0.0, 1.0));
         }
         // Playback reads the boundaries as ascending; a hand-edited document may not be.
         std::sort (c.slicePositions.begin(), c.slicePositions.end());
@@ -273,6 +275,16 @@ double readDouble (const juce::XmlElement& e, const juce::String& attribute, dou
         return missing;
     const auto v = e.getDoubleAttribute (attribute, missing);
     return std::isfinite (v) ? v : missing;
+}
+
+double readClamped (const juce::XmlElement& e, const juce::String& attribute, double missing, double lo, double hi)
+{
+    return std::clamp (readDouble (e, attribute, missing), lo, hi);
+}
+
+int readClampedInt (const juce::XmlElement& e, const juce::String& attribute, int missing, int lo, int hi)
+{
+    return std::clamp (readInt (e, attribute, missing), lo, hi);
 }
 
 uint32_t readColour (const juce::XmlElement& e, const juce::String& attribute, uint32_t missing)
@@ -332,11 +344,11 @@ std::unique_ptr<juce::XmlElement> createNoteElement (const NoteData& n)
 NoteData readNoteElement (const juce::XmlElement& e)
 {
     NoteData n;
-    n.noteNumber = std::clamp (readInt (e, "nn", 60), 0, 127);
-    n.startBeat = clampFinite (readDouble (e, "start", 0.0), 0.0, maxBeat, 0.0);
-    n.lengthBeats = clampFinite (readDouble (e, "len", 1.0), minLength, maxBeat, 1.0);
-    n.velocity = std::clamp (readInt (e, "vel", 100), 1, 127);
-    n.releaseVelocity = std::clamp (readInt (e, "relVel", 64), 0, 127);
+    n.noteNumber = readClampedInt (e, "nn", 60, 0, 127);
+    n.startBeat = readClamped (e, "start", 0.0, 0.0, maxBeat);
+    n.lengthBeats = readClamped (e, "len", 1.0, minLength, maxBeat);
+    n.velocity = readClampedInt (e, "vel", 100, 1, 127);
+    n.releaseVelocity = readClampedInt (e, "relVel", 64, 0, 127);
     n.customColour = e.hasAttribute ("colA");
     if (n.customColour)
     {
@@ -347,7 +359,7 @@ NoteData readNoteElement (const juce::XmlElement& e)
     n.pressureEdited = readBool (e, "prEd", false);
     n.slideEdited = readBool (e, "slEd", false);
     n.panEdited = readBool (e, "paEd", false);
-    n.lineWidth = (float) clampFinite (readDouble (e, "lineW", -1.0), -1.0, 100.0, -1.0);
+    n.lineWidth = (float) readClamped (e, "lineW", -1.0, -1.0, 100.0);
     n.customPointColour = e.hasAttribute ("ptCol");
     if (n.customPointColour)
         n.pointColour = readColour (e, "ptCol", 0xfffbbf24u);

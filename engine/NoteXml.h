@@ -16,6 +16,9 @@ namespace NoteXml
     bool readBool (const juce::XmlElement&, const juce::String& attribute, bool missing);
     // A finite double, or `missing` when absent or not finite.
     double readDouble (const juce::XmlElement&, const juce::String& attribute, double missing);
+    // readDouble and readInt kept within lo..hi.
+    double readClamped (const juce::XmlElement&, const juce::String& attribute, double missing, double lo, double hi);
+    int readClampedInt (const juce::XmlElement&, const juce::String& attribute, int missing, int lo, int hi);
     // Colours are stored as the signed decimal of the 32-bit ARGB value.
     uint32_t readColour (const juce::XmlElement&, const juce::String& attribute, uint32_t missing);
     void writeColour (juce::XmlElement&, const juce::String& attribute, uint32_t colour);

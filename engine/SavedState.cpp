@@ -4,9 +4,6 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace SavedState
 {
 namespace
@@ -17,18 +14,7 @@ namespace
     // stays inside the table, a size stays positive and sane.
     float readFloat (const juce::XmlElement& e, const char* key, float missing, float lo, float hi)
     {
-        const auto v = readDouble (e, key, missing);
-        return (float) std::clamp (v, (double) lo, (double) hi);
-    }
-
-    double readClamped (const juce::XmlElement& e, const char* key, double missing, double lo, double hi)
-    {
-        return std::clamp (readDouble (e, key, missing), lo, hi);
-    }
-
-    int readClampedInt (const juce::XmlElement& e, const char* key, int missing, int lo, int hi)
-    {
-        return std::clamp (readInt (e, key, missing), lo, hi);
+        return (float) readClamped (e, key, missing, lo, hi);
     }
 
     void writeFloat (juce::XmlElement& e, const char* key, float v)
@@ -66,7 +52,7 @@ namespace
                 continue;
 
             slot->mapTo (hostedParam, e->getStringAttribute ("name"));
-            const auto value = (float) std::clamp (readDouble (*e, "value", 0.0), 0.0, 1.0);
+            const auto value = (float) readClamped (*e, "value", 0.0, 0.0, 1.0);
             // The host and the slot's listeners learn the value; the target is not driven.
             auto callback = std::move (slot->onValueChanged);
             slot->onValueChanged = nullptr;

@@ -8,7 +8,8 @@
 class BackgroundTasks;
 
 // The release built into this program, in the numbering the update service uses. (The saved
-// state, the heartbeat and the editor header write the same release as "0.9.7.1".)
+// state, the heartbeat and the editor header write the same release as "0.9.7.1", held in
+// SavedState::versionText.)
 inline constexpr const char* currentReleaseVersion = "0.9.71";
 
 // A release number: four parts compared in order, the first that differs deciding.

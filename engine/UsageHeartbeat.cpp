@@ -2,6 +2,7 @@
 
 #include "editor/AppSettings.h"
 #include "engine/BackgroundTasks.h"
+#include "engine/SavedState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,7 +47,7 @@ juce::String buildHeartbeatBody (const juce::String& sessionId, const juce::Stri
     const juce::var body (object);
 
     object->setProperty ("session_id", sessionId);
-    object->setProperty ("version", heartbeatVersion);
+    object->setProperty ("version", SavedState::versionText);
     object->setProperty ("os", os);
     object->setProperty ("daw", daw);
 

@@ -4,9 +4,6 @@
 
 class BackgroundTasks;
 
-// The release as the heartbeat reports it. (The update check numbers the same release "0.9.71".)
-inline constexpr const char* heartbeatVersion = "0.9.7.1";
-
 // How long after a processor is created its heartbeat goes out.
 inline constexpr int heartbeatDelayMs = 10000;
 
@@ -21,7 +18,8 @@ juce::String getHeartbeatDawName (const juce::String& hostDescription);
 juce::String getRunningDawName();
 
 // The heartbeat's body: one single-line JSON object with "session_id", "version", "os" and "daw",
-// in this order.
+// in this order. The version is the release text the saved state carries (SavedState::versionText);
+// the update check numbers the same release "0.9.71".
 juce::String buildHeartbeatBody (const juce::String& sessionId, const juce::String& os, const juce::String& daw);
 
 // POSTs body as "application/json" to baseUrl (scheme and host) + "/api/heartbeat". The answer is
