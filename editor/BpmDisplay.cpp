@@ -11,13 +11,6 @@ const juce::Colour green { 0xff22c55e };
 const juce::Colour amber { 0xfff59e0b };
 const juce::Colour labelColour { 0xffd0d8e0 };
 
-// The header colour moved 8 % toward white, channel by channel, truncated.
-juce::Colour lightened (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v) { return (juce::uint8) (255.0 - (255.0 - v) * 0.9259259); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
-}
-
 // A digit run starting at i; returns how many digits were read.
 int skipDigits (const juce::String& s, int& i)
 {
@@ -87,8 +80,7 @@ void BpmDisplay::mouseDown (const juce::MouseEvent& e)
     }
     else if (linked)
     {
-        customBpm = hostBpm;
-        linked = false;
+        leaveLink();
         report (customBpm);
     }
     else
@@ -215,7 +207,7 @@ void BpmDisplay::paint (juce::Graphics& g)
     const int oInt = (int) o;
     const juce::Rectangle<float> body (0.5f, 0.5f, wPrime, hPrime);
 
-    g.setColour (hovered ? lightened (header) : header);
+    g.setColour (hovered ? theme.getHeaderHoverColour() : header);
     g.fillRoundedRectangle (body, 4.0f);
 
     if (linked)

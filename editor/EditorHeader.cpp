@@ -16,20 +16,6 @@ const juce::String logoPicturePart ("lune");
 constexpr float cardWidth = 540.0f;
 constexpr float cardHeight = 490.0f;
 
-// The skin's background, each of red, green and blue scaled by 20/21 (truncated), alpha kept.
-juce::Colour darkenedBackground (juce::Colour c)
-{
-    return juce::Colour ((juce::uint8) (c.getRed() * 20 / 21), (juce::uint8) (c.getGreen() * 20 / 21),
-                         (juce::uint8) (c.getBlue() * 20 / 21), c.getAlpha());
-}
-
-// Each channel moved 18 % toward white (truncated), alpha kept.
-juce::Colour towardWhite18 (juce::Colour c)
-{
-    const auto move = [] (juce::uint8 v) { return (juce::uint8) (255.0 - (255.0 - v) * 0.8196721); };
-    return juce::Colour (move (c.getRed()), move (c.getGreen()), move (c.getBlue()), c.getAlpha());
-}
-
 // The colour at alpha 255 x k, rounded, clamped to 0..255.
 juce::Colour withAlphaTimes (juce::Colour c, float k)
 {
@@ -48,6 +34,10 @@ void drawTextLeft (juce::Graphics& g, const juce::String& text, const juce::Font
 //==============================================================================
 const juce::Image& KestreluneAudioProcessorEditor::getTintedLogo (juce::Colour accent)
 {
+    // The picture is drawn afresh on every call, so it is only asked for when the accent changed.
+    if (tintedLogo.isValid() && tintedLogoColour == accent.getARGB())
+        return tintedLogo;
+
     const auto picture = ToolbarIcons::getHeaderLogo();
 
     if (picture.isNull())
@@ -55,9 +45,6 @@ const juce::Image& KestreluneAudioProcessorEditor::getTintedLogo (juce::Colour a
         tintedLogo = {};
         return tintedLogo;
     }
-
-    if (tintedLogo.isValid() && tintedLogoColour == accent.getARGB())
-        return tintedLogo;
 
     tintedLogo = juce::Image (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
     tintedLogoColour = accent.getARGB();
@@ -83,18 +70,15 @@ const juce::Image& KestreluneAudioProcessorEditor::getTintedLogo (juce::Colour a
 
 void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto W = getWidth();
-    const auto H = getHeight();
     const auto& theme = ThemeManager::getInstance();
     const auto background = theme.getBackgroundColour();
     const auto header = juce::Colour (theme.getCurrentSkin().header);
     const auto accent = theme.getAccentColour();
-    const auto dark = darkenedBackground (background);
+    // darker (0.05) scales each channel by 20/21, truncated.
+    const auto dark = background.darker (0.05f);
 
-    // 1.
+    // 1. The header band shares the darkened background, so one fill covers both.
     g.fillAll (dark);
-    g.setColour (dark);
-    g.fillRect (0, 0, W, juce::jmin (48, H));
 
     // 2. The pill behind the transport group.
     if (transportGroupBounds.getWidth() > 0.0f && transportGroupBounds.getHeight() > 0.0f)
@@ -105,8 +89,8 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
         g.setColour (header);
         g.fillRoundedRectangle (pill, 4.0f);
 
-        const auto line = towardWhite18 (header);
-        g.setColour (line);
+        // brighter (0.22) moves each channel 18 % of the way to white, truncated.
+        g.setColour (header.brighter (0.22f));
         g.drawRoundedRectangle (pill, 4.0f, 1.0f);
 
         const auto top = pill.getY() + 3.0f;
@@ -175,7 +159,7 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
     else
     {
         state = "Stopped";
-        stateColour = juce::Colour (background.getBrightness() > 0.5f ? 0xff555555u : 0xffb0bec5u);
+        stateColour = theme.getSecondaryTextColour();
     }
 
     g.setColour (stateColour);
@@ -384,25 +368,20 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
 
 void KestreluneAudioProcessorEditor::handleQuickStartClick (float x, float y)
 {
-    const auto inside = [x, y] (juce::Rectangle<float> r)
-    {
-        return x >= r.getX() && y >= r.getY() && x < r.getRight() && y < r.getBottom();
-    };
-
-    if (inside (getQuickStartButtonBounds()))
+    if (getQuickStartButtonBounds().contains (x, y))
     {
         closeSynthQuickStart();
         return;
     }
 
-    if (inside (getQuickStartCheckboxRowBounds()))
+    if (getQuickStartCheckboxRowBounds().contains (x, y))
     {
         quickStartDontShowAgain = ! quickStartDontShowAgain;
         repaint();
         return;
     }
 
-    if (inside (getQuickStartCardBounds()))
+    if (getQuickStartCardBounds().contains (x, y))
         return;
 
     closeSynthQuickStart();

@@ -8,6 +8,8 @@
 #include "hosting/RoutingDialog.h"
 #include "sound/AudioRender.h"
 
+#include <numeric>
+
 namespace
 {
 using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;
@@ -33,6 +35,13 @@ public:
 
         if (steps.isEmpty())
             steps.add (text);
+
+        // The steps never change, so each is laid out once for measuring and drawing.
+        for (const auto& step : steps)
+        {
+            stepLayouts.push_back (layoutStep (step));
+            stepHeights.push_back (juce::jmax (stepLayouts.back().getHeight() + 4.0f, 24.0f) + 20.0f);
+        }
     }
 
     std::function<void()> onClose;
@@ -46,15 +55,7 @@ public:
 
         g.fillAll (juce::Colour (0xcc000000));
 
-        std::vector<float> heights;
-        float total = 0.0f;
-
-        for (const auto& step : steps)
-        {
-            heights.push_back (juce::jmax (layoutStep (step).getHeight() + 4.0f, 24.0f) + 20.0f);
-            total += heights.back();
-        }
-
+        const auto total = std::accumulate (stepHeights.begin(), stepHeights.end(), 0.0f);
         const auto cardHeight = juce::jmax (total + 138.0f, 200.0f);
         const auto x = (W - 540.0f) * 0.5f;
         const auto y = (H - cardHeight) * 0.5f;
@@ -84,7 +85,7 @@ public:
 
         for (int k = 0; k < steps.size(); ++k)
         {
-            const auto h = heights[(size_t) k];
+            const auto h = stepHeights[(size_t) k];
             const juce::Rectangle<float> circle (x + 28.0f, t + 10.0f, 24.0f, 24.0f);
             g.setColour (accent.withAlpha ((juce::uint8) 0x33));
             g.fillEllipse (circle);
@@ -94,7 +95,7 @@ public:
             g.drawText (juce::String (k + 1), juce::Rectangle<int> ((int) circle.getX(), (int) circle.getY(), 24, 24),
                         juce::Justification::centred, false);
 
-            layoutStep (steps[k]).draw (g, { x + 64.0f, t + 10.0f, 448.0f, h - 20.0f });
+            stepLayouts[(size_t) k].draw (g, { x + 64.0f, t + 10.0f, 448.0f, h - 20.0f });
 
             if (k < steps.size() - 1)
             {
@@ -125,12 +126,8 @@ public:
     void mouseDown (const juce::MouseEvent& event) override
     {
         const auto p = event.getPosition().toFloat();
-        const auto contains = [p] (juce::Rectangle<float> r)
-        {
-            return p.x >= r.getX() && p.y >= r.getY() && p.x < r.getRight() && p.y < r.getBottom();
-        };
 
-        if (contains (closeGlyphArea) || contains (okButtonArea) || ! contains (cardArea))
+        if (closeGlyphArea.contains (p) || okButtonArea.contains (p) || ! cardArea.contains (p))
             close();
     }
 
@@ -153,6 +150,9 @@ public:
     juce::Rectangle<float> cardArea, closeGlyphArea, okButtonArea;
 
 private:
+    std::vector<juce::TextLayout> stepLayouts;
+    std::vector<float> stepHeights;
+
     // The owner deletes the card from inside onClose, so the callback runs from a copy.
     void close()
     {
@@ -228,7 +228,6 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
     };
     actions.showHelp = [&roll]
     {
-        roll.showHelpOverlay = true;
         roll.resetHelpOverlay();
         roll.repaint();
     };

@@ -4,6 +4,7 @@
 #include "editor/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
+#include "pianoroll/view/PianoRollGeometry.h"
 
 #include <cmath>
 
@@ -18,15 +19,18 @@ namespace
 {
 constexpr int polyphonyHintCooldownTicks = 180;
 constexpr float quickStartFadeStep = 0.08f;
-
-const juce::String recordTooltipMpe = juce::String::fromUTF8 ("Arm MPE recording \xe2\x80\x94 pitch, pressure & slide captured");
-const juce::String recordTooltipMidi = juce::String::fromUTF8 ("Arm MIDI recording \xe2\x80\x94 play your keyboard while transport runs");
-
-bool isSkinBackgroundLight (const ThemeManager& theme)
-{
-    return juce::Colour (theme.getCurrentSkin().background).getBrightness() > 0.5f;
-}
 } // namespace
+
+int KestreluneAudioProcessorEditor::getShownFollowMode (int followMode) noexcept
+{
+    return (followMode == 1 || followMode == 2 || followMode == 3) ? followMode : 0;
+}
+
+juce::String KestreluneAudioProcessorEditor::getRecordTooltip (bool mpeMode)
+{
+    return juce::String::fromUTF8 (mpeMode ? "Arm MPE recording \xe2\x80\x94 pitch, pressure & slide captured"
+                                           : "Arm MIDI recording \xe2\x80\x94 play your keyboard while transport runs");
+}
 
 //==============================================================================
 int KestreluneAudioProcessorEditor::getWantedTimerPeriod (bool playing) noexcept
@@ -125,8 +129,7 @@ void KestreluneAudioProcessorEditor::timerCallback()
         pianoRollEditor.advanceOverlayAnimation();
 
     // 14.
-    const auto followMode = pianoRollEditor.followMode;
-    const auto shownFollowMode = (followMode == 1 || followMode == 2 || followMode == 3) ? followMode : 0;
+    const auto shownFollowMode = getShownFollowMode (pianoRollEditor.followMode);
 
     if (followButton.mode != shownFollowMode)
     {
@@ -193,7 +196,7 @@ void KestreluneAudioProcessorEditor::applyMenuColours()
     lastAppliedSkinIndex = index;
     auto& lf = getLookAndFeel();
 
-    if (isSkinBackgroundLight (theme))
+    if (theme.isCurrentSkinLight())
     {
         lf.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xfff0f0f0));
         lf.setColour (juce::PopupMenu::textColourId, juce::Colour (0xff111111));
@@ -236,7 +239,7 @@ void KestreluneAudioProcessorEditor::updateRecordButton()
     if (mpe != recordButton.mpeMode)
     {
         recordButton.mpeMode = mpe;
-        recordButton.setTooltip (mpe ? recordTooltipMpe : recordTooltipMidi);
+        recordButton.setTooltip (getRecordTooltip (mpe));
         recordButton.repaint();
         resized();
     }
@@ -326,7 +329,8 @@ juce::Rectangle<int> KestreluneAudioProcessorEditor::computeStatusBarBounds() co
     const auto offset = (int) roll.laneTabControlsEndX;
 
     const auto x = roll.getX() + offset;
-    const auto y = roll.getY() + roll.getHeight() - stripHeight + (34 - h) / 2;
+    // Centred vertically in the lane tab bar.
+    const auto y = roll.getY() + roll.getHeight() - stripHeight + (PianoRollLayout::laneTabBarHeight - h) / 2;
     const auto width = juce::jmax (100, juce::jmin (700, roll.getWidth() - offset - 10));
 
     return { x, y, width, h };

@@ -6,6 +6,7 @@
 #include "engine/SavedState.h"
 #include "pianoroll/interaction/MidiExport.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "platform/AtomicFileWrite.h"
 
 #include <limits>
 
@@ -344,8 +345,10 @@ bool EditorFileCommands::writeQuarloFile (const juce::File& chosen)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    // replaceWithData writes a hidden temporary file beside the target and moves it over.
-    if (target.replaceWithData (state.getData(), state.getSize()))
+    // Only a completely written file replaces the target: a failed write (a full disk) must
+    // never leave a cut-off document in place of the old one.
+    if (replaceFileAtomically (target, [&state] (juce::OutputStream& out)
+                               { return out.write (state.getData(), state.getSize()); }))
         return true;
 
     report (juce::MessageBoxIconType::WarningIcon, "Save Quarlo",

@@ -3,18 +3,10 @@
 #include "editor/Fonts.h"
 #include "editor/ThemeManager.h"
 
-#include <cmath>
-
 namespace
 {
 // Presses that move this far (rounded) or less stay clicks.
 constexpr int dragThreshold = 4;
-
-juce::Colour lightened (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v) { return (juce::uint8) (255.0 - (255.0 - v) * 0.9259259); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
-}
 } // namespace
 
 MidiDragButton::MidiDragButton()
@@ -133,7 +125,7 @@ void MidiDragButton::paint (juce::Graphics& g)
     const juce::Rectangle<float> area (0.5f, 0.5f, (float) juce::jmax (0, getWidth() - 1),
                                        (float) juce::jmax (0, getHeight() - 1));
 
-    g.setColour (isMouseOver (false) ? lightened (header) : header);
+    g.setColour (isMouseOver (false) ? theme.getHeaderHoverColour() : header);
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (theme.getControlColour());
     g.drawRoundedRectangle (area, 4.0f, 1.0f);

@@ -52,12 +52,6 @@ void invert (std::atomic<bool>& flag)
     while (! flag.compare_exchange_weak (current, ! current)) {}
 }
 
-int followModeForButton (int mode)
-{
-    return (mode == 1 || mode == 2 || mode == 3) ? mode : 0;
-}
-
-const juce::String recordTooltipMidi = juce::String::fromUTF8 ("Arm MIDI recording \xe2\x80\x94 play your keyboard while transport runs");
 } // namespace
 
 //==============================================================================
@@ -136,19 +130,9 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     // 1.
     stopTimer();
 
-    // 2. The last values for the next editor and the next save.
+    // 2. The last values for the next editor and the next save (the tick's copy carries the
+    // destructor's values too, saved designs included).
     copyTickStateToProcessor();
-    processor.loopEndBeat = pianoRollEditor.loopEndBeat;
-    processor.loopEndManual = pianoRollEditor.loopEndManual;
-    processor.noteWidthFactor = pianoRollEditor.noteWidthFactor;
-    processor.pitchPointSize = pianoRollEditor.pitchPointSize;
-    processor.playheadColor = pianoRollEditor.playheadColor;
-    processor.playheadOpacity = pianoRollEditor.playheadOpacity;
-    processor.spaceBarDAW = pianoRollEditor.spaceBarDAW;
-    {
-        const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
-        processor.savedDesigns = pianoRollEditor.savedDesigns;
-    }
 
     // 3. Nothing outside may call back into this window any more.
     pianoRollEditor.onPlayFromBeat = nullptr;
@@ -224,7 +208,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
             pianoRollEditor.followMode = PianoRollEditor::FollowMode::playhead;
         }
 
-        followButton.mode = followModeForButton (pianoRollEditor.followMode);
+        followButton.mode = getShownFollowMode (pianoRollEditor.followMode);
         followButton.repaint();
     };
     addAndMakeVisible (followButton);
@@ -269,7 +253,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
         recordButton.repaint();
         pianoRollEditor.grabKeyboardFocus();
     };
-    recordButton.setTooltip (recordTooltipMidi);
+    recordButton.setTooltip (getRecordTooltip (false));
 
     addAndMakeVisible (statusBar);
 

@@ -200,6 +200,11 @@ private:
     void takeRecordedNotes();
     void updateBuiltInKeys();
 
+    // The follow button shows the piano roll's follow modes 1 to 3 as they are, anything else as off.
+    static int getShownFollowMode (int followMode) noexcept;
+    // The record button's tooltip for MIDI or MPE recording.
+    static juce::String getRecordTooltip (bool mpeMode);
+
     void showQuickStartOverlay();
     void wireToolbar();
     void wireSynthViews();

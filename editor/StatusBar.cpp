@@ -109,8 +109,7 @@ void EditorStatusBar::paint (juce::Graphics& g)
     }
 
     const float remaining = juce::jmax (0.0f, width - d);
-    const bool light = juce::Colour (ThemeManager::getInstance().getCurrentSkin().background).getBrightness() > 0.5f;
-    g.setColour (juce::Colour (light ? 0xff111111 : 0xfff1f5f9).withAlpha (alphaByte (alpha)));
+    g.setColour (ThemeManager::getInstance().getTextColour().withAlpha (alphaByte (alpha)));
     g.setFont (juce::Font (11.0f * s));
     g.drawText (shownMessage, juce::Rectangle<float> (d, 0.0f, remaining, height),
                 juce::Justification::centredLeft, true);

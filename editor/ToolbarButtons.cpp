@@ -128,18 +128,19 @@ bool ToolbarButtonBase::releasedInside (const juce::MouseEvent& e) const
 }
 
 //==============================================================================
-FileButton::FileButton()
-{
-    setTooltip ("File menu");
-}
-
-void FileButton::mouseDown (const juce::MouseEvent&)
+void PressButtonBase::mouseDown (const juce::MouseEvent&)
 {
     repaint();
     call (onClick);
 }
 
-void FileButton::mouseUp (const juce::MouseEvent&) { repaint(); }
+void PressButtonBase::mouseUp (const juce::MouseEvent&) { repaint(); }
+
+//==============================================================================
+FileButton::FileButton()
+{
+    setTooltip ("File menu");
+}
 
 void FileButton::paint (juce::Graphics& g)
 {
@@ -474,14 +475,6 @@ FollowButton::FollowButton()
     setTooltip ("Follow playback");
 }
 
-void FollowButton::mouseDown (const juce::MouseEvent&)
-{
-    repaint();
-    call (onClick);
-}
-
-void FollowButton::mouseUp (const juce::MouseEvent&) { repaint(); }
-
 void FollowButton::paint (juce::Graphics& g)
 {
     paintSegment (g, *this, mode != 0, isHovered(), true, "FOLLOW");
@@ -492,14 +485,6 @@ RevealButton::RevealButton()
 {
     setTooltip (juce::String::fromUTF8 ("Reveal mode \xe2\x80\x94 highlights active notes during playback"));
 }
-
-void RevealButton::mouseDown (const juce::MouseEvent&)
-{
-    repaint();
-    call (onClick);
-}
-
-void RevealButton::mouseUp (const juce::MouseEvent&) { repaint(); }
 
 void RevealButton::paint (juce::Graphics& g)
 {

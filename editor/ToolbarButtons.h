@@ -36,17 +36,25 @@ protected:
     }
 };
 
+// Common to the buttons that act on the press (FILE, FOLLOW, REVEAL): a press repaints and
+// calls onClick, a release only repaints.
+class PressButtonBase : public ToolbarButtonBase
+{
+public:
+    std::function<void()> onClick;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+};
+
 // The main-menu button: acts on the press.
-class FileButton : public ToolbarButtonBase
+class FileButton : public PressButtonBase
 {
 public:
     FileButton();
 
     juce::String text { "FILE" };
-    std::function<void()> onClick;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 };
 
@@ -143,30 +151,24 @@ public:
 };
 
 // FOLLOW, the left half of the follow / reveal segmented pair; acts on the press.
-class FollowButton : public ToolbarButtonBase
+class FollowButton : public PressButtonBase
 {
 public:
     FollowButton();
 
     // 0 off; any other value (playhead, camera, note) is shown as active.
     int32_t mode = 0;
-    std::function<void()> onClick;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 };
 
 // REVEAL, the right half of the pair; acts on the press.
-class RevealButton : public ToolbarButtonBase
+class RevealButton : public PressButtonBase
 {
 public:
     RevealButton();
 
     bool active = false;
-    std::function<void()> onClick;
 
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 };

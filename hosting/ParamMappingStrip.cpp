@@ -184,9 +184,6 @@ void ParamMappingStrip::startLearning()
 
 void ParamMappingStrip::finishLearning()
 {
-    stopTimer();
-    learning = false;
-
     // The hosted parameter that moved most since Learn started; the earlier one on a tie.
     int movedIndex = -1;
     juce::String movedName;
@@ -207,8 +204,6 @@ void ParamMappingStrip::finishLearning()
             }
         }
     }
-
-    paramSnapshot.clear();
 
     if (movedIndex >= 0 && processor != nullptr)
     {
@@ -233,6 +228,7 @@ void ParamMappingStrip::finishLearning()
         paramBox.setSelectedId (slot + 1, juce::dontSendNotification);
     }
 
+    // From here a finished learn ends as a cancelled one does: timer, flag and snapshot go.
     stopLearning();
 }
 

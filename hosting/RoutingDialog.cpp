@@ -4,6 +4,8 @@
 #include "editor/ThemeManager.h"
 #include "engine/Processor.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float cardWidth = 380.0f;
@@ -74,43 +76,24 @@ void RoutingDialog::mouseDown (const juce::MouseEvent& event)
     layoutHitAreas();
     const auto p = event.position;
 
-    if (closeBounds.contains (p))
+    if (closeBounds.contains (p) || ! cardBounds.contains (p))
     {
         if (onClose)
             onClose();
         return;
     }
 
-    if (! cardBounds.contains (p))
-    {
-        if (onClose)
-            onClose();
-        return;
-    }
+    const auto rangeButton = std::find_if (rangeButtonBounds.begin(), rangeButtonBounds.end(),
+                                           [p] (const juce::Rectangle<float>& r) { return r.contains (p); });
 
     if (toggleBounds[0].contains (p))
-    {
         midiOutput = ! midiOutput;
-    }
     else if (toggleBounds[1].contains (p))
-    {
         internalAudio = ! internalAudio;
-    }
+    else if (rangeButton != rangeButtonBounds.end())
+        bendRange = rangeChoices[(size_t) std::distance (rangeButtonBounds.begin(), rangeButton)];
     else
-    {
-        bool hit = false;
-        for (size_t i = 0; i < rangeButtonBounds.size() && ! hit; ++i)
-        {
-            if (rangeButtonBounds[i].contains (p))
-            {
-                bendRange = rangeChoices[i];
-                hit = true;
-            }
-        }
-
-        if (! hit)
-            return;
-    }
+        return;
 
     changed();
 }
@@ -221,9 +204,6 @@ void RoutingDialog::paint (juce::Graphics& g)
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
             g.setFont (getRegularFont (11.0f));
         }
-
-        if (selected)
-            g.setColour (accent);
 
         g.drawText (juce::String::charToString ((juce::juce_wchar) 0x00b1) + juce::String (rangeChoices[i]), r,
                     juce::Justification::centred, false);

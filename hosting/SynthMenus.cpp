@@ -278,40 +278,36 @@ void useBuiltInSynthFromBrowser (SynthViews& views)
     repaintEditor (views);
 }
 
-void switchToSampler (SynthViews& views)
+namespace
 {
-    views.processor.samplerSelected.store (true);
-    views.synthPanel.setVisible (false);
-    showInPlaceOf (views.samplerPanel, views.synthPanel);
-    views.paramStrip.setSynthInfo (samplerName, builtInNotes, 0);
+// The synth panel's "Sampler" tab and the sampler panel's "Synth" tab: the chosen panel takes
+// the other's place.
+void switchBuiltInPanel (SynthViews& views, bool toSampler)
+{
+    juce::Component& shown = toSampler ? static_cast<juce::Component&> (views.samplerPanel) : views.synthPanel;
+    juce::Component& hidden = toSampler ? static_cast<juce::Component&> (views.synthPanel) : views.samplerPanel;
+
+    views.processor.samplerSelected.store (toSampler);
+    hidden.setVisible (false);
+    showInPlaceOf (shown, hidden);
+    views.paramStrip.setSynthInfo (toSampler ? samplerName : builtInSynthName, builtInNotes, 0);
     repaintEditor (views);
 }
 
-void switchToBuiltInSynth (SynthViews& views)
+// Closing a built-in panel goes back to the browser; the built-in engine keeps sounding.
+void closeBuiltInPanel (SynthViews& views, juce::Component& panel)
 {
-    views.processor.samplerSelected.store (false);
-    views.samplerPanel.setVisible (false);
-    showInPlaceOf (views.synthPanel, views.samplerPanel);
-    views.paramStrip.setSynthInfo (builtInSynthName, builtInNotes, 0);
-    repaintEditor (views);
-}
-
-void closeBuiltInSynthPanel (SynthViews& views)
-{
-    // Closing the panel goes back to the browser; the built-in synth keeps sounding.
-    views.synthPanel.setVisible (false);
+    panel.setVisible (false);
     views.paramStrip.setVisible (false);
     views.browser.setVisible (true);
     repaintEditor (views);
 }
+} // namespace
 
-void closeSamplerPanel (SynthViews& views)
-{
-    views.samplerPanel.setVisible (false);
-    views.paramStrip.setVisible (false);
-    views.browser.setVisible (true);
-    repaintEditor (views);
-}
+void switchToSampler (SynthViews& views)        { switchBuiltInPanel (views, true); }
+void switchToBuiltInSynth (SynthViews& views)   { switchBuiltInPanel (views, false); }
+void closeBuiltInSynthPanel (SynthViews& views) { closeBuiltInPanel (views, views.synthPanel); }
+void closeSamplerPanel (SynthViews& views)      { closeBuiltInPanel (views, views.samplerPanel); }
 
 //==============================================================================
 void showUnloadSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)

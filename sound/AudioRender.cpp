@@ -119,7 +119,6 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
     catch (...) {}
 
     writer.reset(); // completes the header and closes the file
-    renderer = nullptr;
 
     return ok && file.existsAsFile();
 }
@@ -193,23 +192,21 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
         }
         host.prepareToPlay (liveRate, liveBlock);
     }
-    else if (processor.samplerSelected.load())
-    {
-        auto& sampler = processor.builtInSampler;
-        sampler.setSampleRate (exportSampleRate);
-        rendered = renderNotesToWav (result.file,
-                                     [&sampler] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { sampler.renderBlock (b, m); },
-                                     notes, settings);
-        sampler.setSampleRate (liveRate);
-    }
     else
     {
-        auto& synth = processor.builtInSynth;
-        synth.setSampleRate (exportSampleRate);
-        rendered = renderNotesToWav (result.file,
-                                     [&synth] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { synth.renderBlock (b, m); },
-                                     notes, settings);
-        synth.setSampleRate (liveRate);
+        // The sampler and the built-in synth render at the export rate and go back to the live one.
+        const auto renderThrough = [&] (auto& engine)
+        {
+            engine.setSampleRate (exportSampleRate);
+            const bool ok = renderNotesToWav (result.file,
+                                              [&engine] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { engine.renderBlock (b, m); },
+                                              notes, settings);
+            engine.setSampleRate (liveRate);
+            return ok;
+        };
+
+        rendered = processor.samplerSelected.load() ? renderThrough (processor.builtInSampler)
+                                                    : renderThrough (processor.builtInSynth);
     }
 
     processor.outputEnabled.exchange (outputWas);

@@ -100,14 +100,12 @@ void BuiltInSynthPanel::addKnob (const juce::String& name, double min, double ma
     knob.label = std::make_unique<juce::Label> (name, name);
     knob.label->setJustificationType (juce::Justification::centred);
     knob.read = std::move (read);
-    knob.write = std::move (write);
 
     auto* slider = knob.slider.get();
-    auto writer = knob.write;
-    slider->onValueChange = [this, slider, writer]
+    slider->onValueChange = [this, slider, write = std::move (write)]
     {
         if (engine != nullptr)
-            writer (*engine, slider->getValue());
+            write (*engine, slider->getValue());
     };
 
     addAndMakeVisible (*knob.slider);

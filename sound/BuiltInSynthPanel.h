@@ -39,14 +39,14 @@ public:
     void resized() override;
     void timerCallback() override;
 
-    // One labelled rotary control bound to an engine setting.
+    // One labelled rotary control bound to an engine setting (the slider's change handler
+    // writes the setting).
     struct Knob
     {
         juce::String name;
         std::unique_ptr<juce::Slider> slider;
         std::unique_ptr<juce::Label> label;
         std::function<double (const BuiltInSynthEngine&)> read;
-        std::function<void (BuiltInSynthEngine&, double)> write;
     };
 
     // The knob of that name ("Octave", "Semitones", "Unison", "Detune", "Level", "Attack",

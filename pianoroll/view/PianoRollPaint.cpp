@@ -114,6 +114,7 @@ void PianoRollEditor::paintKeyboard (juce::Graphics& g, juce::Rectangle<float> a
 {
     const float rowHeight = getRowHeight();
     const auto accent = ThemeManager::getInstance().getAccentColour();
+    const auto labelFont = getRegularFont (juce::jmin (10.0f, rowHeight));
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, area.getY(), (float) keyboardWidth, area.getHeight()).toNearestInt());
@@ -137,7 +138,7 @@ void PianoRollEditor::paintKeyboard (juce::Graphics& g, juce::Rectangle<float> a
         if (note % 12 == 0 && rowHeight >= 8.0f)
         {
             g.setColour (juce::Colour (0xff334155));
-            g.setFont (getRegularFont (juce::jmin (10.0f, rowHeight)));
+            g.setFont (labelFont);
             g.drawText (getNoteName (note), juce::Rectangle<float> (2.0f, y, (float) keyboardWidth - 4.0f, rowHeight),
                         juce::Justification::centredRight, false);
         }

@@ -1,19 +1,11 @@
 #include "EditorTestSupport.h"
+#include "tests/support/Points.h"
 
 using editor_test::EditorFixture;
 using Editor = KestreluneAudioProcessorEditor;
 
 namespace
 {
-NoteData makeNote (int number, double start)
-{
-    NoteData note;
-    note.noteNumber = number;
-    note.startBeat = start;
-    note.lengthBeats = 0.5;
-    return note;
-}
-
 struct PlayheadCase
 {
     const char* name;
@@ -103,7 +95,7 @@ TEST_F (EditorFixture, TwentyRecordedNotesInOneTickAreOneUndoStep)
     const auto before = processor->noteStore.undoStack.size();
 
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE (processor->pushRecordedNote (makeNote (60 + i % 12, i * 0.5)));
+        ASSERT_TRUE (processor->pushRecordedNote (makeNote (60 + i % 12, i * 0.5, 0.5)));
 
     tick();
     EXPECT_EQ (processor->noteStore.getNotes().size(), 21u);
@@ -123,7 +115,7 @@ TEST_F (EditorFixture, AuditionReplacesTheNotesBehindOneUndoStep)
     processor->noteStore.createNote (48, 0.0, 1.0);
     processor->noteStore.createNote (50, 1.0, 1.0);
 
-    processor->storePendingAudition ({ makeNote (72, 0.0), makeNote (74, 0.5), makeNote (76, 1.0) }, "phrase");
+    processor->storePendingAudition ({ makeNote (72, 0.0, 0.5), makeNote (74, 0.5, 0.5), makeNote (76, 1.0, 0.5) }, "phrase");
     tick();
 
     const auto notes = processor->noteStore.getNotes();

@@ -5,6 +5,7 @@
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,6 @@ std::vector<NoteKey> keysOf (std::vector<NoteKey> keys)
 {
     std::sort (keys.begin(), keys.end());
     return keys;
-}
-
-NoteData makeNote (int noteNumber, double start, double length)
-{
-    NoteData note;
-    note.noteNumber = noteNumber;
-    note.startBeat = start;
-    note.lengthBeats = length;
-    return note;
 }
 
 // A Standard MIDI File at 960 ticks per quarter note with one note per (key, start, length).

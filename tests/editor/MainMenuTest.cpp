@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,6 @@ juce::KeyPress keyFromHint (const juce::String& hint)
 juce::String hintOf (const juce::String& itemText)
 {
     return itemText.fromFirstOccurrenceOf ("        ", false, false).trim();
-}
-
-NoteData makeNote (int noteNumber)
-{
-    NoteData note;
-    note.noteNumber = noteNumber;
-    return note;
 }
 } // namespace
 
@@ -273,8 +267,8 @@ protected:
 
 TEST_F (MainMenuWithEditorTest, UndoIsDisabledUntilNewWorkspaceThenBringsTheNotesBack)
 {
-    processor.noteStore.addNote (makeNote (60));
-    processor.noteStore.addNote (makeNote (64));
+    processor.noteStore.addNote (makeNote (60, 0.0, 1.0));
+    processor.noteStore.addNote (makeNote (64, 0.0, 1.0));
 
     EXPECT_FALSE (itemEnabled (MainMenu::undo));
     EXPECT_FALSE (itemEnabled (MainMenu::redo));
@@ -319,7 +313,7 @@ TEST_F (MainMenuWithEditorTest, TheShownKeysAreTheKeysThePianoRollAnswers)
     const auto redoKey = keyFromHint (hintOf (MainMenu::redoItemText()));
 
     processor.noteStore.pushUndoSnapshot();
-    processor.noteStore.addNote (makeNote (60));
+    processor.noteStore.addNote (makeNote (60, 0.0, 1.0));
 
     EXPECT_TRUE (pianoRoll->keyPressed (undoKey));
     EXPECT_TRUE (processor.noteStore.getNotes().empty());
