@@ -8,7 +8,6 @@
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
 
-#include <limits>
 
 namespace
 {
@@ -20,26 +19,11 @@ const juce::String midiExtension (".mid");
 const juce::String mpeExtension (".mpe");
 const juce::String notePatterns ("*.mid;*.midi;*.mpe");
 
-// Whether the bytes are a saved state this program can restore: the framework's XML block,
-// holding all the text its header announces, with our root element. The processor's restore
-// applies the same tests and ignores anything else, so checking first lets Open Quarlo tell the
-// user and leave the notes and their history alone.
+// Whether the bytes are a saved state this program can restore. Checked before the restore so
+// that Open Quarlo can tell the user and leave the notes and their history alone.
 bool isKestreluneDocument (const juce::MemoryBlock& data)
 {
-    const auto size = data.getSize();
-    if (size <= 8 || size > (size_t) std::numeric_limits<int>::max())
-        return false;
-
-    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data.getData(), 4));
-    if ((juce::int64) announced > (juce::int64) size - 8)
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) size);
-    if (xml == nullptr)
-        return false;
-
-    const auto tag = xml->getTagName();
-    return tag == SavedState::rootTag || tag == SavedState::legacyRootTag;
+    return SavedState::parseStateBlock (data.getData(), data.getSize()) != nullptr;
 }
 
 bool isChosen (const juce::File& file)

@@ -10,8 +10,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cstring>
-#include <string_view>
 #include <utility>
 
 KestreluneAudioProcessor::MpeRecordingSlot::MpeRecordingSlot()
@@ -145,38 +143,10 @@ void KestreluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KestreluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Anything that is not our state (wrong root, damaged block) is left alone: restoreStateXml
-    // checks the root and every value before it touches the processor.
-    if (data == nullptr || sizeInBytes <= 8)
-        return;
-
-    // The framework parses whatever part of a cut-short block is there, and its lenient parser
-    // turns half a root element into an element with every value missing, which would reset the
-    // whole state to defaults. A block must hold all the text its header announces.
-    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
-        return;
-
-    // The framework's UTF-8 reading trusts every lead byte, so damaged text would make the XML
-    // parser step past the end of its buffer. Such a block is damaged like any other.
-    const auto* text = static_cast<const char*> (data) + 8;
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) announced))
-        return;
-
-    // The framework's XML parser never returns from a processing instruction followed by text
-    // inside an element. The processor writes none but the leading declaration, so a block
-    // with any other is damaged too.
-    const std::string_view xmlText (text, ::strnlen (text, announced));
-    size_t searchFrom = 0;
-    if (const auto first = xmlText.find_first_not_of (" \t\r\n"); first != std::string_view::npos
-                                                                   && xmlText.compare (first, 5, "<?xml") == 0)
-        if (const auto declarationEnd = xmlText.find ("?>", first); declarationEnd != std::string_view::npos)
-            searchFrom = declarationEnd + 2;
-    if (xmlText.find ("<?", searchFrom) != std::string_view::npos)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        SavedState::restoreStateXml (*this, *xml);
+    // Anything that is not our state (wrong root, damaged block) is left alone.
+    if (sizeInBytes > 0)
+        if (auto xml = SavedState::parseStateBlock (data, (size_t) sizeInBytes))
+            SavedState::restoreStateXml (*this, *xml);
 }
 
 bool KestreluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,10 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 
+#include <cstring>
+#include <limits>
+#include <string_view>
+
 namespace SavedState
 {
 namespace
@@ -213,6 +217,45 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
         }
     }
     return root;
+}
+
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, size_t sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The framework parses whatever part of a cut-short block is there, and its lenient parser
+    // turns half a root element into an element with every value missing, which would reset the
+    // whole state to defaults. A block must hold all the text its header announces.
+    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
+        return {};
+
+    // The framework's UTF-8 reading trusts every lead byte, so damaged text would make the XML
+    // parser step past the end of its buffer. Such a block is damaged like any other.
+    const auto* text = static_cast<const char*> (data) + 8;
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) announced))
+        return {};
+
+    // The framework's XML parser never returns from a processing instruction followed by text
+    // inside an element. We write none but the leading declaration, so a block with any other
+    // is damaged too.
+    const std::string_view xmlText (text, ::strnlen (text, announced));
+    size_t searchFrom = 0;
+    if (const auto first = xmlText.find_first_not_of (" \t\r\n"); first != std::string_view::npos
+                                                                   && xmlText.compare (first, 5, "<?xml") == 0)
+        if (const auto declarationEnd = xmlText.find ("?>", first); declarationEnd != std::string_view::npos)
+            searchFrom = declarationEnd + 2;
+    if (xmlText.find ("<?", searchFrom) != std::string_view::npos)
+        return {};
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
+
+    // The tag must match exactly: the framework's hasTagName ignores case.
+    if (xml == nullptr || ! (xml->getTagName() == rootTag || xml->getTagName() == legacyRootTag))
+        return {};
+
+    return xml;
 }
 
 bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)

@@ -15,6 +15,12 @@ namespace SavedState
 
     std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor&);
 
+    // Reads a saved-state block (the framework's binary XML wrapper). Returns the tree only
+    // when the block is whole and undamaged and its root is ours ("Kestrelune" or the legacy
+    // "Zandrelo"); anything else gives null. Every reader of such blocks, the host's restore and
+    // opening a document alike, goes through here.
+    std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, size_t sizeInBytes);
+
     // Replaces the processor's state with what the tree holds. A tree with any other root
     // changes nothing and returns false.
     bool restoreStateXml (KestreluneAudioProcessor&, const juce::XmlElement&);

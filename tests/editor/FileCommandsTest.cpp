@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -323,6 +325,22 @@ TEST_F (FileCommandsTest, OpeningAFileThatIsNotADocumentReportsAndChangesNothing
     const juce::MemoryBlock truncated (state.getData(), state.getSize() / 2);
     const juce::String text ("just some text that is long enough");
 
+    // Whole blocks whose text the framework's XML parser cannot be trusted with: bytes that are
+    // not UTF-8 (it reads past the end) and a processing instruction inside an element (it never
+    // returns).
+    const auto blockOf = [] (const std::string& xmlText)
+    {
+        juce::MemoryBlock block;
+        const uint32_t magic = 0x21324356, length = (uint32_t) xmlText.size();
+        block.append (&magic, 4);
+        block.append (&length, 4);
+        block.append (xmlText.data(), xmlText.size());
+        block.append ("", 1);
+        return block;
+    };
+    const auto notUtf8 = blockOf ("<Kestrelune><Notes>\xff\xff\xff</Notes></Kestrelune>");
+    const auto instruction = blockOf ("<Kestrelune><?x y?>text</Kestrelune>");
+
     struct Case
     {
         const char* name;
@@ -333,6 +351,8 @@ TEST_F (FileCommandsTest, OpeningAFileThatIsNotADocumentReportsAndChangesNothing
         { "text.kq", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
         { "foreign.kq", foreignRoot },
         { "truncated.kq", truncated },
+        { "not-utf8.kq", notUtf8 },
+        { "instruction.kq", instruction },
     };
 
     makeDocumentWithHistory();
