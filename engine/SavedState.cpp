@@ -2,6 +2,7 @@
 
 #include "editor/ThemeManager.h"
 #include "engine/NoteXml.h"
+#include "engine/PlainXml.h"
 #include "engine/Processor.h"
 
 #include <cstring>
@@ -237,16 +238,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, size_t size
     if (! juce::CharPointer_UTF8::isValidString (text, (int) announced))
         return {};
 
-    // The framework's XML parser never returns from a processing instruction followed by text
-    // inside an element. We write none but the leading declaration, so a block with any other
-    // is damaged too.
-    const std::string_view xmlText (text, ::strnlen (text, announced));
-    size_t searchFrom = 0;
-    if (const auto first = xmlText.find_first_not_of (" \t\r\n"); first != std::string_view::npos
-                                                                   && xmlText.compare (first, 5, "<?xml") == 0)
-        if (const auto declarationEnd = xmlText.find ("?>", first); declarationEnd != std::string_view::npos)
-            searchFrom = declarationEnd + 2;
-    if (xmlText.find ("<?", searchFrom) != std::string_view::npos)
+    // What the framework's parser would make of anything but plain, shallow XML (endless loops,
+    // a stack overflow on deep nesting, markup out of entities) is kept from it altogether.
+    if (! isPlainXml (std::string_view (text, ::strnlen (text, announced)), maxNestingDepth))
         return {};
 
     auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);

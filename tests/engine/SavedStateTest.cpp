@@ -6,7 +6,10 @@
 #include "engine/SavedState.h"
 #include "tests/support/Points.h"
 
+#include <functional>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -400,6 +403,65 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentChangeNothing)
             EXPECT_FALSE (target.stateRestored.load()) << c.text;
         }
     }
+}
+
+// The framework's XML parser, and the destructor of the tree it builds, recurse once per level:
+// a document of many thousand nested elements overflowed the stack of the thread reading it,
+// and hosts load projects on threads with as little as 1 MB of stack.
+TEST (SavedState, DeeplyNestedBlocksAreRefusedOnASmallStack)
+{
+    const auto blockNestedTo = [] (int depth)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Kestrelune>";
+        for (int level = 1; level < depth; ++level)
+            text += "<Notes>";
+        for (int level = 1; level < depth; ++level)
+            text += "</Notes>";
+        text += "</Kestrelune>";
+
+        juce::MemoryBlock block;
+        const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
+        block.append (&magic, 4);
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        block.append ("", 1);
+        return block;
+    };
+
+    struct Case { const char* name; int depth; bool loads; };
+    const Case cases[] = {
+        { "30000 levels", 30000, false },
+        { "6000 levels", 6000, false },
+        { "one past the bound", SavedState::maxNestingDepth + 1, false },
+        { "at the bound", SavedState::maxNestingDepth, true },
+    };
+
+    struct SmallStackThread : juce::Thread
+    {
+        explicit SmallStackThread (std::function<void()> b) : juce::Thread ("1 MB stack", 1u << 20), body (std::move (b)) {}
+        void run() override { body(); }
+        std::function<void()> body;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto block = blockNestedTo (c.depth);
+        std::optional<bool> parsed;
+        SmallStackThread reader ([&] { parsed = SavedState::parseStateBlock (block.getData(), block.getSize()) != nullptr; });
+        ASSERT_TRUE (reader.startThread());
+        ASSERT_TRUE (reader.waitForThreadToExit (60000));
+        ASSERT_TRUE (parsed.has_value()) << c.name;
+        EXPECT_EQ (*parsed, c.loads) << c.name;
+    }
+
+    // Through the processor: nothing changes.
+    KestreluneAudioProcessor target;
+    target.noteStore.createNote (50, 0, 1);
+    const auto before = saveState (target);
+    const auto deep = blockNestedTo (30000);
+    target.setStateInformation (deep.getData(), (int) deep.getSize());
+    EXPECT_EQ (saveState (target), before);
+    EXPECT_FALSE (target.stateRestored.load());
 }
 
 TEST (SavedState, ReadsValuesByTheDocumentRules)

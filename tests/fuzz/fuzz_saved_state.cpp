@@ -3,12 +3,17 @@
 //
 // The first byte picks the form: even, the rest goes in as it is (header checks included); odd,
 // the rest is wrapped in a well-formed XML-block header so the XML reader and the state restore
-// behind it get the mutations.
+// behind it get the mutations. Whatever the checked reader lets through must nest no deeper than
+// its bound: the framework's parser recurses once per level.
 #include "engine/Processor.h"
+#include "engine/SavedState.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -31,6 +36,29 @@ KestreluneAudioProcessor& processor()
         return p;
     }();
     return *instance;
+}
+
+// Counted without recursion, so a tree the reader should have refused cannot crash the check.
+int deepestNesting (const juce::XmlElement& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    while (! pending.empty())
+    {
+        const auto [e, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+        for (auto* child : e->getChildIterator())
+            pending.push_back ({ child, depth + 1 });
+    }
+    return deepest;
+}
+
+void checkNesting (const void* block, size_t size)
+{
+    if (auto xml = SavedState::parseStateBlock (block, size))
+        if (deepestNesting (*xml) > SavedState::maxNestingDepth + 1) // text elements sit one below
+            __builtin_trap();
 }
 
 void writeLittleEndian (uint8_t* out, uint32_t v)
@@ -60,10 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (bodySize > 0)
             std::memcpy (block.get() + 8, body, bodySize);
         block[bodySize + 8] = 0;
+        checkNesting (block.get(), bodySize + 9);
         p.setStateInformation (block.get(), (int) (bodySize + 9));
     }
     else
     {
+        checkNesting (bodySize > 0 ? body : nullptr, bodySize);
         p.setStateInformation (bodySize > 0 ? body : nullptr, (int) bodySize);
     }
 

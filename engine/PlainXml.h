@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+// The framework's XML parser is lenient in ways that outside text can turn against it: it
+// recurses once per nesting level (and so does the destructor of the tree it builds), it never
+// returns from a processing instruction followed by text, it reads markup out of DOCTYPE
+// entities and out of unknown references, and it steps past a string's closing quote on some
+// damaged character references. Text from outside is checked here first.
+//
+// True when the text is plain XML of the kind the framework's writer produces: an optional
+// leading declaration, then elements with quoted attributes and text, the five predefined
+// entities and numeric character references of real characters, and no DOCTYPE, comment, CDATA
+// section or other processing instruction; every element opened is closed, and elements nest
+// no deeper than maxDepth. Only the text up to the end of the first (root) element is looked at,
+// as the parser reads no further. The check reads the text once, without recursion.
+bool isPlainXml (std::string_view text, int maxDepth);
