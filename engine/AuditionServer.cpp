@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <algorithm>
@@ -12,7 +13,14 @@
 #include <utility>
 #include <vector>
 
+// Asio's and Beast's defaulted enable_if pointers trip this warning wherever their templates
+// are instantiated.
+#if defined (__GNUC__)
+ #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
+#endif
+
 namespace beast = boost::beast;
+namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 namespace net = boost::asio;
 using tcp = boost::asio::ip::tcp;
@@ -69,17 +77,11 @@ public:
 
     void run()
     {
-        // The WebSocket layer runs its own timers, so the TCP stream's are switched off.
-        beast::get_lowest_layer (ws).expires_never();
-
-        websocket::stream_base::timeout timeouts {};
-        timeouts.handshake_timeout = owner.options.handshakeTimeout;
-        timeouts.idle_timeout = websocket::stream_base::none();
-        timeouts.keep_alive_pings = false;
-        ws.set_option (timeouts);
-        ws.read_message_max (owner.options.maxMessageBytes);
-
-        ws.async_accept (beast::bind_front_handler (&Session::onHandshake, shared_from_this()));
+        // The upgrade request is read here rather than by the WebSocket layer, so that its
+        // headers can be looked at before the connection is accepted.
+        beast::get_lowest_layer (ws).expires_after (owner.options.handshakeTimeout);
+        http::async_read (beast::get_lowest_layer (ws), requestBuffer, requestParser,
+                          beast::bind_front_handler (&Session::onRequest, shared_from_this()));
     }
 
     // Cuts the connection without a closing handshake; used when the server stops.
@@ -92,6 +94,47 @@ public:
     }
 
 private:
+    void onRequest (beast::error_code ec, std::size_t)
+    {
+        if (ec)
+            return;
+
+        auto request = requestParser.release();
+
+        // Browsers put the page's origin on every WebSocket request they make; local clients
+        // send none.
+        if (request.find (http::field::origin) != request.end())
+        {
+            refuse (request.version());
+            return;
+        }
+
+        // The WebSocket layer runs its own timers, so the TCP stream's are switched off.
+        beast::get_lowest_layer (ws).expires_never();
+
+        websocket::stream_base::timeout timeouts {};
+        timeouts.handshake_timeout = owner.options.handshakeTimeout;
+        timeouts.idle_timeout = owner.options.idleTimeout;
+        timeouts.keep_alive_pings = true;
+        ws.set_option (timeouts);
+        ws.read_message_max (owner.options.maxMessageBytes);
+
+        ws.async_accept (request, beast::bind_front_handler (&Session::onHandshake, shared_from_this()));
+    }
+
+    void refuse (unsigned httpVersion)
+    {
+        refusal = { http::status::forbidden, httpVersion };
+        refusal.set (http::field::content_type, "text/plain");
+        refusal.body() = "Forbidden";
+        refusal.keep_alive (false);
+        refusal.prepare_payload();
+
+        // Still under the handshake's time limit.
+        http::async_write (beast::get_lowest_layer (ws), refusal,
+                           [self = shared_from_this()] (beast::error_code, std::size_t) { self->abort(); });
+    }
+
     void onHandshake (beast::error_code ec)
     {
         if (ec)
@@ -131,6 +174,9 @@ private:
     }
 
     websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer requestBuffer;
+    http::request_parser<http::empty_body> requestParser;
+    http::response<http::string_body> refusal;
     beast::flat_buffer buffer;
     Impl& owner;
     bool opened = false;
@@ -171,11 +217,6 @@ void AuditionServer::Impl::stop()
     if (! ioThread.joinable())
         return;
 
-    // Boost's post has a defaulted enable_if pointer that trips the project's warnings.
-   #if defined (__GNUC__)
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wzero-as-null-pointer-constant"
-   #endif
     net::post (ioc, [this]
     {
         beast::error_code ignored;
@@ -189,9 +230,6 @@ void AuditionServer::Impl::stop()
         sessions.clear();
         ioc.stop();
     });
-   #if defined (__GNUC__)
-    #pragma GCC diagnostic pop
-   #endif
 
     ioThread.join();
     boundPort = 0;

@@ -10,6 +10,11 @@
 // A small WebSocket server on its own I/O thread that hands complete text messages to a
 // callback and reports connections opening and closing. It never answers.
 //
+// Only local programs may connect: a handshake carrying an Origin header comes from a web page
+// (any page open in a browser on the machine could otherwise reach the server) and is refused
+// with 403. A client that stops answering the server's pings is dropped after the idle
+// timeout, so a dead connection does not hold one of the connection slots for ever.
+//
 // The callbacks run on the I/O thread, one at a time. start and stop are called from one
 // thread (the owner's); stop must not be called from inside a callback.
 class AuditionServer
@@ -22,6 +27,7 @@ public:
         int backlog = 5;
         int maxConnections = 128;
         std::chrono::milliseconds handshakeTimeout { 3000 };
+        std::chrono::milliseconds idleTimeout { 30000 }; // pinged after half of it in silence
         std::size_t maxMessageBytes = 4u * 1024u * 1024u;
     };
 

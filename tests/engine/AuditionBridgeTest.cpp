@@ -1,5 +1,6 @@
 #include "engine/AuditionBridge.h"
 #include "engine/AuditionDecoding.h"
+#include "engine/AuditionServer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 // Asio's defaulted enable_if pointers trip this warning wherever its templates are instantiated.
@@ -150,9 +152,16 @@ std::vector<std::pair<const char*, std::string>> malformedMessages()
 class TestClient
 {
 public:
-    explicit TestClient (std::uint16_t port)
+    // A web page's socket carries the page's origin; a local program's carries none.
+    explicit TestClient (std::uint16_t port, const std::string& origin = {})
     {
         const tcp::endpoint endpoint { net::ip::make_address ("127.0.0.1"), port };
+
+        if (! origin.empty())
+            ws.set_option (websocket::stream_base::decorator ([origin] (websocket::request_type& request)
+            {
+                request.set (beast::http::field::origin, origin);
+            }));
 
         auto ec = run ([&] (auto handler) { socket().async_connect (endpoint, handler); });
 
@@ -193,6 +202,22 @@ public:
     {
         beast::error_code ignored;
         socket().close (ignored);
+    }
+
+    // Reads (answering the server's pings meanwhile) for the given time; true when the server
+    // ended the connection within it. The client is of no further use afterwards.
+    bool closedByServerWithin (std::chrono::milliseconds time)
+    {
+        beast::flat_buffer buffer;
+        std::optional<beast::error_code> result;
+        ioc.restart();
+        ws.async_read (buffer, [&result] (beast::error_code ec, std::size_t) { result = ec; });
+        ioc.run_for (time);
+        const bool closed = result.has_value() && *result;
+        drop();
+        ioc.restart();
+        ioc.run_for (generousWait);
+        return closed;
     }
 
     // Blocks until the server ends the connection; false when it is still open after the wait.
@@ -521,6 +546,97 @@ TEST_F (AuditionBridgeServerTest, StopClosesConnectionsAndCanBeRepeated)
     beast::error_code ec;
     socket.connect ({ net::ip::make_address ("127.0.0.1"), port }, ec);
     EXPECT_TRUE (ec) << "nothing listens once stopped";
+}
+
+// Any page open in a browser may open sockets to 127.0.0.1; the browser marks them with the
+// page's origin, which no local client sends.
+TEST_F (AuditionBridgeServerTest, HandshakesFromWebPagesAreRefused)
+{
+    bridge.setEnabled (true);
+
+    for (const std::string origin : { "https://example.com", "null", "http://127.0.0.1:9878", "file://" })
+    {
+        TestClient fromPage (port, origin);
+        EXPECT_FALSE (fromPage.isConnected()) << origin;
+    }
+
+    // The answer is a plain refusal, not a WebSocket upgrade.
+    {
+        net::io_context ioc;
+        tcp::socket socket { ioc };
+        socket.connect ({ net::ip::make_address ("127.0.0.1"), port });
+        beast::http::request<beast::http::empty_body> request { beast::http::verb::get, "/", 11 };
+        request.set (beast::http::field::host, "127.0.0.1");
+        request.set (beast::http::field::upgrade, "websocket");
+        request.set (beast::http::field::connection, "Upgrade");
+        request.set (beast::http::field::sec_websocket_key, "dGhlIHNhbXBsZSBub25jZQ==");
+        request.set (beast::http::field::sec_websocket_version, "13");
+        request.set (beast::http::field::origin, "https://example.com");
+        beast::http::write (socket, request);
+
+        beast::flat_buffer buffer;
+        beast::http::response<beast::http::string_body> response;
+        beast::error_code ec;
+        beast::http::read (socket, buffer, response, ec);
+        ASSERT_FALSE (ec) << ec.message();
+        EXPECT_EQ (beast::http::status::forbidden, response.result());
+    }
+
+    EXPECT_EQ (0, bridge.connectedClients.load());
+    EXPECT_TRUE (deliveries().empty());
+
+    // Local clients connect as before.
+    expectStillDelivering ("local");
+    EXPECT_TRUE (waitForClients (0));
+}
+
+// A client that stops answering (a crashed program, a cable pulled) would otherwise hold its
+// connection slot until the server stops.
+TEST (AuditionServer, ClientThatStopsAnsweringIsDroppedAndFreesItsSlot)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int opened = 0, closed = 0;
+    const auto count = [&mutex, &changed] (int& counter)
+    {
+        return [&mutex, &changed, c = &counter]
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            ++*c;
+            changed.notify_all();
+        };
+    };
+    const auto waitFor = [&] (const int& counter, int value)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, generousWait, [&] { return counter >= value; });
+    };
+
+    AuditionServer::Options options;
+    options.maxConnections = 1;
+    options.idleTimeout = 1s;
+    AuditionServer server (options, { count (opened), count (closed), {} });
+    ASSERT_TRUE (server.start());
+
+    // Connected, then silent: it reads nothing, so the server's pings go unanswered.
+    TestClient silent (server.getPort());
+    ASSERT_TRUE (silent.isConnected());
+    ASSERT_TRUE (waitFor (opened, 1));
+    {
+        TestClient waiting (server.getPort());
+        EXPECT_FALSE (waiting.isConnected()) << "the only slot is taken";
+    }
+
+    ASSERT_TRUE (waitFor (closed, 1)) << "the silent client is dropped";
+
+    // The slot is free again, and a client that answers the pings keeps its connection through
+    // several idle periods.
+    TestClient answering (server.getPort());
+    ASSERT_TRUE (answering.isConnected());
+    ASSERT_TRUE (waitFor (opened, 2));
+    EXPECT_FALSE (answering.closedByServerWithin (3 * options.idleTimeout));
+
+    server.stop();
 }
 
 TEST (AuditionBridge, SecondBridgeOnATakenPortRunsWithoutAServer)
