@@ -127,12 +127,18 @@ void checkForUpdate (UpdateStatus& status, const juce::String& baseUrl, Backgrou
     if (statusCode < 200 || statusCode > 299)
         return;
 
-    const auto answer = stream.readEntireStreamAsString();
+    juce::MemoryOutputStream answer;
+    answer.writeFromInputStream (stream, (juce::int64) maxUpdateAnswerBytes + 1);
 
-    if (cancelOnShutdown.isCancelled())
+    if (cancelOnShutdown.isCancelled() || answer.getDataSize() > maxUpdateAnswerBytes)
         return;
 
-    applyUpdateAnswer (status, answer);
+    // The framework's UTF-8 reading trusts every lead byte; text that is not UTF-8 is no answer.
+    const auto* text = static_cast<const char*> (answer.getData());
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) answer.getDataSize()))
+        return;
+
+    applyUpdateAnswer (status, juce::String::fromUTF8 (text, (int) answer.getDataSize()));
 }
 
 bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl, BackgroundTasks& owner)

@@ -61,9 +61,14 @@ UpdateStatus& getUpdateStatus();
 // raises updateAvailable when that version is newer than this release.
 void applyUpdateAnswer (UpdateStatus& status, const juce::String& answer);
 
+// The service answers with a few dozen bytes; an answer longer than this counts as no answer,
+// so a wrong or hostile server cannot make the check read without end.
+inline constexpr size_t maxUpdateAnswerBytes = 16 * 1024;
+
 // Asks the update service at baseUrl (scheme and host, e.g. "https://host") for the current
 // release with one GET of "/api/version" and applies a successful answer. No network, a refused
-// connection, a time-out, an error status or shutdown of owner end it silently.
+// connection, a time-out, an error status, an answer above maxUpdateAnswerBytes or not UTF-8, or
+// shutdown of owner end it silently.
 void checkForUpdate (UpdateStatus& status, const juce::String& baseUrl, BackgroundTasks& owner);
 
 // Runs checkForUpdate on a thread of owner and returns at once; false when no thread was started.

@@ -182,6 +182,35 @@ TEST (UpdateCheck, AsksTheServiceAndTakesInItsAnswer)
     }
 }
 
+TEST (UpdateCheck, AnAnswerAboveTheSizeLimitIsNoAnswer)
+{
+    const auto answerOfSize = [] (size_t bytes)
+    {
+        auto body = answerAnnouncing ("1.0");
+        return body + juce::String::repeatedString (" ", (int) (bytes - (size_t) body.getNumBytesAsUTF8()));
+    };
+
+    struct Case { size_t answerBytes; bool taken; };
+    const Case cases[] = {
+        { maxUpdateAnswerBytes, true },
+        { maxUpdateAnswerBytes + 1, false },
+        { 64 * maxUpdateAnswerBytes, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        LocalHttpServer server ({ 200, answerOfSize (c.answerBytes) });
+        ASSERT_TRUE (server.isListening());
+
+        UpdateStatus status;
+        BackgroundTasks owner;
+        checkForUpdate (status, server.getBaseUrl(), owner);
+
+        EXPECT_EQ (status.updateAvailable.load(), c.taken) << c.answerBytes;
+        EXPECT_EQ (status.latestVersion.get(), c.taken ? "1.0" : "") << c.answerBytes;
+    }
+}
+
 TEST (UpdateCheck, ARefusedConnectionChangesNothing)
 {
     UpdateStatus status;
