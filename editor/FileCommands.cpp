@@ -4,6 +4,7 @@
 #include "editor/MpeJsonFile.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "formats/PictureLoader.h"
 #include "pianoroll/interaction/MidiExport.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
@@ -519,13 +520,18 @@ void EditorFileCommands::chooseOverlayImage()
 
 bool EditorFileCommands::importOverlayImage (const juce::File& file)
 {
-    if (pianoRoll == nullptr || ! isChosen (file) || ! file.existsAsFile())
+    if (pianoRoll == nullptr || ! isChosen (file))
         return false;
 
-    // The framework's loader tells the format from the content; a GIF gives its first frame.
-    auto picture = juce::ImageFileFormat::loadFrom (file);
+    // The format is told from the content; a GIF gives its first frame. A picture that cannot
+    // be read leaves the overlay as it was.
+    auto picture = loadPictureFile (file);
     if (! picture.isValid())
+    {
+        report (juce::MessageBoxIconType::WarningIcon, "Import Image",
+                "Could not read this picture: " + file.getFullPathName());
         return false;
+    }
 
     auto& roll = *pianoRoll;
     roll.overlayFrames.clear(); // an earlier animation must not replace the new picture

@@ -13,6 +13,7 @@ import json
 import os
 import struct
 import sys
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fuzz", "corpus")
 
@@ -195,6 +196,14 @@ def write_saved_state():
     write("saved_state", "damaged_not_utf8", b"\x00" + xml_block(LEGACY_XML.encode().replace(b"</Notes>", b"\xff" * 8 + b"</Notes>")))
     write("saved_state", "damaged_processing_instruction",
           b"\x01" + b'<Kestrelune><Notes><?pi?>text<Note nn="40"/></Notes></Kestrelune>')
+    # Nesting: 30000 levels (about 210 KB) once overflowed the stack; the deepest our own files
+    # go, and nesting hidden behind an entity.
+    write("saved_state", "damaged_deep_nesting",
+          b"\x01" + b"<Kestrelune>" + b"<a>" * 30000 + b"</a>" * 30000 + b"</Kestrelune>")
+    write("saved_state", "xml_deepest_own_nesting",
+          b"\x01" + b'<Kestrelune><Notes><Note nn="61"><LFO t0="0.1"><SP t="0.5" p="1.0"/></LFO></Note></Notes></Kestrelune>')
+    write("saved_state", "damaged_entity_nesting",
+          b"\x01" + b'<!DOCTYPE Kestrelune [<!ENTITY n "<a><a><a></a></a></a>">]><Kestrelune>&n;&amp;&#x41;</Kestrelune>')
 
 
 # --- Animated GIF pictures ---------------------------------------------------------------------
@@ -305,12 +314,136 @@ def write_gif():
     ], global_bits=7))
 
 
+# --- Pictures (PNG, JPEG, GIF) -------------------------------------------------------------------
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+
+def png(width, height, colour_type, rows, bit_depth=8, interlace=0, extra=b""):
+    """rows: the raw bytes of each scanline, without the filter byte (filter 0 is used)."""
+    header = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, interlace)
+    data = zlib.compress(b"".join(b"\x00" + row for row in rows))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra
+            + png_chunk(b"IDAT", data) + png_chunk(b"IEND", b""))
+
+
+ZIGZAG = [0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41, 34, 27,
+          20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58,
+          59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63]
+
+
+def jpeg(width, height, planes):
+    """A baseline JPEG of one (grey) or three (YCbCr) full-resolution planes, each a list of rows of
+    0..255 samples. Flat quantisation and Huffman tables of equal-length codes keep it short."""
+    import math
+    quant = [4] * 64
+    dc_symbols = list(range(12))
+    ac_symbols = [0x00, 0xF0] + [(run << 4) | size for run in range(16) for size in range(1, 11)]
+    dc_code = {sym: (i, 4) for i, sym in enumerate(dc_symbols)}
+    ac_code = {sym: (i, 8) for i, sym in enumerate(ac_symbols)}
+
+    def segment(marker, body):
+        return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+    def huffman_table(table_class, ident, symbols, length):
+        counts = [0] * 16
+        counts[length - 1] = len(symbols)
+        return bytes([(table_class << 4) | ident]) + bytes(counts) + bytes(symbols)
+
+    bits, nbits, out = 0, 0, bytearray()
+
+    def put(code, length):
+        nonlocal bits, nbits
+        bits = (bits << length) | code
+        nbits += length
+        while nbits >= 8:
+            byte = (bits >> (nbits - 8)) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+            nbits -= 8
+        bits &= (1 << nbits) - 1
+
+    def put_value(value):
+        size = abs(value).bit_length()
+        return size, (value if value >= 0 else value + (1 << size) - 1)
+
+    cos = [[math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)] for u in range(8)]
+    previous_dc = [0] * len(planes)
+    for by in range(0, height, 8):
+        for bx in range(0, width, 8):
+            for index, plane in enumerate(planes):
+                block = [[plane[min(by + y, height - 1)][min(bx + x, width - 1)] - 128 for x in range(8)]
+                         for y in range(8)]
+                coefficients = []
+                for v in range(8):
+                    for u in range(8):
+                        cu = math.sqrt(0.5) if u == 0 else 1.0
+                        cv = math.sqrt(0.5) if v == 0 else 1.0
+                        total = sum(block[y][x] * cos[u][x] * cos[v][y] for y in range(8) for x in range(8))
+                        coefficients.append(round(0.25 * cu * cv * total / quant[v * 8 + u]))
+                ordered = [coefficients[z] for z in ZIGZAG]
+                size, value = put_value(ordered[0] - previous_dc[index])
+                previous_dc[index] = ordered[0]
+                put(*dc_code[size])
+                if size:
+                    put(value, size)
+                run = 0
+                for coefficient in ordered[1:]:
+                    if coefficient == 0:
+                        run += 1
+                        continue
+                    while run > 15:
+                        put(*ac_code[0xF0])
+                        run -= 16
+                    size, value = put_value(coefficient)
+                    put(*ac_code[(run << 4) | size])
+                    put(value, size)
+                    run = 0
+                if run:
+                    put(*ac_code[0x00])
+    if nbits:
+        put((1 << (8 - nbits)) - 1, 8 - nbits)
+
+    components = len(planes)
+    frame = struct.pack(">BHHB", 8, height, width, components) + b"".join(
+        bytes([i + 1, 0x11, 0]) for i in range(components))
+    scan = bytes([components]) + b"".join(bytes([i + 1, 0x00]) for i in range(components)) + bytes([0, 63, 0])
+    return (b"\xff\xd8" + segment(0xDB, bytes([0]) + bytes(quant)) + segment(0xC0, frame)
+            + segment(0xC4, huffman_table(0, 0, dc_symbols, 4) + huffman_table(1, 0, ac_symbols, 8))
+            + segment(0xDA, scan) + bytes(out) + b"\xff\xd9")
+
+
+def write_picture():
+    rgba_rows = [bytes(v for x in range(8) for v in (x * 32, y * 32, 128, 255 - x * 16)) for y in range(6)]
+    write("picture", "rgba.png", png(8, 6, 6, rgba_rows))
+    write("picture", "palette_with_transparency.png", png(4, 4, 3, [bytes([0x1B, 0xE4]) for _ in range(4)],
+                                                            bit_depth=2, extra=png_chunk(b"PLTE", palette(4))
+                                                            + png_chunk(b"tRNS", b"\x00\x80")))
+    write("picture", "grey16_interlaced.png", png(1, 1, 0, [b"\x12\x34"], bit_depth=16, interlace=1))
+    grey = [[(x * 29 + y * 17) & 0xFF for x in range(16)] for y in range(8)]
+    write("picture", "grey.jpg", jpeg(16, 8, [grey]))
+    write("picture", "colour.jpg", jpeg(8, 8, [[[(x * 32) & 0xFF for x in range(8)] for _ in range(8)],
+                                               [[128] * 8 for _ in range(8)],
+                                               [[(y * 30) & 0xFF for _ in range(8)] for y in range(8)]]))
+    write("picture", "still.gif", gif(8, 8, [gif_image(0, 0, 8, 8, pattern(8, 8, 4))]))
+    write("picture", "animated.gif", gif(4, 4, [
+        graphic_control(10, disposal=2, transparent=1),
+        gif_image(0, 0, 4, 4, pattern(4, 4, 4)),
+        gif_image(1, 1, 2, 2, [3] * 4, local_bits=1),
+    ]))
+    # A PNG cut short inside its image data once crashed the program.
+    write("picture", "damaged_cut.png", png(8, 6, 6, rgba_rows)[:95])
+
+
 def main():
     write_midi_import()
     write_audition()
     write_mpe_json()
     write_saved_state()
     write_gif()
+    write_picture()
     return 0
 
 

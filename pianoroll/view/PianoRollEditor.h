@@ -3,7 +3,7 @@
 #include "engine/NoteData.h"
 #include "engine/NoteStore.h"
 #include "engine/SavedDesign.h"
-#include "pianoroll/view/GifDecoder.h"
+#include "formats/GifDecoder.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

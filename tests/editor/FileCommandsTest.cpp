@@ -340,6 +340,12 @@ TEST_F (FileCommandsTest, OpeningAFileThatIsNotADocumentReportsAndChangesNothing
     };
     const auto notUtf8 = blockOf ("<Kestrelune><Notes>\xff\xff\xff</Notes></Kestrelune>");
     const auto instruction = blockOf ("<Kestrelune><?x y?>text</Kestrelune>");
+    std::string deep = "<Kestrelune>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    const auto nested = blockOf (deep + "</Kestrelune>");
 
     struct Case
     {
@@ -353,6 +359,7 @@ TEST_F (FileCommandsTest, OpeningAFileThatIsNotADocumentReportsAndChangesNothing
         { "truncated.kq", truncated },
         { "not-utf8.kq", notUtf8 },
         { "instruction.kq", instruction },
+        { "nested.kq", nested },
     };
 
     makeDocumentWithHistory();
@@ -844,4 +851,56 @@ TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)
     EXPECT_TRUE (pianoRoll.imagePanelBounds.isEmpty());
     EXPECT_EQ (juce::Point<float>(), pianoRoll.imagePanelBounds.getPosition());
     EXPECT_EQ (2u, pianoRoll.overlayFrames.size()) << "frames stay until the next picture";
+}
+
+// A cut-short PNG once crashed inside the system's PNG library.
+TEST_F (FileCommandsTest, DamagedPicturesAreReportedAndLeaveTheOverlayAlone)
+{
+    juce::Image picture (juce::Image::ARGB, 40, 20, true);
+    juce::Random random (5);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) 255));
+
+    const auto bytesOf = [&picture] (juce::ImageFileFormat&& format)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (format.writeImageToStream (picture, out));
+        return out.getMemoryBlock();
+    };
+    const auto png = bytesOf (juce::PNGImageFormat());
+    const auto jpeg = bytesOf (juce::JPEGImageFormat());
+    ASSERT_GT (png.getSize(), 200u);
+
+    const auto good = folder.getChildFile ("good.png");
+    ASSERT_TRUE (good.replaceWithData (png.getData(), png.getSize()));
+    ASSERT_TRUE (commands->importOverlayImage (good));
+    ASSERT_TRUE (messages.empty());
+    const auto shown = pianoRoll.overlayImage;
+    pianoRoll.overlayOpacity = 0.8f;
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "cut.png", juce::MemoryBlock (png.getData(), 95) },
+        { "cut.jpg", juce::MemoryBlock (jpeg.getData(), jpeg.getSize() / 2) },
+        { "words.gif", juce::MemoryBlock ("GIF89a but not really", 21) },
+        { "text.bmp", juce::MemoryBlock ("no pixels here", 14) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        messages.clear();
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        EXPECT_FALSE (commands->importOverlayImage (file));
+        ASSERT_EQ (1u, messages.size());
+        EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+        EXPECT_EQ ("Could not read this picture: " + file.getFullPathName(), messages[0].message);
+
+        EXPECT_TRUE (pianoRoll.overlayShown);
+        EXPECT_TRUE (pianoRoll.overlayImage == shown) << "the picture shown stays";
+        EXPECT_FLOAT_EQ (0.8f, pianoRoll.overlayOpacity);
+    }
 }

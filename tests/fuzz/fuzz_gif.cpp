@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the animated GIF decoder of the picture overlay.
-#include "pianoroll/view/GifDecoder.h"
+#include "formats/GifDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pianoroll/view/GifDecoder.h"
+#include "formats/GifDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -538,6 +538,45 @@ TEST (GifDecoder, TooManyFramesOrTooMuchFrameMemoryIsRefusedWhole)
     const auto over = decode (framesGif (4), limits);
     EXPECT_FALSE (over.ok);
     EXPECT_TRUE (over.frames.empty());
+}
+
+// A file of a few dozen bytes can describe frame after frame of the largest canvas, each of
+// which costs a full canvas of memory; the frames of one picture stay within 256 MiB.
+TEST (GifDecoder, SmallFileCannotHoldMoreThanAQuarterGigabyteOfFrames)
+{
+    const GifDecodeLimits defaults;
+    const int side = defaults.maxCanvasSide;
+    const size_t frameBytes = (size_t) side * (size_t) side * 4;
+    const size_t framesThatFit = ((size_t) 256 * 1024 * 1024) / frameBytes;
+
+    GifBuilder builder (side, side, { red, green });
+    for (size_t i = 0; i <= framesThatFit; ++i)
+        builder.image (0, 0, 1, 1, { 1 });
+    const auto bytes = builder.finish();
+    ASSERT_LT (bytes.size(), 200u);
+
+    const auto d = decode (bytes);
+    EXPECT_FALSE (d.ok);
+    EXPECT_TRUE (d.frames.empty());
+}
+
+TEST (GifDecoder, DecodingStopsOnceTheWantedFramesExist)
+{
+    GifBuilder builder (2, 1, { red, green });
+    builder.control (30);
+    builder.image (0, 0, 2, 1, { 0, 1 });
+    builder.image (0, 0, 1, 1, { 1 });
+    const auto bytes = builder.finish();
+
+    GifDecodeLimits firstOnly;
+    firstOnly.framesWanted = 1;
+    const auto d = decode (bytes, firstOnly);
+    ASSERT_TRUE (d.ok);
+    ASSERT_EQ (1u, d.frames.size());
+    EXPECT_EQ (colourOf (red).getARGB(), pixel (d.frames[0], 0, 0));
+    EXPECT_EQ (colourOf (green).getARGB(), pixel (d.frames[0], 1, 0));
+    EXPECT_EQ (300, d.frames[0].delayMs);
+    EXPECT_EQ (2u, decode (bytes).frames.size());
 }
 
 TEST (GifDecoder, ImageLargerThanAnyCanvasEndsTheDecoding)

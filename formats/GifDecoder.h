@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Decoding of animated GIF pictures (GIF87a and GIF89a) for the piano roll's picture overlay.
@@ -19,13 +20,17 @@ struct GifFrame
 };
 
 // Bounds that keep a hostile or broken file from exhausting memory: every frame holds a full
-// copy of the canvas.
+// copy of the canvas, so a few hundred bytes describing many empty frames on a large canvas
+// would otherwise take gigabytes.
 struct GifDecodeLimits
 {
     int maxCanvasSide = 4096;                 // logical screen width and height
     size_t maxFrames = 1000;
-    size_t maxFrameBytes = 512u * 1024u * 1024u; // all frame images of one picture together
+    size_t maxFrameBytes = 256u * 1024u * 1024u; // all frame images of one picture together
     size_t maxDecodedPixels = 128u * 1024u * 1024u; // colour indices of all images together
+    // Decoding ends once this many frames were produced (the rest of the file is not read);
+    // a still picture needs only the first.
+    size_t framesWanted = std::numeric_limits<size_t>::max();
 };
 
 // Appends the decoded frames to `frames` and returns true when the list is not empty at the

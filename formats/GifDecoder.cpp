@@ -1,4 +1,4 @@
-#include "pianoroll/view/GifDecoder.h"
+#include "formats/GifDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -425,6 +425,9 @@ bool decodeGifFrames (std::vector<GifFrame>& frames, const uint8_t* data, size_t
         }
 
         frames.push_back ({ canvas.toImage(), pending.delayMs });
+
+        if (frames.size() - firstNewFrame >= limits.framesWanted)
+            break;
 
         if (pending.disposal == 2)
             canvas.fillRect (image.left, image.top, image.width, image.height, 0);
