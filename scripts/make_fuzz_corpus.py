@@ -418,7 +418,7 @@ def jpeg(width, height, planes):
 def write_picture():
     rgba_rows = [bytes(v for x in range(8) for v in (x * 32, y * 32, 128, 255 - x * 16)) for y in range(6)]
     write("picture", "rgba.png", png(8, 6, 6, rgba_rows))
-    write("picture", "palette_with_transparency.png", png(4, 4, 3, [bytes([0x1B, 0xE4]) for _ in range(4)],
+    write("picture", "palette_with_transparency.png", png(4, 4, 3, [bytes([0x1B]) for _ in range(4)],
                                                             bit_depth=2, extra=png_chunk(b"PLTE", palette(4))
                                                             + png_chunk(b"tRNS", b"\x00\x80")))
     write("picture", "grey16_interlaced.png", png(1, 1, 0, [b"\x12\x34"], bit_depth=16, interlace=1))

@@ -240,3 +240,45 @@ TEST (PictureLoader, RandomDamageNeverCrashesTheLoader)
         }
     }
 }
+
+// The fuzz seeds come from encoders of their own (scripts/make_fuzz_corpus.py), so they check the
+// loader against files the framework did not write.
+TEST (PictureLoader, ReadsTheSeedPicturesOfTheFuzzCorpus)
+{
+    const auto folder = juce::File (KESTRELUNE_SOURCE_DIR).getChildFile ("tests/fuzz/corpus/picture");
+
+    struct Case { const char* name; int width; int height; };
+    const Case cases[] = {
+        { "rgba.png", 8, 6 },
+        { "palette_with_transparency.png", 4, 4 },
+        { "grey16_interlaced.png", 1, 1 },
+        { "grey.jpg", 16, 8 },
+        { "colour.jpg", 8, 8 },
+        { "still.gif", 8, 8 },
+        { "animated.gif", 4, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto picture = loadPictureFile (folder.getChildFile (c.name));
+        ASSERT_TRUE (picture.isValid()) << c.name;
+        EXPECT_EQ (c.width, picture.getWidth()) << c.name;
+        EXPECT_EQ (c.height, picture.getHeight()) << c.name;
+    }
+
+    // Two-bit palette indices 0, 1, 2, 3 in every row; entry i is (67 i, 131 i, 29 i) modulo 256,
+    // the first two with alpha 0 and 128.
+    const auto palette = loadPictureFile (folder.getChildFile ("palette_with_transparency.png"));
+    ASSERT_TRUE (palette.isValid());
+    EXPECT_EQ (0, palette.getPixelAt (0, 3).getAlpha());
+    EXPECT_EQ (128, palette.getPixelAt (1, 3).getAlpha());
+    EXPECT_EQ (juce::Colour (134, 6, 58), palette.getPixelAt (2, 3));
+    EXPECT_EQ (juce::Colour (201, 137, 87), palette.getPixelAt (3, 3));
+
+    // 16-bit grey 0x1234 narrows to 0x12.
+    const auto grey = loadPictureFile (folder.getChildFile ("grey16_interlaced.png"));
+    ASSERT_TRUE (grey.isValid());
+    EXPECT_EQ (juce::Colour (0x12, 0x12, 0x12), grey.getPixelAt (0, 0));
+
+    EXPECT_FALSE (loadPictureFile (folder.getChildFile ("damaged_cut.png")).isValid());
+}
