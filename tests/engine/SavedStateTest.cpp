@@ -173,6 +173,18 @@ std::unique_ptr<juce::XmlElement> stateTree (KestreluneAudioProcessor& p)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
+// A saved-state block around any text: magic, the text's length, the text, a zero byte.
+juce::MemoryBlock blockOfText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
+    block.append (&magic, 4);
+    block.append (&length, 4);
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
 void restoreTree (KestreluneAudioProcessor& p, const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
@@ -343,12 +355,7 @@ TEST (SavedState, BlocksWhoseTextIsNotUtf8ChangeNothing)
         auto damaged = utf8;
         damaged.insert (c.at, c.bytes);
 
-        juce::MemoryBlock block;
-        const uint32_t magic = 0x21324356, length = (uint32_t) damaged.size();
-        block.append (&magic, 4);
-        block.append (&length, 4);
-        block.append (damaged.data(), damaged.size());
-        block.append ("", 1);
+        const auto block = blockOfText (damaged);
 
         KestreluneAudioProcessor target;
         target.noteStore.createNote (50, 0, 1);
@@ -363,17 +370,6 @@ TEST (SavedState, BlocksWhoseTextIsNotUtf8ChangeNothing)
 // for ever; the leading declaration, which every saved block carries, still loads.
 TEST (SavedState, ProcessingInstructionsInsideTheDocumentChangeNothing)
 {
-    const auto blockOf = [] (const std::string& text)
-    {
-        juce::MemoryBlock block;
-        const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
-        block.append (&magic, 4);
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        block.append ("", 1);
-        return block;
-    };
-
     struct Case { const char* text; bool loads; };
     const Case cases[] = {
         { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Kestrelune><Notes><Note nn=\"40\"/></Notes></Kestrelune>", true },
@@ -388,7 +384,7 @@ TEST (SavedState, ProcessingInstructionsInsideTheDocumentChangeNothing)
         KestreluneAudioProcessor target;
         target.noteStore.createNote (50, 0, 1);
         const auto before = saveState (target);
-        const auto block = blockOf (c.text);
+        const auto block = blockOfText (c.text);
         target.setStateInformation (block.getData(), (int) block.getSize());
 
         if (c.loads)
@@ -417,15 +413,7 @@ TEST (SavedState, DeeplyNestedBlocksAreRefusedOnASmallStack)
             text += "<Notes>";
         for (int level = 1; level < depth; ++level)
             text += "</Notes>";
-        text += "</Kestrelune>";
-
-        juce::MemoryBlock block;
-        const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
-        block.append (&magic, 4);
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        block.append ("", 1);
-        return block;
+        return blockOfText (text + "</Kestrelune>");
     };
 
     struct Case { const char* name; int depth; bool loads; };
