@@ -4,88 +4,13 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 
 #include <random>
 
 namespace
 {
-bool samePoints (const PointList& a, const PointList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto& p = a[i];
-        const auto& q = b[i];
-        if (p.time != q.time || p.value != q.value || p.handleInX != q.handleInX || p.handleInY != q.handleInY
-            || p.handleOutX != q.handleOutX || p.handleOutY != q.handleOutY || p.handlesBroken != q.handlesBroken)
-            return false;
-    }
-    return true;
-}
-
-// Field-by-field equality of two notes, ids aside.
-void expectSameNote (const NoteData& a, const NoteData& b)
-{
-    EXPECT_EQ (a.noteNumber, b.noteNumber);
-    EXPECT_EQ (a.startBeat, b.startBeat);
-    EXPECT_EQ (a.lengthBeats, b.lengthBeats);
-    EXPECT_EQ (a.velocity, b.velocity);
-    EXPECT_EQ (a.releaseVelocity, b.releaseVelocity);
-    EXPECT_TRUE (samePoints (a.pitchPoints, b.pitchPoints));
-    EXPECT_TRUE (samePoints (a.pressurePoints, b.pressurePoints));
-    EXPECT_TRUE (samePoints (a.slidePoints, b.slidePoints));
-    EXPECT_TRUE (samePoints (a.panPoints, b.panPoints));
-    EXPECT_EQ (a.pressureEdited, b.pressureEdited);
-    EXPECT_EQ (a.slideEdited, b.slideEdited);
-    EXPECT_EQ (a.panEdited, b.panEdited);
-    EXPECT_EQ (a.ghosted, b.ghosted);
-    EXPECT_EQ (a.customColour, b.customColour);
-    EXPECT_EQ (a.colourA, b.colourA);
-    EXPECT_EQ (a.colourB, b.colourB);
-    EXPECT_EQ (a.lineWidth, b.lineWidth);
-    EXPECT_EQ (a.customPointColour, b.customPointColour);
-    EXPECT_EQ (a.pointColour, b.pointColour);
-    ASSERT_EQ (a.pitchLfos.size(), b.pitchLfos.size());
-    for (size_t i = 0; i < a.pitchLfos.size(); ++i)
-    {
-        const auto& r = a.pitchLfos[i];
-        const auto& s = b.pitchLfos[i];
-        EXPECT_EQ (r.t0, s.t0);
-        EXPECT_EQ (r.t1, s.t1);
-        EXPECT_EQ (r.p0, s.p0);
-        EXPECT_EQ (r.p1, s.p1);
-        EXPECT_EQ (r.cycles, s.cycles);
-        EXPECT_EQ (r.depth, s.depth);
-        EXPECT_EQ (r.tied, s.tied);
-        EXPECT_EQ (r.perp, s.perp);
-        EXPECT_TRUE (samePoints (r.shapePoints, s.shapePoints));
-        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
-    }
-    ASSERT_EQ (a.exprLfos.size(), b.exprLfos.size());
-    for (size_t i = 0; i < a.exprLfos.size(); ++i)
-    {
-        const auto& r = a.exprLfos[i];
-        const auto& s = b.exprLfos[i];
-        EXPECT_EQ (r.type, s.type);
-        EXPECT_EQ (r.t0, s.t0);
-        EXPECT_EQ (r.v1, s.v1);
-        EXPECT_EQ (r.anchorIndex0, s.anchorIndex0);
-        EXPECT_EQ (r.anchorIndex1, s.anchorIndex1);
-        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
-        EXPECT_TRUE (samePoints (r.depthPoints, s.depthPoints));
-    }
-    EXPECT_EQ (a.chopEnabled, b.chopEnabled);
-    EXPECT_EQ (a.chop.slices, b.chop.slices);
-    EXPECT_EQ (a.chop.gap, b.chop.gap);
-    EXPECT_EQ (a.chop.followCurve, b.chop.followCurve);
-    EXPECT_EQ (a.chop.slicePositions, b.chop.slicePositions);
-    EXPECT_TRUE (samePoints (a.chop.velocityPoints, b.chop.velocityPoints));
-    EXPECT_TRUE (samePoints (a.chop.gapPoints, b.chop.gapPoints));
-}
-
-
 // Three notes that between them use every part of the note format.
 NoteList richNotes()
 {
@@ -208,9 +133,7 @@ TEST (SavedState, RoundTripsNotesDesignsAndTheme)
     target.setStateInformation (block.getData(), (int) block.getSize());
 
     const auto restored = target.noteStore.getNotes();
-    ASSERT_EQ (restored.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        expectSameNote (expected[i], restored[i]);
+    EXPECT_TRUE (sameNotes (expected, restored));
     EXPECT_EQ (target.savedDesigns, source.savedDesigns);
     EXPECT_EQ (target.loopStartBar.load(), 3.0);
     EXPECT_EQ (target.scaleMode, 5);
