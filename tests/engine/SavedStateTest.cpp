@@ -6,6 +6,7 @@
 #include "engine/SavedState.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/ThemeRestorer.h"
 
 #include <random>
 
@@ -80,14 +81,6 @@ juce::MemoryBlock saveState (KestreluneAudioProcessor& p)
     p.getStateInformation (block);
     return block;
 }
-
-// Puts the process-wide theme back after a test that changes it.
-struct ThemeRestorer
-{
-    ThemeRestorer() : saved (ThemeManager::getInstance().createXml()) {}
-    ~ThemeRestorer() { ThemeManager::getInstance().restoreFromXml (*saved); }
-    std::unique_ptr<juce::XmlElement> saved;
-};
 
 std::unique_ptr<juce::XmlElement> stateTree (KestreluneAudioProcessor& p)
 {
@@ -451,11 +444,16 @@ TEST (SavedState, UndoGuardMovesOnEveryRestore)
 
 TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
 {
+    // Handles, and whether they were broken apart, come back on every expression curve.
     NoteData n;
-    n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2), pt (1, 0.9, -0.2, -0.1) };
+    n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2, true), pt (1, 0.9, -0.2, -0.1) };
+    n.slidePoints = { pt (0, 0.5), pt (0.5, 0.7, -0.1, 0.05, 0.1, -0.05, true), pt (1, 0.2) };
+    n.panPoints = { pt (0.25, 0.4, -0.05, 0, 0.2, 0.1, true) };
     const auto xml = NoteXml::createNoteElement (n);
-    const auto back = NoteXml::readNoteElement (*xml);
+    const auto back = NoteXml::readNoteElement (*juce::parseXML (xml->toString()));
     EXPECT_TRUE (samePoints (back.pressurePoints, n.pressurePoints));
+    EXPECT_TRUE (samePoints (back.slidePoints, n.slidePoints));
+    EXPECT_TRUE (samePoints (back.panPoints, n.panPoints));
 
     // A file without handle attributes reads straight points, as before.
     auto old = juce::parseXML ("<Note nn=\"60\"><PressP t=\"0\" v=\"0.25\"/><PressP t=\"1\" v=\"0.75\"/></Note>");
