@@ -119,7 +119,7 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     constexpr int midiBytes = 64 * 1024;
     renderMidi.ensureSize (midiBytes);
     filteredMidi.ensureSize (midiBytes);
-    engineNoteOffs.ensureSize (16 * 128 * 3 * 2);
+    engineNoteOffs.ensureSize (32 * 1024); // a note-off for every channel and note, with room to spare
     releaseScratch.setSize (2, std::max (samplesPerBlock, minimumScratchSamples));
     playbackNotes.reserve (1024);
     expandedNotes.reserve (1024);
