@@ -250,70 +250,66 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
     after.insert (after.begin(), plainPoint (cut, value));
 }
 
+namespace
+{
+// Hands each region to the side it lies on, a region crossing the cut to both. `centreStart`
+// and `centreEnd` are the region's centre-line values at its ends (p0/p1 or v0/v1); `finish`
+// completes a part once it is placed.
+template <typename Region, typename Finish>
+void splitRegions (const std::vector<Region>& regions, double cut, CurveReading reading,
+                   double Region::*centreStart, double Region::*centreEnd,
+                   const Side& leftSide, const Side& rightSide,
+                   std::vector<Region>& leftRegions, std::vector<Region>& rightRegions, Finish&& finish)
+{
+    leftRegions.clear();
+    rightRegions.clear();
+
+    for (const auto& region : regions)
+    {
+        const bool crosses = region.t0 < cut && cut < region.t1;
+        // The centre line at the cut, where a crossing region's parts meet.
+        const double centreAtCut = crosses ? region.*centreStart + (region.*centreEnd - region.*centreStart)
+                                                                   * (cut - region.t0) / (region.t1 - region.t0)
+                                           : 0.0;
+
+        if (region.t1 <= cut || crosses)
+        {
+            auto part = region;
+            if (crosses)
+                part.*centreEnd = centreAtCut;
+            placeRegion (part, leftSide, cut, reading, true);
+            finish (part, region, true);
+            leftRegions.push_back (std::move (part));
+        }
+
+        if (region.t0 >= cut || crosses)
+        {
+            auto part = region;
+            if (crosses)
+                part.*centreStart = centreAtCut;
+            placeRegion (part, rightSide, cut, reading, false);
+            finish (part, region, false);
+            rightRegions.push_back (std::move (part));
+        }
+    }
+}
+} // namespace
+
 void splitLfoRegions (const NoteData& whole, double cut, NoteData& left, NoteData& right)
 {
     const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
     const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
 
-    // The centre line at the cut, where a crossing region's parts meet.
-    const auto centreAtCut = [cut] (const auto& region, double atStart, double atEnd)
-    {
-        return atStart + (atEnd - atStart) * (cut - region.t0) / (region.t1 - region.t0);
-    };
+    splitRegions (whole.pitchLfos, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1,
+                  leftSide, rightSide, left.pitchLfos, right.pitchLfos, [] (PitchLfoRegion&, const PitchLfoRegion&, bool) {});
 
-    left.pitchLfos.clear();
-    right.pitchLfos.clear();
-
-    for (const auto& region : whole.pitchLfos)
-    {
-        const bool crosses = region.t0 < cut && cut < region.t1;
-
-        if (region.t1 <= cut || crosses)
-        {
-            auto part = region;
-            if (crosses)
-                part.p1 = centreAtCut (region, region.p0, region.p1);
-            placeRegion (part, leftSide, cut, CurveReading::pitch, true);
-            left.pitchLfos.push_back (std::move (part));
-        }
-
-        if (region.t0 >= cut || crosses)
-        {
-            auto part = region;
-            if (crosses)
-                part.p0 = centreAtCut (region, region.p0, region.p1);
-            placeRegion (part, rightSide, cut, CurveReading::pitch, false);
-            right.pitchLfos.push_back (std::move (part));
-        }
-    }
-
-    left.exprLfos.clear();
-    right.exprLfos.clear();
-
-    for (const auto& region : whole.exprLfos)
-    {
-        const bool crosses = region.t0 < cut && cut < region.t1;
-
-        if (region.t1 <= cut || crosses)
-        {
-            auto part = region;
-            if (crosses)
-                part.v1 = centreAtCut (region, region.v0, region.v1);
-            placeRegion (part, leftSide, cut, CurveReading::held, true);
-            placeExprAnchors (part, region, whole, left, leftSide, cut, true);
-            left.exprLfos.push_back (std::move (part));
-        }
-
-        if (region.t0 >= cut || crosses)
-        {
-            auto part = region;
-            if (crosses)
-                part.v0 = centreAtCut (region, region.v0, region.v1);
-            placeRegion (part, rightSide, cut, CurveReading::held, false);
-            placeExprAnchors (part, region, whole, right, rightSide, cut, false);
-            right.exprLfos.push_back (std::move (part));
-        }
-    }
+    splitRegions (whole.exprLfos, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
+                  leftSide, rightSide, left.exprLfos, right.exprLfos,
+                  [&] (ExprLfoRegion& part, const ExprLfoRegion& original, bool onLeft)
+                  {
+                      placeExprAnchors (part, original, whole, onLeft ? left : right, onLeft ? leftSide : rightSide,
+                                        cut, onLeft);
+                  });
 }
 
 void splitChop (const NoteData& whole, double cut, NoteData& left, NoteData& right)

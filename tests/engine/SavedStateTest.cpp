@@ -4,6 +4,7 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "NoteFixtures.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "tests/support/ThemeRestorer.h"
@@ -12,67 +13,10 @@
 
 namespace
 {
-// Three notes that between them use every part of the note format.
+// Notes that between them use every part of the note format.
 NoteList richNotes()
 {
-    NoteData a;
-    a.noteNumber = 64;
-    a.startBeat = 1.25;
-    a.lengthBeats = 2.5;
-    a.velocity = 90;
-    a.releaseVelocity = 30;
-    a.pitchPoints = { pt (0, 0, 0, 0, 0.1, 0.5), pt (0.5, 2.0, -0.1, 0.3, 0.1, -0.3, true), pt (1, 0) };
-    a.pressurePoints = { pt (0, 0.2, 0, 0, 0.2, 0.1), pt (1, 0.9) };
-    a.pressureEdited = true;
-    a.customColour = true;
-    a.colourA = 0xff112233u;
-    a.colourB = 0x80abcdefu;
-
-    NoteData b;
-    b.noteNumber = 48;
-    b.startBeat = 4;
-    b.ghosted = true;
-    b.lineWidth = 3.5f;
-    b.customPointColour = true;
-    b.pointColour = 0xffef4444u;
-    PitchLfoRegion lfo;
-    lfo.t0 = 0.25;
-    lfo.t1 = 0.75;
-    lfo.p0 = 1;
-    lfo.p1 = -1;
-    lfo.cycles = 3;
-    lfo.depth = 0.5;
-    lfo.perp = true;
-    lfo.tied = false;
-    lfo.shapePoints = { pt (0, 0), pt (0.5, 1, 0, 0, 0.2, 0.1, true), pt (1, 0) };
-    lfo.generatedPoints = { pt (0.25, 1), pt (0.5, 1.5), pt (0.75, -1) };
-    b.pitchLfos.push_back (lfo);
-    ExprLfoRegion expr;
-    expr.type = 1;
-    expr.t0 = 0.1;
-    expr.t1 = 0.9;
-    expr.v0 = 0.3;
-    expr.v1 = 0.7;
-    expr.anchorIndex0 = 0;
-    expr.anchorIndex1 = 1;
-    expr.depthPoints = { pt (0, 1, 0, 0, 0.3, 0) };
-    expr.generatedPoints = { pt (0.1, 0.3, 0, 0, 0.05, 0.1), pt (0.9, 0.7) };
-    b.exprLfos.push_back (expr);
-    b.slidePoints = { pt (0, 0.3), pt (1, 0.6) };
-
-    NoteData c;
-    c.noteNumber = 72;
-    c.startBeat = 8;
-    c.lengthBeats = 1;
-    c.chopEnabled = true;
-    c.chop.slices = 3;
-    c.chop.gap = 0.25;
-    c.chop.followCurve = false;
-    c.chop.slicePositions = { 0, 0.3, 0.6, 1 };
-    c.chop.speedPoints = { pt (0, 0.5), pt (1, 0.5) };
-    c.chop.velocityPoints = { pt (0, 1, 0, 0, 0.25, 0), pt (1, 0.5) };
-    c.chop.gapPoints = { pt (0, 0.2), pt (1, 0.8, -0.1, 0.2) };
-    return { a, b, c };
+    return { everyFieldNote(), makeNote (48, 4, 1) };
 }
 
 juce::MemoryBlock saveState (KestreluneAudioProcessor& p)

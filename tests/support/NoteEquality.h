@@ -61,12 +61,12 @@ public:
     std::string differences;
 };
 
-inline void comparePitchLfo (Comparison& c, const std::string& name, const PitchLfoRegion& a, const PitchLfoRegion& b)
+// What both kinds of LFO region hold beyond their own ends and centre line.
+template <typename Region>
+void compareLfoShape (Comparison& c, const std::string& name, const Region& a, const Region& b)
 {
     c.field (name + ".t0", a.t0, b.t0);
     c.field (name + ".t1", a.t1, b.t1);
-    c.field (name + ".p0", a.p0, b.p0);
-    c.field (name + ".p1", a.p1, b.p1);
     c.field (name + ".cycles", a.cycles, b.cycles);
     c.field (name + ".depth", a.depth, b.depth);
     c.field (name + ".tied", a.tied, b.tied);
@@ -77,23 +77,21 @@ inline void comparePitchLfo (Comparison& c, const std::string& name, const Pitch
     c.points (name + ".generatedPoints", a.generatedPoints, b.generatedPoints);
 }
 
+inline void comparePitchLfo (Comparison& c, const std::string& name, const PitchLfoRegion& a, const PitchLfoRegion& b)
+{
+    c.field (name + ".p0", a.p0, b.p0);
+    c.field (name + ".p1", a.p1, b.p1);
+    compareLfoShape (c, name, a, b);
+}
+
 inline void compareExprLfo (Comparison& c, const std::string& name, const ExprLfoRegion& a, const ExprLfoRegion& b)
 {
     c.field (name + ".type", a.type, b.type);
-    c.field (name + ".t0", a.t0, b.t0);
-    c.field (name + ".t1", a.t1, b.t1);
     c.field (name + ".v0", a.v0, b.v0);
     c.field (name + ".v1", a.v1, b.v1);
     c.field (name + ".anchorIndex0", a.anchorIndex0, b.anchorIndex0);
     c.field (name + ".anchorIndex1", a.anchorIndex1, b.anchorIndex1);
-    c.field (name + ".cycles", a.cycles, b.cycles);
-    c.field (name + ".depth", a.depth, b.depth);
-    c.field (name + ".tied", a.tied, b.tied);
-    c.field (name + ".perp", a.perp, b.perp);
-    c.points (name + ".shapePoints", a.shapePoints, b.shapePoints);
-    c.points (name + ".depthPoints", a.depthPoints, b.depthPoints);
-    c.points (name + ".speedPoints", a.speedPoints, b.speedPoints);
-    c.points (name + ".generatedPoints", a.generatedPoints, b.generatedPoints);
+    compareLfoShape (c, name, a, b);
 }
 
 inline void compareChop (Comparison& c, const ChopSettings& a, const ChopSettings& b)
