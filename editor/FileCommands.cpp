@@ -65,8 +65,9 @@ namespace FileChooserSetups
 {
 const FileChooserSetup& saveQuarlo()
 {
-    static const FileChooserSetup setup { "Save Quarlo", "*.kq", ChooserStart::documents,
-                                        saveFlags | juce::FileBrowserComponent::warnAboutOverwriting,
+    // No overwrite warning from the chooser: it would ask about the name as typed, not about
+    // the file the save writes once the name has its extension. The command asks itself.
+    static const FileChooserSetup setup { "Save Quarlo", "*.kq", ChooserStart::documents, saveFlags,
                                         ChooserSlot::save, quarloExtension };
     return setup;
 }
@@ -230,6 +231,15 @@ FileCommandMessage EditorFileCommands::newWorkspaceQuestion()
              "Cancel" };
 }
 
+FileCommandMessage EditorFileCommands::overwriteQuestion (const juce::File& target)
+{
+    return { juce::MessageBoxIconType::WarningIcon,
+             "File already exists",
+             "There's already a file called: " + target.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+             "Overwrite",
+             "Cancel" };
+}
+
 FileCommandMessage EditorFileCommands::noNotesFoundMessage (const juce::String& commandTitle, const juce::File& file)
 {
     return { juce::MessageBoxIconType::InfoIcon, commandTitle, "No notes found in: " + file.getFileName(), {}, {} };
@@ -280,6 +290,25 @@ void EditorFileCommands::launch (const FileChooserSetup& setup, FileHandler hand
     });
 }
 
+bool EditorFileCommands::writeAfterAsking (const juce::File& chosen, const juce::String& extension, FileWriter writer)
+{
+    if (! isChosen (chosen))
+        return false;
+
+    // The name is settled first, so the question is about the file that would be replaced.
+    const auto target = withSaveExtension (chosen, extension);
+    if (! target.existsAsFile())
+        return (this->*writer) (target); // a folder in the way makes the write fail and say so
+
+    juce::WeakReference<EditorFileCommands> weakThis (this);
+    asker (overwriteQuestion (target), messageParent.getComponent(), [weakThis, target, writer] (int result)
+    {
+        if (auto* self = weakThis.get(); self != nullptr && result == 1)
+            (self->*writer) (target);
+    });
+    return false;
+}
+
 void EditorFileCommands::launchUnslotted (const FileChooserSetup& setup, FileHandler handler)
 {
     // No slot: the chooser is shared with its own result callback, which keeps it alive until
@@ -322,11 +351,11 @@ void EditorFileCommands::saveQuarlo()
 
 bool EditorFileCommands::writeQuarloFile (const juce::File& chosen)
 {
-    if (! isChosen (chosen))
-        return false;
+    return writeAfterAsking (chosen, quarloExtension, &EditorFileCommands::writeQuarloTo);
+}
 
-    const auto target = withSaveExtension (chosen, quarloExtension);
-
+bool EditorFileCommands::writeQuarloTo (const juce::File& target)
+{
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
@@ -427,10 +456,11 @@ void EditorFileCommands::exportMidiFile()
 
 bool EditorFileCommands::saveExportedMidi (const juce::File& chosen)
 {
-    if (! isChosen (chosen))
-        return false;
+    return writeAfterAsking (chosen, midiExtension, &EditorFileCommands::exportMidiTo);
+}
 
-    const auto target = withSaveExtension (chosen, midiExtension);
+bool EditorFileCommands::exportMidiTo (const juce::File& target)
+{
     auto fail = [this, &target]
     {
         report (juce::MessageBoxIconType::WarningIcon, "Export MIDI",
@@ -457,11 +487,11 @@ void EditorFileCommands::exportMpeFile()
 
 bool EditorFileCommands::writeMpeFile (const juce::File& chosen)
 {
-    if (! isChosen (chosen))
-        return false;
+    return writeAfterAsking (chosen, mpeExtension, &EditorFileCommands::writeMpeTo);
+}
 
-    const auto target = withSaveExtension (chosen, mpeExtension);
-
+bool EditorFileCommands::writeMpeTo (const juce::File& target)
+{
     MpeLoopSettings loop;
     loop.loopEndBeat = processor.loopEndBeat;
     loop.loopEndManual = processor.loopEndManual;

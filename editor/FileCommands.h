@@ -116,9 +116,13 @@ public:
     void newWorkspace();
     void confirmNewWorkspace (int result);
 
+    // The save-type commands give the chosen name the command's extension; when a file of
+    // that name exists they ask first (overwriteQuestion) and write only on "Overwrite". They
+    // return true when the file was written at once; false when nothing was written (yet).
+
     // Quarlo documents (.kq): the processor's saved state as a file.
     void saveQuarlo();
-    bool writeQuarloFile (const juce::File& chosen); // true when the file was written
+    bool writeQuarloFile (const juce::File& chosen);
     void openQuarlo();
     bool loadQuarloFile (const juce::File& file);    // true when a document was loaded
 
@@ -130,9 +134,9 @@ public:
 
     // Exports of the notes.
     void exportMidiFile();
-    bool saveExportedMidi (const juce::File& chosen); // true when the file was written
+    bool saveExportedMidi (const juce::File& chosen);
     void exportMpeFile();
-    bool writeMpeFile (const juce::File& chosen);     // true when the file was written
+    bool writeMpeFile (const juce::File& chosen);
 
     // Audio scan: a chosen audio file is analysed into the piano roll's spectrogram after the
     // user agrees; the tempo is taken when the file is chosen (120 when the processor has none).
@@ -156,6 +160,7 @@ public:
     static FileCommandMessage newWorkspaceQuestion();
     static FileCommandMessage noNotesFoundMessage (const juce::String& commandTitle, const juce::File& file);
     static FileCommandMessage scanAudioQuestion (const juce::File& file);
+    static FileCommandMessage overwriteQuestion (const juce::File& target);
 
     // The chooser slots; each keeps its chooser until the next command of that slot.
     std::unique_ptr<juce::FileChooser> openChooser;
@@ -163,6 +168,12 @@ public:
 
 private:
     using FileHandler = bool (EditorFileCommands::*) (const juce::File&);
+    using FileWriter = bool (EditorFileCommands::*) (const juce::File& target);
+
+    bool writeAfterAsking (const juce::File& chosen, const juce::String& extension, FileWriter writer);
+    bool writeQuarloTo (const juce::File& target);
+    bool exportMidiTo (const juce::File& target);
+    bool writeMpeTo (const juce::File& target);
 
     void launch (const FileChooserSetup& setup, FileHandler handler);
     void launchUnslotted (const FileChooserSetup& setup, FileHandler handler);

@@ -9,27 +9,12 @@ constexpr double newtonTolerance = 0.0001;
 constexpr double minSlope = 0.00001;
 constexpr int maxNewtonSteps = 8;
 
-// Solves X(s) = u for the cubic whose time controls are 0, c1, c2, 1, then returns the value
-// of the cubic with value controls y0..y3 at that s.
+// The value of the cubic with value controls y0..y3 where its time (controls 0, c1, c2, 1)
+// reaches u.
 double bezierValueAtTime (double u, double c1, double c2,
                           double y0, double y1, double y2, double y3) noexcept
 {
-    double s = u;
-    for (int step = 0; step < maxNewtonSteps; ++step)
-    {
-        const double m = 1.0 - s;
-        const double x = 3.0 * m * m * s * c1 + 3.0 * m * s * s * c2 + s * s * s;
-        const double f = x - u;
-        if (std::abs (f) < newtonTolerance)
-            break;
-
-        const double dx = 3.0 * m * m * c1 + 6.0 * m * s * (c2 - c1) + 3.0 * s * s * (1.0 - c2);
-        if (std::abs (dx) < minSlope)
-            break;
-
-        s = clampUnit (s - f / dx);
-    }
-
+    const double s = bezierParameterForTime (u, c1, c2);
     const double m = 1.0 - s;
     return m * m * m * y0 + 3.0 * m * m * s * y1 + 3.0 * m * s * s * y2 + s * s * s * y3;
 }
@@ -102,6 +87,26 @@ double expressionAtBeat (const NoteData& note, const PointList& points, int32_t 
     return evaluateExpressionCurve (points, t);
 }
 } // namespace
+
+double bezierParameterForTime (double u, double c1, double c2) noexcept
+{
+    double s = u;
+    for (int step = 0; step < maxNewtonSteps; ++step)
+    {
+        const double m = 1.0 - s;
+        const double x = 3.0 * m * m * s * c1 + 3.0 * m * s * s * c2 + s * s * s;
+        const double f = x - u;
+        if (std::abs (f) < newtonTolerance)
+            break;
+
+        const double dx = 3.0 * m * m * c1 + 6.0 * m * s * (c2 - c1) + 3.0 * s * s * (1.0 - c2);
+        if (std::abs (dx) < minSlope)
+            break;
+
+        s = clampUnit (s - f / dx);
+    }
+    return s;
+}
 
 double evaluatePitchCurve (const PointList& points, double x) noexcept
 {

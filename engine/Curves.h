@@ -13,3 +13,7 @@ inline double clampUnit (double v) noexcept
 double evaluatePitchCurve (const PointList& points, double x) noexcept;      // semitones
 double evaluateExpressionCurve (const PointList& points, double x) noexcept; // clamped 0..1
 double evaluateCurve (const PointList& points, double x) noexcept;           // not clamped
+
+// The parameter at which the cubic with time controls 0, c1, c2, 1 reaches time u (0..1): the
+// solver every bezier segment is read with.
+double bezierParameterForTime (double u, double c1, double c2) noexcept;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -132,6 +133,7 @@ void MpeRenderer::prepare (double) noexcept
 {
     clearVoices();
     configSent = false;
+    carryOverJump = false;
     lastBlockEndBeat = -1.0;
     startedNoteIds.clear();
 }
@@ -168,6 +170,7 @@ void MpeRenderer::reset (juce::MidiBuffer& out) noexcept
 {
     allNotesOff (out);
     startedNoteIds.clear();
+    carryOverJump = false;
     primed = false;
     configSent = false;
     lastBlockEndBeat = -1.0;
@@ -309,10 +312,51 @@ int MpeRenderer::allocateVoice (juce::MidiBuffer& out, int& samplePosition) noex
     return victim;
 }
 
-void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples) noexcept
+// Ends every voice except those whose note is in the list, sounds and covers the beat; the
+// kept ones count as started.
+void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, const NoteList& notes, double beat) noexcept
 {
-    allNotesOff (out);
     startedNoteIds.clear();
+
+    for (int slot = 0; slot < numVoices; ++slot)
+    {
+        auto& voice = voices[(size_t) slot];
+        if (! voice.active)
+            continue;
+
+        const int index = findNote (notes, voice.noteId);
+        if (index >= 0)
+        {
+            const auto& note = notes[(size_t) index];
+            if (! note.ghosted && note.noteNumber == voice.noteNumber
+                && note.startBeat <= beat && beat < note.startBeat + note.lengthBeats)
+            {
+                rememberStarted (notes, voice.noteId, beat);
+                continue;
+            }
+        }
+
+        const int sample = std::max (0, voice.noteOnOffset);
+        const auto channel = voiceChannel (slot);
+        addPitchBend (out, sample, channel, centreBend);
+        addPressure (out, sample, channel, 0);
+        addNoteOff (out, sample, channel, voice.noteNumber, index >= 0 ? releaseVelocityOf (notes[(size_t) index]) : 0);
+        voice = MpeVoice {};
+    }
+}
+
+void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples,
+                              bool carry) noexcept
+{
+    if (carry)
+    {
+        endVoicesNotSoundingAt (out, notes, beat);
+    }
+    else
+    {
+        allNotesOff (out);
+        startedNoteIds.clear();
+    }
 
     // Controllers at sample 0 and the note-on one sample later, inside the block even when the
     // block is a single sample long.
@@ -322,6 +366,9 @@ void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, doub
     {
         if (note.ghosted || ! (note.startBeat <= beat && beat < note.startBeat + note.lengthBeats))
             continue;
+
+        if (carry && startedNoteIds.contains (note.id))
+            continue; // still sounding from before the jump
 
         int sample = 0;
         const int slot = allocateVoice (out, sample);
@@ -481,6 +528,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, dou
 
     if (! playing)
     {
+        carryOverJump = false;
         if (primed)
         {
             allNotesOff (out);
@@ -493,6 +541,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, dou
 
     const bool chase = ! primed
                        || (lastBlockEndBeat >= 0.0 && std::abs (startBeat - lastBlockEndBeat) > chaseJumpBeats);
+    const bool carry = std::exchange (carryOverJump, false) && primed;
     lastBlockEndBeat = endBeat;
     primed = true;
 
@@ -504,7 +553,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, dou
     }
 
     if (chase)
-        chaseNotes (out, notes, startBeat, samples);
+        chaseNotes (out, notes, startBeat, samples, carry);
 
     endFinishedVoices (out, notes, startBeat);
     startNewNotes (out, notes, startBeat, endBeat, samples);

@@ -56,6 +56,11 @@ public:
     // Stops: all notes off, then forgets what was started and the configuration.
     void reset (juce::MidiBuffer& out) noexcept;
 
+    // The next playing block continues playback from another clock (the host taking over from
+    // local playback): should its position jump, the voices whose notes also sound at the new
+    // position keep sounding instead of being ended and started again. Only the next block.
+    void carrySoundingNotesOverNextJump() noexcept { carryOverJump = true; }
+
     int getActiveVoiceCount() const noexcept { return activeVoiceCount.load(); }
 
     // Ids of the notes started since the last chase, stop or reset: a sorted, fixed-capacity
@@ -95,7 +100,8 @@ private:
     void sendConfiguration (juce::MidiBuffer& out) noexcept;
     void sendBendSensitivity (juce::MidiBuffer& out) noexcept;
     void announceBendRange (juce::MidiBuffer& out) noexcept;
-    void chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples) noexcept;
+    void chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples, bool carry) noexcept;
+    void endVoicesNotSoundingAt (juce::MidiBuffer& out, const NoteList& notes, double beat) noexcept;
     int allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept;
 
     void endFinishedVoices (juce::MidiBuffer& out, const NoteList& notes, double blockStart) noexcept;
@@ -116,6 +122,7 @@ private:
     bool primed = false;
     bool configSent = false;
     double lastBlockEndBeat = -1.0;
+    bool carryOverJump = false;
     StartedNoteIds startedNoteIds;
     double pitchBendRange = 48.0;
 

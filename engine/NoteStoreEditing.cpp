@@ -1,6 +1,7 @@
 #include "engine/NoteStoreEditing.h"
 
 #include "engine/Curves.h"
+#include "engine/NoteSplitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,7 +262,8 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
     right.startBeat = beat;
     right.lengthBeats = start + length - beat;
 
-    // Both halves play as the whole did: same velocities, and every curve divided at the cut.
+    // Both halves play and look as the whole did: same velocities and colours, every curve,
+    // LFO region and chop setting divided at the cut.
     for (auto* half : { &left, &right })
     {
         half->ghosted = note.ghosted;
@@ -270,6 +272,12 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
         half->pressureEdited = note.pressureEdited;
         half->slideEdited = note.slideEdited;
         half->panEdited = note.panEdited;
+        half->customColour = note.customColour;
+        half->colourA = note.colourA;
+        half->colourB = note.colourB;
+        half->lineWidth = note.lineWidth;
+        half->customPointColour = note.customPointColour;
+        half->pointColour = note.pointColour;
     }
 
     splitCurveAt (note.pitchPoints, cut, straightPitchAt (note.pitchPoints, cut), left.pitchPoints, right.pitchPoints);
@@ -279,6 +287,8 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
                   left.slidePoints, right.slidePoints);
     splitCurveAt (note.panPoints, cut, evaluateExpressionCurve (note.panPoints, cut),
                   left.panPoints, right.panPoints);
+    splitLfoRegions (note, cut, left, right);
+    splitChop (note, cut, left, right);
     return true;
 }
 

@@ -16,7 +16,7 @@ namespace
     {
         full,          // t, p, handles when any is set, and "broken"
         noBroken,      // as full, but the broken flag is never written
-        value,         // t, v
+        value,         // t, v, handles when any is set, and "broken"
         generatedExpr, // t, v, handles and "broken"
         chop,          // t, p
         chopCurve      // t, p, then each handle component only when non-zero
@@ -50,9 +50,10 @@ namespace
                 break;
             case PointForm::value:
                 e->setAttribute ("v", p.value);
-                // Expression handles were once dropped here, so a curved expression segment came
-                // back straight; older readers ignore the extra attributes.
-                writeHandles (*e, p, false);
+                // Expression handles (and whether they are broken apart) were once dropped here,
+                // so a curved expression segment came back straight; older readers ignore the
+                // extra attributes and files without them still read as straight points.
+                writeHandles (*e, p, true);
                 break;
             case PointForm::generatedExpr:
                 e->setAttribute ("v", p.value);

@@ -10,6 +10,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <utility>
 
 KestreluneAudioProcessor::MpeRecordingSlot::MpeRecordingSlot()
@@ -30,11 +31,18 @@ void KestreluneAudioProcessor::MpeRecordingSlot::reset()
     pan.clear();
 }
 
+namespace
+{
+// Room for the note-offs an engine renders when it is cut off, even before the first prepare.
+constexpr int minimumScratchSamples = 512;
+} // namespace
+
 //==============================================================================
 KestreluneAudioProcessor::KestreluneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     RecordedNoteRing::reserveCurves (finishedNote);
+    releaseScratch.setSize (2, minimumScratchSamples);
 
     for (int i = 0; i < numParameterSlots; ++i)
     {
@@ -94,6 +102,10 @@ const juce::String KestreluneAudioProcessor::getName() const { return "Kestrelun
 
 void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    // A host may prepare again mid-play (a new block size or rate): what sounds is ended
+    // before the engines and the renderer forget their voices.
+    releaseHeldNotesBeforeReset();
+
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     renderer.prepare (currentSampleRate);
@@ -107,12 +119,15 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     constexpr int midiBytes = 64 * 1024;
     renderMidi.ensureSize (midiBytes);
     filteredMidi.ensureSize (midiBytes);
+    engineNoteOffs.ensureSize (32 * 1024); // a note-off for every channel and note, with room to spare
+    releaseScratch.setSize (2, std::max (samplesPerBlock, minimumScratchSamples));
     playbackNotes.reserve (1024);
     expandedNotes.reserve (1024);
 }
 
 void KestreluneAudioProcessor::releaseResources()
 {
+    releaseHeldNotesBeforeReset();
     renderer.clearVoices();
     pluginHost.releaseResources();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AuditionBridge.h"
+#include "engine/HeldNotes.h"
 #include "engine/MappableParameter.h"
 #include "engine/MpeRenderer.h"
 #include "engine/NoteData.h"
@@ -78,6 +79,28 @@ public:
 
     // Editor timer: appends every waiting recorded note to out; returns how many.
     int drainRecordedNotes (NoteList& out);
+
+    //==============================================================================
+    // Where a block's MIDI is sounded: the hosted plug-in when one is loaded, else the chosen
+    // built-in engine, else nothing.
+    enum class SoundEngine
+    {
+        none,
+        builtInSynth,
+        builtInSampler,
+        hostedPlugin
+    };
+
+    // Sees every MIDI buffer handed to a sound engine, on the thread that hands it over (the
+    // audio thread, or the message thread in prepareToPlay and releaseResources), so tests can
+    // watch what the engines receive. Set it only while no block runs.
+    struct EngineMidiObserver
+    {
+        virtual ~EngineMidiObserver() = default;
+        virtual void engineReceived (SoundEngine engine, const juce::MidiBuffer& midi) = 0;
+    };
+
+    std::atomic<EngineMidiObserver*> engineMidiObserver { nullptr };
 
     // Audition server thread: the notes to audition replace the pending ones.
     void storePendingAudition (std::vector<NoteData> notes, juce::String name);
@@ -275,8 +298,7 @@ private:
         bool triggerMode = false; // playbackMode 1, read once per block
     };
 
-    // Ends every sounding note and closes the block with the note-offs (a stop request, or
-    // MIDI out just switched off).
+    // Ends every sounding note and closes the block with the note-offs (a stop request).
     void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn);
     void releaseSoundingNotes();
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
@@ -289,7 +311,13 @@ private:
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
+    SoundEngine selectedEngine() const;
+    void switchEngine (SoundEngine next, int numSamples);
+    void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
+    void releaseHeldNotesBeforeReset();
     void handOutMidi (juce::MidiBuffer& hostMidi);
+    void giveHostMidi (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& midi);
+    void releaseHostNotes (juce::MidiBuffer& hostMidi);
     void playMetronome (juce::AudioBuffer<float>&, const BlockTransport&);
     static void addClick (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& click, int& position);
     void feedScope (const juce::AudioBuffer<float>&, const juce::MidiBuffer&);
@@ -303,6 +331,14 @@ private:
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
+
+    // Bend, pressure and CC74 a member channel sent while no note of its own was recorded.
+    struct InitialExpression
+    {
+        bool hasPitch = false, hasPressure = false, hasSlide = false;
+        double pitch = 0.0, pressure = 0.0, slide = 0.5;
+    };
+    void rememberInitialExpression (InitialExpression&, const juce::MidiMessage&, int bendRange);
     bool isAlreadyRecording (int noteNumber, int channel, bool mpe) const;
     NoteData& prepareFinishedNote();
     static void addPoint (std::vector<RecordedPoint>&, double time, double value);
@@ -322,6 +358,7 @@ private:
 
     std::array<RecordingNote, 128> recordingNotes {};
     std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;
+    std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
     std::array<PendingInputNote, 128> pendingInputNotes {};
     bool recordingActive = false;
@@ -339,7 +376,17 @@ private:
 
     // Whether the previous block sent notes out, so switching output off can end them.
     bool outputWasEnabled = true;
-    bool midiOutputWasEnabled = true;
+
+    // What the host and the engine receiving the MIDI hold, so whichever is cut off gets the
+    // note-offs of exactly its own notes.
+    HeldNotes hostHeldNotes;
+    HeldNotes engineHeldNotes;
+    SoundEngine receivingEngine = SoundEngine::none;
+    juce::MidiBuffer engineNoteOffs;          // scratch: the note-offs of an engine being cut off
+    juce::AudioBuffer<float> releaseScratch;  // and the audio it renders with them, discarded
+    // Raised by prepareToPlay and releaseResources while the host held notes: the next block
+    // sends their note-offs before anything else.
+    std::atomic<bool> hostNotesToRelease { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessor)
 };

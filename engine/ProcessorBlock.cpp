@@ -60,20 +60,6 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     // Read once: every step of this block sees the same mode.
     const bool triggerMode = playbackMode.load() == 1;
 
-    // MIDI out just switched off: the host must still hear the end of the notes it was sent.
-    // The renderer picks them up again for the synth from the next block.
-    const bool midiOut = midiOutputEnabled.load();
-    if (! midiOut && midiOutputWasEnabled)
-    {
-        midiOutputWasEnabled = false;
-        if (renderer.getActiveVoiceCount() > 0 || std::find (heldUiNotes.begin(), heldUiNotes.end(), true) != heldUiNotes.end())
-        {
-            endBlockWithNoteOffs (buffer, midi, ! triggerMode);
-            return;
-        }
-    }
-    midiOutputWasEnabled = midiOut;
-
     readPlayTrigger();
 
     if (triggerMode)
@@ -131,7 +117,7 @@ void KestreluneAudioProcessor::endBlockWithNoteOffs (juce::AudioBuffer<float>& b
     // The note-offs reach the synth whatever the interface's audio switch says, and the host
     // whatever the MIDI switch says, so nothing keeps sounding anywhere.
     renderSound (buffer, midi, addMidiIn, false);
-    clearAndCopy (midi, renderMidi);
+    giveHostMidi (midi, renderMidi);
 
     if (muted.load())
         buffer.clear();
@@ -143,25 +129,22 @@ void KestreluneAudioProcessor::handleOutputDisabled (juce::AudioBuffer<float>& b
 
     if (outputWasEnabled)
     {
-        // The block that finds the output switched off ends whatever was sounding: the synth
-        // and, when it was receiving the notes, the host get their note-offs. After that,
+        // The block that finds the output switched off ends whatever was sounding: the engine
+        // and the host each get the note-offs of the notes they hold. The renderer forgets its
+        // voices, so the pattern's notes start afresh once the output is back. After that,
         // nothing leaves the processor until the output is switched on again.
         outputWasEnabled = false;
         releaseSoundingNotes();
-        renderSound (buffer, midi, false, false);
-
-        if (midiOutputWasEnabled)
-            clearAndCopy (midi, renderMidi);
-        else
-            midi.clear();
-
+        renderMidi.clear();
+        switchEngine (SoundEngine::none, buffer.getNumSamples());
         buffer.clear();
+        releaseHostNotes (midi);
         return;
     }
 
     heldUiNotes.fill (false);
     buffer.clear();
-    midi.clear();
+    releaseHostNotes (midi);
 }
 
 //==============================================================================
@@ -180,8 +163,9 @@ void KestreluneAudioProcessor::readPlayTrigger()
     }
     else if (value < 0.5f && lastPlayTriggerValue >= 0.5f)
     {
-        localPlaying.store (false);
-        stopRequested.store (true);
+        // Only local playback stops: a host that took over keeps its notes sounding.
+        if (localPlaying.exchange (false))
+            stopRequested.store (true);
     }
 
     lastPlayTriggerValue = value;
@@ -276,10 +260,12 @@ void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
 
     if (transport.hostIsPlaying)
     {
-        // The host's transport takes over from local playback.
+        // The host's transport takes over from local playback. Playback goes on, so nothing is
+        // stopped: the notes sounding at the host's position carry on rather than being ended
+        // and struck again.
         transport.playing = true;
         if (localPlaying.exchange (false))
-            stopRequested.store (true);
+            renderer.carrySoundingNotesOverNextJump();
     }
     else if (localPlaying.load())
     {
@@ -368,47 +354,121 @@ void KestreluneAudioProcessor::addInterfaceMidi()
 }
 
 //==============================================================================
+KestreluneAudioProcessor::SoundEngine KestreluneAudioProcessor::selectedEngine() const
+{
+    if (pluginHost.isPluginLoaded())
+        return SoundEngine::hostedPlugin;
+
+    if (! builtInActive.load())
+        return SoundEngine::none;
+
+    return samplerSelected.load() ? SoundEngine::builtInSampler : SoundEngine::builtInSynth;
+}
+
 void KestreluneAudioProcessor::renderSound (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midiIn,
                                             bool addMidiIn, bool honourAudioSwitch)
 {
+    const auto selected = selectedEngine();
+
+    // With an engine the host's own input goes out with the rendered notes.
+    if (addMidiIn && selected != SoundEngine::none)
+        renderMidi.addEvents (midiIn, 0, -1, 0);
+
     const bool audible = ! honourAudioSwitch || internalAudioEnabled.load();
+    const auto engine = audible ? selected : SoundEngine::none;
 
-    if (pluginHost.isPluginLoaded())
-    {
-        pluginHost.setPlayHead (getPlayHead());
-        if (addMidiIn)
-            renderMidi.addEvents (midiIn, 0, -1, 0);
+    switchEngine (engine, buffer.getNumSamples());
+    soundThrough (engine, buffer, renderMidi);
+}
 
-        if (audible)
-            pluginHost.processBlock (buffer, renderMidi);
-        else
-            buffer.clear();
+void KestreluneAudioProcessor::switchEngine (SoundEngine next, int numSamples)
+{
+    if (next == receivingEngine)
         return;
+
+    // The engine that stops receiving MIDI hears the end of every note it holds first, or
+    // those notes would hang in it (and sound again once it receives MIDI again). Its audio
+    // is not wanted any more.
+    if (engineHeldNotes.any())
+    {
+        engineNoteOffs.clear();
+        engineHeldNotes.releaseAll (engineNoteOffs, 0);
+
+        const int samples = juce::jlimit (1, releaseScratch.getNumSamples(), numSamples);
+        juce::AudioBuffer<float> scratch (releaseScratch.getArrayOfWritePointers(), releaseScratch.getNumChannels(), samples);
+        soundThrough (receivingEngine, scratch, engineNoteOffs);
     }
 
-    if (builtInActive.load())
-    {
-        if (addMidiIn)
-            renderMidi.addEvents (midiIn, 0, -1, 0);
+    engineHeldNotes.clear();
+    receivingEngine = next;
+}
 
-        if (! audible)
+void KestreluneAudioProcessor::soundThrough (SoundEngine engine, juce::AudioBuffer<float>& buffer,
+                                             const juce::MidiBuffer& midi)
+{
+    switch (engine)
+    {
+        case SoundEngine::hostedPlugin:
+            pluginHost.setPlayHead (getPlayHead());
+            pluginHost.processBlock (buffer, midi);
+            break;
+        case SoundEngine::builtInSampler:
+            builtInSampler.renderBlock (buffer, midi);
+            break;
+        case SoundEngine::builtInSynth:
+            builtInSynth.renderBlock (buffer, midi);
+            break;
+        case SoundEngine::none:
             buffer.clear();
-        else if (samplerSelected.load())
-            builtInSampler.renderBlock (buffer, renderMidi);
-        else
-            builtInSynth.renderBlock (buffer, renderMidi);
-        return;
+            return;
     }
 
-    buffer.clear();
+    engineHeldNotes.follow (midi);
+
+    if (auto* observer = engineMidiObserver.load())
+        observer->engineReceived (engine, midi);
+}
+
+void KestreluneAudioProcessor::releaseHeldNotesBeforeReset()
+{
+    // Every voice is about to be forgotten: the engine gets its note-offs now, the host with
+    // the next block (the only way MIDI reaches it).
+    const auto engine = receivingEngine;
+    switchEngine (SoundEngine::none, releaseScratch.getNumSamples());
+    receivingEngine = engine;
+
+    if (hostHeldNotes.any())
+        hostNotesToRelease.store (true, std::memory_order_release);
+
+    heldUiNotes.fill (false);
 }
 
 void KestreluneAudioProcessor::handOutMidi (juce::MidiBuffer& hostMidi)
 {
     if (midiOutputEnabled.load())
-        clearAndCopy (hostMidi, renderMidi);
+        giveHostMidi (hostMidi, renderMidi);
     else
-        hostMidi.clear();
+        releaseHostNotes (hostMidi);
+}
+
+void KestreluneAudioProcessor::giveHostMidi (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& midi)
+{
+    hostMidi.clear();
+
+    if (hostNotesToRelease.exchange (false, std::memory_order_acquire))
+        hostHeldNotes.releaseAll (hostMidi, 0);
+
+    // Events of one sample keep their order, so those note-offs come before anything new.
+    hostMidi.addEvents (midi, 0, -1, 0);
+    hostHeldNotes.follow (midi);
+}
+
+void KestreluneAudioProcessor::releaseHostNotes (juce::MidiBuffer& hostMidi)
+{
+    // The host hears nothing more from us but the end of the notes it was sent.
+    hostMidi.clear();
+    hostNotesToRelease.store (false);
+    hostHeldNotes.releaseAll (hostMidi, 0);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // Recording MIDI input into notes while recording is armed. Plain notes become notes without
 // curves; in MPE mode a note on a member channel (2..15) also records its pitch bend, channel
@@ -180,6 +181,11 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
             if (message.isNoteOn())
             {
+                // A new note on a channel whose note is still held: the held take ends here,
+                // as its note-off would have ended it, rather than being lost.
+                if (slot.active)
+                    finishMpeSlot (slot, beat, -1);
+
                 startMpeSlot (slot, channel, message.getNoteNumber(), message.getVelocity(), beat);
             }
             else if (message.isNoteOff())
@@ -193,6 +199,10 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             else if (slot.active)
             {
                 addExpression (slot, message, beat, bendRange);
+            }
+            else
+            {
+                rememberInitialExpression (initialExpression[(size_t) (channel - 2)], message, bendRange);
             }
         }
         else if (channel == masterChannel)
@@ -235,6 +245,28 @@ void KestreluneAudioProcessor::addExpression (MpeRecordingSlot& slot, const juce
         addPoint (slot.pan, beat, message.getControllerValue() / 127.0);
 }
 
+void KestreluneAudioProcessor::rememberInitialExpression (InitialExpression& initial, const juce::MidiMessage& message,
+                                                          int bendRange)
+{
+    // An MPE controller sets a note's bend, pressure and timbre on its channel before the
+    // note-on; the note starts from these values.
+    if (message.isPitchWheel())
+    {
+        initial.pitch = (message.getPitchWheelValue() - 8192) / 8192.0 * bendRange;
+        initial.hasPitch = true;
+    }
+    else if (message.isChannelPressure())
+    {
+        initial.pressure = message.getChannelPressureValue() / 127.0;
+        initial.hasPressure = true;
+    }
+    else if (message.isControllerOfType (74))
+    {
+        initial.slide = message.getControllerValue() / 127.0;
+        initial.hasSlide = true;
+    }
+}
+
 bool KestreluneAudioProcessor::isAlreadyRecording (int noteNumber, int channel, bool mpe) const
 {
     if (mpe && isMemberChannel (channel))
@@ -254,6 +286,7 @@ void KestreluneAudioProcessor::resetRecordings()
         recording.active = false;
     for (auto& slot : mpeRecordingSlots)
         slot.reset();
+    initialExpression.fill ({});
     recordClockRunning.store (false);
     recordingActive = false;
 }
@@ -266,9 +299,15 @@ void KestreluneAudioProcessor::startMpeSlot (MpeRecordingSlot& slot, int channel
     slot.note = note;
     slot.velocity = velocity;
     slot.start = beat;
-    slot.pitch.push_back ({ beat, 0.0 });
-    slot.pressure.push_back ({ beat, 0.0 });
-    slot.slide.push_back ({ beat, 0.5 });
+
+    // What the channel sent before the note-on is where its curves start; it is used once.
+    InitialExpression initial;
+    if (isMemberChannel (channel))
+        initial = std::exchange (initialExpression[(size_t) (channel - 2)], {});
+
+    slot.pitch.push_back ({ beat, initial.hasPitch ? initial.pitch : 0.0 });
+    slot.pressure.push_back ({ beat, initial.hasPressure ? initial.pressure : 0.0 });
+    slot.slide.push_back ({ beat, initial.hasSlide ? initial.slide : 0.5 });
     slot.pan.push_back ({ beat, 0.5 });
 }
 

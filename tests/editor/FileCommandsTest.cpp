@@ -172,8 +172,9 @@ TEST_F (FileCommandsTest, EveryChooserCommandLaunchesItsChooserFromItsSlot)
     };
 
     const Case cases[] = {
+        // The command asks about overwriting itself, once the name has its extension.
         { "save quarlo", [] (auto& c) { c.saveQuarlo(); }, "Save Quarlo", "*.kq", ChooserStart::documents,
-          save | FBC::warnAboutOverwriting, ChooserSlot::save, ".kq" },
+          save, ChooserSlot::save, ".kq" },
         { "open quarlo", [] (auto& c) { c.openQuarlo(); }, "Open Quarlo", "*.kq", ChooserStart::documents,
           open, ChooserSlot::open, "" },
         { "import", [] (auto& c) { c.importNotes(); }, "Import MIDI / MPE File", "*.mid;*.midi;*.mpe",
@@ -564,9 +565,11 @@ TEST_F (FileCommandsTest, MidiExportWritesTheNotesUnderAMidName)
     ASSERT_TRUE (written.existsAsFile());
     EXPECT_EQ (keysOf (store().getNotes()), keysOf (readMidiNotesFromFile (written).notes));
 
-    // An existing file is overwritten without asking.
+    // An existing file is replaced once the user agrees.
     setNotes ({ { 81, 0.0, 1.0 } });
-    ASSERT_TRUE (commands->saveExportedMidi (written));
+    EXPECT_FALSE (commands->saveExportedMidi (written));
+    ASSERT_EQ (1u, questions.size());
+    questions[0].answer (1);
     EXPECT_EQ (keysOf (store().getNotes()), keysOf (readMidiNotesFromFile (written).notes));
     EXPECT_TRUE (messages.empty());
 }
@@ -648,6 +651,79 @@ TEST_F (FileCommandsTest, FailedExportsAreReportedAndNeverCountAsDone)
         EXPECT_EQ (c.title, messages[0].title);
         EXPECT_EQ (c.message + target.getFullPathName(), messages[0].message);
     }
+}
+
+//==============================================================================
+// Each save-type command settles the name's extension first and asks before replacing the file
+// of that name: saving as "song.mid" must never silently replace an existing "song.kq".
+TEST_F (FileCommandsTest, ReplacingAFileIsAskedAboutTheFileThatWouldBeReplaced)
+{
+    setNotes (documentNotes);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool (EditorFileCommands&, const juce::File&)> run;
+        const char* extension;
+        const char* otherExtension; // a file the chosen name names as typed
+    };
+    const Case cases[] = {
+        { "save quarlo", [] (auto& c, auto& f) { return c.writeQuarloFile (f); }, ".kq", ".mid" },
+        { "export midi", [] (auto& c, auto& f) { return c.saveExportedMidi (f); }, ".mid", ".kq" },
+        { "export mpe", [] (auto& c, auto& f) { return c.writeMpeFile (f); }, ".mpe", ".json" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto target = folder.getChildFile (juce::String ("song") + c.extension);
+        const auto typed = folder.getChildFile (juce::String ("song") + c.otherExtension);
+        ASSERT_TRUE (target.replaceWithText ("old target"));
+        ASSERT_TRUE (typed.replaceWithText ("old typed"));
+        questions.clear();
+
+        // Asked about the file that would be replaced, not the name as typed; nothing written yet.
+        EXPECT_FALSE (c.run (*commands, typed));
+        ASSERT_EQ (1u, questions.size());
+        const auto& question = questions[0].message;
+        EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, question.icon);
+        EXPECT_EQ (juce::String ("File already exists"), question.title);
+        EXPECT_EQ ("There's already a file called: " + target.getFullPathName()
+                       + "\n\nAre you sure you want to overwrite it?",
+                   question.message);
+        EXPECT_EQ (juce::String ("Overwrite"), question.firstButton);
+        EXPECT_EQ (juce::String ("Cancel"), question.secondButton);
+        EXPECT_EQ (&editor, questions[0].parent);
+        EXPECT_EQ (juce::String ("old target"), target.loadFileAsString());
+
+        // Cancel keeps the file.
+        questions[0].answer (0);
+        EXPECT_EQ (juce::String ("old target"), target.loadFileAsString());
+
+        // Overwrite replaces it; the file named as typed is never touched.
+        EXPECT_FALSE (c.run (*commands, typed));
+        ASSERT_EQ (2u, questions.size());
+        questions[1].answer (1);
+        EXPECT_NE (juce::String ("old target"), target.loadFileAsString());
+        EXPECT_GT (target.getSize(), 0);
+        EXPECT_EQ (juce::String ("old typed"), typed.loadFileAsString());
+
+        // A name that replaces nothing is written at once, without a question.
+        EXPECT_TRUE (c.run (*commands, folder.getChildFile ("fresh")));
+        EXPECT_TRUE (folder.getChildFile (juce::String ("fresh") + c.extension).existsAsFile());
+        EXPECT_EQ (2u, questions.size());
+    }
+    EXPECT_TRUE (messages.empty());
+
+    // An answer that comes after the commands are gone writes nothing.
+    const auto target = folder.getChildFile ("late.kq");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    questions.clear();
+    EXPECT_FALSE (commands->writeQuarloFile (target));
+    ASSERT_EQ (1u, questions.size());
+    commands.reset();
+    questions[0].answer (1);
+    EXPECT_EQ (juce::String ("old"), target.loadFileAsString());
 }
 
 //==============================================================================

@@ -1,11 +1,17 @@
+#include "engine/ChopExpansion.h"
+#include "engine/MpeRenderer.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -550,3 +556,286 @@ TEST_F (EditFixture, UpdateKeepsTheStoredId)
     EXPECT_TRUE (store.dirty.load());
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+// A vibrato over [t0, t1] of note time: `cycles` sine cycles of `depth` semitones around a
+// straight centre line from p0 to p1, as generated points, every third one a bezier point.
+PitchLfoRegion vibrato (double t0, double t1, double p0, double p1, double cycles, double depth)
+{
+    PitchLfoRegion region;
+    region.t0 = t0;
+    region.t1 = t1;
+    region.p0 = p0;
+    region.p1 = p1;
+    region.cycles = cycles;
+    region.depth = depth;
+    region.shapePoints = { pt (0, 0), pt (0.25, 1), pt (0.75, -1), pt (1, 0) };
+    region.depthPoints = { pt (0, 0.5), pt (1, 1) };
+    region.speedPoints = { pt (0, 1), pt (0.5, 2), pt (1, 1) };
+
+    const int steps = 40;
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k <= steps; ++k)
+    {
+        const double u = (double) k / steps;
+        const double t = t0 + u * (t1 - t0);
+        const double value = p0 + (p1 - p0) * u + depth * std::sin (2.0 * pi * cycles * u);
+        if (k % 3 == 1)
+        {
+            const double dx = 0.3 * (t1 - t0) / steps;
+            const double slope = (p1 - p0) / (t1 - t0) + depth * 2.0 * pi * cycles / (t1 - t0) * std::cos (2.0 * pi * cycles * u);
+            region.generatedPoints.push_back (pt (t, value, -dx, -dx * slope, dx, dx * slope));
+        }
+        else
+        {
+            region.generatedPoints.push_back (pt (t, value));
+        }
+    }
+    return region;
+}
+
+// The pitch (semitones from the note number) an MPE renderer gives the sounding note at the
+// end of each 64-sample block, read back from the pitch bends it sends; NaN while none sounds.
+std::vector<double> renderedPitch (const NoteList& notes, double endBeat)
+{
+    constexpr int blockSize = 64;
+    constexpr double bendRange = 48.0;
+    const double blockBeats = blockSize / 48000.0 * 2.0; // 120 beats per minute
+
+    MpeRenderer renderer;
+    renderer.prepare (48000.0);
+    renderer.setPitchBendRange ((int32_t) bendRange);
+
+    std::array<int, 17> bend {};
+    bend.fill (8192);
+    int sounding = -1;
+    std::vector<double> pitch;
+
+    for (int block = 0; block * blockBeats < endBeat; ++block)
+    {
+        const double start = block * blockBeats;
+        juce::MidiBuffer out;
+        renderer.renderBlock (out, notes, start, start + blockBeats, blockSize, true);
+
+        for (const auto meta : out)
+        {
+            const auto m = meta.getMessage();
+            if (m.isPitchWheel())
+                bend[(size_t) m.getChannel()] = m.getPitchWheelValue();
+            else if (m.isNoteOn())
+                sounding = m.getChannel();
+            else if (m.isNoteOff() && m.getChannel() == sounding)
+                sounding = -1;
+        }
+
+        pitch.push_back (sounding < 0 ? std::nan ("") : (bend[(size_t) sounding] - 8192) / 8192.0 * bendRange);
+    }
+    return pitch;
+}
+} // namespace
+
+TEST (NoteStoreSplit, AVibratoRendersTheSamePitchBeforeAndAfterTheSplit)
+{
+    NoteData whole;
+    whole.id = 1;
+    whole.startBeat = 1.0;
+    whole.lengthBeats = 4.0;
+    whole.pitchPoints = { pt (0, 0), pt (0.5, 2), pt (1, -1) };
+    whole.pitchLfos.push_back (vibrato (0.05, 0.15, 0.1, 0.3, 1.0, 0.5));
+    whole.pitchLfos.push_back (vibrato (0.2, 0.8, 0.4, 1.2, 6.0, 1.5));
+
+    // Cuts inside the long vibrato, inside the short one, and between them.
+    for (const double cut : { 2.3, 3.7, 1.3, 1.7 })
+    {
+        SCOPED_TRACE (cut);
+        NoteData left, right;
+        ASSERT_TRUE (splitNoteAtBeat (whole, cut, left, right));
+        left.id = 2;
+        right.id = 3;
+
+        // Curve readings at every beat, and the pitch bends of a rendering.
+        for (double beat = 1.0; beat < 5.0; beat += 0.0173)
+        {
+            const auto& half = beat < cut ? left : right;
+            EXPECT_NEAR (half.pitchOffsetAtBeat (beat), whole.pitchOffsetAtBeat (beat), 1e-3) << "@" << beat;
+        }
+
+        const auto before = renderedPitch ({ whole }, 5.5);
+        const auto after = renderedPitch ({ left, right }, 5.5);
+        ASSERT_EQ (before.size(), after.size());
+        const double bendStep = 48.0 / 8192.0;
+        for (size_t i = 0; i < before.size(); ++i)
+        {
+            if (std::isnan (before[i]))
+                EXPECT_TRUE (std::isnan (after[i])) << "block " << i;
+            else
+                EXPECT_NEAR (after[i], before[i], 2 * bendStep) << "block " << i;
+        }
+    }
+}
+
+TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
+{
+    NoteData whole;
+    whole.startBeat = 0.0;
+    whole.lengthBeats = 2.0;
+    whole.pressurePoints = { pt (0, 0.2), pt (0.4, 0.8), pt (1, 0.4) };
+    whole.panPoints = { pt (0, 0.5), pt (1, 0.5) };
+    whole.pressureEdited = true;
+
+    ExprLfoRegion swell;
+    swell.type = 0;
+    swell.t0 = 0.1;
+    swell.t1 = 0.6;
+    swell.v0 = 0.3;
+    swell.v1 = 0.7;
+    swell.anchorIndex0 = 0;
+    swell.anchorIndex1 = 2;
+    for (int k = 0; k <= 20; ++k)
+    {
+        const double u = k / 20.0;
+        const double value = 0.5 + 0.4 * std::sin (6.0 * u);
+        swell.generatedPoints.push_back (k % 4 == 2 ? pt (0.1 + 0.5 * u, value, -0.005, 0.01, 0.005, -0.01)
+                                                    : pt (0.1 + 0.5 * u, value));
+    }
+    ExprLfoRegion sway;
+    sway.type = 2;
+    sway.t0 = 0.7;
+    sway.t1 = 0.95;
+    sway.generatedPoints = { pt (0.7, 0.2), pt (0.8, 0.9), pt (0.95, 0.1) };
+    whole.exprLfos = { swell, sway };
+
+    for (const double cut : { 0.5, 0.9, 1.5 })
+    {
+        SCOPED_TRACE (cut);
+        NoteData left, right;
+        ASSERT_TRUE (splitNoteAtBeat (whole, cut, left, right));
+        for (double beat = 0.0; beat < 2.0; beat += 0.0071)
+        {
+            const auto& half = beat < cut ? left : right;
+            EXPECT_NEAR (half.pressureAtBeat (beat), whole.pressureAtBeat (beat), 1e-3) << "@" << beat;
+            EXPECT_NEAR (half.panAtBeat (beat), whole.panAtBeat (beat), 1e-9) << "@" << beat;
+        }
+    }
+
+    // Cut inside the swell at note time 0.25: each part keeps its share of the region, and its
+    // anchors name the points at its ends in the half's own curve.
+    NoteData left, right;
+    ASSERT_TRUE (splitNoteAtBeat (whole, 0.5, left, right));
+    ASSERT_EQ (left.exprLfos.size(), 1u);
+    ASSERT_EQ (right.exprLfos.size(), 2u);
+    const auto& l = left.exprLfos[0];
+    const auto& r = right.exprLfos[0];
+    const double share = (0.25 - 0.1) / 0.5;
+    EXPECT_NEAR (l.t0, 0.1 / 0.25, 1e-12);
+    EXPECT_NEAR (l.t1, 1.0, 1e-12);
+    EXPECT_NEAR (r.t0, 0.0, 1e-12);
+    EXPECT_NEAR (r.t1, (0.6 - 0.25) / 0.75, 1e-12);
+    EXPECT_NEAR (l.v1, 0.3 + 0.4 * share, 1e-12);
+    EXPECT_NEAR (r.v0, 0.3 + 0.4 * share, 1e-12);
+    EXPECT_NEAR (l.cycles + r.cycles, swell.cycles, 1e-12);
+    EXPECT_NEAR (l.cycles, swell.cycles * share, 1e-12);
+    EXPECT_EQ (l.anchorIndex0, 0);
+    EXPECT_EQ (left.pressurePoints[(size_t) l.anchorIndex1].time, 1.0);
+    EXPECT_EQ (r.anchorIndex0, 0);
+    EXPECT_NEAR (right.pressurePoints[(size_t) r.anchorIndex1].time, 0.75 / 0.75, 1e-12);
+    EXPECT_EQ (right.exprLfos[1].type, 2);
+}
+
+// A region on one side of the cut is re-timed exactly as trimming the note to that half would.
+TEST (NoteStoreSplit, RegionsOnOneSideAreRetimedAsATrim)
+{
+    NoteData whole;
+    whole.startBeat = 2.0;
+    whole.lengthBeats = 4.0;
+    whole.pitchLfos = { vibrato (0.1, 0.3, 0, 1, 2, 1), vibrato (0.6, 0.9, 1, 0, 3, 2) };
+    const double cut = 3.6; // note time 0.4
+
+    NoteData left, right;
+    ASSERT_TRUE (splitNoteAtBeat (whole, cut, left, right));
+
+    auto trimmedLeft = whole;
+    trimKeepingBeats (trimmedLeft, 2.0, cut - 2.0);
+    auto trimmedRight = whole;
+    trimKeepingBeats (trimmedRight, cut, 6.0 - cut);
+
+    ASSERT_EQ (left.pitchLfos.size(), 1u);
+    ASSERT_EQ (right.pitchLfos.size(), 1u);
+    NoteData expectedLeft, expectedRight, actualLeft, actualRight;
+    expectedLeft.pitchLfos = { trimmedLeft.pitchLfos[0] };
+    expectedRight.pitchLfos = { trimmedRight.pitchLfos[1] };
+    actualLeft.pitchLfos = left.pitchLfos;
+    actualRight.pitchLfos = right.pitchLfos;
+    EXPECT_TRUE (sameNote (actualLeft, expectedLeft));
+    EXPECT_TRUE (sameNote (actualRight, expectedRight));
+}
+
+TEST (NoteStoreSplit, ChopSettingsAndLooksGoToBothHalves)
+{
+    NoteData whole;
+    whole.startBeat = 1.0;
+    whole.lengthBeats = 4.0;
+    whole.customColour = true;
+    whole.colourA = 0xff112233u;
+    whole.colourB = 0xff445566u;
+    whole.lineWidth = 2.5f;
+    whole.customPointColour = true;
+    whole.pointColour = 0xffef4444u;
+    whole.chopEnabled = true;
+    whole.chop.slices = 4;
+    whole.chop.gap = 0.2;
+    whole.chop.followCurve = false;
+    whole.chop.slicePositions = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+    whole.chop.velocityPoints = { pt (0, 1), pt (1, 0.2) };
+    whole.chop.gapPoints = { pt (0, 0.5), pt (0.5, 1), pt (1, 0) };
+    whole.chop.speedPoints = { pt (0, 1), pt (1, 3) };
+
+    const double cut = 3.4; // note time 0.6
+    NoteData left, right;
+    ASSERT_TRUE (splitNoteAtBeat (whole, cut, left, right));
+
+    for (const auto* half : { &left, &right })
+    {
+        EXPECT_TRUE (half->customColour);
+        EXPECT_EQ (half->colourA, whole.colourA);
+        EXPECT_EQ (half->colourB, whole.colourB);
+        EXPECT_EQ (half->lineWidth, whole.lineWidth);
+        EXPECT_TRUE (half->customPointColour);
+        EXPECT_EQ (half->pointColour, whole.pointColour);
+        EXPECT_TRUE (half->chopEnabled);
+        EXPECT_EQ (half->chop.gap, whole.chop.gap);
+        EXPECT_FALSE (half->chop.followCurve);
+    }
+
+    // The slice boundaries stay at their beats (2, 3 and 4), the cut bounding the slice it
+    // divides on both sides.
+    const std::vector<double> leftCuts { 0.0, 0.25 / 0.6, 0.5 / 0.6, 1.0 };
+    const std::vector<double> rightCuts { 0.0, 0.15 / 0.4, 1.0 };
+    ASSERT_EQ (left.chop.slicePositions.size(), leftCuts.size());
+    ASSERT_EQ (right.chop.slicePositions.size(), rightCuts.size());
+    for (size_t i = 0; i < leftCuts.size(); ++i)
+        EXPECT_NEAR (left.chop.slicePositions[i], leftCuts[i], 1e-12) << i;
+    for (size_t i = 0; i < rightCuts.size(); ++i)
+        EXPECT_NEAR (right.chop.slicePositions[i], rightCuts[i], 1e-12) << i;
+    EXPECT_EQ (left.chop.slices, 3);
+    EXPECT_EQ (right.chop.slices, 2);
+
+    // The chop curves give the same values at the same beats.
+    for (double beat = 1.0; beat < 5.0; beat += 0.03)
+    {
+        const auto& half = beat < cut ? left : right;
+        const double t = (beat - whole.startBeat) / whole.lengthBeats;
+        const double u = (beat - half.startBeat) / half.lengthBeats;
+        EXPECT_NEAR (evaluateCurveLinear (half.chop.velocityPoints, u), evaluateCurveLinear (whole.chop.velocityPoints, t), 1e-9);
+        EXPECT_NEAR (evaluateCurveLinear (half.chop.gapPoints, u), evaluateCurveLinear (whole.chop.gapPoints, t), 1e-9);
+        EXPECT_NEAR (evaluateCurveLinear (half.chop.speedPoints, u), evaluateCurveLinear (whole.chop.speedPoints, t), 1e-9);
+    }
+
+    // An unchopped note's halves stay unchopped.
+    NoteData plain, l2, r2;
+    ASSERT_TRUE (splitNoteAtBeat (plain, 0.5, l2, r2));
+    EXPECT_FALSE (l2.chopEnabled || r2.chopEnabled);
+    EXPECT_TRUE (l2.chop.slicePositions.empty() && r2.chop.slicePositions.empty());
+}

@@ -1,4 +1,5 @@
 #include "engine/NoteStore.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -8,35 +9,6 @@
 
 namespace
 {
-
-bool samePoints (const PointList& a, const PointList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].time != b[i].time || a[i].value != b[i].value || a[i].handleInX != b[i].handleInX
-            || a[i].handleInY != b[i].handleInY || a[i].handleOutX != b[i].handleOutX
-            || a[i].handleOutY != b[i].handleOutY || a[i].handlesBroken != b[i].handlesBroken)
-            return false;
-    return true;
-}
-
-bool sameNotes (const NoteList& a, const NoteList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto& x = a[i];
-        const auto& y = b[i];
-        if (x.id != y.id || x.noteNumber != y.noteNumber || x.startBeat != y.startBeat
-            || x.lengthBeats != y.lengthBeats || x.velocity != y.velocity || x.releaseVelocity != y.releaseVelocity
-            || ! samePoints (x.pitchPoints, y.pitchPoints) || ! samePoints (x.pressurePoints, y.pressurePoints)
-            || ! samePoints (x.slidePoints, y.slidePoints) || ! samePoints (x.panPoints, y.panPoints))
-            return false;
-    }
-    return true;
-}
 
 // A store whose audio-side flag has been taken, so tests can see whether an operation raises it.
 struct PulledStore
@@ -147,8 +119,8 @@ TEST (NoteStore, PullWithoutChangeLeavesTheCallersListAlone)
 
     s.store.createNote (61, 0, 1);
     s.store.pullChangedNotes (s.audio);
-    EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes()));
-    EXPECT_TRUE (sameNotes (s.store.audioSnapshot, s.audio));
+    EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes(), CompareIds::yes));
+    EXPECT_TRUE (sameNotes (s.store.audioSnapshot, s.audio, CompareIds::yes));
     EXPECT_FALSE (s.store.dirty.load());
 }
 
@@ -195,7 +167,7 @@ TEST (NoteStore, UndoThenRedoGivesBackTheIdenticalList)
     EXPECT_EQ (store.findNote (b), nullptr);
     ASSERT_NE (store.findNote (a), nullptr);
     store.redo();
-    EXPECT_TRUE (sameNotes (store.getNotes(), before));
+    EXPECT_TRUE (sameNotes (store.getNotes(), before, CompareIds::yes));
 
     EXPECT_GT (store.createNote (62, 0, 1), b);
 }
@@ -255,6 +227,6 @@ TEST (NoteStore, AudioThreadNeverKeepsAStaleCopy)
     done = true;
     audioThread.join();
 
-    EXPECT_TRUE (sameNotes (audio, store.getNotes()));
+    EXPECT_TRUE (sameNotes (audio, store.getNotes(), CompareIds::yes));
 }
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace processor_test
@@ -46,22 +49,32 @@ inline std::vector<TimedMessage> messagesOf (const juce::MidiBuffer& midi)
     return result;
 }
 
-inline int countNoteOns (const juce::MidiBuffer& midi, int noteNumber = -1)
+inline int countNoteOns (const std::vector<TimedMessage>& messages, int noteNumber = -1)
 {
     int count = 0;
-    for (const auto& timed : messagesOf (midi))
+    for (const auto& timed : messages)
         if (timed.message.isNoteOn() && (noteNumber < 0 || timed.message.getNoteNumber() == noteNumber))
             ++count;
     return count;
 }
 
-inline int countNoteOffs (const juce::MidiBuffer& midi, int noteNumber = -1)
+inline int countNoteOffs (const std::vector<TimedMessage>& messages, int noteNumber = -1)
 {
     int count = 0;
-    for (const auto& timed : messagesOf (midi))
+    for (const auto& timed : messages)
         if (timed.message.isNoteOff() && (noteNumber < 0 || timed.message.getNoteNumber() == noteNumber))
             ++count;
     return count;
+}
+
+inline int countNoteOns (const juce::MidiBuffer& midi, int noteNumber = -1)
+{
+    return countNoteOns (messagesOf (midi), noteNumber);
+}
+
+inline int countNoteOffs (const juce::MidiBuffer& midi, int noteNumber = -1)
+{
+    return countNoteOffs (messagesOf (midi), noteNumber);
 }
 
 // Sample of the first note-on of the note number, -1 when there is none.
@@ -72,6 +85,56 @@ inline int noteOnSample (const juce::MidiBuffer& midi, int noteNumber)
             return timed.sample;
     return -1;
 }
+
+// The notes a receiver of MIDI holds after the given messages: every note-on whose note-off
+// has not come yet, as (channel, note) pairs. Worked out here, independently of the processor.
+inline std::set<std::pair<int, int>> heldAfter (const std::vector<TimedMessage>& messages)
+{
+    std::set<std::pair<int, int>> held;
+    for (const auto& timed : messages)
+    {
+        const auto& m = timed.message;
+        if (m.isNoteOn())
+            held.insert ({ m.getChannel(), m.getNoteNumber() });
+        else if (m.isNoteOff())
+            held.erase ({ m.getChannel(), m.getNoteNumber() });
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+            for (auto it = held.begin(); it != held.end();)
+                it = it->first == m.getChannel() ? held.erase (it) : std::next (it);
+    }
+    return held;
+}
+
+// Every MIDI buffer the processor handed to a sound engine, in order.
+struct EngineMidiLog : KestreluneAudioProcessor::EngineMidiObserver
+{
+    using Engine = KestreluneAudioProcessor::SoundEngine;
+
+    void engineReceived (Engine engine, const juce::MidiBuffer& midi) override
+    {
+        for (auto& timed : messagesOf (midi))
+            received.push_back ({ engine, std::move (timed) });
+    }
+
+    // What the engine was handed, in order; from the `from`-th message of the whole log on.
+    std::vector<TimedMessage> of (Engine engine, size_t from = 0) const
+    {
+        std::vector<TimedMessage> result;
+        for (size_t i = from; i < received.size(); ++i)
+            if (received[i].engine == engine)
+                result.push_back (received[i].timed);
+        return result;
+    }
+
+    size_t size() const { return received.size(); }
+
+    struct Received
+    {
+        Engine engine;
+        TimedMessage timed;
+    };
+    std::vector<Received> received;
+};
 
 // A prepared processor on a fake play head, with helpers to run blocks.
 class ProcessorHarness : public ::testing::Test

@@ -92,6 +92,79 @@ TEST_F (ProcessorRecordingTest, MemberChannelBendBecomesAPitchPoint)
     EXPECT_FALSE (note.pitchPoints.back().hasHandles());
 }
 
+// An MPE controller sets a note's bend, pressure and timbre on its channel before the
+// note-on; the recorded curves start from those values, which serve that one note.
+TEST_F (ProcessorRecordingTest, ExpressionSentBeforeTheNoteOnIsWhereItsCurvesStart)
+{
+    using juce::MidiMessage;
+    arm (true, 48);
+    const double b = blockBeats();
+
+    runHostBlock (midiOf ({ { MidiMessage::pitchWheel (3, 8192 + 1024), 0 },
+                            { MidiMessage::channelPressureChange (3, 51), 0 },
+                            { MidiMessage::controllerEvent (3, 74, 90), 5 },
+                            { on (3, 60), 200 } }));
+    runHostBlock (midiOf ({ { MidiMessage::pitchWheel (3, 8192 + 2048), 100 },
+                            { MidiMessage::channelPressureChange (3, 102), 100 } }));
+    runHostBlock (midiOf ({ { off (3, 60), 0 } }));
+    // The same channel again, without anything sent first: a note without curves.
+    runHostBlock (midiOf ({ { on (3, 62), 0 } }));
+    runHostBlock (midiOf ({ { off (3, 62), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+    const auto& note = notes[0];
+    EXPECT_NEAR (note.startBeat, 200.0 / blockSize * b, 1e-12);
+    EXPECT_NEAR (note.lengthBeats, 2 * b - 200.0 / blockSize * b, 1e-12);
+    const double moved = (b + 100.0 / blockSize * b - note.startBeat) / note.lengthBeats;
+
+    ASSERT_EQ (note.pitchPoints.size(), 2u);
+    EXPECT_EQ (note.pitchPoints[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (note.pitchPoints[0].value, 1024.0 / 8192.0 * 48.0);
+    EXPECT_NEAR (note.pitchPoints[1].time, moved, 1e-9);
+    EXPECT_DOUBLE_EQ (note.pitchPoints[1].value, 2048.0 / 8192.0 * 48.0);
+
+    ASSERT_EQ (note.pressurePoints.size(), 2u);
+    EXPECT_EQ (note.pressurePoints[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (note.pressurePoints[0].value, 51.0 / 127.0);
+    EXPECT_DOUBLE_EQ (note.pressurePoints[1].value, 102.0 / 127.0);
+
+    ASSERT_EQ (note.slidePoints.size(), 1u);
+    EXPECT_DOUBLE_EQ (note.slidePoints[0].value, 90.0 / 127.0);
+    EXPECT_TRUE (note.slideEdited);
+    EXPECT_TRUE (note.panPoints.empty());
+
+    EXPECT_EQ (notes[1].noteNumber, 62);
+    EXPECT_TRUE (presenceOf (notes[1]) == (CurvePresence { false, false, false, false }));
+}
+
+// A second note-on on a channel whose note is still held ends the take there, as a note-off
+// would, instead of throwing it away.
+TEST_F (ProcessorRecordingTest, SecondNoteOnOnABusyChannelEndsTheHeldTake)
+{
+    arm (true);
+    const double b = blockBeats();
+
+    runHostBlock (midiOf ({ { on (4, 60, 80), 0 } }));
+    runHostBlock (midiOf ({ { juce::MidiMessage::channelPressureChange (4, 90), 0 } }));
+    runHostBlock (midiOf ({ { on (4, 64, 70), 256 } }));
+    runHostBlock (midiOf ({ { off (4, 64, 20), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_EQ (notes[0].velocity, 80);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.0);
+    EXPECT_NEAR (notes[0].lengthBeats, 2.5 * b, 1e-12);
+    EXPECT_EQ (notes[0].releaseVelocity, NoteData {}.releaseVelocity);
+    EXPECT_FALSE (notes[0].pressurePoints.empty());
+
+    EXPECT_EQ (notes[1].noteNumber, 64);
+    EXPECT_EQ (notes[1].velocity, 70);
+    EXPECT_NEAR (notes[1].startBeat, 2.5 * b, 1e-12);
+    EXPECT_EQ (notes[1].releaseVelocity, 20);
+}
+
 TEST_F (ProcessorRecordingTest, OnlyMovingControllersBecomeCurves)
 {
     using juce::MidiMessage;

@@ -281,6 +281,7 @@ TEST_F (ProcessorTest, PlayTriggerRiseStartsAtBeatZeroAndFallStops)
     EXPECT_FALSE (processor->stopRequested.load());
 }
 
+// The host's transport takes over from local playback without a stop: playback goes on.
 TEST_F (ProcessorTest, PlayingHostTakesOverFromLocalPlayback)
 {
     const struct
@@ -303,7 +304,7 @@ TEST_F (ProcessorTest, PlayingHostTakesOverFromLocalPlayback)
         runHostBlock();
 
         EXPECT_FALSE (processor->localPlaying.load()) << c.name;
-        EXPECT_TRUE (processor->stopRequested.load()) << c.name;
+        EXPECT_FALSE (processor->stopRequested.load()) << c.name;
         playHead.playing = false;
     }
 }

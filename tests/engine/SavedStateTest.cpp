@@ -4,7 +4,10 @@
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "NoteFixtures.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/ThemeRestorer.h"
 
 #include <functional>
 #include <optional>
@@ -13,143 +16,10 @@
 
 namespace
 {
-bool samePoints (const PointList& a, const PointList& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        const auto& p = a[i];
-        const auto& q = b[i];
-        if (p.time != q.time || p.value != q.value || p.handleInX != q.handleInX || p.handleInY != q.handleInY
-            || p.handleOutX != q.handleOutX || p.handleOutY != q.handleOutY || p.handlesBroken != q.handlesBroken)
-            return false;
-    }
-    return true;
-}
-
-// Field-by-field equality of two notes, ids aside.
-void expectSameNote (const NoteData& a, const NoteData& b)
-{
-    EXPECT_EQ (a.noteNumber, b.noteNumber);
-    EXPECT_EQ (a.startBeat, b.startBeat);
-    EXPECT_EQ (a.lengthBeats, b.lengthBeats);
-    EXPECT_EQ (a.velocity, b.velocity);
-    EXPECT_EQ (a.releaseVelocity, b.releaseVelocity);
-    EXPECT_TRUE (samePoints (a.pitchPoints, b.pitchPoints));
-    EXPECT_TRUE (samePoints (a.pressurePoints, b.pressurePoints));
-    EXPECT_TRUE (samePoints (a.slidePoints, b.slidePoints));
-    EXPECT_TRUE (samePoints (a.panPoints, b.panPoints));
-    EXPECT_EQ (a.pressureEdited, b.pressureEdited);
-    EXPECT_EQ (a.slideEdited, b.slideEdited);
-    EXPECT_EQ (a.panEdited, b.panEdited);
-    EXPECT_EQ (a.ghosted, b.ghosted);
-    EXPECT_EQ (a.customColour, b.customColour);
-    EXPECT_EQ (a.colourA, b.colourA);
-    EXPECT_EQ (a.colourB, b.colourB);
-    EXPECT_EQ (a.lineWidth, b.lineWidth);
-    EXPECT_EQ (a.customPointColour, b.customPointColour);
-    EXPECT_EQ (a.pointColour, b.pointColour);
-    ASSERT_EQ (a.pitchLfos.size(), b.pitchLfos.size());
-    for (size_t i = 0; i < a.pitchLfos.size(); ++i)
-    {
-        const auto& r = a.pitchLfos[i];
-        const auto& s = b.pitchLfos[i];
-        EXPECT_EQ (r.t0, s.t0);
-        EXPECT_EQ (r.t1, s.t1);
-        EXPECT_EQ (r.p0, s.p0);
-        EXPECT_EQ (r.p1, s.p1);
-        EXPECT_EQ (r.cycles, s.cycles);
-        EXPECT_EQ (r.depth, s.depth);
-        EXPECT_EQ (r.tied, s.tied);
-        EXPECT_EQ (r.perp, s.perp);
-        EXPECT_TRUE (samePoints (r.shapePoints, s.shapePoints));
-        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
-    }
-    ASSERT_EQ (a.exprLfos.size(), b.exprLfos.size());
-    for (size_t i = 0; i < a.exprLfos.size(); ++i)
-    {
-        const auto& r = a.exprLfos[i];
-        const auto& s = b.exprLfos[i];
-        EXPECT_EQ (r.type, s.type);
-        EXPECT_EQ (r.t0, s.t0);
-        EXPECT_EQ (r.v1, s.v1);
-        EXPECT_EQ (r.anchorIndex0, s.anchorIndex0);
-        EXPECT_EQ (r.anchorIndex1, s.anchorIndex1);
-        EXPECT_TRUE (samePoints (r.generatedPoints, s.generatedPoints));
-        EXPECT_TRUE (samePoints (r.depthPoints, s.depthPoints));
-    }
-    EXPECT_EQ (a.chopEnabled, b.chopEnabled);
-    EXPECT_EQ (a.chop.slices, b.chop.slices);
-    EXPECT_EQ (a.chop.gap, b.chop.gap);
-    EXPECT_EQ (a.chop.followCurve, b.chop.followCurve);
-    EXPECT_EQ (a.chop.slicePositions, b.chop.slicePositions);
-    EXPECT_TRUE (samePoints (a.chop.velocityPoints, b.chop.velocityPoints));
-    EXPECT_TRUE (samePoints (a.chop.gapPoints, b.chop.gapPoints));
-}
-
-
-// Three notes that between them use every part of the note format.
+// Notes that between them use every part of the note format.
 NoteList richNotes()
 {
-    NoteData a;
-    a.noteNumber = 64;
-    a.startBeat = 1.25;
-    a.lengthBeats = 2.5;
-    a.velocity = 90;
-    a.releaseVelocity = 30;
-    a.pitchPoints = { pt (0, 0, 0, 0, 0.1, 0.5), pt (0.5, 2.0, -0.1, 0.3, 0.1, -0.3, true), pt (1, 0) };
-    a.pressurePoints = { pt (0, 0.2, 0, 0, 0.2, 0.1), pt (1, 0.9) };
-    a.pressureEdited = true;
-    a.customColour = true;
-    a.colourA = 0xff112233u;
-    a.colourB = 0x80abcdefu;
-
-    NoteData b;
-    b.noteNumber = 48;
-    b.startBeat = 4;
-    b.ghosted = true;
-    b.lineWidth = 3.5f;
-    b.customPointColour = true;
-    b.pointColour = 0xffef4444u;
-    PitchLfoRegion lfo;
-    lfo.t0 = 0.25;
-    lfo.t1 = 0.75;
-    lfo.p0 = 1;
-    lfo.p1 = -1;
-    lfo.cycles = 3;
-    lfo.depth = 0.5;
-    lfo.perp = true;
-    lfo.tied = false;
-    lfo.shapePoints = { pt (0, 0), pt (0.5, 1, 0, 0, 0.2, 0.1, true), pt (1, 0) };
-    lfo.generatedPoints = { pt (0.25, 1), pt (0.5, 1.5), pt (0.75, -1) };
-    b.pitchLfos.push_back (lfo);
-    ExprLfoRegion expr;
-    expr.type = 1;
-    expr.t0 = 0.1;
-    expr.t1 = 0.9;
-    expr.v0 = 0.3;
-    expr.v1 = 0.7;
-    expr.anchorIndex0 = 0;
-    expr.anchorIndex1 = 1;
-    expr.depthPoints = { pt (0, 1, 0, 0, 0.3, 0) };
-    expr.generatedPoints = { pt (0.1, 0.3, 0, 0, 0.05, 0.1), pt (0.9, 0.7) };
-    b.exprLfos.push_back (expr);
-    b.slidePoints = { pt (0, 0.3), pt (1, 0.6) };
-
-    NoteData c;
-    c.noteNumber = 72;
-    c.startBeat = 8;
-    c.lengthBeats = 1;
-    c.chopEnabled = true;
-    c.chop.slices = 3;
-    c.chop.gap = 0.25;
-    c.chop.followCurve = false;
-    c.chop.slicePositions = { 0, 0.3, 0.6, 1 };
-    c.chop.speedPoints = { pt (0, 0.5), pt (1, 0.5) };
-    c.chop.velocityPoints = { pt (0, 1, 0, 0, 0.25, 0), pt (1, 0.5) };
-    c.chop.gapPoints = { pt (0, 0.2), pt (1, 0.8, -0.1, 0.2) };
-    return { a, b, c };
+    return { everyFieldNote(), makeNote (48, 4, 1) };
 }
 
 juce::MemoryBlock saveState (KestreluneAudioProcessor& p)
@@ -158,14 +28,6 @@ juce::MemoryBlock saveState (KestreluneAudioProcessor& p)
     p.getStateInformation (block);
     return block;
 }
-
-// Puts the process-wide theme back after a test that changes it.
-struct ThemeRestorer
-{
-    ThemeRestorer() : saved (ThemeManager::getInstance().createXml()) {}
-    ~ThemeRestorer() { ThemeManager::getInstance().restoreFromXml (*saved); }
-    std::unique_ptr<juce::XmlElement> saved;
-};
 
 std::unique_ptr<juce::XmlElement> stateTree (KestreluneAudioProcessor& p)
 {
@@ -223,9 +85,7 @@ TEST (SavedState, RoundTripsNotesDesignsAndTheme)
     target.setStateInformation (block.getData(), (int) block.getSize());
 
     const auto restored = target.noteStore.getNotes();
-    ASSERT_EQ (restored.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-        expectSameNote (expected[i], restored[i]);
+    EXPECT_TRUE (sameNotes (expected, restored));
     EXPECT_EQ (target.savedDesigns, source.savedDesigns);
     EXPECT_EQ (target.loopStartBar.load(), 3.0);
     EXPECT_EQ (target.scaleMode, 5);
@@ -578,11 +438,16 @@ TEST (SavedState, UndoGuardMovesOnEveryRestore)
 
 TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
 {
+    // Handles, and whether they were broken apart, come back on every expression curve.
     NoteData n;
-    n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2), pt (1, 0.9, -0.2, -0.1) };
+    n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2, true), pt (1, 0.9, -0.2, -0.1) };
+    n.slidePoints = { pt (0, 0.5), pt (0.5, 0.7, -0.1, 0.05, 0.1, -0.05, true), pt (1, 0.2) };
+    n.panPoints = { pt (0.25, 0.4, -0.05, 0, 0.2, 0.1, true) };
     const auto xml = NoteXml::createNoteElement (n);
-    const auto back = NoteXml::readNoteElement (*xml);
+    const auto back = NoteXml::readNoteElement (*juce::parseXML (xml->toString()));
     EXPECT_TRUE (samePoints (back.pressurePoints, n.pressurePoints));
+    EXPECT_TRUE (samePoints (back.slidePoints, n.slidePoints));
+    EXPECT_TRUE (samePoints (back.panPoints, n.panPoints));
 
     // A file without handle attributes reads straight points, as before.
     auto old = juce::parseXML ("<Note nn=\"60\"><PressP t=\"0\" v=\"0.25\"/><PressP t=\"1\" v=\"0.75\"/></Note>");

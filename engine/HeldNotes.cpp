@@ -1,0 +1,66 @@
+#include "engine/HeldNotes.h"
+
+void HeldNotes::follow (const juce::MidiBuffer& handedOver) noexcept
+{
+    for (const auto meta : handedOver)
+    {
+        if (meta.numBytes < 3)
+            continue;
+
+        const auto* bytes = meta.data;
+        const int status = bytes[0] & 0xf0;
+        auto& channel = held[(size_t) (bytes[0] & 0x0f)];
+        const auto note = (size_t) (bytes[1] & 0x7f);
+
+        if (status == 0x90)
+            channel.set (note, bytes[2] != 0);
+        else if (status == 0x80)
+            channel.reset (note);
+        else if (status == 0xb0 && (bytes[1] == 120 || bytes[1] == 123))
+            channel.reset();
+    }
+}
+
+void HeldNotes::releaseAll (juce::MidiBuffer& out, int samplePosition) noexcept
+{
+    for (size_t channel = 0; channel < held.size(); ++channel)
+    {
+        auto& notes = held[channel];
+        if (notes.none())
+            continue;
+
+        for (size_t note = 0; note < notes.size(); ++note)
+        {
+            if (! notes.test (note))
+                continue;
+
+            const juce::uint8 bytes[3] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
+            out.addEvent (bytes, 3, samplePosition);
+        }
+
+        notes.reset();
+    }
+}
+
+bool HeldNotes::isHeld (int channel, int noteNumber) const noexcept
+{
+    if (channel < 1 || channel > 16 || noteNumber < 0 || noteNumber > 127)
+        return false;
+
+    return held[(size_t) (channel - 1)].test ((size_t) noteNumber);
+}
+
+bool HeldNotes::any() const noexcept
+{
+    for (const auto& channel : held)
+        if (channel.any())
+            return true;
+
+    return false;
+}
+
+void HeldNotes::clear() noexcept
+{
+    for (auto& channel : held)
+        channel.reset();
+}

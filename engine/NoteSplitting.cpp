@@ -1,0 +1,363 @@
+#include "engine/NoteSplitting.h"
+
+#include "engine/ChopExpansion.h"
+#include "engine/Curves.h"
+#include "engine/NoteStoreEditing.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double minSpan = 0.0001;           // the evaluators read shorter segments as their left value
+constexpr double sameBoundary = 1.0e-9;      // a slice boundary this close to the cut is the cut
+
+// One side of a cut, laid onto 0..1: what was [start, start + length] (beats, or a region's own
+// time) now runs over [newStart, newStart + newLength]. The arithmetic is the trim's, so a side
+// re-times exactly as trimming the note to it would.
+struct Side
+{
+    double start = 0.0;
+    double length = 1.0;
+    double newStart = 0.0;
+    double newLength = 1.0;
+
+    double scale() const noexcept { return length / newLength; }
+    double map (double t) const noexcept { return clampUnit ((length * t + start - newStart) / newLength); }
+};
+
+// The two sides of the span [0, 1] cut at f.
+Side firstPartOf (double f) { return { 0.0, 1.0, 0.0, f }; }
+Side secondPartOf (double f) { return { 0.0, 1.0, f, 1.0 - f }; }
+
+// Times onto the side's own 0..1, handle time components scaled alike: read over the side, the
+// curve gives what it gave over that span of the whole.
+void retime (PointList& points, const Side& side)
+{
+    const double k = side.scale();
+    for (auto& p : points)
+    {
+        p.time = side.map (p.time);
+        p.handleInX *= k;
+        p.handleOutX *= k;
+    }
+}
+
+bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    return a.handleOutX == 0.0 && a.handleOutY == 0.0 && b.handleInX == 0.0 && b.handleInY == 0.0;
+}
+
+double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
+
+// The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
+// cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
+// cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.
+void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, PitchPoint& cutBefore, PitchPoint& cutAfter)
+{
+    cutBefore = plainPoint (cut, a.value);
+    cutAfter = cutBefore;
+
+    const double span = b.time - a.time;
+    if (span < minSpan && ! straight)
+        return;
+
+    const double u = span > 0.0 ? (cut - a.time) / span : 0.0;
+    if (straight || isStraight (a, b))
+    {
+        cutBefore.value = cutAfter.value = lerp (a.value, b.value, u);
+        return;
+    }
+
+    // In the segment's own units: time controls 0, c1, c2, 1 and value controls y0..y3, with
+    // the handles' time components clamped into the segment as the evaluators clamp them.
+    const double c1 = clampUnit (a.handleOutX / span);
+    const double c2 = clampUnit (b.handleInX / span + 1.0);
+    const double y0 = a.value, y1 = a.value + a.handleOutY, y2 = b.value + b.handleInY, y3 = b.value;
+    const double s = bezierParameterForTime (u, c1, c2);
+
+    const double x01 = lerp (0.0, c1, s), x12 = lerp (c1, c2, s), x23 = lerp (c2, 1.0, s);
+    const double y01 = lerp (y0, y1, s), y12 = lerp (y1, y2, s), y23 = lerp (y2, y3, s);
+    const double x012 = lerp (x01, x12, s), x123 = lerp (x12, x23, s);
+    const double y012 = lerp (y01, y12, s), y123 = lerp (y12, y23, s);
+    const double xm = lerp (x012, x123, s), ym = lerp (y012, y123, s);
+
+    a.handleOutX = x01 * span;
+    a.handleOutY = y01 - y0;
+    cutBefore.value = ym;
+    cutBefore.handleInX = (x012 - xm) * span;
+    cutBefore.handleInY = y012 - ym;
+
+    cutAfter.value = ym;
+    cutAfter.handleOutX = (x123 - xm) * span;
+    cutAfter.handleOutY = y123 - ym;
+    b.handleInX = (x23 - 1.0) * span;
+    b.handleInY = y23 - y3;
+}
+
+// A region envelope over the region's own time, cut at `f` of it.
+void divideEnvelope (PointList& envelope, double f, bool onLeft)
+{
+    if (envelope.empty())
+        return;
+
+    PointList first, second;
+    divideCurveExactly (envelope, f, CurveReading::held, first, second);
+    envelope = onLeft ? std::move (first) : std::move (second);
+    retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
+}
+
+// A region re-timed to a side; one that crossed the cut is first cut there (its generated
+// curve, its envelopes and its share of the cycles) and then runs to the side's edge.
+template <typename Region>
+void placeRegion (Region& region, const Side& side, double cut, CurveReading reading, bool onLeft)
+{
+    const bool crosses = region.t0 < cut && cut < region.t1;
+
+    if (crosses)
+    {
+        const double f = (cut - region.t0) / (region.t1 - region.t0);
+
+        PointList first, second;
+        divideCurveExactly (region.generatedPoints, cut, reading, first, second);
+        region.generatedPoints = onLeft ? std::move (first) : std::move (second);
+
+        divideEnvelope (region.depthPoints, f, onLeft);
+        divideEnvelope (region.speedPoints, f, onLeft);
+        region.cycles *= onLeft ? f : 1.0 - f;
+    }
+
+    region.t0 = crosses && ! onLeft ? 0.0 : side.map (region.t0);
+    region.t1 = crosses && onLeft ? 1.0 : side.map (region.t1);
+    retime (region.generatedPoints, side);
+}
+
+const PointList& expressionCurve (const NoteData& note, int type)
+{
+    return type == 0 ? note.pressurePoints : (type == 1 ? note.slidePoints : note.panPoints);
+}
+
+// Where an expression point of the whole ended up in one half's curve; a point that fell within
+// the cut's reach became the half's cut point (`cutIndex`).
+int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointList& halfCurve, const Side& side,
+                      bool onThisSide, int32_t cutIndex)
+{
+    if (index < 0 || (size_t) index >= wholeCurve.size() || halfCurve.empty())
+        return -1;
+
+    if (! onThisSide)
+        return cutIndex;
+
+    const double time = side.map (wholeCurve[(size_t) index].time);
+    for (size_t i = 0; i < halfCurve.size(); ++i)
+        if (std::abs (halfCurve[i].time - time) < sameBoundary)
+            return (int32_t) i;
+
+    return cutIndex;
+}
+
+void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, const NoteData& whole,
+                       const NoteData& half, const Side& side, double cut, bool before)
+{
+    const auto& wholeCurve = expressionCurve (whole, original.type);
+    const auto& halfCurve = expressionCurve (half, original.type);
+    const int32_t cutIndex = before ? (int32_t) halfCurve.size() - 1 : 0;
+
+    const auto onThisSide = [&] (int32_t index)
+    {
+        if (index < 0 || (size_t) index >= wholeCurve.size())
+            return false;
+        const double t = wholeCurve[(size_t) index].time;
+        return before ? t < cut : t > cut;
+    };
+
+    region.anchorIndex0 = anchorInHalf (wholeCurve, original.anchorIndex0, halfCurve, side,
+                                        onThisSide (original.anchorIndex0), cutIndex);
+    region.anchorIndex1 = anchorInHalf (wholeCurve, original.anchorIndex1, halfCurve, side,
+                                        onThisSide (original.anchorIndex1), cutIndex);
+}
+} // namespace
+
+void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
+{
+    before.clear();
+    after.clear();
+
+    if (curve.empty())
+        return;
+
+    const bool straight = reading == CurveReading::straight;
+    const auto& first = curve.front();
+    const auto& last = curve.back();
+
+    if (cut < first.time)
+    {
+        PitchPoint cutBefore, cutAfter;
+        after = curve;
+
+        if (reading == CurveReading::pitch)
+        {
+            // The rise from (0, 0) to the first point is itself a segment to divide.
+            auto origin = plainPoint (0.0, 0.0);
+            divideSegment (origin, after.front(), cut, false, cutBefore, cutAfter);
+        }
+        else
+        {
+            // The first value holds before the first point; its in-handle shapes nothing.
+            cutBefore = cutAfter = plainPoint (cut, first.value);
+            if (! straight)
+                after.front().handleInX = after.front().handleInY = 0.0;
+        }
+
+        before.push_back (cutBefore);
+        after.insert (after.begin(), cutAfter);
+        return;
+    }
+
+    if (cut >= last.time)
+    {
+        // The last value holds beyond the last point; its out-handle shapes nothing.
+        before = curve;
+        if (! straight)
+            before.back().handleOutX = before.back().handleOutY = 0.0;
+        before.push_back (plainPoint (cut, last.value));
+        after.push_back (plainPoint (cut, last.value));
+        return;
+    }
+
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+    {
+        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
+            continue;
+
+        before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
+        after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
+
+        PitchPoint cutBefore, cutAfter;
+        divideSegment (before.back(), after.front(), cut, straight, cutBefore, cutAfter);
+        before.push_back (cutBefore);
+        after.insert (after.begin(), cutAfter);
+        return;
+    }
+
+    // A list out of time order holds the cut in no segment: divide it by time alone.
+    for (const auto& p : curve)
+        (p.time < cut ? before : after).push_back (p);
+
+    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
+                       : straight                       ? evaluateCurveLinear (curve, cut)
+                                                        : evaluateCurve (curve, cut);
+    before.push_back (plainPoint (cut, value));
+    after.insert (after.begin(), plainPoint (cut, value));
+}
+
+namespace
+{
+// Hands each region to the side it lies on, a region crossing the cut to both. `centreStart`
+// and `centreEnd` are the region's centre-line values at its ends (p0/p1 or v0/v1); `finish`
+// completes a part once it is placed.
+template <typename Region, typename Finish>
+void splitRegions (const std::vector<Region>& regions, double cut, CurveReading reading,
+                   double Region::*centreStart, double Region::*centreEnd,
+                   const Side& leftSide, const Side& rightSide,
+                   std::vector<Region>& leftRegions, std::vector<Region>& rightRegions, Finish&& finish)
+{
+    leftRegions.clear();
+    rightRegions.clear();
+
+    for (const auto& region : regions)
+    {
+        const bool crosses = region.t0 < cut && cut < region.t1;
+        // The centre line at the cut, where a crossing region's parts meet.
+        const double centreAtCut = crosses ? region.*centreStart + (region.*centreEnd - region.*centreStart)
+                                                                   * (cut - region.t0) / (region.t1 - region.t0)
+                                           : 0.0;
+
+        if (region.t1 <= cut || crosses)
+        {
+            auto part = region;
+            if (crosses)
+                part.*centreEnd = centreAtCut;
+            placeRegion (part, leftSide, cut, reading, true);
+            finish (part, region, true);
+            leftRegions.push_back (std::move (part));
+        }
+
+        if (region.t0 >= cut || crosses)
+        {
+            auto part = region;
+            if (crosses)
+                part.*centreStart = centreAtCut;
+            placeRegion (part, rightSide, cut, reading, false);
+            finish (part, region, false);
+            rightRegions.push_back (std::move (part));
+        }
+    }
+}
+} // namespace
+
+void splitLfoRegions (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+{
+    const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
+    const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
+
+    splitRegions (whole.pitchLfos, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1,
+                  leftSide, rightSide, left.pitchLfos, right.pitchLfos, [] (PitchLfoRegion&, const PitchLfoRegion&, bool) {});
+
+    splitRegions (whole.exprLfos, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
+                  leftSide, rightSide, left.exprLfos, right.exprLfos,
+                  [&] (ExprLfoRegion& part, const ExprLfoRegion& original, bool onLeft)
+                  {
+                      placeExprAnchors (part, original, whole, onLeft ? left : right, onLeft ? leftSide : rightSide,
+                                        cut, onLeft);
+                  });
+}
+
+void splitChop (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+{
+    const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
+    const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
+    const auto& chop = whole.chop;
+
+    left.chopEnabled = right.chopEnabled = whole.chopEnabled;
+    left.chop = right.chop = chop;
+
+    const auto divide = [&] (const PointList& curve, PointList& leftCurve, PointList& rightCurve)
+    {
+        // Chop curves are read with straight segments (see ChopExpansion).
+        divideCurveExactly (curve, cut, CurveReading::straight, leftCurve, rightCurve);
+        retime (leftCurve, leftSide);
+        retime (rightCurve, rightSide);
+    };
+    divide (chop.speedPoints, left.chop.speedPoints, right.chop.speedPoints);
+    divide (chop.velocityPoints, left.chop.velocityPoints, right.chop.velocityPoints);
+    divide (chop.gapPoints, left.chop.gapPoints, right.chop.gapPoints);
+
+    // Each side keeps its own boundaries; where a slice spanned the cut, the cut ends it on the
+    // left and starts it on the right.
+    auto& leftCuts = left.chop.slicePositions;
+    auto& rightCuts = right.chop.slicePositions;
+    leftCuts.clear();
+    rightCuts.clear();
+
+    bool cutIsBoundary = false;
+    for (const double position : chop.slicePositions)
+    {
+        if (position < cut - sameBoundary)
+            leftCuts.push_back (leftSide.map (position));
+        else if (position > cut + sameBoundary)
+            rightCuts.push_back (rightSide.map (position));
+        else
+            cutIsBoundary = true;
+    }
+
+    const auto& positions = chop.slicePositions;
+    if (cutIsBoundary || (! positions.empty() && positions.front() < cut && positions.back() > cut))
+    {
+        leftCuts.push_back (1.0);
+        rightCuts.insert (rightCuts.begin(), 0.0);
+    }
+
+    for (auto* half : { &left.chop, &right.chop })
+        if (half->slicePositions.size() >= 2)
+            half->slices = (int32_t) half->slicePositions.size() - 1;
+}
