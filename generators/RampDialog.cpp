@@ -93,7 +93,7 @@ RampDialog::~RampDialog()
 
 std::vector<PitchPoint> RampDialog::buildRampPoints (double length, double pitch) const
 {
-    RampSettings settings;
+    RampScaling settings;
     settings.rampTime = rampTime;
     settings.depth = depthSlider.getValue();
     settings.atEnd = atEnd;

@@ -38,7 +38,7 @@ const std::array<TimeChip, 6> rampTimeChips { { { "1/16", 0.0625 },
                                                 { "1", 1.0 },
                                                 { "2", 2.0 } } };
 
-PointList buildRampPoints (const PointList& shape, const RampSettings& settings, double noteLength, double basePitch)
+PointList buildRampPoints (const PointList& shape, const RampScaling& settings, double noteLength, double basePitch)
 {
     PointList result;
     const double span = std::min (noteLength, settings.rampTime);

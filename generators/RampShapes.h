@@ -29,7 +29,7 @@ struct TimeChip
 extern const std::array<TimeChip, 6> rampTimeChips;
 
 // What shapes one ramp besides its curve.
-struct RampSettings
+struct RampScaling
 {
     double rampTime = 1.0; // beats
     double depth = 7.0;    // semitones spanned by the shape's -1..1
@@ -39,7 +39,7 @@ struct RampSettings
 // The ramp for one note of the given length (beats) on a base pitch (semitones): the shape
 // scaled into the first (or, at the end, the last) min(length, rampTime) of the note, its
 // values around the base pitch by half the depth. Empty for spans or notes below 0.001 beat.
-PointList buildRampPoints (const PointList& shape, const RampSettings& settings, double noteLength, double basePitch);
+PointList buildRampPoints (const PointList& shape, const RampScaling& settings, double noteLength, double basePitch);
 
 // The chip value nearest to a free ramp time; on a tie the smaller one.
 double snapRampTime (double beats) noexcept;

@@ -10,7 +10,7 @@ namespace
 {
 TEST (RampPoints, ScaleTheShapeIntoTheStartOfTheNote)
 {
-    RampSettings settings;
+    RampScaling settings;
     settings.rampTime = 1.0;
     settings.depth = 6.0;
     const PointList shape { pt (0, -1, 0, 0, 0.3, 0.2), pt (1, 0, -0.3, 0.1) };
@@ -29,7 +29,7 @@ TEST (RampPoints, ScaleTheShapeIntoTheStartOfTheNote)
 
 TEST (RampPoints, AtTheEndCoverTheLastPartAndShortNotesWhole)
 {
-    RampSettings settings;
+    RampScaling settings;
     settings.rampTime = 1.0;
     settings.depth = 4.0;
     settings.atEnd = true;
@@ -47,7 +47,7 @@ TEST (RampPoints, AtTheEndCoverTheLastPartAndShortNotesWhole)
 
 TEST (RampPoints, TinyNotesOrTimesGiveNothing)
 {
-    RampSettings settings;
+    RampScaling settings;
     const PointList shape { pt (0, -1), pt (1, 0) };
     EXPECT_TRUE (buildRampPoints (shape, settings, 0.0005, 0.0).empty());
     settings.rampTime = 0.0005;
