@@ -17,7 +17,7 @@ PointList flatFullCurve()
 }
 } // namespace
 
-ChopDialog::ChopDialog()
+ChopDialog::ChopDialog() : StripDraggedDialog (52)
 {
     const auto caption = [this] (juce::Label& l, const juce::String& text, juce::uint32 colour, float size)
     {
@@ -144,19 +144,4 @@ void ChopDialog::paint (juce::Graphics& g)
     paintDialogFrame (g, dialogFrameStyle (DialogKind::chop), getWidth(), getHeight());
     for (int y : sectionHeights)
         drawDividerPair (g, 12, *this, y);
-}
-
-void ChopDialog::mouseDown (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDown (*this, e);
-}
-
-void ChopDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void ChopDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

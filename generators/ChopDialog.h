@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/WaveformCanvas.h"
@@ -13,7 +14,7 @@
 // Decides how notes are cut into slices: count, spread (Speed), silent share (Gap and Gap Curve),
 // loudness (Velocity) and whether the slices follow the pitch curve. It computes only the slice
 // boundaries; the owner reads the controls.
-class ChopDialog : public juce::Component
+class ChopDialog : public StripDraggedDialog
 {
 public:
     ChopDialog();
@@ -49,13 +50,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     static constexpr int sectionHeights[] = { 52, 180, 308, 400 };
 
-    DialogDragStrip dragStrip { 52 };
     PitchPointSliderLookAndFeel sliderLookAndFeel;
 };

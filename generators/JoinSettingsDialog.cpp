@@ -19,7 +19,8 @@ void paintStep (juce::Graphics& g, juce::Rectangle<float> r, bool selected, cons
 }
 } // namespace
 
-JoinSettingsDialog::JoinSettingsDialog (double* transitionLengthToEdit) : transitionLength (transitionLengthToEdit)
+JoinSettingsDialog::JoinSettingsDialog (double* transitionLengthToEdit)
+    : StripDraggedDialog (44), transitionLength (transitionLengthToEdit)
 {
     seed = juce::Random::getSystemRandom().nextInt();
     joinButton.onClick = [this] { if (onJoin) onJoin(); };
@@ -139,11 +140,8 @@ void JoinSettingsDialog::updateRange()
     randomMax = joinLengthSteps[(size_t) randomMaxIndex].beats;
 }
 
-void JoinSettingsDialog::mouseDown (const juce::MouseEvent& e)
+void JoinSettingsDialog::pressBelowStrip (const juce::MouseEvent& e)
 {
-    if (dragStrip.mouseDown (*this, e))
-        return;
-
     const auto p = e.getPosition().toFloat();
 
     if (! randomize)
@@ -200,14 +198,4 @@ void JoinSettingsDialog::mouseDown (const juce::MouseEvent& e)
         repaint();
         return;
     }
-}
-
-void JoinSettingsDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void JoinSettingsDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@
 // How joined notes glide into each other: one fixed transition length (edited in place through
 // the pointer) or a random length per transition between two steps. "Join" runs the join and
 // keeps the dialog open; "Done" closes it.
-class JoinSettingsDialog : public juce::Component
+class JoinSettingsDialog : public StripDraggedDialog
 {
 public:
     explicit JoinSettingsDialog (double* transitionLengthToEdit);
@@ -40,13 +41,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+
+protected:
+    void pressBelowStrip (const juce::MouseEvent&) override;
 
 private:
     double currentLength() const { return transitionLength != nullptr ? *transitionLength : 0.5; }
     void updateRange();
 
-    DialogDragStrip dragStrip { 44 };
 };

@@ -4,7 +4,7 @@
 #include "generators/ChipPainting.h"
 #include "generators/TimeReadout.h"
 
-RampDialog::RampDialog()
+RampDialog::RampDialog() : StripDraggedDialog (40)
 {
     seed = juce::Random::getSystemRandom().nextInt();
 
@@ -210,11 +210,8 @@ void RampDialog::paint (juce::Graphics& g)
     }
 }
 
-void RampDialog::mouseDown (const juce::MouseEvent& e)
+void RampDialog::pressBelowStrip (const juce::MouseEvent& e)
 {
-    if (dragStrip.mouseDown (*this, e))
-        return;
-
     const auto p = e.position;
     const auto hit = [p] (juce::Rectangle<float> r) { return containsPoint (r, p); };
 
@@ -270,14 +267,4 @@ void RampDialog::mouseDown (const juce::MouseEvent& e)
         generateAndPreview();
         repaint();
     }
-}
-
-void RampDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void RampDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/RampShapes.h"
@@ -15,7 +16,7 @@
 
 // Shapes pitch ramps into the start or the end of notes. It holds no notes: the owner asks
 // buildRampPoints once per note and reads the settings. Opens at 7 st over one beat.
-class RampDialog : public juce::Component
+class RampDialog : public StripDraggedDialog
 {
 public:
     RampDialog();
@@ -51,14 +52,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+
+protected:
+    void pressBelowStrip (const juce::MouseEvent&) override;
 
 private:
     void selectPreset (size_t index);
     juce::Rectangle<float> chipBounds (size_t index) const;
 
-    DialogDragStrip dragStrip { 40 };
     PitchPointSliderLookAndFeel sliderLookAndFeel;
 };

@@ -2,7 +2,7 @@
 
 #include "editor/Fonts.h"
 
-RhythmDialog::RhythmDialog() : presets (rhythmPresets())
+RhythmDialog::RhythmDialog() : StripDraggedDialog (52), presets (rhythmPresets())
 {
     gapCaption.setText ("Gap", juce::dontSendNotification);
     gapCaption.setFont (getRegularFont (15.0f));
@@ -187,11 +187,8 @@ int RhythmDialog::rowAt (juce::Point<int> p) const
     return -1;
 }
 
-void RhythmDialog::mouseDown (const juce::MouseEvent& e)
+void RhythmDialog::pressBelowStrip (const juce::MouseEvent& e)
 {
-    if (dragStrip.mouseDown (*this, e))
-        return;
-
     const int row = rowAt (e.getPosition());
     if (row < 0)
         return;
@@ -199,16 +196,6 @@ void RhythmDialog::mouseDown (const juce::MouseEvent& e)
     selectedPreset = row;
     repaint();
     preview();
-}
-
-void RhythmDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void RhythmDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }
 
 void RhythmDialog::mouseMove (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/RhythmPatterns.h"
@@ -13,7 +14,7 @@
 
 // The rhythm gate: a list of patterns (built-in or imported from a MIDI file) and a gap. It
 // cuts no notes itself: the owner asks gatePieces for each note on every onPreview.
-class RhythmDialog : public juce::Component
+class RhythmDialog : public StripDraggedDialog
 {
 public:
     RhythmDialog();
@@ -45,11 +46,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+
+protected:
+    void pressBelowStrip (const juce::MouseEvent&) override;
 
 private:
     void openImportChooser();
@@ -57,6 +58,5 @@ private:
     void preview();
 
     std::unique_ptr<juce::FileChooser> fileChooser;
-    DialogDragStrip dragStrip { 52 };
     PitchPointSliderLookAndFeel sliderLookAndFeel;
 };

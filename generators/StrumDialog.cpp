@@ -4,7 +4,7 @@
 #include "generators/ChipPainting.h"
 #include "generators/TimeReadout.h"
 
-StrumDialog::StrumDialog()
+StrumDialog::StrumDialog() : StripDraggedDialog (40)
 {
     timingCanvas.gridColumns = 8;
     timingCanvas.gridRows = 4;
@@ -130,11 +130,8 @@ void StrumDialog::paint (juce::Graphics& g)
     drawAccentPill (g, extendPill, endMode == strumExtend, "Extend", juce::Colour (DialogColours::green));
 }
 
-void StrumDialog::mouseDown (const juce::MouseEvent& e)
+void StrumDialog::pressBelowStrip (const juce::MouseEvent& e)
 {
-    if (dragStrip.mouseDown (*this, e))
-        return;
-
     const auto p = e.position;
     if (containsPoint (upPill, p) || containsPoint (downPill, p))
     {
@@ -173,14 +170,4 @@ void StrumDialog::mouseDown (const juce::MouseEvent& e)
 
     preview();
     repaint();
-}
-
-void StrumDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void StrumDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

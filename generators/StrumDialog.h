@@ -1,6 +1,7 @@
 #pragma once
 
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/StrumShapes.h"
@@ -15,7 +16,7 @@
 // The settings of a strum: spread amount, order, note ends and a timing curve. It computes
 // nothing: every change calls onPreview and the owner reads the members. Opens at 1/8 beat,
 // Up, Maintain, the even spread and seed 42.
-class StrumDialog : public juce::Component
+class StrumDialog : public StripDraggedDialog
 {
 public:
     StrumDialog();
@@ -48,14 +49,13 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
+
+protected:
+    void pressBelowStrip (const juce::MouseEvent&) override;
 
 private:
     void preview();
     void selectPreset (size_t index);
 
-    DialogDragStrip dragStrip { 40 };
     PitchPointSliderLookAndFeel sliderLookAndFeel;
 };

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TuneDialog::TuneDialog()
+TuneDialog::TuneDialog() : StripDraggedDialog (28)
 {
     for (auto* caption : { &rootCaption, &scaleCaption })
     {
@@ -105,19 +105,4 @@ void TuneDialog::paint (juce::Graphics& g)
     auto style = dialogFrameStyle (DialogKind::tune);
     style.titleFont = juce::Font (14.0f, juce::Font::bold);
     paintDialogFrame (g, style, getWidth(), getHeight());
-}
-
-void TuneDialog::mouseDown (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDown (*this, e);
-}
-
-void TuneDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void TuneDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,7 +12,7 @@
 // Retunes notes to just intonation or Pythagorean tuning: guesses root and scale from the notes,
 // lets the user change both and lists every note's correction. Only reports the two buttons; the
 // owner reads the choice and writes the notes.
-class TuneDialog : public juce::Component
+class TuneDialog : public StripDraggedDialog
 {
 public:
     TuneDialog();
@@ -34,10 +35,5 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 
-private:
-    DialogDragStrip dragStrip { 28 };
 };

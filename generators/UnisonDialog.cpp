@@ -16,7 +16,7 @@ void styleCaption (juce::Label& label, const juce::String& text, juce::Colour co
 }
 } // namespace
 
-UnisonDialog::UnisonDialog()
+UnisonDialog::UnisonDialog() : StripDraggedDialog (44)
 {
     for (auto* s : { &voicesSlider, &detuneSlider })
     {
@@ -203,19 +203,4 @@ void UnisonDialog::paint (juce::Graphics& g)
         g.setFont (getBoldFont (11.0f));
         g.drawText (formatVoiceOffset (o, useCents), (int) x - 28, (int) midY + 7, 56, 14, juce::Justification::centred);
     }
-}
-
-void UnisonDialog::mouseDown (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDown (*this, e);
-}
-
-void UnisonDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void UnisonDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
 }

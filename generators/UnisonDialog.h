@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/WaveformCanvas.h"
@@ -13,7 +14,7 @@
 
 // Stacks detuned copies of a note. Every control change rebuilds the voice notes and hands them
 // to onPreview; the owner stores them. Opens at 3 voices, 2.00 st and a flat full-depth curve.
-class UnisonDialog : public juce::Component
+class UnisonDialog : public StripDraggedDialog
 {
 public:
     UnisonDialog();
@@ -52,13 +53,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     void showUnit (bool cents);
 
-    DialogDragStrip dragStrip { 44 };
     PitchPointSliderLookAndFeel sliderLookAndFeel;
 };

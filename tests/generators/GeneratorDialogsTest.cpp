@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace dialogtest;
 
 namespace
@@ -516,17 +519,26 @@ TEST (TuneDialogTest, GuessesRootAndScaleAndListsCorrections)
 }
 
 //==============================================================================
-TEST (KeyboardMidiDialogTest, CallbacksAskForTheNewStateAndOctave)
+struct KeyboardFixture : ::testing::Test
 {
     bool enabled = false;
-    int octave = 0;
+    int octave = 3;
     std::map<int, int> held { { 'Q', 48 } };
     KeyboardMidiDialog dialog;
-    dialog.setSize (370, 390);
-    dialog.enabledFlag = &enabled;
-    dialog.octave = &octave;
-    dialog.heldKeys = &held;
 
+    void SetUp() override
+    {
+        dialog.setSize (370, 390);
+        dialog.enabledFlag = &enabled;
+        dialog.octave = &octave;
+        dialog.heldKeys = &held;
+    }
+
+    void press (juce::Rectangle<float> r) { dialog.mouseDown (mouseAt (dialog, r.getCentre())); }
+};
+
+TEST_F (KeyboardFixture, CallbacksAskForTheNewStateAndOctave)
+{
     std::vector<bool> toggles;
     std::vector<int> octaves;
     int closes = 0;
@@ -538,31 +550,23 @@ TEST (KeyboardMidiDialogTest, CallbacksAskForTheNewStateAndOctave)
     EXPECT_TRUE (toggles.empty());
 
     juce::ignoreUnused (paintToImage (dialog));
-    dialog.mouseDown (mouseAt (dialog, dialog.toggleArea.getCentre()));
+    press (dialog.toggleArea);
     EXPECT_EQ (toggles, (std::vector<bool> { true }));
 
-    dialog.mouseDown (mouseAt (dialog, dialog.octaveDownArea.getCentre())); // already at 0
-    dialog.mouseDown (mouseAt (dialog, dialog.octaveUpArea.getCentre()));
+    octave = 0;
+    press (dialog.octaveDownArea); // already at the lowest
+    press (dialog.octaveUpArea);
     octave = 8;
-    dialog.mouseDown (mouseAt (dialog, dialog.octaveUpArea.getCentre())); // already at 8
-    dialog.mouseDown (mouseAt (dialog, dialog.octaveDownArea.getCentre()));
+    press (dialog.octaveUpArea); // already at the highest
+    press (dialog.octaveDownArea);
     EXPECT_EQ (octaves, (std::vector<int> { 1, 7 }));
 
-    dialog.mouseDown (mouseAt (dialog, dialog.closeArea.getCentre()));
+    press (dialog.closeArea);
     EXPECT_EQ (closes, 1);
 }
 
-TEST (KeyboardMidiDialogTest, HeldKeysLightOnlyWhileEnabled)
+TEST_F (KeyboardFixture, HeldKeysLightOnlyWhileEnabled)
 {
-    bool enabled = false;
-    int octave = 3;
-    std::map<int, int> held { { 'Q', 48 } };
-    KeyboardMidiDialog dialog;
-    dialog.setSize (370, 390);
-    dialog.enabledFlag = &enabled;
-    dialog.octave = &octave;
-    dialog.heldKeys = &held;
-
     const float k = (370.0f - 47.0f) / 10.0f;
     const juce::Rectangle<int> qKey (14, 121, (int) k - 8, 9); // upper white row, first slot, below its texts
     const auto off = paintToImage (dialog);
@@ -571,6 +575,45 @@ TEST (KeyboardMidiDialogTest, HeldKeysLightOnlyWhileEnabled)
     EXPECT_EQ (countPixels (off, qKey, juce::Colour (0xff252545), 8), qKey.getWidth() * qKey.getHeight());
     EXPECT_EQ (countPixels (on, qKey, juce::Colour (0xff252545), 8), 0);
 }
+
+//==============================================================================
+struct StripCase
+{
+    const char* name;
+    int stripHeight;
+    std::function<std::unique_ptr<juce::Component>()> make;
+};
+
+class DragStrips : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P (DragStrips, OnlyPressesInTheStripMoveTheDialog)
+{
+    juce::Component parent;
+    parent.setSize (1200, 900);
+    auto dialog = GetParam().make();
+    dialog->setBounds (100, 100, 300, 200);
+    parent.addAndMakeVisible (*dialog);
+
+    const float strip = (float) GetParam().stripHeight;
+    dragFromTo (*dialog, { 5, strip }, { 45, strip + 30 });
+    EXPECT_EQ (dialog->getPosition(), juce::Point<int> (100, 100)) << GetParam().name;
+
+    dragFromTo (*dialog, { 5, strip - 1 }, { 45, strip + 29 });
+    EXPECT_EQ (dialog->getPosition(), juce::Point<int> (140, 130)) << GetParam().name;
+}
+
+double joinLength = 0.5;
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, DragStrips,
+    ::testing::Values (StripCase { "Unison", 44, [] { return std::make_unique<UnisonDialog>(); } },
+                       StripCase { "Ramp", 40, [] { return std::make_unique<RampDialog>(); } },
+                       StripCase { "Strum", 40, [] { return std::make_unique<StrumDialog>(); } },
+                       StripCase { "Chop", 52, [] { return std::make_unique<ChopDialog>(); } },
+                       StripCase { "Rhythm", 52, [] { return std::make_unique<RhythmDialog>(); } },
+                       StripCase { "Join", 44, [] { return std::make_unique<JoinSettingsDialog> (&joinLength); } },
+                       StripCase { "Tune", 28, [] { return std::make_unique<TuneDialog>(); } }),
+    [] (const ::testing::TestParamInfo<StripCase>& param) { return std::string (param.param.name); });
 
 //==============================================================================
 TEST (SimplifyDialogTest, MaximumCapsTheSliderAndTheStartingValueArrivesByItself)
