@@ -2,6 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "generators/ChopSlices.h"
+#include "generators/DialogWidgetHelpers.h"
 
 #include <cstdlib>
 
@@ -19,38 +20,20 @@ PointList flatFullCurve()
 
 ChopDialog::ChopDialog() : StripDraggedDialog (52)
 {
-    const auto caption = [this] (juce::Label& l, const juce::String& text, juce::uint32 colour, float size)
-    {
-        l.setText (text, juce::dontSendNotification);
-        l.setColour (juce::Label::textColourId, juce::Colour (colour));
-        l.setFont (getRegularFont (size));
-        addAndMakeVisible (l);
-    };
-    caption (slicesCaption, "Slices", 0xffffffff, 15.0f);
-    caption (slicesValueLabel, "4", DialogColours::lightGreen, 13.0f);
-    caption (speedCaption, "Speed", DialogColours::violet, 13.0f);
-    caption (gapCaption, "Gap", 0xffffffff, 15.0f);
-    caption (gapValueLabel, "10%", DialogColours::lightGreen, 13.0f);
-    caption (gapCurveCaption, "Gap Curve", DialogColours::lightGreen, 13.0f);
-    caption (velocityCaption, "Velocity", DialogColours::sky, 13.0f);
-    slicesValueLabel.setJustificationType (juce::Justification::centredRight);
+    const auto white = juce::Colours::white;
+    showCaption (*this, slicesCaption, "Slices", white, 15.0f);
+    showCaption (*this, slicesValueLabel, "4", juce::Colour (DialogColours::lightGreen), 13.0f);
+    makeTypedValueLabel (slicesValueLabel);
+    showCaption (*this, speedCaption, "Speed", juce::Colour (DialogColours::violet), 13.0f);
+    showCaption (*this, gapCaption, "Gap", white, 15.0f);
+    showCaption (*this, gapValueLabel, "10%", juce::Colour (DialogColours::lightGreen), 13.0f);
     gapValueLabel.setJustificationType (juce::Justification::centredRight);
-    slicesValueLabel.setEditable (true, true);
-    slicesValueLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (DialogColours::slate800));
-    slicesValueLabel.setColour (juce::TextEditor::textColourId, juce::Colour (DialogColours::lightGreen));
-    slicesValueLabel.setColour (juce::TextEditor::outlineColourId, juce::Colour (DialogColours::lightGreen));
-    slicesValueLabel.setColour (juce::Label::textWhenEditingColourId, juce::Colour (DialogColours::lightGreen));
+    showCaption (*this, gapCurveCaption, "Gap Curve", juce::Colour (DialogColours::lightGreen), 13.0f);
+    showCaption (*this, velocityCaption, "Velocity", juce::Colour (DialogColours::sky), 13.0f);
 
-    for (auto* s : { &slicesSlider, &gapSlider })
-    {
-        s->setSliderStyle (juce::Slider::LinearHorizontal);
-        s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s->setLookAndFeel (&sliderLookAndFeel);
-        addAndMakeVisible (*s);
-    }
-    slicesSlider.setRange (2.0, 64.0, 1.0);
+    showDialogSlider (*this, slicesSlider, sliderLookAndFeel, 2.0, 64.0, 1.0);
     slicesSlider.setValue (4.0, juce::dontSendNotification);
-    gapSlider.setRange (0.0, 90.0, 1.0);
+    showDialogSlider (*this, gapSlider, sliderLookAndFeel, 0.0, 90.0, 1.0);
     gapSlider.setValue (10.0, juce::dontSendNotification);
 
     const std::pair<WaveformCanvas*, juce::uint32> canvases[] = { { &speedCanvas, DialogColours::violet },

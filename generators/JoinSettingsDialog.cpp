@@ -1,7 +1,7 @@
 #include "generators/JoinSettingsDialog.h"
 
 #include "editor/Fonts.h"
-#include "generators/ChipPainting.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/JoinLengths.h"
 
 namespace

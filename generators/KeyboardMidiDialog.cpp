@@ -2,7 +2,7 @@
 
 #include "editor/Fonts.h"
 #include "editor/ThemeManager.h"
-#include "generators/ChipPainting.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/ComputerKeyboardMap.h"
 #include "generators/DialogFrame.h"
 #include "generators/JustTuning.h"

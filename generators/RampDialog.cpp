@@ -1,7 +1,7 @@
 #include "generators/RampDialog.h"
 
 #include "editor/Fonts.h"
-#include "generators/ChipPainting.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/TimeReadout.h"
 
 RampDialog::RampDialog() : StripDraggedDialog (40)
@@ -15,45 +15,18 @@ RampDialog::RampDialog() : StripDraggedDialog (40)
     shapeCanvas.setPoints (rampShapePresets()[0].points);
     addAndMakeVisible (shapeCanvas);
 
-    for (size_t i = 0; i < presetButtons.size(); ++i)
-    {
-        presetButtons[i].setIconPoints (shapeIconPoints (rampShapePresets()[i]));
-        presetButtons[i].selected = i == 0;
-        presetButtons[i].onClick = [this, i] { selectPreset (i); };
-        addAndMakeVisible (presetButtons[i]);
-    }
+    showShapeButtons (*this, presetButtons.data(), presetButtons.size(), rampShapePresets(),
+                      [this] (size_t i) { selectPreset (i); });
 
-    const auto caption = [this] (juce::Label& l, const juce::String& text)
-    {
-        l.setText (text, juce::dontSendNotification);
-        l.setFont (getRegularFont (15.0f));
-        l.setColour (juce::Label::textColourId, juce::Colours::white);
-        addAndMakeVisible (l);
-    };
-    caption (depthCaption, "Depth (st)");
-    caption (timeCaption, "Time");
-    caption (depthValueLabel, {});
-    caption (timeValueLabel, {});
-    for (auto* l : { &depthValueLabel, &timeValueLabel })
-    {
-        l->setColour (juce::Label::textColourId, juce::Colour (DialogColours::lightGreen));
-        l->setJustificationType (juce::Justification::centredRight);
-    }
-    depthValueLabel.setEditable (true, true);
-    depthValueLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (DialogColours::slate800));
-    depthValueLabel.setColour (juce::TextEditor::textColourId, juce::Colour (DialogColours::lightGreen));
-    depthValueLabel.setColour (juce::TextEditor::outlineColourId, juce::Colour (DialogColours::lightGreen));
-    depthValueLabel.setColour (juce::Label::textWhenEditingColourId, juce::Colour (DialogColours::lightGreen));
+    showCaption (*this, depthCaption, "Depth (st)", juce::Colours::white, 15.0f);
+    showCaption (*this, timeCaption, "Time", juce::Colours::white, 15.0f);
+    showCaption (*this, depthValueLabel, {}, juce::Colour (DialogColours::lightGreen), 15.0f);
+    makeTypedValueLabel (depthValueLabel);
+    showCaption (*this, timeValueLabel, {}, juce::Colour (DialogColours::lightGreen), 15.0f);
+    timeValueLabel.setJustificationType (juce::Justification::centredRight);
 
-    for (auto* s : { &depthSlider, &timeSlider })
-    {
-        s->setSliderStyle (juce::Slider::LinearHorizontal);
-        s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s->setLookAndFeel (&sliderLookAndFeel);
-        addAndMakeVisible (*s);
-    }
-    depthSlider.setRange (1.0, 48.0, 0.5);
-    timeSlider.setRange (0.0625, 4.0, 0.0625);
+    showDialogSlider (*this, depthSlider, sliderLookAndFeel, 1.0, 48.0, 0.5);
+    showDialogSlider (*this, timeSlider, sliderLookAndFeel, 0.0625, 4.0, 0.0625);
 
     addAndMakeVisible (applyButton);
     addAndMakeVisible (cancelButton);
@@ -114,12 +87,7 @@ void RampDialog::updateTimeLabel()
 
 void RampDialog::selectPreset (size_t index)
 {
-    shapeCanvas.setPoints (rampShapePresets()[index].points);
-    for (size_t i = 0; i < presetButtons.size(); ++i)
-    {
-        presetButtons[i].selected = i == index;
-        presetButtons[i].repaint();
-    }
+    loadShapePreset (shapeCanvas, presetButtons.data(), presetButtons.size(), rampShapePresets(), index);
 }
 
 juce::Rectangle<float> RampDialog::chipBounds (size_t index) const

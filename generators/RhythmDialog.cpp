@@ -1,25 +1,15 @@
 #include "generators/RhythmDialog.h"
 
 #include "editor/Fonts.h"
+#include "generators/DialogWidgetHelpers.h"
 
 RhythmDialog::RhythmDialog() : StripDraggedDialog (52), presets (rhythmPresets())
 {
-    gapCaption.setText ("Gap", juce::dontSendNotification);
-    gapCaption.setFont (getRegularFont (15.0f));
-    gapCaption.setColour (juce::Label::textColourId, juce::Colours::white);
-    gapValueLabel.setText ("10%", juce::dontSendNotification);
-    gapValueLabel.setFont (getRegularFont (13.0f));
-    gapValueLabel.setColour (juce::Label::textColourId, juce::Colour (DialogColours::lightGreen));
+    showCaption (*this, gapCaption, "Gap", juce::Colours::white, 15.0f);
+    showCaption (*this, gapValueLabel, "10%", juce::Colour (DialogColours::lightGreen), 13.0f);
     gapValueLabel.setJustificationType (juce::Justification::centredRight);
-    addAndMakeVisible (gapCaption);
-    addAndMakeVisible (gapValueLabel);
-
-    gapSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    gapSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    gapSlider.setRange (0.0, 50.0, 1.0);
+    showDialogSlider (*this, gapSlider, sliderLookAndFeel, 0.0, 50.0, 1.0);
     gapSlider.setValue (10.0, juce::dontSendNotification);
-    gapSlider.setLookAndFeel (&sliderLookAndFeel);
-    addAndMakeVisible (gapSlider);
 
     for (auto* b : { &applyButton, &cancelButton, &importButton })
         addAndMakeVisible (*b);

@@ -3,7 +3,7 @@
 #include "editor/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "generators/DialogFrame.h"
-#include "generators/ChipPainting.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/JustTuning.h"
 #include "generators/ScaleLabels.h"
 

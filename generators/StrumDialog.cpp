@@ -1,7 +1,7 @@
 #include "generators/StrumDialog.h"
 
 #include "editor/Fonts.h"
-#include "generators/ChipPainting.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/TimeReadout.h"
 
 StrumDialog::StrumDialog() : StripDraggedDialog (40)
@@ -11,29 +11,13 @@ StrumDialog::StrumDialog() : StripDraggedDialog (40)
     timingCanvas.setPoints (strumShapePresets()[0].points);
     addAndMakeVisible (timingCanvas);
 
-    for (size_t i = 0; i < curvePresetButtons.size(); ++i)
-    {
-        curvePresetButtons[i].setIconPoints (shapeIconPoints (strumShapePresets()[i]));
-        curvePresetButtons[i].selected = i == 0;
-        curvePresetButtons[i].onClick = [this, i] { selectPreset (i); };
-        addAndMakeVisible (curvePresetButtons[i]);
-    }
+    showShapeButtons (*this, curvePresetButtons.data(), curvePresetButtons.size(), strumShapePresets(),
+                      [this] (size_t i) { selectPreset (i); });
 
-    amountCaption.setText ("Amount", juce::dontSendNotification);
-    amountCaption.setColour (juce::Label::textColourId, juce::Colours::white);
-    amountValueLabel.setColour (juce::Label::textColourId, juce::Colour (DialogColours::lightGreen));
+    showCaption (*this, amountCaption, "Amount", juce::Colours::white, 15.0f);
+    showCaption (*this, amountValueLabel, {}, juce::Colour (DialogColours::lightGreen), 15.0f);
     amountValueLabel.setJustificationType (juce::Justification::centredRight);
-    for (auto* l : { &amountCaption, &amountValueLabel })
-    {
-        l->setFont (getRegularFont (15.0f));
-        addAndMakeVisible (*l);
-    }
-
-    amountSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    amountSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    amountSlider.setRange (1.0 / 32.0, 2.0, 1.0 / 32.0);
-    amountSlider.setLookAndFeel (&sliderLookAndFeel);
-    addAndMakeVisible (amountSlider);
+    showDialogSlider (*this, amountSlider, sliderLookAndFeel, 1.0 / 32.0, 2.0, 1.0 / 32.0);
 
     addAndMakeVisible (applyButton);
     addAndMakeVisible (cancelButton);
@@ -66,12 +50,7 @@ void StrumDialog::preview()
 
 void StrumDialog::selectPreset (size_t index)
 {
-    timingCanvas.setPoints (strumShapePresets()[index].points);
-    for (size_t i = 0; i < curvePresetButtons.size(); ++i)
-    {
-        curvePresetButtons[i].selected = i == index;
-        curvePresetButtons[i].repaint();
-    }
+    loadShapePreset (timingCanvas, curvePresetButtons.data(), curvePresetButtons.size(), strumShapePresets(), index);
 }
 
 void StrumDialog::updateAmountLabel()

@@ -2,46 +2,23 @@
 
 #include "editor/Fonts.h"
 #include "editor/ThemeManager.h"
+#include "generators/DialogWidgetHelpers.h"
 #include "generators/UnisonVoices.h"
 
 #include <cstdlib>
 
-namespace
-{
-void styleCaption (juce::Label& label, const juce::String& text, juce::Colour colour, float size)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setColour (juce::Label::textColourId, colour);
-    label.setFont (getRegularFont (size));
-}
-} // namespace
-
 UnisonDialog::UnisonDialog() : StripDraggedDialog (44)
 {
-    for (auto* s : { &voicesSlider, &detuneSlider })
-    {
-        s->setSliderStyle (juce::Slider::LinearHorizontal);
-        s->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        s->setLookAndFeel (&sliderLookAndFeel);
-        addAndMakeVisible (*s);
-    }
-    voicesSlider.setRange (2.0, 9.0, 1.0);
-    detuneSlider.setRange (0.0, 12.0, 0.01);
+    showDialogSlider (*this, voicesSlider, sliderLookAndFeel, 2.0, 9.0, 1.0);
+    showDialogSlider (*this, detuneSlider, sliderLookAndFeel, 0.0, 12.0, 0.01);
 
-    styleCaption (voicesCaption, "Voices", juce::Colours::white, 15.0f);
-    styleCaption (detuneCaption, "Detune", juce::Colours::white, 15.0f);
-    styleCaption (voicesValueLabel, "3", juce::Colour (DialogColours::lightGreen), 13.0f);
-    voicesValueLabel.setJustificationType (juce::Justification::centredRight);
-    voicesValueLabel.setEditable (true, true);
-    voicesValueLabel.setColour (juce::Label::textWhenEditingColourId, juce::Colour (DialogColours::lightGreen));
-    voicesValueLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (DialogColours::slate800));
-    voicesValueLabel.setColour (juce::TextEditor::textColourId, juce::Colour (DialogColours::lightGreen));
-    styleCaption (detuneValueLabel, "2.00 st", juce::Colour (DialogColours::darkAmber), 13.0f);
+    showCaption (*this, voicesCaption, "Voices", juce::Colours::white, 15.0f);
+    showCaption (*this, detuneCaption, "Detune", juce::Colours::white, 15.0f);
+    showCaption (*this, voicesValueLabel, "3", juce::Colour (DialogColours::lightGreen), 13.0f);
+    makeTypedValueLabel (voicesValueLabel);
+    showCaption (*this, detuneValueLabel, "2.00 st", juce::Colour (DialogColours::darkAmber), 13.0f);
     detuneValueLabel.setJustificationType (juce::Justification::centredRight);
-    styleCaption (depthCaption, "Depth", juce::Colour (DialogColours::darkAmber), 13.0f);
-
-    for (auto* l : { &voicesCaption, &detuneCaption, &voicesValueLabel, &detuneValueLabel, &depthCaption })
-        addAndMakeVisible (*l);
+    showCaption (*this, depthCaption, "Depth", juce::Colour (DialogColours::darkAmber), 13.0f);
 
     for (auto* b : { &semitonesButton, &centsButton })
     {
