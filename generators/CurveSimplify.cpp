@@ -10,13 +10,18 @@ namespace
 {
 constexpr double flatThreshold = 0.08;
 
+double length (double x, double y)
+{
+    return std::sqrt (x * x + y * y);
+}
+
 double distanceToSegment (const CurveSample& p, const CurveSample& a, double dx, double dy, double lengthSquared)
 {
     if (lengthSquared < 1e-12)
-        return std::hypot (p.x - a.x, p.y - a.y);
+        return length (p.x - a.x, p.y - a.y);
 
     const double t = std::clamp (((p.x - a.x) * dx + (p.y - a.y) * dy) / lengthSquared, 0.0, 1.0);
-    return std::hypot (p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+    return length (p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 std::vector<bool> keepFlags (const std::vector<CurveSample>& samples, double tolerance)
