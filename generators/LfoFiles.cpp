@@ -197,7 +197,9 @@ juce::File getLfoPresetFolder()
 
 juce::Array<juce::File> findLfoPresetFiles (const juce::File& folder)
 {
-    return folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + lfoPresetExtension);
+    // Hidden files are left out: a save interrupted half-way leaves its hidden temporary file.
+    return folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                  juce::String ("*") + lfoPresetExtension);
 }
 
 juce::var lfoPointToJson (const PitchPoint& point)

@@ -33,7 +33,8 @@ inline const char* const waveformExtension = ".kqwav";
 // is none), created with any missing parent on every call.
 juce::File getLfoPresetFolder();
 
-// The preset files of a folder ("*.kqlfop", files only, not in subfolders), in listing order.
+// The preset files of a folder ("*.kqlfop", files only, not hidden, not in subfolders), in
+// listing order.
 juce::Array<juce::File> findLfoPresetFiles (const juce::File& folder);
 
 // --- Writing -------------------------------------------------------------------------------
