@@ -93,6 +93,11 @@ struct KnobCase
     const char* gateText;
 };
 
+void PrintTo (const KnobCase& c, std::ostream* os)
+{
+    *os << "rate " << c.rate << " gate " << c.gate;
+}
+
 class ArpKnobs : public ArpDialogFixture, public ::testing::WithParamInterface<KnobCase>
 {
 };

@@ -26,6 +26,11 @@ struct ArpCase
     double length; // every emitted note's length
 };
 
+void PrintTo (const ArpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ArpTable : public ::testing::TestWithParam<ArpCase>
 {
 };

@@ -158,6 +158,11 @@ struct TypedCase
     double expected; // the slider's value afterwards
 };
 
+void PrintTo (const TypedCase& c, std::ostream* os)
+{
+    *os << (c.cycles ? "cycles " : "depth ") << c.text;
+}
+
 class LfoTypedValues : public LfoDialogFixture, public ::testing::WithParamInterface<TypedCase>
 {
 };

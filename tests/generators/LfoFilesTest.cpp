@@ -197,6 +197,11 @@ struct BadFile
     juce::String text;
 };
 
+void PrintTo (const BadFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LfoBadFiles : public ::testing::TestWithParam<BadFile>
 {
 };

@@ -33,6 +33,11 @@ struct ExitCase
     std::function<void (PitchLfoRegion&)> change;
 };
 
+void PrintTo (const ExitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LfoEarlyExit : public ::testing::TestWithParam<ExitCase>
 {
 };
