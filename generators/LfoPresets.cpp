@@ -12,41 +12,28 @@ double f (float v)
     return (double) v;
 }
 
-PointList corners (std::initializer_list<std::pair<double, double>> list)
-{
-    PointList out;
-    for (auto [t, v] : list)
-    {
-        PitchPoint p;
-        p.time = t;
-        p.value = v;
-        out.push_back (p);
-    }
-    return out;
-}
-
 std::vector<LfoBuiltInPreset> makeBuiltIns()
 {
     const double twoSevenths = f (2.0f / 7.0f), fourSevenths = f (4.0f / 7.0f);
     const double third = f (1.0f / 3.0f), sevenTwelfths = f (7.0f / 12.0f);
     return {
         { 1, "Slide Up (7st)", makeSawShape(), true, 1, 7, -1 },
-        { 2, "Slide Down (7st)", corners ({ { 0, 1 }, { f (0.48f), -1 }, { f (0.52f), 1 }, { 1, 0 } }), true, 1, 7, -1 },
+        { 2, "Slide Down (7st)", cornerShape ({ { 0, 1 }, { f (0.48f), -1 }, { f (0.52f), 1 }, { 1, 0 } }), true, 1, 7, -1 },
         { 3, "Vibrato", makeSineShape(), true, 4, 0.5, 0 },
         { 4, "Wide Vibrato", makeSineShape(), true, 3, 2, 0 },
         { 5, "Trill", makeSquareShape(), true, 8, 1, 3 },
-        { 6, "Ramp Up (7st)", corners ({ { 0, -1 }, { 1, 1 } }), false, 1, 7, -1 },
+        { 6, "Ramp Up (7st)", cornerShape ({ { 0, -1 }, { 1, 1 } }), false, 1, 7, -1 },
         { 7, "5th Steps (Root-M2-M3-P5)",
-          corners ({ { 0, 0 }, { f (0.24f), 0 }, { f (0.26f), twoSevenths }, { f (0.49f), twoSevenths },
+          cornerShape ({ { 0, 0 }, { f (0.24f), 0 }, { f (0.26f), twoSevenths }, { f (0.49f), twoSevenths },
                      { f (0.51f), fourSevenths }, { f (0.74f), fourSevenths }, { f (0.76f), 1 }, { 1, 1 } }),
           false, 1, 7, -1 },
-        { 8, "Arp Up (Root-M3-P5-Oct)", corners ({ { 0, 0 }, { 0.25, third }, { 0.5, sevenTwelfths }, { 0.75, 1 }, { 1, 1 } }),
+        { 8, "Arp Up (Root-M3-P5-Oct)", cornerShape ({ { 0, 0 }, { 0.25, third }, { 0.5, sevenTwelfths }, { 0.75, 1 }, { 1, 1 } }),
           false, 1, 12, -1 },
         { 9, "Blues Bend (m3)",
-          corners ({ { 0, 0 }, { f (0.15f), f (0.8f) }, { f (0.35f), 1 }, { f (0.65f), 1 }, { f (0.85f), f (0.3f) }, { 1, 0 } }),
+          cornerShape ({ { 0, 0 }, { f (0.15f), f (0.8f) }, { f (0.35f), 1 }, { f (0.65f), 1 }, { f (0.85f), f (0.3f) }, { 1, 0 } }),
           false, 1, 3, -1 },
         { 10, "Octave Drop (Oct-P5-M3-Root)",
-          corners ({ { 0, 1 }, { f (0.24f), 1 }, { f (0.26f), sevenTwelfths }, { f (0.49f), sevenTwelfths },
+          cornerShape ({ { 0, 1 }, { f (0.24f), 1 }, { f (0.26f), sevenTwelfths }, { f (0.49f), sevenTwelfths },
                      { f (0.51f), third }, { f (0.74f), third }, { f (0.76f), 0 }, { 1, 0 } }),
           false, 1, 12, -1 },
     };
@@ -78,16 +65,13 @@ RandomLfoShape makeRandomLfoShape (juce::Random& random)
 
     {
         const int n = 6 + random.nextInt (5);
-        std::vector<std::pair<double, double>> points;
+        PointList smooth;
         for (int i = 0; i < n; ++i)
         {
             const float t = (float) i / (float) (n - 1);
             const float v = (i == 0 || i == n - 1) ? 0.0f : random.nextFloat() * 2.0f - 1.0f;
-            points.emplace_back ((double) t, (double) v);
+            smooth.push_back (shapePoint ((double) t, (double) v));
         }
-        PointList smooth;
-        for (auto [t, v] : points)
-            smooth.push_back (corners ({ { t, v } }).front());
         candidates.push_back (std::move (smooth));
     }
 
@@ -102,21 +86,21 @@ RandomLfoShape makeRandomLfoShape (juce::Random& random)
                 firstValue = v;
             const float start = (float) j / (float) steps;
             const float end = (float) (j + 1) / (float) steps - 0.02f;
-            for (auto p : corners ({ { (double) start, (double) v }, { (double) end, (double) v } }))
-                stepped.push_back (p);
+            stepped.push_back (shapePoint ((double) start, (double) v));
+            stepped.push_back (shapePoint ((double) end, (double) v));
         }
-        stepped.push_back (corners ({ { 1.0, (double) firstValue } }).front());
+        stepped.push_back (shapePoint (1.0, (double) firstValue));
         candidates.push_back (std::move (stepped));
     }
 
     candidates.push_back (makeSineShape());
     candidates.push_back (makeTriangleShape());
     candidates.push_back (makeSawShape());
-    candidates.push_back (corners ({ { 0, 0 }, { f (0.1f), 1 }, { f (0.2f), -0.5 }, { f (0.4f), f (0.3f) }, { 0.5, -1 },
+    candidates.push_back (cornerShape ({ { 0, 0 }, { f (0.1f), 1 }, { f (0.2f), -0.5 }, { f (0.4f), f (0.3f) }, { 0.5, -1 },
                                      { f (0.7f), f (0.7f) }, { f (0.85f), f (-0.3f) }, { 1, 0 } }));
-    candidates.push_back (corners ({ { 0, 0 }, { f (0.15f), f (0.6f) }, { f (0.35f), f (-0.4f) }, { 0.5, f (0.8f) },
+    candidates.push_back (cornerShape ({ { 0, 0 }, { f (0.15f), f (0.6f) }, { f (0.35f), f (-0.4f) }, { 0.5, f (0.8f) },
                                      { f (0.65f), f (-0.7f) }, { f (0.85f), f (0.3f) }, { 1, 0 } }));
-    candidates.push_back (corners ({ { 0, 0 }, { f (0.12f), -1 }, { 0.25, 0.5 }, { f (0.38f), f (-0.8f) }, { 0.5, 1 },
+    candidates.push_back (cornerShape ({ { 0, 0 }, { f (0.12f), -1 }, { 0.25, 0.5 }, { f (0.38f), f (-0.8f) }, { 0.5, 1 },
                                      { f (0.62f), f (-0.3f) }, { 0.75, f (0.9f) }, { f (0.88f), f (-0.6f) }, { 1, 0 } }));
 
     const int k = random.nextInt (8);

@@ -16,15 +16,6 @@ NoteList triad (double start, double length)
     return { makeNote (60, start, length), makeNote (64, start, length), makeNote (67, start, length) };
 }
 
-// Pumps the message loop until the condition holds or a second has passed.
-template <typename Condition>
-bool pumpUntil (Condition&& done)
-{
-    for (int i = 0; i < 100 && ! done(); ++i)
-        pumpMessages (10);
-    return done();
-}
-
 struct ArpDialogFixture : ::testing::Test
 {
     std::unique_ptr<ArpDialog> dialog = std::make_unique<ArpDialog>();

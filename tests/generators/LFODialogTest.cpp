@@ -7,6 +7,7 @@
 
 #include "generators/DialogTestSupport.h"
 #include "support/MessagePump.h"
+#include "generators/PointAssertions.h"
 #include "support/Points.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,6 @@ using namespace dialogtest;
 
 namespace
 {
-template <typename Condition>
-bool pumpUntil (Condition&& done)
-{
-    for (int i = 0; i < 100 && ! done(); ++i)
-        pumpMessages (10);
-    return done();
-}
-
-void expectSamePoints (const PointList& a, const PointList& b)
-{
-    ASSERT_EQ (a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        EXPECT_EQ (a[i].time, b[i].time) << i;
-        EXPECT_EQ (a[i].value, b[i].value) << i;
-        EXPECT_EQ (a[i].handleInX, b[i].handleInX) << i;
-        EXPECT_EQ (a[i].handleInY, b[i].handleInY) << i;
-        EXPECT_EQ (a[i].handleOutX, b[i].handleOutX) << i;
-        EXPECT_EQ (a[i].handleOutY, b[i].handleOutY) << i;
-        EXPECT_EQ (a[i].handlesBroken, b[i].handlesBroken) << i;
-    }
-}
-
 struct LfoDialogFixture : ::testing::Test
 {
     std::unique_ptr<LFODialog> dialog;

@@ -1,5 +1,6 @@
 #include "generators/LfoFiles.h"
 
+#include "generators/PointAssertions.h"
 #include "support/Points.h"
 
 #include <gtest/gtest.h>
@@ -30,21 +31,6 @@ WaveformReadResult parseWaveformText (const juce::String& text)
 
 const PointList sampleShape { pt (0, 0, 0, 0, 0.0625, 0.5), pt (0.25, 1, -0.125, 0.25, 0.1, -0.3, true),
                               pt (0.75, -0.875, -0.03, 0.0, 0.02, 0.0), pt (1, 0, -0.0625, -0.5, 0, 0) };
-
-void expectSamePoints (const PointList& a, const PointList& b)
-{
-    ASSERT_EQ (a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        EXPECT_EQ (a[i].time, b[i].time) << i;
-        EXPECT_EQ (a[i].value, b[i].value) << i;
-        EXPECT_EQ (a[i].handleInX, b[i].handleInX) << i;
-        EXPECT_EQ (a[i].handleInY, b[i].handleInY) << i;
-        EXPECT_EQ (a[i].handleOutX, b[i].handleOutX) << i;
-        EXPECT_EQ (a[i].handleOutY, b[i].handleOutY) << i;
-        EXPECT_EQ (a[i].handlesBroken, b[i].handlesBroken) << i;
-    }
-}
 
 TEST (LfoFiles, PresetRoundTripKeepsEverything)
 {
