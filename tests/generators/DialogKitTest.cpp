@@ -18,6 +18,11 @@ struct ReleaseCase
     int expectedCalls;
 };
 
+void PrintTo (const ReleaseCase& c, std::ostream* os)
+{
+    *os << "release at " << c.release.x << "," << c.release.y;
+}
+
 class ReleaseInside : public ::testing::TestWithParam<ReleaseCase>
 {
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -34,6 +36,15 @@ inline void dragFromTo (juce::Component& c, juce::Point<float> a, juce::Point<fl
     c.mouseDown (mouseAt (c, a, mods));
     c.mouseDrag (mouseAt (c, b, mods, a));
     c.mouseUp (mouseAt (c, b, mods.withoutMouseButtons(), a));
+}
+
+// Pumps the message loop until the condition holds or a second has passed.
+template <typename Condition>
+bool pumpUntil (Condition&& done)
+{
+    for (int i = 0; i < 100 && ! done(); ++i)
+        pumpMessages (10);
+    return done();
 }
 
 inline void clickAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = leftButton)

@@ -57,6 +57,11 @@ struct AddCase
     double expectedValue;
 };
 
+void PrintTo (const AddCase& c, std::ostream* os)
+{
+    *os << "click at " << c.click.x << "," << c.click.y;
+}
+
 class CanvasAdd : public CanvasFixture, public ::testing::WithParamInterface<AddCase>
 {
 };
@@ -230,6 +235,11 @@ struct ShiftAxisCase
     juce::Point<float> firstMove;
     bool horizontal;
 };
+
+void PrintTo (const ShiftAxisCase& c, std::ostream* os)
+{
+    *os << "first move " << c.firstMove.x << "," << c.firstMove.y;
+}
 
 class CanvasShiftHandle : public CanvasFixture, public ::testing::WithParamInterface<ShiftAxisCase>
 {
