@@ -1,32 +1,21 @@
 #include "generators/RampShapes.h"
 
+#include "generators/WaveformShapes.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-PitchPoint shapePoint (double time, double value, double outX = 0.0, double inX = 0.0)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    p.handleOutX = outX;
-    p.handleInX = inX;
-    return p;
-}
-} // namespace
 
 const std::vector<ShapePreset>& rampShapePresets()
 {
     static const std::vector<ShapePreset> presets {
-        { { { 0.0f, -1.0f }, { 1.0f, 0.0f } }, { shapePoint (0, -1), shapePoint (1, 0) } },
-        { { { 0.0f, 1.0f }, { 1.0f, 0.0f } }, { shapePoint (0, 1), shapePoint (1, 0) } },
+        { { { 0.0f, -1.0f }, { 1.0f, 0.0f } }, cornerShape ({ { 0, -1 }, { 1, 0 } }) },
+        { { { 0.0f, 1.0f }, { 1.0f, 0.0f } }, cornerShape ({ { 0, 1 }, { 1, 0 } }) },
         { { { 0.0f, -1.0f }, { 0.25f, -0.95f }, { 0.5f, -0.5f }, { 0.75f, -0.05f }, { 1.0f, 0.0f } },
-          { shapePoint (0, -1, 0.3), shapePoint (1, 0, 0.0, -0.3) } },
+          { shapePoint (0, -1, 0, 0, 0.3, 0), shapePoint (1, 0, -0.3, 0, 0, 0) } },
         { { { 0.0f, -1.0f }, { 0.25f, -0.9f }, { 0.5f, -0.7f }, { 0.75f, -0.3f }, { 1.0f, 0.0f } },
-          { shapePoint (0, -1), shapePoint (0.5, -0.75), shapePoint (0.8, -0.35), shapePoint (1, 0) } },
+          cornerShape ({ { 0, -1 }, { 0.5, -0.75 }, { 0.8, -0.35 }, { 1, 0 } }) },
         { { { 0.0f, -1.0f }, { 0.25f, -0.3f }, { 0.5f, -0.1f }, { 0.75f, -0.02f }, { 1.0f, 0.0f } },
-          { shapePoint (0, -1), shapePoint (0.2, -0.35), shapePoint (0.5, -0.1), shapePoint (1, 0) } },
+          cornerShape ({ { 0, -1 }, { 0.2, -0.35 }, { 0.5, -0.1 }, { 1, 0 } }) },
     };
     return presets;
 }

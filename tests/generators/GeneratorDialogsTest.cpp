@@ -23,11 +23,6 @@ using namespace dialogtest;
 
 namespace
 {
-// The starting values of the sliders arrive from the message loop.
-void letStartingValuesArrive()
-{
-    pumpMessages (60);
-}
 
 void typeInto (juce::Label& label, const juce::String& text)
 {
@@ -45,7 +40,8 @@ struct UnisonFixture : ::testing::Test
         dialog.setSize (480, 350);
         dialog.sourceNote = makeNote (60, 0, 1);
         dialog.onPreview = [this] (std::vector<NoteData> v) { previews.push_back (std::move (v)); };
-        letStartingValuesArrive();
+        // The starting values of both sliders arrive from the message loop.
+        pumpUntil ([this] { return previews.size() >= 2; });
     }
 
     std::vector<double> lastFlatOffsets() const
@@ -133,7 +129,7 @@ struct RampFixture : ::testing::Test
         dialog.setSize (480, 475);
         dialog.rampTime = 0.5; // the starting slider value replaces what the owner set
         dialog.onPreview = [this] (std::vector<PitchPoint> p) { previews.push_back (std::move (p)); };
-        letStartingValuesArrive();
+        pumpUntil ([this] { return previews.size() >= 2; });
     }
 
     void press (juce::Rectangle<float> r) { dialog.mouseDown (mouseAt (dialog, r.getCentre())); }
@@ -229,7 +225,7 @@ struct StrumFixture : ::testing::Test
     {
         dialog.setSize (480, 400);
         dialog.onPreview = [this] { ++previews; };
-        letStartingValuesArrive();
+        pumpUntil ([this] { return previews >= 1; });
     }
 };
 
@@ -624,8 +620,7 @@ TEST (SimplifyDialogTest, MaximumCapsTheSliderAndTheStartingValueArrivesByItself
     dialog.setMaxPoints (5);
     EXPECT_EQ (dialog.pointsSlider.getMaximum(), 5.0);
     EXPECT_EQ (dialog.pointsSlider.getValue(), 5.0);
-    pumpMessages (40);
-    ASSERT_FALSE (counts.empty());
+    ASSERT_TRUE (pumpUntil ([&] { return ! counts.empty(); }));
     EXPECT_EQ (counts.back(), 5);
 
     dialog.setMaxPoints (100);
