@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P (Table, Inversions,
                                              InversionCase { { 0, 4, 7, 10 }, 3, { 0, 2, 6, 9 } },
                                              InversionCase { { 0, 12 }, 1, { 0, 0 } },
                                              InversionCase { { 0 }, 3, { 0 } },
-                                             InversionCase { { 0, 5, 10, 15, 19 }, 4, { 0, 2, 4, 7, 9 } }));
+                                             InversionCase { { 0, 5, 10, 15, 19 }, 4, { 0, 2, 4, 7, 9 } }),
+    [] (const auto& param) { return "case" + std::to_string (param.index); });
 
 TEST (StampChords, InversionNamesStopAtThree)
 {

@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P (Table, TimeLabels,
                                              TimeCase { 2.0, 120, "1.0s" }, TimeCase { 4.0, 20, "12.0s" },
                                              TimeCase { 2.5, 120, "1.25s" }, TimeCase { 3.0, 120, "1.5s" },
                                              TimeCase { 0.125, 120, "63ms" }, TimeCase { 0.03125, 120, "16ms" },
-                                             TimeCase { 2.0, 60, "2.0s" }, TimeCase { 2.0, 40, "3.0s" }));
+                                             TimeCase { 2.0, 60, "2.0s" }, TimeCase { 2.0, 40, "3.0s" }),
+    [] (const auto& param) { return "case" + std::to_string (param.index); });
 
 TEST (StrumPresets, SpreadEvenlyLateAndEarly)
 {

@@ -31,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P (Table, UnisonOffsets,
                                              OffsetCase { 2, 0.5, { -0.5, 0.5 } },
                                              OffsetCase { 5, 1.0, { -1.0, -0.5, 0.0, 0.5, 1.0 } },
                                              OffsetCase { 1, 2.0, {} },
-                                             OffsetCase { 0, 2.0, {} }));
+                                             OffsetCase { 0, 2.0, {} }),
+    [] (const auto& param) { return "case" + std::to_string (param.index); });
 
 TEST (UnisonOffsets, OddCountHoldsExactZeroAndEvenCountNone)
 {
