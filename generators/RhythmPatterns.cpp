@@ -150,15 +150,24 @@ std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& source, 
     return RhythmPreset { name, length, std::move (hits) };
 }
 
-std::optional<RhythmPreset> importRhythmMidiFile (const juce::File& file)
+std::optional<RhythmPreset> importRhythmMidiData (const void* data, size_t numBytes, const juce::String& name)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    if (data == nullptr)
         return std::nullopt;
 
+    juce::MemoryInputStream stream (data, numBytes, false);
     juce::MidiFile midi;
     if (! midi.readFrom (stream))
         return std::nullopt;
 
-    return rhythmPresetFromMidi (midi, file.getFileNameWithoutExtension());
+    return rhythmPresetFromMidi (midi, name);
+}
+
+std::optional<RhythmPreset> importRhythmMidiFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return std::nullopt;
+
+    return importRhythmMidiData (bytes.getData(), bytes.getSize(), file.getFileNameWithoutExtension());
 }

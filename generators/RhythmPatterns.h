@@ -30,6 +30,10 @@ std::vector<std::pair<double, double>> gatePieces (const RhythmPreset& preset, d
 // Nothing when the file holds no complete note.
 std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& file, const juce::String& name);
 
+// Reads the bytes of a Standard MIDI File and makes a pattern of the given name; nothing when the
+// bytes are no MIDI file or hold no complete note.
+std::optional<RhythmPreset> importRhythmMidiData (const void* data, size_t numBytes, const juce::String& name);
+
 // Reads a Standard MIDI File and makes a pattern named after the file; nothing when the file
 // cannot be read or holds no complete note.
 std::optional<RhythmPreset> importRhythmMidiFile (const juce::File& file);
