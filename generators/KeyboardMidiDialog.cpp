@@ -75,23 +75,27 @@ void KeyboardMidiDialog::paint (juce::Graphics& g)
     g.drawLine (t + 4.0f, 16.0f, t - 4.0f, 24.0f, 1.5f);
     closeArea = { t - 8.0f, 12.0f, 16.0f, 16.0f };
 
-    g.setFont (getBoldFont (9.0f));
-    g.drawText ("UPPER  (1-0 / Q-P)", 10, 40, wi - 20, 14, juce::Justification::centredLeft);
-    paintKeyRow (g, 0, 56, 32, k, held);
-    paintKeyRow (g, 1, 91, 42, k, held);
+    // Two halves, each a caption, a black row, a white row and a rule below (doubled after the
+    // upper half).
+    struct Half
+    {
+        const char* caption;
+        int top;
+        int firstRow;
+    };
+    for (const auto& half : { Half { "UPPER  (1-0 / Q-P)", 40, 0 }, Half { "LOWER  (S-; / Z-/)", 145, 2 } })
+    {
+        g.setColour (juce::Colour (DialogColours::greyText));
+        g.setFont (getBoldFont (9.0f));
+        g.drawText (half.caption, 10, half.top, wi - 20, 14, juce::Justification::centredLeft);
+        paintKeyRow (g, half.firstRow, half.top + 16, 32, k, held);
+        paintKeyRow (g, half.firstRow + 1, half.top + 51, 42, k, held);
 
-    g.setColour (accent.withAlpha ((juce::uint8) 0x33));
-    g.fillRect (10, 139, wi - 20, 1);
-    g.fillRect (10, 141, wi - 20, 1);
-
-    g.setColour (juce::Colour (DialogColours::greyText));
-    g.setFont (getBoldFont (9.0f));
-    g.drawText ("LOWER  (S-; / Z-/)", 10, 145, wi - 20, 14, juce::Justification::centredLeft);
-    paintKeyRow (g, 2, 161, 32, k, held);
-    paintKeyRow (g, 3, 196, 42, k, held);
-
-    g.setColour (accent.withAlpha ((juce::uint8) 0x33));
-    g.fillRect (10, 244, wi - 20, 1);
+        g.setColour (accent.withAlpha ((juce::uint8) 0x33));
+        g.fillRect (10, half.top + 99, wi - 20, 1);
+        if (half.firstRow == 0)
+            g.fillRect (10, half.top + 101, wi - 20, 1);
+    }
 
     g.setColour (juce::Colours::white);
     g.setFont (getRegularFont (13.0f));
