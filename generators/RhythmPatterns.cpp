@@ -118,6 +118,8 @@ std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& source, 
         {
             const auto& m = holder->message;
             const double beat = m.getTimeStamp() * bpm / 60.0;
+            if (! std::isfinite (beat)) // damaged timing (a time format the file cannot honour)
+                continue;
             if (m.isNoteOn())
             {
                 open[m.getNoteNumber()] = beat;
@@ -144,6 +146,8 @@ std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& source, 
         latestEnd = std::max (latestEnd, h.second);
 
     double length = 4.0 * std::ceil (latestEnd / 4.0);
+    if (! std::isfinite (length))
+        return std::nullopt;
     if (! (length >= 1.0))
         length = 4.0;
 

@@ -155,6 +155,19 @@ TEST (RhythmImport, TempoEventsTurnSecondsBackIntoBeats)
     EXPECT_EQ (preset->lengthBeats, 4.0);
 }
 
+TEST (RhythmImport, FileWhoseTimingGivesNoFiniteBeatsAddsNothing)
+{
+    // A time-code division without ticks per frame puts every event at an infinite time.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 20);
+    juce::MidiFile file;
+    file.setSmpteTimeFormat (25, 0);
+    file.addTrack (track);
+
+    EXPECT_FALSE (rhythmPresetFromMidi (file, "broken").has_value());
+}
+
 TEST (RhythmImport, UnreleasedNotesAndUnreadableFilesAddNothing)
 {
     juce::MidiMessageSequence track;
