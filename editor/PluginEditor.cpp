@@ -3,6 +3,7 @@
 #include "editor/AppSettings.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
+#include "generators/ChordRecognition.h"
 #include "hosting/RoutingDialog.h"
 
 //==============================================================================
@@ -60,6 +61,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       processor (p),
       pianoRollEditor (p.noteStore),
       fileCommands (p, pianoRollEditor, *this),
+      chordDescriber ([] (const NoteList& notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
       hostKeyForwarder (createHostKeyForwarder())
 {
     updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -168,7 +168,7 @@ public:
     // save-type) that the File menu and the export button use.
     EditorFileCommands fileCommands;
 
-    // Chord and key of the status line while playing; empty until a recogniser is set.
+    // Chord and key of the status line while playing (the chord at the playhead, the likely keys).
     ChordDescriber chordDescriber;
 
     // The space bar's road to the host's own window.

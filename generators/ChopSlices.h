@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <vector>
+
+// The slice boundaries of a note cut into `slices` pieces, as slices + 1 rising positions in
+// 0..1 of the note's length. The speed curve (evaluated with its handles, floored at 0.05 and
+// capped at 4) is a density: where it is higher the slices are shorter. A flat curve gives
+// equal slices. Fewer than two slices give an empty list.
+std::vector<double> computeSlicePositions (const PointList& speedCurve, int slices);

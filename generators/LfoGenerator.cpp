@@ -1,0 +1,260 @@
+#include "generators/LfoGenerator.h"
+
+#include "engine/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double handleFactor = 0.38;
+
+// The speed curve of a new dialog is flat at 1: it is treated as no envelope at all, so the
+// shape's points are copied per cycle.
+bool speedEnvelopePresent (const PointList& speed)
+{
+    if (speed.empty())
+        return false;
+    if (speed.size() == 2 && std::abs (speed[0].value - speed[1].value) < 0.01
+        && std::abs (speed[0].value - 1.0) < 0.01)
+        return false;
+    return true;
+}
+
+// Phase in cycles reached at region position k / M, and its inverse.
+class PhaseTable
+{
+public:
+    PhaseTable (const PointList& speed, int resolution, double cycles) : m (resolution), phase ((size_t) resolution + 1)
+    {
+        const double step = 1.0 / m;
+        phase[0] = 0.0;
+        for (int k = 0; k < m; ++k)
+        {
+            const double g = speed.empty() ? 1.0 : std::clamp (evaluateCurve (speed, (k + 0.5) * step), 0.01, 4.0);
+            phase[(size_t) k + 1] = phase[(size_t) k] + g * step;
+        }
+        meanSpeed = phase[(size_t) m];
+        const double scale = (meanSpeed * cycles) / meanSpeed;
+        for (auto& p : phase)
+            p *= scale;
+    }
+
+    double getMeanSpeed() const { return meanSpeed; }
+
+    // Region position 0..1 at which phase x is reached.
+    double positionOf (double x) const
+    {
+        if (x <= 0.0)
+            return 0.0;
+        if (x >= phase[(size_t) m])
+            return 1.0;
+        int lo = 0, hi = m;
+        while (hi - lo > 1)
+        {
+            const int mid = (lo + hi) / 2;
+            if (x <= phase[(size_t) mid])
+                hi = mid;
+            else
+                lo = mid;
+        }
+        const double a = phase[(size_t) lo];
+        const double b = phase[(size_t) hi];
+        return (lo + (x - a) / (b - a + 1e-12)) / m;
+    }
+
+private:
+    int m;
+    std::vector<double> phase;
+    double meanSpeed = 1.0;
+};
+
+struct RegionLookups
+{
+    const PitchLfoRegion& region;
+    const std::function<double (double)>& baseCurve;
+    double span;
+
+    double noteTime (double u) const { return region.t0 + u * span; }
+
+    double line (double u) const
+    {
+        if (baseCurve)
+            return baseCurve (noteTime (u));
+        const double end = region.perp ? region.p0 : region.p1;
+        return region.p0 + (end - region.p0) * u;
+    }
+
+    double envelope (double u) const
+    {
+        if (region.depthPoints.empty())
+            return 1.0;
+        return std::clamp (evaluateCurve (region.depthPoints, u), 0.0, 1.0);
+    }
+};
+
+PointList sampledPoints (const RegionLookups& look, const PhaseTable& table, double emittedPhase)
+{
+    const auto& r = look.region;
+    const int n = std::max (3, (int) std::min (4096.0, std::ceil (8.0 * emittedPhase) + 1.0));
+    PointList out ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = i * emittedPhase / (n - 1);
+        double c = std::fmod (x, 1.0);
+        if (c < 0.0)
+            c += 1.0;
+        const double s = evaluateCurve (r.shapePoints, c);
+        const double u = table.positionOf (x);
+        out[(size_t) i].time = look.noteTime (u);
+        out[(size_t) i].value = look.line (u) + r.depth * look.envelope (u) * s;
+    }
+
+    auto slopeBetween = [] (const PitchPoint& a, const PitchPoint& b) {
+        const double dt = b.time - a.time;
+        return std::abs (dt) > 1e-9 ? (b.value - a.value) / dt : 0.0;
+    };
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& p = out[(size_t) i];
+        if (i == 0)
+        {
+            const double dt = out[1].time - p.time;
+            const double slope = dt > 1e-9 ? (out[1].value - p.value) / dt : 0.0;
+            p.handleOutX = handleFactor * dt;
+            p.handleOutY = handleFactor * dt * slope;
+        }
+        else if (i == n - 1)
+        {
+            const auto& prev = out[(size_t) i - 1];
+            const double dt = p.time - prev.time;
+            const double slope = dt > 1e-9 ? (p.value - prev.value) / dt : 0.0;
+            p.handleInX = -handleFactor * dt;
+            p.handleInY = -handleFactor * dt * slope;
+        }
+        else
+        {
+            const auto& prev = out[(size_t) i - 1];
+            const auto& next = out[(size_t) i + 1];
+            if (std::abs (next.time - prev.time) > 1e-9)
+            {
+                const double slope = slopeBetween (prev, next);
+                p.handleInX = -handleFactor * (p.time - prev.time);
+                p.handleInY = p.handleInX * slope;
+                p.handleOutX = handleFactor * (next.time - p.time);
+                p.handleOutY = p.handleOutX * slope;
+            }
+        }
+    }
+    return out;
+}
+
+PointList perCyclePoints (const RegionLookups& look, const PhaseTable& table, double emittedPhase)
+{
+    const auto& r = look.region;
+    const double whole = std::floor (emittedPhase);
+    const double frac = emittedPhase - whole;
+    const bool partial = frac > 0.01;
+    const double cycleCount = whole + (partial ? 1.0 : 0.0);
+    const double handleScale = look.span / r.cycles;
+
+    PointList out;
+    out.reserve ((size_t) std::min (cycleCount * (double) r.shapePoints.size() + 1.0, (double) maxGeneratedLfoPoints));
+    const double lastCycle = std::min (cycleCount, (double) maxGeneratedLfoPoints + 1.0);
+    for (double i = 0.0; i < lastCycle; i += 1.0)
+    {
+        const bool lastPartial = partial && i + 1.0 >= cycleCount;
+        for (size_t j = 0; j < r.shapePoints.size(); ++j)
+        {
+            if (j == 0 && i > 0.0)
+                continue;
+            const auto& sp = r.shapePoints[j];
+            if (lastPartial && sp.time > frac + 0.001)
+                continue;
+            if (out.size() >= maxGeneratedLfoPoints)
+                return out;
+
+            const double u = table.positionOf (i + sp.time);
+            const double env = look.envelope (u);
+            PitchPoint p;
+            p.time = look.noteTime (u);
+            p.value = look.line (u) + env * r.depth * sp.value;
+            p.handleInX = sp.handleInX * handleScale;
+            p.handleOutX = sp.handleOutX * handleScale;
+            p.handleInY = sp.handleInY * r.depth * env;
+            p.handleOutY = sp.handleOutY * r.depth * env;
+            p.handlesBroken = sp.handlesBroken;
+            out.push_back (p);
+        }
+    }
+    return out;
+}
+
+// Oscillating across the slanted line: values count a quarter against times, so the slant
+// does not squash the shape on a curve whose values are semitones.
+void rotateTowardsEnd (PointList& points, const PitchLfoRegion& r, double span)
+{
+    const double a = std::atan2 ((r.p1 - r.p0) * 0.25, span);
+    const double cosA = std::cos (a), sinA = std::sin (a);
+    for (auto& p : points)
+    {
+        const double dx = p.time - r.t0;
+        const double dy = (p.value - r.p0) * 0.25;
+        p.time = r.t0 + dx * cosA - dy * sinA;
+        p.value = r.p0 + 4.0 * (dy * cosA + dx * sinA);
+
+        auto rotateHandle = [&] (double& x, double& y) {
+            const double qy = y / 4.0;
+            const double nx = x * cosA - qy * sinA;
+            y = 4.0 * (qy * cosA + x * sinA);
+            x = nx;
+        };
+        rotateHandle (p.handleInX, p.handleInY);
+        rotateHandle (p.handleOutX, p.handleOutY);
+    }
+}
+
+bool allFinite (std::initializer_list<double> values)
+{
+    return std::all_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); });
+}
+} // namespace
+
+PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)
+{
+    const auto& r = region;
+    if (! (r.cycles >= 0.05) || ! (r.t1 > r.t0) || ! (r.depth >= 0.001) || r.shapePoints.empty())
+        return {};
+    if (! allFinite ({ r.t0, r.t1, r.p0, r.p1, r.cycles, r.depth }))
+        return {};
+
+    const double span = r.t1 - r.t0;
+    const bool speedPresent = speedEnvelopePresent (r.speedPoints);
+    const PhaseTable table (r.speedPoints, speedPresent ? 2048 : 256, r.cycles);
+    const double emittedPhase = std::min (r.cycles * table.getMeanSpeed(), r.cycles);
+    const RegionLookups look { r, baseCurve, span };
+
+    auto points = speedPresent ? sampledPoints (look, table, emittedPhase) : perCyclePoints (look, table, emittedPhase);
+
+    if (r.perp && span > 0.001)
+        rotateTowardsEnd (points, r, span);
+
+    // A short LFO that ends on its way back to the line loses that last point.
+    if (points.size() >= 3 && emittedPhase < 1.0
+        && std::abs (points[points.size() - 2].value - r.p0) * 0.5 > std::abs (points.back().value - r.p0))
+        points.pop_back();
+
+    if (points.size() >= 3)
+    {
+        PointList kept;
+        kept.reserve (points.size());
+        kept.push_back (points.front());
+        for (size_t i = 1; i < points.size(); ++i)
+            if (std::abs (points[i].time - kept.back().time) > 1e-6)
+                kept.push_back (points[i]);
+        points = std::move (kept);
+    }
+    return points;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <cstddef>
+#include <functional>
+
+// Turns an LFO region into the curve points that stand for it, in note time and in the curve's
+// own values: the one-cycle shape repeated `cycles` times over [t0, t1], scaled by `depth` and
+// the depth envelope, paced by the speed envelope, riding on the base curve (or the straight
+// line p0 -> p1 when none is given; p0 flat when `perp` is set, which then rotates the result
+// towards p1).
+//
+// Without a speed envelope the shape's own points are copied once per cycle with their handles;
+// with one, 8 samples per cycle (3..4096) get smooth handles of their own. `tied` and
+// `generatedPoints` are not read. Pure and stateless; an empty list when there is nothing to draw
+// (fewer than 0.05 cycles, an empty range, depth below 0.001, no shape, or a value that is not a
+// finite number).
+PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve);
+
+// Upper bound on the points of one generated region: a region of absurd cycle counts read from
+// a document stops there instead of exhausting memory.
+inline constexpr size_t maxGeneratedLfoPoints = 1u << 18;
