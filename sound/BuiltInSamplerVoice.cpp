@@ -85,11 +85,7 @@ void BuiltInSamplerVoice::render (float* left, float* right, int count) noexcept
             }
         }
 
-        if (filter.enabled)
-        {
-            l = filter.processSample (l, 0);
-            r = filter.processSample (r, 1);
-        }
+        filter.processStereo (l, r);
 
         const float g = (float) envelope.level * gainScale;
         left[s] += g * l;

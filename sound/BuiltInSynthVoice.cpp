@@ -70,26 +70,49 @@ double BuiltInSynthVoice::frequency() const noexcept
     return tuningReference * std::pow (2.0, (note + pitchBend + 12.0 * octave + semitones - 69.0) / 12.0);
 }
 
+void BuiltInSynthVoice::updateSpread (int count) noexcept
+{
+    spreadCount = count;
+    spreadDetune = detune;
+
+    for (int j = 0; j < count; ++j)
+    {
+        // The outermost oscillators sit at -detune and +detune cents, hard left and hard right;
+        // a single one plays the note itself in the centre.
+        const double position = count >= 2 ? (double) j / (count - 1) : 0.5;
+        const double offset = count >= 2 ? detune / 100.0 * 2.0 * (position - 0.5) : 0.0;
+        detuneRatio[(size_t) j] = std::pow (2.0, offset / 12.0);
+        const float angle = (float) position * halfPi;
+        panLeft[(size_t) j] = std::cos (angle);
+        panRight[(size_t) j] = std::sin (angle);
+    }
+}
+
 void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
 {
     if (! active || wavetable == nullptr || count <= 0)
         return;
 
-    // Everything but the envelope is constant between two MIDI events, so the pitch, the
-    // detune ratios and the pans are worked out once per span.
+    // Everything but the envelope is constant between two MIDI events, so the pitch is worked
+    // out once per span.
     const int n = unisonVoices < 1 ? 1 : (unisonVoices > maxUnison ? maxUnison : unisonVoices);
+    if (n != spreadCount || detune != spreadDetune)
+        updateSpread (n);
+
     const double f0 = frequency();
-    double increment[maxUnison];
-    double panLeft[maxUnison], panRight[maxUnison];
+    double increment[maxUnison], toLeft[maxUnison], toRight[maxUnison];
     for (int j = 0; j < n; ++j)
     {
-        const double position = n >= 2 ? (double) j / (n - 1) : 0.5;
-        const double offset = n >= 2 ? detune / 100.0 * 2.0 * (position - 0.5) : 0.0;
-        increment[j] = f0 * std::pow (2.0, offset / 12.0) / sampleRate;
-        const float angle = (float) position * halfPi;
-        panLeft[j] = std::cos (angle);
-        panRight[j] = std::sin (angle);
+        increment[j] = f0 * detuneRatio[(size_t) j] / sampleRate;
+        toLeft[j] = panLeft[(size_t) j];
+        toRight[j] = panRight[(size_t) j];
     }
+
+    // The phases live in locals while the span renders, so they can stay in registers.
+    double phases[maxUnison];
+    for (int j = 0; j < maxUnison; ++j)
+        phases[j] = unisonPhase[(size_t) j];
+    const auto keepPhases = [&] { for (int j = 0; j < maxUnison; ++j) unisonPhase[(size_t) j] = phases[j]; };
 
     const double norm = 1.0 / std::sqrt ((double) n);
     const float* table = wavetable->data();
@@ -100,16 +123,17 @@ void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
         if (! envelope.step (envelopeSettings, sampleRate))
         {
             active = false;
+            keepPhases();
             return;
         }
 
         double sumLeft = 0.0, sumRight = 0.0;
         for (int j = 0; j < n; ++j)
         {
-            double p = unisonPhase[(size_t) j] + increment[j];
+            double p = phases[j] + increment[j];
             if (p >= 1.0 || p < 0.0)
                 p -= std::floor (p);
-            unisonPhase[(size_t) j] = p;
+            phases[j] = p;
 
             const double x = p * wavetableSize;
             const int i0 = (int) x;
@@ -117,21 +141,19 @@ void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
             const float a = table[index];
             const float b = table[(index + 1) & (wavetableSize - 1)];
             const double sample = a + (b - a) * (x - i0);
-            sumLeft += panLeft[j] * sample;
-            sumRight += panRight[j] * sample;
+            sumLeft += toLeft[j] * sample;
+            sumRight += toRight[j] * sample;
         }
 
         float l = (float) (sumLeft * norm);
         float r = (float) (sumRight * norm);
 
-        if (filter.enabled)
-        {
-            l = filter.processSample (l, 0);
-            r = filter.processSample (r, 1);
-        }
+        filter.processStereo (l, r);
 
         const float g = (float) envelope.level * gainScale;
         left[s] += g * l;
         right[s] += g * r;
     }
+
+    keepPhases();
 }

@@ -53,4 +53,15 @@ struct BuiltInSynthVoice
 
     // Next value of the voice's random generator, in [0, 1).
     double nextRandom() noexcept;
+
+private:
+    // Each oscillator's pitch ratio and pan gains, worked out again only when the unison count
+    // or the detune changes.
+    void updateSpread (int count) noexcept;
+
+    int spreadCount = 0;
+    double spreadDetune = 0.0;
+    std::array<double, maxUnison> detuneRatio {};
+    std::array<double, maxUnison> panLeft {};
+    std::array<double, maxUnison> panRight {};
 };
