@@ -18,13 +18,11 @@ BuiltInSamplerEngine::BuiltInSamplerEngine()
     for (int i = 0; i <= numVoices; ++i)
     {
         auto& voice = voiceAt (i);
-        voice.sampleRate = sampleRate.load();
+        voice.sampleRate = shared.getSampleRate();
         voice.filter.setSampleRate (voice.sampleRate);
         applySettings (voice);
     }
-
-    appliedSettings = settingsVersion.load();
-    appliedSampleRate = sampleRateVersion.load();
+    shared.takeChanges();
 }
 
 BuiltInSamplerEngine::~BuiltInSamplerEngine()
@@ -32,21 +30,6 @@ BuiltInSamplerEngine::~BuiltInSamplerEngine()
     const std::lock_guard<std::mutex> lock (ownerLock);
     retired.clear();
     delete currentSample.exchange (nullptr);
-}
-
-void BuiltInSamplerEngine::setSampleRate (double rate)
-{
-    if (! (std::isfinite (rate) && rate > 0.0))
-        return;
-
-    sampleRate.store (rate);
-    sampleRateVersion.fetch_add (1);
-}
-
-void BuiltInSamplerEngine::setPitchBendRange (double semitones)
-{
-    if (std::isfinite (semitones))
-        toldBendRange.store (std::clamp (semitones, 0.0, 127.0));
 }
 
 VoiceDisplay BuiltInSamplerEngine::getVoiceDisplay (int index) const noexcept
@@ -169,58 +152,40 @@ void BuiltInSamplerEngine::setRootNote (int note)
 //==============================================================================
 void BuiltInSamplerEngine::applySettings (BuiltInSamplerVoice& voice) const noexcept
 {
-    voice.envelopeSettings.attack = std::max (0.0, attack.load());
-    voice.envelopeSettings.hold = std::max (0.0, hold.load());
-    voice.envelopeSettings.decay = std::max (0.0, decay.load());
-    voice.envelopeSettings.sustain = std::clamp (sustain.load(), 0.0, 1.0);
-    voice.envelopeSettings.release = std::max (0.0, release.load());
-    voice.octave = octave.load();
-    voice.semitones = semitones.load();
+    voice.envelopeSettings = shared.envelope();
+    voice.octave = shared.getOctave();
+    voice.semitones = shared.getSemitones();
     voice.hermiteInterpolation = hermiteInterpolation.load();
-    voice.filter.enabled = filterEnabled.load();
-    voice.filter.mode = filterType.load();
-    voice.filter.setCutoffAndResonance (cutoff.load(), resonance.load());
+    shared.applyFilter (voice.filter);
     voice.filter.drive = 0.0;
 }
 
-void BuiltInSamplerEngine::takeSettings() noexcept
+void BuiltInSamplerEngine::takeChanges() noexcept
 {
-    const auto version = settingsVersion.load();
-    if (version == appliedSettings)
-        return;
+    const auto changes = shared.takeChanges();
 
-    appliedSettings = version;
-    for (int i = 0; i <= numVoices; ++i)
-        applySettings (voiceAt (i));
-}
-
-void BuiltInSamplerEngine::takeSampleRate() noexcept
-{
-    const auto version = sampleRateVersion.load();
-    if (version == appliedSampleRate)
-        return;
-
-    appliedSampleRate = version;
-    const double rate = sampleRate.load();
-    for (int i = 0; i <= numVoices; ++i)
+    if (changes.sampleRate)
     {
-        auto& voice = voiceAt (i);
-        voice.sampleRate = rate;
-        voice.filter.setSampleRate (rate);
-        voice.stop();
+        const double rate = shared.getSampleRate();
+        for (int i = 0; i <= numVoices; ++i)
+        {
+            auto& voice = voiceAt (i);
+            voice.sampleRate = rate;
+            voice.filter.setSampleRate (rate);
+            voice.stop();
+        }
     }
-}
 
-void BuiltInSamplerEngine::takeBendRange() noexcept
-{
-    const double range = toldBendRange.load();
-    if (range == appliedBendRange)
-        return;
+    if (changes.settings)
+        for (int i = 0; i <= numVoices; ++i)
+            applySettings (voiceAt (i));
 
-    appliedBendRange = range;
-    bendRanges.setAll (range);
-    for (int i = 0; i <= numVoices; ++i)
-        voiceAt (i).pitchBend = bendRanges.semitonesOf (channelOfVoice (i));
+    if (changes.bendRange)
+    {
+        bendRanges.setAll (shared.getPitchBendRange());
+        for (int i = 0; i <= numVoices; ++i)
+            voiceAt (i).pitchBend = bendRanges.semitonesOf (channelOfVoice (i));
+    }
 }
 
 //==============================================================================
@@ -236,9 +201,7 @@ void BuiltInSamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, const 
     const int numSamples = buffer.getNumSamples();
     if (buffer.getNumChannels() >= 2 && numSamples >= 1)
     {
-        takeSampleRate();
-        takeSettings();
-        takeBendRange();
+        takeChanges();
 
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
@@ -247,7 +210,7 @@ void BuiltInSamplerEngine::renderBlock (juce::AudioBuffer<float>& buffer, const 
                        [&] (int start, int count) { renderVoices (left + start, right + start, count); },
                        [&] (const EngineMidiEvent& event) { handleEvent (event); });
 
-        applyGainGlide (left, right, numSamples, targetGain.load(), smoothedGain);
+        applyGainGlide (left, right, numSamples, shared.getTargetGain(), smoothedGain);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -295,34 +258,8 @@ void BuiltInSamplerEngine::handleEvent (const EngineMidiEvent& event) noexcept
         voice.pressure = event.data1 / 127.0;
 }
 
-void BuiltInSamplerEngine::setOctave (int octaves)          { octave.store (std::clamp (octaves, -3, 3)); settingChanged(); }
-void BuiltInSamplerEngine::setSemitones (int value)         { semitones.store (std::clamp (value, -24, 24)); settingChanged(); }
-void BuiltInSamplerEngine::setFilterEnabled (bool enabled)  { filterEnabled.store (enabled); settingChanged(); }
-void BuiltInSamplerEngine::setFilterType (int type)         { filterType.store (type); settingChanged(); }
-void BuiltInSamplerEngine::setHermiteInterpolation (bool h) { hermiteInterpolation.store (h); settingChanged(); }
-
-void BuiltInSamplerEngine::setLevelDb (float dB)
+void BuiltInSamplerEngine::setHermiteInterpolation (bool hermite)
 {
-    if (! std::isfinite (dB))
-        return;
-    levelDb.store (dB);
-    targetGain.store (gainForLevelDb (dB));
-}
-
-void BuiltInSamplerEngine::setAttack (double seconds)  { if (storeIfFinite (attack, seconds)) settingChanged(); }
-void BuiltInSamplerEngine::setHold (double seconds)    { if (storeIfFinite (hold, seconds)) settingChanged(); }
-void BuiltInSamplerEngine::setDecay (double seconds)   { if (storeIfFinite (decay, seconds)) settingChanged(); }
-void BuiltInSamplerEngine::setSustain (double level)   { if (storeIfFinite (sustain, level)) settingChanged(); }
-void BuiltInSamplerEngine::setRelease (double seconds) { if (storeIfFinite (release, seconds)) settingChanged(); }
-
-void BuiltInSamplerEngine::setFilterCutoff (double hz)
-{
-    if (storeIfFinite (cutoff, std::clamp (hz, 20.0, 20000.0)))
-        settingChanged();
-}
-
-void BuiltInSamplerEngine::setFilterResonance (double amount)
-{
-    if (storeIfFinite (resonance, std::clamp (amount, 0.0, 1.0)))
-        settingChanged();
+    hermiteInterpolation.store (hermite);
+    shared.markChanged();
 }

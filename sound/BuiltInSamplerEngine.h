@@ -3,6 +3,7 @@
 #include "sound/BuiltInSamplerVoice.h"
 #include "sound/ChannelBendRanges.h"
 #include "sound/EngineBlock.h"
+#include "sound/EngineSettings.h"
 #include "sound/SamplerSample.h"
 #include "sound/VoiceDisplay.h"
 
@@ -35,14 +36,14 @@ public:
     ~BuiltInSamplerEngine();
 
     // Any thread. Every voice stops at the start of the next block and takes the new rate.
-    void setSampleRate (double rate);
-    double getSampleRate() const noexcept { return sampleRate.load(); }
+    void setSampleRate (double rate)          { shared.setSampleRate (rate); }
+    double getSampleRate() const noexcept     { return shared.getSampleRate(); }
 
     // The pitch-bend range, in semitones, of the MIDI this engine renders: every channel reads
     // its bends at this range from the next block on, until a pitch-bend sensitivity message on
     // the channel says otherwise. Any thread.
-    void setPitchBendRange (double semitones);
-    double getPitchBendRange() const noexcept { return toldBendRange.load(); }
+    void setPitchBendRange (double semitones) { shared.setPitchBendRange (semitones); }
+    double getPitchBendRange() const noexcept { return shared.getPitchBendRange(); }
 
     // Audio thread. Clears the buffer and renders the current sample into it for the block's
     // MIDI; the MIDI buffer is left unchanged.
@@ -80,45 +81,42 @@ public:
     int releaseRetiredSamples();
 
     //==============================================================================
-    // Settings (any thread). A number that is not finite leaves a setting unchanged.
-    void setOctave (int octaves);            // clamped to -3..3
-    void setSemitones (int semitones);       // clamped to -24..24
-    void setLevelDb (float dB);              // target gain 10^(dB/20), or 0 at -59 dB and below
-    void setAttack (double seconds);         // stored as given; voices play negative times as 0
-    void setHold (double seconds);
-    void setDecay (double seconds);
-    void setSustain (double level);          // stored as given; voices play it within 0..1
-    void setRelease (double seconds);
-    void setFilterEnabled (bool enabled);
-    void setFilterType (int type);           // VoiceFilter modes 0..4
-    void setFilterCutoff (double hz);        // clamped to 20..20000
-    void setFilterResonance (double amount); // clamped to 0..1
+    // Settings (any thread; rules: EngineSettings).
+    void setOctave (int octaves)            { shared.setOctave (octaves); }
+    void setSemitones (int value)           { shared.setSemitones (value); }
+    void setLevelDb (float dB)              { shared.setLevelDb (dB); }
+    void setAttack (double seconds)         { shared.setAttack (seconds); }
+    void setHold (double seconds)           { shared.setHold (seconds); }
+    void setDecay (double seconds)          { shared.setDecay (seconds); }
+    void setSustain (double level)          { shared.setSustain (level); }
+    void setRelease (double seconds)        { shared.setRelease (seconds); }
+    void setFilterEnabled (bool enabled)    { shared.setFilterEnabled (enabled); }
+    void setFilterType (int type)           { shared.setFilterType (type); }
+    void setFilterCutoff (double hz)        { shared.setFilterCutoff (hz); }
+    void setFilterResonance (double amount) { shared.setFilterResonance (amount); }
     void setHermiteInterpolation (bool hermite); // false: linear
 
-    int getOctave() const noexcept             { return octave.load(); }
-    int getSemitones() const noexcept          { return semitones.load(); }
-    float getLevelDb() const noexcept          { return levelDb.load(); }
-    float getTargetGain() const noexcept       { return targetGain.load(); }
-    double getAttack() const noexcept          { return attack.load(); }
-    double getHold() const noexcept            { return hold.load(); }
-    double getDecay() const noexcept           { return decay.load(); }
-    double getSustain() const noexcept         { return sustain.load(); }
-    double getRelease() const noexcept         { return release.load(); }
-    bool getFilterEnabled() const noexcept     { return filterEnabled.load(); }
-    int getFilterType() const noexcept         { return filterType.load(); }
-    double getFilterCutoff() const noexcept    { return cutoff.load(); }
-    double getFilterResonance() const noexcept { return resonance.load(); }
+    int getOctave() const noexcept             { return shared.getOctave(); }
+    int getSemitones() const noexcept          { return shared.getSemitones(); }
+    float getLevelDb() const noexcept          { return shared.getLevelDb(); }
+    float getTargetGain() const noexcept       { return shared.getTargetGain(); }
+    double getAttack() const noexcept          { return shared.getAttack(); }
+    double getHold() const noexcept            { return shared.getHold(); }
+    double getDecay() const noexcept           { return shared.getDecay(); }
+    double getSustain() const noexcept         { return shared.getSustain(); }
+    double getRelease() const noexcept         { return shared.getRelease(); }
+    bool getFilterEnabled() const noexcept     { return shared.getFilterEnabled(); }
+    int getFilterType() const noexcept         { return shared.getFilterType(); }
+    double getFilterCutoff() const noexcept    { return shared.getFilterCutoff(); }
+    double getFilterResonance() const noexcept { return shared.getFilterResonance(); }
     bool getHermiteInterpolation() const noexcept { return hermiteInterpolation.load(); }
 
     // Voice 0..13, or previewVoiceIndex, as of the last rendered block; idle outside that range.
     VoiceDisplay getVoiceDisplay (int index) const noexcept;
 
 private:
-    void settingChanged() noexcept { settingsVersion.fetch_add (1); }
     void applySettings (BuiltInSamplerVoice& voice) const noexcept;
-    void takeSettings() noexcept;
-    void takeSampleRate() noexcept;
-    void takeBendRange() noexcept;
+    void takeChanges() noexcept;
     void renderVoices (float* left, float* right, int count) noexcept;
     void handleEvent (const EngineMidiEvent& event) noexcept;
     BuiltInSamplerVoice& voiceAt (int index) noexcept { return index == previewVoiceIndex ? previewVoice : voices[(size_t) index]; }
@@ -146,33 +144,13 @@ private:
     mutable std::mutex ownerLock;
     std::vector<RetiredSample> retired;
 
-    std::atomic<int> octave { 0 };
-    std::atomic<int> semitones { 0 };
-    std::atomic<float> levelDb { 0.0f };
-    std::atomic<float> targetGain { 1.0f };
-    std::atomic<double> attack { 0.005 };
-    std::atomic<double> hold { 0.0 };
-    std::atomic<double> decay { 0.1 };
-    std::atomic<double> sustain { 1.0 };
-    std::atomic<double> release { 0.05 };
-    std::atomic<bool> filterEnabled { true };
-    std::atomic<int> filterType { VoiceFilter::lowPass24 };
-    std::atomic<double> cutoff { 20000.0 };
-    std::atomic<double> resonance { 0.0 };
+    EngineSettings shared { 0.0f, 1.0 };
     std::atomic<bool> hermiteInterpolation { true };
-    std::atomic<double> sampleRate { 44100.0 };
-    std::atomic<double> toldBendRange { ChannelBendRanges::defaultRange };
-
-    std::atomic<uint32_t> settingsVersion { 1 };
-    std::atomic<uint32_t> sampleRateVersion { 0 };
 
     // Audio thread only.
     std::array<BuiltInSamplerVoice, numVoices> voices;
     BuiltInSamplerVoice previewVoice;
     float smoothedGain = 1.0f;
-    uint32_t appliedSettings = 0;
-    uint32_t appliedSampleRate = 0;
-    double appliedBendRange = ChannelBendRanges::defaultRange;
     ChannelBendRanges bendRanges;
 
     std::array<PublishedVoice, numVoices + 1> published;

@@ -24,28 +24,11 @@ BuiltInSynthEngine::BuiltInSynthEngine()
     {
         auto& voice = voiceAt (i);
         voice.randomState = seedForVoice (i);
-        voice.sampleRate = sampleRate.load();
+        voice.sampleRate = shared.getSampleRate();
         voice.filter.setSampleRate (voice.sampleRate);
         applySettings (voice);
     }
-
-    appliedSettings = settingsVersion.load();
-    appliedSampleRate = sampleRateVersion.load();
-}
-
-void BuiltInSynthEngine::setSampleRate (double rate)
-{
-    if (! (std::isfinite (rate) && rate > 0.0))
-        return;
-
-    sampleRate.store (rate);
-    sampleRateVersion.fetch_add (1);
-}
-
-void BuiltInSynthEngine::setPitchBendRange (double semitones)
-{
-    if (std::isfinite (semitones))
-        toldBendRange.store (std::clamp (semitones, 0.0, 127.0));
+    shared.takeChanges();
 }
 
 const Wavetable& BuiltInSynthEngine::getWavetable (int waveformNumber) const noexcept
@@ -63,63 +46,45 @@ VoiceDisplay BuiltInSynthEngine::getVoiceDisplay (int index) const noexcept
 //==============================================================================
 void BuiltInSynthEngine::applySettings (BuiltInSynthVoice& voice) const noexcept
 {
-    voice.envelopeSettings.attack = std::max (0.0, attack.load());
-    voice.envelopeSettings.hold = std::max (0.0, hold.load());
-    voice.envelopeSettings.decay = std::max (0.0, decay.load());
-    voice.envelopeSettings.sustain = std::clamp (sustain.load(), 0.0, 1.0);
-    voice.envelopeSettings.release = std::max (0.0, release.load());
+    voice.envelopeSettings = shared.envelope();
     voice.wavetable = &wavetableFor (wavetables, waveform.load());
-    voice.octave = octave.load();
-    voice.semitones = semitones.load();
+    voice.octave = shared.getOctave();
+    voice.semitones = shared.getSemitones();
     voice.unisonVoices = unisonVoices.load();
     voice.detune = detune.load();
     voice.phaseRandom = phaseRandom.load();
     voice.phase = phase.load();
     voice.tuningReference = tuningReference.load();
-    voice.filter.enabled = filterEnabled.load();
-    voice.filter.mode = filterType.load();
-    voice.filter.setCutoffAndResonance (filterCutoff.load(), filterResonance.load());
+    shared.applyFilter (voice.filter);
     voice.filter.drive = filterDrive.load();
 }
 
-void BuiltInSynthEngine::takeSettings() noexcept
+void BuiltInSynthEngine::takeChanges() noexcept
 {
-    const auto version = settingsVersion.load();
-    if (version == appliedSettings)
-        return;
+    const auto changes = shared.takeChanges();
 
-    appliedSettings = version;
-    for (int i = 0; i <= numVoices; ++i)
-        applySettings (voiceAt (i));
-}
-
-void BuiltInSynthEngine::takeSampleRate() noexcept
-{
-    const auto version = sampleRateVersion.load();
-    if (version == appliedSampleRate)
-        return;
-
-    appliedSampleRate = version;
-    const double rate = sampleRate.load();
-    for (int i = 0; i <= numVoices; ++i)
+    if (changes.sampleRate)
     {
-        auto& voice = voiceAt (i);
-        voice.sampleRate = rate;
-        voice.filter.setSampleRate (rate);
-        voice.stop();
-        voice.randomState = seedForVoice (i);
+        const double rate = shared.getSampleRate();
+        for (int i = 0; i <= numVoices; ++i)
+        {
+            auto& voice = voiceAt (i);
+            voice.sampleRate = rate;
+            voice.filter.setSampleRate (rate);
+            voice.stop();
+            voice.randomState = seedForVoice (i);
+        }
     }
-}
 
-void BuiltInSynthEngine::takeBendRange() noexcept
-{
-    const double range = toldBendRange.load();
-    if (range == appliedBendRange)
-        return;
+    if (changes.settings)
+        for (int i = 0; i <= numVoices; ++i)
+            applySettings (voiceAt (i));
 
-    appliedBendRange = range;
-    bendRanges.setAll (range);
-    refreshBends();
+    if (changes.bendRange)
+    {
+        bendRanges.setAll (shared.getPitchBendRange());
+        refreshBends();
+    }
 }
 
 void BuiltInSynthEngine::refreshBends() noexcept
@@ -138,9 +103,7 @@ void BuiltInSynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, const ju
     if (buffer.getNumChannels() < 2 || numSamples < 1)
         return;
 
-    takeSampleRate();
-    takeSettings();
-    takeBendRange();
+    takeChanges();
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
@@ -149,7 +112,7 @@ void BuiltInSynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, const ju
                    [&] (int start, int count) { renderVoices (left + start, right + start, count); },
                    [&] (const EngineMidiEvent& event) { handleEvent (event); });
 
-    applyGainGlide (left, right, numSamples, targetGain.load(), smoothedGain);
+    applyGainGlide (left, right, numSamples, shared.getTargetGain(), smoothedGain);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -268,60 +231,30 @@ bool BuiltInSynthEngine::isNoteHeld (int note) const noexcept
     return note >= 0 && note < 128 && noteHeld[(size_t) note].load();
 }
 
-void BuiltInSynthEngine::setWaveform (int value)           { waveform.store (value); settingChanged(); }
-void BuiltInSynthEngine::setOctave (int octaves)           { octave.store (std::clamp (octaves, -3, 3)); settingChanged(); }
-void BuiltInSynthEngine::setSemitones (int value)          { semitones.store (std::clamp (value, -24, 24)); settingChanged(); }
-void BuiltInSynthEngine::setUnisonVoices (int voices)      { unisonVoices.store (std::clamp (voices, 1, BuiltInSynthVoice::maxUnison)); settingChanged(); }
-void BuiltInSynthEngine::setFilterEnabled (bool enabled)   { filterEnabled.store (enabled); settingChanged(); }
-void BuiltInSynthEngine::setFilterType (int type)          { filterType.store (type); settingChanged(); }
-
-void BuiltInSynthEngine::setLevelDb (float dB)
-{
-    if (! std::isfinite (dB))
-        return;
-    levelDb.store (dB);
-    targetGain.store (gainForLevelDb (dB));
-}
-
-void BuiltInSynthEngine::setDetune (double cents)          { if (storeIfFinite (detune, cents)) settingChanged(); }
-void BuiltInSynthEngine::setAttack (double seconds)        { if (storeIfFinite (attack, seconds)) settingChanged(); }
-void BuiltInSynthEngine::setHold (double seconds)          { if (storeIfFinite (hold, seconds)) settingChanged(); }
-void BuiltInSynthEngine::setDecay (double seconds)         { if (storeIfFinite (decay, seconds)) settingChanged(); }
-void BuiltInSynthEngine::setSustain (double level)         { if (storeIfFinite (sustain, level)) settingChanged(); }
-void BuiltInSynthEngine::setRelease (double seconds)       { if (storeIfFinite (release, seconds)) settingChanged(); }
-
-void BuiltInSynthEngine::setFilterCutoff (double hz)
-{
-    if (storeIfFinite (filterCutoff, std::clamp (hz, 20.0, 20000.0)))
-        settingChanged();
-}
-
-void BuiltInSynthEngine::setFilterResonance (double amount)
-{
-    if (storeIfFinite (filterResonance, std::clamp (amount, 0.0, 1.0)))
-        settingChanged();
-}
+void BuiltInSynthEngine::setWaveform (int value)      { waveform.store (value); shared.markChanged(); }
+void BuiltInSynthEngine::setUnisonVoices (int voices) { unisonVoices.store (std::clamp (voices, 1, BuiltInSynthVoice::maxUnison)); shared.markChanged(); }
+void BuiltInSynthEngine::setDetune (double cents)     { if (storeIfFinite (detune, cents)) shared.markChanged(); }
 
 void BuiltInSynthEngine::setFilterDrive (double amount)
 {
     if (storeIfFinite (filterDrive, std::clamp (amount, 0.0, 1.0)))
-        settingChanged();
+        shared.markChanged();
 }
 
 void BuiltInSynthEngine::setPhaseRandom (double amount)
 {
     if (storeIfFinite (phaseRandom, std::clamp (amount, 0.0, 1.0)))
-        settingChanged();
+        shared.markChanged();
 }
 
 void BuiltInSynthEngine::setPhase (double value)
 {
     if (storeIfFinite (phase, std::clamp (value, 0.0, 1.0)))
-        settingChanged();
+        shared.markChanged();
 }
 
 void BuiltInSynthEngine::setTuningReference (double hz)
 {
     if (storeIfFinite (tuningReference, std::clamp (hz, 400.0, 480.0)))
-        settingChanged();
+        shared.markChanged();
 }
