@@ -135,12 +135,12 @@ void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
                 p -= std::floor (p);
             phases[j] = p;
 
+            // p lies in [0, 1), so the index is within the table; only its neighbour wraps.
             const double x = p * wavetableSize;
             const int i0 = (int) x;
-            const int index = i0 & (wavetableSize - 1);
-            const float a = table[index];
-            const float b = table[(index + 1) & (wavetableSize - 1)];
-            const double sample = a + (b - a) * (x - i0);
+            const float a = table[i0];
+            const float b = table[(i0 + 1) & (wavetableSize - 1)];
+            const float sample = a + (b - a) * (float) (x - i0);
             sumLeft += toLeft[j] * sample;
             sumRight += toRight[j] * sample;
         }
