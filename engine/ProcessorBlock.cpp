@@ -331,7 +331,10 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, dou
 {
     const NoteList& notes = playbackHasChops ? expandedNotes : playbackNotes;
 
-    renderer.setPitchBendRange (mpePitchBendRange.load());
+    // The built-in engines read bends at the range the renderer encodes them with.
+    const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
+    builtInSynth.setPitchBendRange (bendRange);
+    builtInSampler.setPitchBendRange (bendRange);
     renderer.renderBlock (renderMidi, notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
 }
 

@@ -1,45 +1,226 @@
 #include "sound/BuiltInSynthEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
-void BuiltInSynthEngine::setSampleRate (double rate)
+namespace
 {
-    sampleRate.store (rate);
+// A seed per voice, so that no two voices share a random sequence.
+uint32_t seedForVoice (int index) noexcept
+{
+    const uint32_t seed = ((uint32_t) index + 1u) * 2654435761u ^ 0xdeadbeefu;
+    return seed == 0 ? 1u : seed;
 }
 
+} // namespace
+
+//==============================================================================
+BuiltInSynthEngine::BuiltInSynthEngine()
+    : wavetables (makeWavetables (0.25))
+{
+    voiceNote.fill (-1);
+
+    for (int i = 0; i <= numVoices; ++i)
+    {
+        auto& voice = voiceAt (i);
+        voice.randomState = seedForVoice (i);
+        voice.sampleRate = shared.getSampleRate();
+        voice.filter.setSampleRate (voice.sampleRate);
+        applySettings (voice);
+    }
+    shared.takeChanges();
+}
+
+const Wavetable& BuiltInSynthEngine::getWavetable (int waveformNumber) const noexcept
+{
+    return wavetableFor (wavetables, waveformNumber);
+}
+
+VoiceDisplay BuiltInSynthEngine::getVoiceDisplay (int index) const noexcept
+{
+    if (index < 0 || index > numVoices)
+        return {};
+    return published[(size_t) index].read();
+}
+
+//==============================================================================
+void BuiltInSynthEngine::applySettings (BuiltInSynthVoice& voice) const noexcept
+{
+    voice.envelopeSettings = shared.envelope();
+    voice.wavetable = &wavetableFor (wavetables, waveform.load());
+    voice.octave = shared.getOctave();
+    voice.semitones = shared.getSemitones();
+    voice.unisonVoices = unisonVoices.load();
+    voice.detune = detune.load();
+    voice.phaseRandom = phaseRandom.load();
+    voice.phase = phase.load();
+    voice.tuningReference = tuningReference.load();
+    shared.applyFilter (voice.filter);
+    voice.filter.drive = filterDrive.load();
+}
+
+void BuiltInSynthEngine::takeChanges() noexcept
+{
+    const auto changes = shared.takeChanges();
+
+    if (changes.sampleRate)
+    {
+        const double rate = shared.getSampleRate();
+        for (int i = 0; i <= numVoices; ++i)
+        {
+            auto& voice = voiceAt (i);
+            voice.sampleRate = rate;
+            voice.filter.setSampleRate (rate);
+            voice.stop();
+            voice.randomState = seedForVoice (i);
+        }
+    }
+
+    if (changes.settings)
+        for (int i = 0; i <= numVoices; ++i)
+            applySettings (voiceAt (i));
+
+    if (changes.bendRange)
+    {
+        bendRanges.setAll (shared.getPitchBendRange());
+        refreshBends();
+    }
+}
+
+void BuiltInSynthEngine::refreshBends() noexcept
+{
+    for (int i = 0; i <= numVoices; ++i)
+        if (bendChannel[(size_t) i] > 0)
+            voiceAt (i).pitchBend = bendRanges.semitonesOf (bendChannel[(size_t) i]);
+}
+
+//==============================================================================
 void BuiltInSynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {
     buffer.clear();
 
-    if (buffer.getNumChannels() < 2 || buffer.getNumSamples() < 1)
+    const int numSamples = buffer.getNumSamples();
+    if (buffer.getNumChannels() < 2 || numSamples < 1)
         return;
 
-    for (const auto metadata : midi)
+    takeChanges();
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    walkBlockMidi (midi, numSamples,
+                   [&] (int start, int count) { renderVoices (left + start, right + start, count); },
+                   [&] (const EngineMidiEvent& event) { handleEvent (event); });
+
+    applyGainGlide (left, right, numSamples, shared.getTargetGain(), smoothedGain);
+
+    for (int i = 0; i < numSamples; ++i)
     {
-        // Only channel messages matter here, and reading a longer one (a host's sysex) as a
-        // MidiMessage would allocate on the audio thread.
-        if (metadata.numBytes > 3)
-            continue;
+        left[i] = softClip (left[i]);
+        right[i] = softClip (right[i]);
+    }
 
-        const auto message = metadata.getMessage();
-
-        if (message.getChannel() == 1)
-            handleChannelOneMessage (message);
+    for (int i = 0; i <= numVoices; ++i)
+    {
+        const auto& voice = voiceAt (i);
+        published[(size_t) i].publish (voice.active, voice.note, voice.envelope);
     }
 }
 
-void BuiltInSynthEngine::handleChannelOneMessage (const juce::MidiMessage& message) noexcept
+void BuiltInSynthEngine::renderVoices (float* left, float* right, int count) noexcept
 {
-    if (message.isNoteOn())
+    for (auto& voice : voices)
+        voice.render (left, right, count);
+    previewVoice.render (left, right, count);
+}
+
+//==============================================================================
+void BuiltInSynthEngine::handleEvent (const EngineMidiEvent& event) noexcept
+{
+    if (event.type == 0xB0 && bendRanges.handleController (event.channel, event.data1, event.data2))
+        refreshBends();
+
+    if (event.channel == 1)
     {
-        noteHeld[(size_t) message.getNoteNumber()].store (true);
+        handleChannelOne (event);
+        return;
     }
-    else if (message.isNoteOff())
+
+    const int index = event.channel == 16 ? previewVoiceIndex : event.channel - 2;
+    auto& voice = voiceAt (index);
+
+    if (event.type == 0xE0)
     {
-        noteHeld[(size_t) message.getNoteNumber()].store (false);
+        voice.pitchBend = bendRanges.setBend (event.channel, event.bendValue());
+        bendChannel[(size_t) index] = event.channel;
+        return;
     }
-    else if (message.isControllerOfType (123))
+
+    handleVoiceChannel (voice, event);
+}
+
+void BuiltInSynthEngine::handleVoiceChannel (BuiltInSynthVoice& voice, const EngineMidiEvent& event) noexcept
+{
+    if (event.isNoteOn())
+        voice.noteOn (event.data1, event.data2);
+    else if (event.isNoteOff())
+        voice.noteOff();
+    else if (event.type == 0xD0)
+        voice.pressure = event.data1 / 127.0;
+    else if (event.type == 0xB0 && event.data1 == 123)
+        voice.noteOff();
+}
+
+void BuiltInSynthEngine::handleChannelOne (const EngineMidiEvent& event) noexcept
+{
+    if (event.isNoteOn())
     {
+        int chosen = -1;
+        for (int i = 0; i < numVoices && chosen < 0; ++i)
+            if (! voices[(size_t) i].active)
+                chosen = i;
+        if (chosen < 0)
+            chosen = allocationCounter % numVoices;
+        ++allocationCounter;
+
+        voices[(size_t) chosen].noteOn (event.data1, event.data2);
+        voiceNote[(size_t) chosen] = event.data1;
+        noteHeld[(size_t) event.data1].store (true);
+    }
+    else if (event.isNoteOff())
+    {
+        for (int i = 0; i < numVoices; ++i)
+        {
+            if (voiceNote[(size_t) i] == event.data1 && voices[(size_t) i].active)
+            {
+                voices[(size_t) i].noteOff();
+                voiceNote[(size_t) i] = -1;
+            }
+        }
+        noteHeld[(size_t) event.data1].store (false);
+    }
+    else if (event.type == 0xE0)
+    {
+        const double bend = bendRanges.setBend (1, event.bendValue());
+        for (int i = 0; i < numVoices; ++i)
+        {
+            if (voiceNote[(size_t) i] >= 0)
+            {
+                voices[(size_t) i].pitchBend = bend;
+                bendChannel[(size_t) i] = 1;
+            }
+        }
+    }
+    else if (event.type == 0xB0 && event.data1 == 123)
+    {
+        for (int i = 0; i < numVoices; ++i)
+        {
+            if (voiceNote[(size_t) i] >= 0)
+            {
+                voices[(size_t) i].noteOff();
+                voiceNote[(size_t) i] = -1;
+            }
+        }
         for (auto& held : noteHeld)
             held.store (false);
     }
@@ -50,31 +231,30 @@ bool BuiltInSynthEngine::isNoteHeld (int note) const noexcept
     return note >= 0 && note < 128 && noteHeld[(size_t) note].load();
 }
 
-float BuiltInSynthEngine::gainForLevel (float dB) noexcept
+void BuiltInSynthEngine::setWaveform (int value)      { waveform.store (value); shared.markChanged(); }
+void BuiltInSynthEngine::setUnisonVoices (int voices) { unisonVoices.store (std::clamp (voices, 1, BuiltInSynthVoice::maxUnison)); shared.markChanged(); }
+void BuiltInSynthEngine::setDetune (double cents)     { if (storeIfFinite (detune, cents)) shared.markChanged(); }
+
+void BuiltInSynthEngine::setFilterDrive (double amount)
 {
-    // The bottom of the level range means silence rather than a faint -59 dB.
-    return dB <= -59.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
+    if (storeIfFinite (filterDrive, std::clamp (amount, 0.0, 1.0)))
+        shared.markChanged();
 }
 
-void BuiltInSynthEngine::setWaveform (int newWaveform)        { waveform.store (newWaveform); }
-void BuiltInSynthEngine::setOctave (int octaves)              { octave.store (juce::jlimit (-3, 3, octaves)); }
-void BuiltInSynthEngine::setSemitones (int newSemitones)      { semitones.store (juce::jlimit (-24, 24, newSemitones)); }
-void BuiltInSynthEngine::setUnisonVoices (int voices)         { unisonVoices.store (juce::jlimit (1, 7, voices)); }
-void BuiltInSynthEngine::setDetune (double cents)             { detune.store (cents); }
-
-void BuiltInSynthEngine::setLevelDb (float dB)
+void BuiltInSynthEngine::setPhaseRandom (double amount)
 {
-    levelDb.store (dB);
-    targetGain.store (gainForLevel (dB));
+    if (storeIfFinite (phaseRandom, std::clamp (amount, 0.0, 1.0)))
+        shared.markChanged();
 }
 
-void BuiltInSynthEngine::setAttack (double seconds)           { attack.store (juce::jmax (0.0, seconds)); }
-void BuiltInSynthEngine::setHold (double seconds)             { hold.store (juce::jmax (0.0, seconds)); }
-void BuiltInSynthEngine::setDecay (double seconds)            { decay.store (juce::jmax (0.0, seconds)); }
-void BuiltInSynthEngine::setSustain (double level)            { sustain.store (juce::jlimit (0.0, 1.0, level)); }
-void BuiltInSynthEngine::setRelease (double seconds)          { release.store (juce::jmax (0.0, seconds)); }
-void BuiltInSynthEngine::setFilterEnabled (bool enabled)      { filterEnabled.store (enabled); }
-void BuiltInSynthEngine::setFilterType (int type)             { filterType.store (type); }
-void BuiltInSynthEngine::setFilterCutoff (double hz)          { filterCutoff.store (juce::jlimit (20.0, 20000.0, hz)); }
-void BuiltInSynthEngine::setFilterResonance (double amount)   { filterResonance.store (juce::jlimit (0.0, 1.0, amount)); }
-void BuiltInSynthEngine::setFilterDrive (double amount)       { filterDrive.store (juce::jlimit (0.0, 1.0, amount)); }
+void BuiltInSynthEngine::setPhase (double value)
+{
+    if (storeIfFinite (phase, std::clamp (value, 0.0, 1.0)))
+        shared.markChanged();
+}
+
+void BuiltInSynthEngine::setTuningReference (double hz)
+{
+    if (storeIfFinite (tuningReference, std::clamp (hz, 400.0, 480.0)))
+        shared.markChanged();
+}
