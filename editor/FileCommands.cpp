@@ -409,10 +409,9 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
     auto& store = processor.noteStore;
     store.pushUndoSnapshot();
     if (replace)
-        store.clear();
-
-    for (auto& note : notes)
-        store.addNote (std::move (note));
+        store.replaceAll (std::move (notes));
+    else
+        store.replaceNotes ({}, notes);
 
     notesChanged();
     return true;
@@ -567,18 +566,12 @@ bool EditorFileCommands::canRedo() const
 
 void EditorFileCommands::undo()
 {
-    if (! processor.noteStore.canUndo())
-        return;
-
-    processor.noteStore.undo();
-    notesChanged();
+    if (pianoRoll != nullptr)
+        pianoRoll->undo();
 }
 
 void EditorFileCommands::redo()
 {
-    if (! processor.noteStore.canRedo())
-        return;
-
-    processor.noteStore.redo();
-    notesChanged();
+    if (pianoRoll != nullptr)
+        pianoRoll->redo();
 }

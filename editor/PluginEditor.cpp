@@ -174,26 +174,12 @@ void KestreluneAudioProcessorEditor::wireToolbar()
 
     undoButton.isRedo = false;
     undoButton.setTooltip ("Undo (Ctrl+Z)");
-    undoButton.onClick = [this]
-    {
-        if (! processor.noteStore.canUndo())
-            return;
-
-        processor.noteStore.undo();
-        pianoRollEditor.repaint();
-    };
+    undoButton.onClick = [this] { pianoRollEditor.undo(); };
     addAndMakeVisible (undoButton);
 
     redoButton.isRedo = true;
     redoButton.setTooltip ("Redo (Ctrl+Shift+Z)");
-    redoButton.onClick = [this]
-    {
-        if (! processor.noteStore.canRedo())
-            return;
-
-        processor.noteStore.redo();
-        pianoRollEditor.repaint();
-    };
+    redoButton.onClick = [this] { pianoRollEditor.redo(); };
     addAndMakeVisible (redoButton);
 
     followButton.onClick = [this]

@@ -107,8 +107,6 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     constexpr int midiBytes = 64 * 1024;
     renderMidi.ensureSize (midiBytes);
     filteredMidi.ensureSize (midiBytes);
-    playbackNotes.reserve (1024);
-    expandedNotes.reserve (1024);
 }
 
 void KestreluneAudioProcessor::releaseResources()

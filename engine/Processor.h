@@ -285,7 +285,6 @@ private:
     BlockTransport readTransport() const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
-    void expandPlaybackNotes();
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
@@ -331,9 +330,7 @@ private:
     int beatClickPosition = -1;
     int lastClickBeat = -1;
 
-    NoteList playbackNotes; // the audio thread's copy of the notes
-    NoteList expandedNotes; // playbackNotes with chopped notes cut into slices
-    bool playbackHasChops = false; // play expandedNotes rather than playbackNotes
+    const NoteSnapshot* playingNotes = nullptr; // audio thread: the document it plays, held by the store
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
 

@@ -276,9 +276,7 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
         NoteList loaded;
         for (auto* e : notes->getChildIterator())
             loaded.push_back (readNoteElement (*e));
-        p.noteStore.clear();
-        for (auto& note : loaded)
-            p.noteStore.addNote (std::move (note));
+        p.noteStore.replaceAll (std::move (loaded));
     }
 
     p.editorWidth = readClampedInt (root, "editorW", 1000, 600, 2000);

@@ -43,6 +43,7 @@ void PianoRollEditor::resized()
 //==============================================================================
 void PianoRollEditor::syncNotesFromModel()
 {
+    syncedChangeCount = noteStore.changeCount();
     noteStore.getNotes (notes);
 
     if (processor != nullptr)
@@ -87,6 +88,25 @@ void PianoRollEditor::filesDropped (const juce::StringArray&, int, int)
 }
 
 //==============================================================================
+void PianoRollEditor::undo()
+{
+    if (! noteStore.canUndo())
+        return;
+    noteStore.undo();
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::redo()
+{
+    if (! noteStore.canRedo())
+        return;
+    noteStore.redo();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==============================================================================
 bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -94,17 +114,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z'))
     {
         if (mods.isShiftDown())
-        {
-            if (noteStore.canRedo())
-                noteStore.redo();
-        }
-        else if (noteStore.canUndo())
-        {
-            noteStore.undo();
-        }
-
-        syncNotesFromModel();
-        repaint();
+            redo();
+        else
+            undo();
         return true;
     }
 

@@ -62,9 +62,13 @@ public:
 
     //==============================================================================
     // Notes
-    // Copies the store's notes into `notes` under the store's lock and publishes them for the
-    // processor in the instance registry.
+    // Copies the store's notes into `notes` and publishes them for the processor in the
+    // instance registry.
     void syncNotesFromModel();
+
+    // The one undo and redo path: the keys, the toolbar buttons and the File menu all come here.
+    void undo();
+    void redo();
 
     // The pattern length in beats (loop end, recorded length, or the notes rounded up to bars).
     double getTimelineLengthBeats() const;
@@ -122,6 +126,7 @@ public:
     //==============================================================================
     // Notes and selection
     NoteList notes;
+    uint64_t syncedChangeCount = ~uint64_t {}; // the store's change count when `notes` was copied
     int selectedNoteId = -1;
     std::set<int> selectedNoteIds;
 

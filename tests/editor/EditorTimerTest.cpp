@@ -92,18 +92,18 @@ TEST_F (EditorFixture, TimerPassesTheHostPositionToThePianoRoll)
 TEST_F (EditorFixture, TwentyRecordedNotesInOneTickAreOneUndoStep)
 {
     processor->noteStore.createNote (48, 0.0, 1.0);
-    const auto before = processor->noteStore.undoStack.size();
+    const auto before = processor->noteStore.undoDepth();
 
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (processor->pushRecordedNote (makeNote (60 + i % 12, i * 0.5, 0.5)));
 
     tick();
     EXPECT_EQ (processor->noteStore.getNotes().size(), 21u);
-    EXPECT_EQ (processor->noteStore.undoStack.size(), before + 1);
+    EXPECT_EQ (processor->noteStore.undoDepth(), before + 1);
 
     // Nothing left to take: the next tick adds no step.
     tick();
-    EXPECT_EQ (processor->noteStore.undoStack.size(), before + 1);
+    EXPECT_EQ (processor->noteStore.undoDepth(), before + 1);
 
     processor->noteStore.undo();
     ASSERT_EQ (processor->noteStore.getNotes().size(), 1u);

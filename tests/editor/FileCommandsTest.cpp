@@ -120,8 +120,7 @@ protected:
 
     Snapshot snapshot()
     {
-        std::lock_guard<std::mutex> guard (store().lock);
-        return { keysOf (store().notes), store().undoStack.size(), store().redoStack.size() };
+        return { keysOf (store().getNotes()), store().undoDepth(), store().redoDepth() };
     }
 
     // A document with history on both sides: two notes, one undo step and one redo step.

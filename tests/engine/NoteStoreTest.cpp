@@ -47,7 +47,7 @@ struct PulledStore
     void settle()
     {
         store.pullChangedNotes (audio);
-        ASSERT_FALSE (store.dirty.load());
+        ASSERT_FALSE (store.hasUnpulledChange());
     }
 };
 
@@ -61,7 +61,7 @@ TEST (NoteStore, AddedNotesGetConsecutiveIdsAndDefaultExpressionCurves)
 
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 2);
-    EXPECT_TRUE (store.dirty.load());
+    EXPECT_TRUE (store.hasUnpulledChange());
 
     const auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 2u);
@@ -119,7 +119,7 @@ TEST (NoteStore, ClearOfAnEmptyStoreStillHandsTheAudioThreadAnEmptyList)
     s.settle();
     NoteList audio (3);
     s.store.clear();
-    EXPECT_TRUE (s.store.dirty.load());
+    EXPECT_TRUE (s.store.hasUnpulledChange());
     s.store.pullChangedNotes (audio);
     EXPECT_TRUE (audio.empty());
 }
@@ -148,8 +148,8 @@ TEST (NoteStore, PullWithoutChangeLeavesTheCallersListAlone)
     s.store.createNote (61, 0, 1);
     s.store.pullChangedNotes (s.audio);
     EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes()));
-    EXPECT_TRUE (sameNotes (s.store.audioSnapshot, s.audio));
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_TRUE (sameNotes (toNoteList (s.store.audioSideSnapshot()->notes), s.audio));
+    EXPECT_FALSE (s.store.hasUnpulledChange());
 }
 
 TEST (NoteStore, HistoryKeepsTheNewestHundredStates)
@@ -218,7 +218,7 @@ TEST (NoteStore, UndoAndRedoWithEmptyHistoryChangeNothing)
     s.settle();
     s.store.undo();
     s.store.redo();
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_FALSE (s.store.hasUnpulledChange());
     EXPECT_EQ (s.store.getNotes().size(), 1u);
 }
 
@@ -227,9 +227,9 @@ TEST (NoteStore, SnapshotDoesNotRaiseDirty)
     PulledStore s;
     s.settle();
     s.store.pushUndoSnapshot();
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_FALSE (s.store.hasUnpulledChange());
     s.store.undo();
-    EXPECT_TRUE (s.store.dirty.load());
+    EXPECT_TRUE (s.store.hasUnpulledChange());
 }
 
 TEST (NoteStore, AudioThreadNeverKeepsAStaleCopy)
