@@ -461,8 +461,9 @@ bool EditorFileCommands::writeMpeFile (const juce::File& chosen)
     const auto target = withSaveExtension (chosen, mpeExtension);
 
     MpeLoopSettings loop;
-    loop.loopEndBeat = processor.loopEndBeat;
-    loop.loopEndManual = processor.loopEndManual;
+    const auto loopEnd = processor.getViewState().loop;
+    loop.loopEndBeat = loopEnd.endBeat;
+    loop.loopEndManual = loopEnd.endManual;
     loop.loopCount = processor.loopCount.load();
 
     if (writeMpeJsonFile (target, processor.noteStore.getNotes(), loop).wasOk())

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "tests/support/ViewStateEdit.h"
 #include "tests/support/Points.h"
 
 using editor_test::EditorFixture;
@@ -142,11 +143,14 @@ TEST_F (EditorFixture, EmptyAuditionChangesNothing)
 TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
 {
     KestreluneAudioProcessor source;
-    source.uiTool = PianoRollEditor::Tool::cut;
-    source.viewZoomX = 6.0f;
-    source.loopEndBeat = 40.0;
-    source.loopEndManual = true;
-    source.noteWidthFactor = 0.8f;
+    editViewState (source, [] (ViewState& v)
+    {
+        v.tools.tool = PianoRollEditor::Tool::cut;
+        v.viewport.zoomX = 6.0f;
+        v.loop.endBeat = 40.0;
+        v.loop.endManual = true;
+        v.display.noteWidthFactor = 0.8f;
+    });
     source.loopStartBar.store (2.0);
     source.savedDesigns = { SavedDesign { "Restored", 0xff010203u, 0xff040506u, false } };
     source.noteStore.createNote (67, 4.0, 2.0);

@@ -1,4 +1,5 @@
 #include "editor/FileCommands.h"
+#include "tests/support/ViewStateEdit.h"
 
 #include "editor/MidiFileImport.h"
 #include "editor/MpeJsonFile.h"
@@ -577,8 +578,8 @@ TEST_F (FileCommandsTest, MpeExportWritesNotesAndLoopValuesUnderAnMpeName)
     curved.pitchPoints = { { 0.0, 0.0 }, { 1.0, 2.5, -0.25, 0.5, 0.0, 0.0, true } };
     store().addNote (curved);
     store().addNote (makeNote (50, 0.0, 0.5));
-    processor.loopEndBeat = 12.0;
-    processor.loopEndManual = true;
+    editViewState (processor, [] (ViewState& v) { v.loop.endBeat = 12.0; });
+    editViewState (processor, [] (ViewState& v) { v.loop.endManual = true; });
     processor.loopCount = 2.0;
 
     ASSERT_TRUE (commands->writeMpeFile (folder.getChildFile ("take")));
