@@ -60,3 +60,27 @@ inline NoteList makeFourteenVoiceDocument (int others, bool straightExpression, 
     }
     return notes;
 }
+
+// `count` notes one after another, each with an 8-point bezier pitch curve and 8-point pressure,
+// slide and pan curves (about 2 KB a note): the large document the state and hand-over figures use.
+inline NoteList makeLargeDocument (int count)
+{
+    constexpr int curvePoints = 8;
+    NoteList notes;
+    notes.reserve ((size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        NoteData note;
+        note.noteNumber = 36 + i % 60;
+        note.startBeat = i * 0.25;
+        note.lengthBeats = 0.5 + (i % 7) * 0.25;
+        note.velocity = 40 + i % 80;
+        note.pitchPoints = makeWavyCurve (curvePoints, 0.0, 3.0, i * 0.1, true);
+        note.pressurePoints = makeWavyCurve (curvePoints, 0.5, 0.4, i * 0.2, false);
+        note.slidePoints = makeWavyCurve (curvePoints, 0.5, 0.3, i * 0.3, false);
+        note.panPoints = makeWavyCurve (curvePoints, 0.5, 0.2, i * 0.4, false);
+        note.pressureEdited = note.slideEdited = note.panEdited = true;
+        notes.push_back (std::move (note));
+    }
+    return notes;
+}

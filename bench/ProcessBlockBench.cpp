@@ -20,9 +20,7 @@ constexpr double patternBeats = 64.0;
 // `others` notes lie outside the pattern: listed, never played.
 void fillDocument (KestreluneAudioProcessor& processor, int others)
 {
-    processor.noteStore.clear();
-    for (auto& note : makeFourteenVoiceDocument (others, false, patternBeats - 0.2, patternBeats))
-        processor.noteStore.addNote (std::move (note));
+    processor.noteStore.replaceAll (makeFourteenVoiceDocument (others, false, patternBeats - 0.2, patternBeats));
 }
 
 void BM_ProcessBlockLocalPlayback (benchmark::State& state)

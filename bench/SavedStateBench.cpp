@@ -11,26 +11,10 @@
 namespace
 {
 constexpr int documentNotes = 10000;
-constexpr int curvePoints = 8;
 
-// Every note has an 8-point bezier pitch curve and 8-point pressure, slide and pan curves.
 void fillDocument (KestreluneAudioProcessor& processor)
 {
-    processor.noteStore.clear();
-    for (int i = 0; i < documentNotes; ++i)
-    {
-        NoteData note;
-        note.noteNumber = 36 + i % 60;
-        note.startBeat = i * 0.25;
-        note.lengthBeats = 0.5 + (i % 7) * 0.25;
-        note.velocity = 40 + i % 80;
-        note.pitchPoints = makeWavyCurve (curvePoints, 0.0, 3.0, i * 0.1, true);
-        note.pressurePoints = makeWavyCurve (curvePoints, 0.5, 0.4, i * 0.2, false);
-        note.slidePoints = makeWavyCurve (curvePoints, 0.5, 0.3, i * 0.3, false);
-        note.panPoints = makeWavyCurve (curvePoints, 0.5, 0.2, i * 0.4, false);
-        note.pressureEdited = note.slideEdited = note.panEdited = true;
-        processor.noteStore.addNote (std::move (note));
-    }
+    processor.noteStore.replaceAll (makeLargeDocument (documentNotes));
 }
 
 // One processor for both benchmarks: creating one starts servers and threads.

@@ -403,10 +403,7 @@ void KestreluneAudioProcessorEditor::takeAuditionNotes()
     // The audition replaces the whole document behind one undo step.
     auto& store = processor.noteStore;
     store.pushUndoSnapshot();
-    store.clear();
-
-    for (const auto& note : notes)
-        store.addNote (note);
+    store.replaceAll (std::move (notes));
 
     pianoRollEditor.syncNotesFromModel();
     pianoRollEditor.repaint();

@@ -439,10 +439,9 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
     auto& store = processor.noteStore;
     store.pushUndoSnapshot();
     if (replace)
-        store.clear();
-
-    for (auto& note : notes)
-        store.addNote (std::move (note));
+        store.replaceAll (std::move (notes));
+    else
+        store.replaceNotes ({}, notes);
 
     notesChanged();
     return true;
@@ -493,8 +492,9 @@ bool EditorFileCommands::writeMpeFile (const juce::File& chosen)
 bool EditorFileCommands::writeMpeTo (const juce::File& target)
 {
     MpeLoopSettings loop;
-    loop.loopEndBeat = processor.loopEndBeat;
-    loop.loopEndManual = processor.loopEndManual;
+    const auto loopEnd = processor.getViewState().loop;
+    loop.loopEndBeat = loopEnd.endBeat;
+    loop.loopEndManual = loopEnd.endManual;
     loop.loopCount = processor.loopCount.load();
 
     if (writeMpeJsonFile (target, processor.noteStore.getNotes(), loop).wasOk())
@@ -603,18 +603,12 @@ bool EditorFileCommands::canRedo() const
 
 void EditorFileCommands::undo()
 {
-    if (! processor.noteStore.canUndo())
-        return;
-
-    processor.noteStore.undo();
-    notesChanged();
+    if (pianoRoll != nullptr)
+        pianoRoll->undo();
 }
 
 void EditorFileCommands::redo()
 {
-    if (! processor.noteStore.canRedo())
-        return;
-
-    processor.noteStore.redo();
-    notesChanged();
+    if (pianoRoll != nullptr)
+        pianoRoll->redo();
 }

@@ -66,12 +66,12 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
 {
     updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-    // 2. The size the processor remembers from the last editor.
-    const auto width = processor.editorWidth;
-    const auto height = processor.editorHeight;
+    // The size the processor remembers from the last editor.
+    const auto size = processor.getViewState().editor;
+    const auto width = size.width, height = size.height;
     setSize (width, height);
 
-    // 3. The processor's view and interface state, saved designs and scale.
+    // The processor's view and interface state, saved designs and scale.
     copyStateToPianoRoll();
     copyDesignsToPianoRoll();
 
@@ -79,14 +79,14 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     setResizable (true, true);
     setResizeLimits (600, 400, 2000, 1200);
 
-    // 5. Some hosts impose their own size while opening the window; ask once more for ours.
+    // Some hosts impose their own size while opening the window; ask once more for ours.
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<KestreluneAudioProcessorEditor> (this), width, height]
     {
         if (safe != nullptr)
             safe->setSize (width, height);
     });
 
-    // 6. The answer arrives in the update status, which the timer reads.
+    // The answer arrives in the update status, which the timer reads.
     startUpdateCheck (getUpdateStatus());
 
     // 7.
@@ -176,26 +176,12 @@ void KestreluneAudioProcessorEditor::wireToolbar()
 
     undoButton.isRedo = false;
     undoButton.setTooltip ("Undo (Ctrl+Z)");
-    undoButton.onClick = [this]
-    {
-        if (! processor.noteStore.canUndo())
-            return;
-
-        processor.noteStore.undo();
-        pianoRollEditor.repaint();
-    };
+    undoButton.onClick = [this] { pianoRollEditor.undo(); };
     addAndMakeVisible (undoButton);
 
     redoButton.isRedo = true;
     redoButton.setTooltip ("Redo (Ctrl+Shift+Z)");
-    redoButton.onClick = [this]
-    {
-        if (! processor.noteStore.canRedo())
-            return;
-
-        processor.noteStore.redo();
-        pianoRollEditor.repaint();
-    };
+    redoButton.onClick = [this] { pianoRollEditor.redo(); };
     addAndMakeVisible (redoButton);
 
     followButton.onClick = [this]
@@ -401,54 +387,13 @@ void KestreluneAudioProcessorEditor::copyStateToPianoRoll()
 {
     auto& roll = pianoRollEditor;
 
+    processor.applyRestoredTheme();
+
     roll.loopStartBar = processor.loopStartBar.load();
     roll.loopCount = processor.loopCount.load();
-    roll.loopEndBeat = processor.loopEndBeat;
-    roll.loopEndManual = processor.loopEndManual;
     roll.playbackMode = processor.playbackMode.load();
     roll.triggerNote = processor.triggerNote.load();
-
-    roll.setScaleHighlight (processor.scaleHighlight, processor.scaleRoot, processor.scaleMode);
-    roll.repaint();
-    roll.scaleLock = processor.scaleLock;
-    roll.scalePredictor = processor.scalePredictor;
-
-    roll.noteWidthFactor = processor.noteWidthFactor;
-    roll.pitchPointSize = processor.pitchPointSize;
-    roll.playheadColor = processor.playheadColor;
-    roll.playheadOpacity = processor.playheadOpacity;
-    roll.spaceBarDAW = processor.spaceBarDAW;
-
-    roll.scrollBeat = processor.viewScrollX;
-    roll.scrollRow = processor.viewScrollY;
-    roll.horizontalZoom = processor.viewZoomX;
-    roll.verticalZoom = processor.viewZoomY;
-
-    roll.joinTransitionLength = processor.joinLen;
-    roll.joinRandomize = processor.joinRand;
-    roll.joinRandomMin = processor.joinRMin;
-    roll.joinRandomMax = processor.joinRMax;
-
-    roll.currentTool = processor.uiTool;
-    roll.editMode = processor.lastEditMode;
-
-    roll.tripletGrid = processor.uiTriplet;
-    roll.gridVisible = processor.uiGridVis;
-    roll.gridOpacity = processor.uiGridOp;
-    roll.cleanUi = processor.uiClean;
-    roll.revealMode = processor.uiReveal;
-    roll.followMode = processor.uiFollow;
-    roll.playStartMarker = processor.uiMarker;
-    roll.laneHeight = processor.uiExprH;
-    roll.rampSettings.depth = processor.uiRampD;
-    roll.rampSettings.time = processor.uiRampT;
-    roll.rampSettings.extendMidi = processor.uiRampExt;
-    roll.rampSettings.atEnd = processor.uiRampEnd;
-    roll.strumSettings.amount = processor.uiStrumAmt;
-    roll.strumSettings.direction = processor.uiStrumDir;
-    roll.strumSettings.keepEnds = processor.uiStrumKeep;
-    roll.defaultNoteLength = processor.uiNoteLen;
-    roll.keyboardOctave = processor.uiKbOctave;
+    roll.setViewState (processor.getViewState());
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToPianoRoll()
@@ -478,53 +423,12 @@ void KestreluneAudioProcessorEditor::copyTickStateToProcessor()
     processor.playbackMode.store (roll.playbackMode);
     processor.triggerNote.store (roll.triggerNote);
 
-    processor.viewScrollX = roll.scrollBeat;
-    processor.viewScrollY = roll.scrollRow;
-    processor.viewZoomX = roll.horizontalZoom;
-    processor.viewZoomY = roll.verticalZoom;
-
-    processor.scaleHighlight = roll.scaleHighlight;
-    processor.scaleRoot = roll.scaleRoot;
-    processor.scaleMode = roll.scaleMode;
-    processor.scaleLock = roll.scaleLock;
-    processor.scalePredictor = roll.scalePredictor;
-
-    processor.joinLen = roll.joinTransitionLength;
-    processor.joinRand = roll.joinRandomize;
-    processor.joinRMin = roll.joinRandomMin;
-    processor.joinRMax = roll.joinRandomMax;
-
-    processor.uiTool = roll.currentTool;
-    processor.lastEditMode = roll.editMode;
-
-    processor.uiTriplet = roll.tripletGrid;
-    processor.uiGridVis = roll.gridVisible;
-    processor.uiGridOp = roll.gridOpacity;
-    processor.uiClean = roll.cleanUi;
-    processor.uiReveal = roll.revealMode;
-    processor.uiFollow = roll.followMode;
-    processor.uiMarker = roll.playStartMarker;
-    processor.uiExprH = roll.laneHeight;
-    processor.uiRampD = roll.rampSettings.depth;
-    processor.uiRampT = roll.rampSettings.time;
-    processor.uiRampExt = roll.rampSettings.extendMidi;
-    processor.uiRampEnd = roll.rampSettings.atEnd;
-    processor.uiStrumAmt = roll.strumSettings.amount;
-    processor.uiStrumDir = roll.strumSettings.direction;
-    processor.uiStrumKeep = roll.strumSettings.keepEnds;
-    processor.uiNoteLen = roll.defaultNoteLength;
-    processor.uiKbOctave = roll.keyboardOctave;
-
-    // A host may save at any moment while the window is open, so the values that only the
-    // destructor used to write back travel every tick as well: the loop end, the display
-    // values and the saved designs.
-    processor.loopEndBeat = roll.loopEndBeat;
-    processor.loopEndManual = roll.loopEndManual;
-    processor.noteWidthFactor = roll.noteWidthFactor;
-    processor.pitchPointSize = roll.pitchPointSize;
-    processor.playheadColor = roll.playheadColor;
-    processor.playheadOpacity = roll.playheadOpacity;
-    processor.spaceBarDAW = roll.spaceBarDAW;
+    // A host may save at any moment while the window is open, so the whole view state, the
+    // theme and the saved designs travel every tick.
+    auto state = roll.getViewState();
+    state.editor = { getWidth(), getHeight() };
+    processor.setViewState (state);
+    processor.refreshThemeSnapshot();
     copyDesignsToProcessor();
 }
 
@@ -534,9 +438,11 @@ void KestreluneAudioProcessorEditor::resized()
     const auto W = getWidth();
     const auto H = getHeight();
 
-    // 1.
-    processor.editorWidth = W;
-    processor.editorHeight = H;
+    // The size is remembered for the next editor.
+    auto state = processor.getViewState();
+    state.editor = { W, H };
+    processor.setViewState (state);
+    pianoRollEditor.handedEditorSize = state.editor;
 
     // 2.
     synthTabButton.setBounds (W - 110, 10, 100, 28);

@@ -1,5 +1,7 @@
 #include "editor/ThemeManager.h"
 
+#include "engine/DocumentTheme.h"
+
 namespace
 {
 const std::vector<Skin>& presetSkins()
@@ -61,6 +63,14 @@ ThemeManager::ThemeManager()
 ThemeManager& ThemeManager::getInstance()
 {
     static ThemeManager instance;
+    // Documents save and restore the theme through the engine's hook.
+    static const bool installed = []
+    {
+        DocumentTheme::install ([] { return getInstance().createXml(); },
+                                [] (const juce::XmlElement& theme) { getInstance().restoreFromXml (theme); });
+        return true;
+    }();
+    juce::ignoreUnused (installed);
     return instance;
 }
 

@@ -178,3 +178,30 @@ double NoteData::panAtBeat (double beat) const noexcept
 {
     return expressionAtBeat (*this, panPoints, 2, 0.5, beat);
 }
+
+PointList& NoteData::expressionPoints (ExpressionKind kind) noexcept
+{
+    switch (kind)
+    {
+        case ExpressionKind::slide: return slidePoints;
+        case ExpressionKind::pan:   return panPoints;
+        case ExpressionKind::pressure: break;
+    }
+    return pressurePoints;
+}
+
+const PointList& NoteData::expressionPoints (ExpressionKind kind) const noexcept
+{
+    return const_cast<NoteData&> (*this).expressionPoints (kind);
+}
+
+bool& NoteData::expressionEdited (ExpressionKind kind) noexcept
+{
+    switch (kind)
+    {
+        case ExpressionKind::slide: return slideEdited;
+        case ExpressionKind::pan:   return panEdited;
+        case ExpressionKind::pressure: break;
+    }
+    return pressureEdited;
+}

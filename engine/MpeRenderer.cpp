@@ -80,7 +80,7 @@ inline int32_t releaseVelocityOf (const NoteData& note) noexcept
 }
 
 // Index of the first note with this id, or -1.
-inline int findNote (const NoteList& notes, int32_t id) noexcept
+inline int findNote (NoteSequence notes, int32_t id) noexcept
 {
     const auto count = (int) notes.size();
     for (int i = 0; i < count; ++i)
@@ -247,7 +247,7 @@ void MpeRenderer::sendControllers (juce::MidiBuffer& out, int slot, const NoteDa
     addController (out, sample, channel, 10, voice.lastPan);
 }
 
-void MpeRenderer::rememberStarted (const NoteList& notes, int32_t id, double blockStart) noexcept
+void MpeRenderer::rememberStarted (NoteSequence notes, int32_t id, double blockStart) noexcept
 {
     if (startedNoteIds.insert (id))
         return;
@@ -314,7 +314,7 @@ int MpeRenderer::allocateVoice (juce::MidiBuffer& out, int& samplePosition) noex
 
 // Ends every voice except those whose note is in the list, sounds and covers the beat; the
 // kept ones count as started.
-void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, const NoteList& notes, double beat) noexcept
+void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, NoteSequence notes, double beat) noexcept
 {
     startedNoteIds.clear();
 
@@ -345,7 +345,7 @@ void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, const NoteList&
     }
 }
 
-void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples,
+void MpeRenderer::chaseNotes (juce::MidiBuffer& out, NoteSequence notes, double beat, int numSamples,
                               bool carry) noexcept
 {
     if (carry)
@@ -389,7 +389,7 @@ void MpeRenderer::chaseNotes (juce::MidiBuffer& out, const NoteList& notes, doub
     publishVoiceCount();
 }
 
-void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, const NoteList& notes, double blockStart) noexcept
+void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, NoteSequence notes, double blockStart) noexcept
 {
     for (int slot = 0; slot < numVoices; ++slot)
     {
@@ -422,7 +422,7 @@ void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, const NoteList& note
     publishVoiceCount();
 }
 
-void MpeRenderer::startNewNotes (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockEnd,
+void MpeRenderer::startNewNotes (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockEnd,
                                  int numSamples) noexcept
 {
     const double blockLength = blockEnd - blockStart;
@@ -465,7 +465,7 @@ void MpeRenderer::startNewNotes (juce::MidiBuffer& out, const NoteList& notes, d
     publishVoiceCount();
 }
 
-void MpeRenderer::sendUpdates (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockLength,
+void MpeRenderer::sendUpdates (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockLength,
                                int numSamples) noexcept
 {
     const int step = std::max (1, numSamples / updatesPerBlock);
@@ -515,7 +515,7 @@ void MpeRenderer::sendUpdates (juce::MidiBuffer& out, const NoteList& notes, dou
 }
 
 //==============================================================================
-void MpeRenderer::renderBlock (juce::MidiBuffer& out, const NoteList& notes, double startBeat, double endBeat,
+void MpeRenderer::renderBlock (juce::MidiBuffer& out, NoteSequence notes, double startBeat, double endBeat,
                                int32_t numSamples, bool playing) noexcept
 {
     const int samples = std::max (0, numSamples);

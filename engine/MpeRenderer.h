@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -47,7 +48,7 @@ public:
     void clearVoices() noexcept;
 
     // Adds the messages of one block covering [startBeat, endBeat) in numSamples samples.
-    void renderBlock (juce::MidiBuffer& out, const NoteList& notes, double startBeat, double endBeat,
+    void renderBlock (juce::MidiBuffer& out, NoteSequence notes, double startBeat, double endBeat,
                       int32_t numSamples, bool playing) noexcept;
 
     // Silences every active voice (centred bend, pressure, CC74 and CC10 at 0, note-off).
@@ -100,18 +101,18 @@ private:
     void sendConfiguration (juce::MidiBuffer& out) noexcept;
     void sendBendSensitivity (juce::MidiBuffer& out) noexcept;
     void announceBendRange (juce::MidiBuffer& out) noexcept;
-    void chaseNotes (juce::MidiBuffer& out, const NoteList& notes, double beat, int numSamples, bool carry) noexcept;
-    void endVoicesNotSoundingAt (juce::MidiBuffer& out, const NoteList& notes, double beat) noexcept;
+    void chaseNotes (juce::MidiBuffer& out, NoteSequence notes, double beat, int numSamples, bool carry) noexcept;
+    void endVoicesNotSoundingAt (juce::MidiBuffer& out, NoteSequence notes, double beat) noexcept;
     int allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept;
 
-    void endFinishedVoices (juce::MidiBuffer& out, const NoteList& notes, double blockStart) noexcept;
-    void startNewNotes (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockEnd,
+    void endFinishedVoices (juce::MidiBuffer& out, NoteSequence notes, double blockStart) noexcept;
+    void startNewNotes (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockEnd,
                         int numSamples) noexcept;
-    void sendUpdates (juce::MidiBuffer& out, const NoteList& notes, double blockStart, double blockLength,
+    void sendUpdates (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockLength,
                       int numSamples) noexcept;
 
     void sendControllers (juce::MidiBuffer& out, int slot, const NoteData& note, double beat, int sample) noexcept;
-    void rememberStarted (const NoteList& notes, int32_t id, double blockStart) noexcept;
+    void rememberStarted (NoteSequence notes, int32_t id, double blockStart) noexcept;
     void publishVoiceCount() noexcept;
 
     int32_t bendFor (double semitones) const noexcept;

@@ -25,6 +25,14 @@ struct PitchPoint
 
 using PointList = std::vector<PitchPoint>;
 
+// The three expression curves of a note, in the order files and the LFO regions number them.
+enum class ExpressionKind : int32_t
+{
+    pressure = 0, // channel pressure
+    slide = 1,    // CC74
+    pan = 2       // CC10
+};
+
 // An LFO laid over part of the pitch curve. Playback reads only t0, t1 and generatedPoints;
 // the rest is kept so the LFO tool can reopen and regenerate the region.
 struct PitchLfoRegion
@@ -109,6 +117,10 @@ struct NoteData
     double pressureAtBeat (double beat) const noexcept;
     double slideAtBeat (double beat) const noexcept;
     double panAtBeat (double beat) const noexcept;
+
+    PointList& expressionPoints (ExpressionKind kind) noexcept;
+    const PointList& expressionPoints (ExpressionKind kind) const noexcept;
+    bool& expressionEdited (ExpressionKind kind) noexcept;
 };
 
 using NoteList = std::vector<NoteData>;

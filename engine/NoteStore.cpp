@@ -6,12 +6,21 @@
 
 #include <algorithm>
 
-NoteData* NoteStore::findLocked (int id) noexcept
+NoteList toNoteList (const SharedNoteList& notes)
 {
-    for (auto& note : notes)
-        if (note.id == id)
-            return &note;
-    return nullptr;
+    NoteList out;
+    out.reserve (notes.size());
+    for (const auto& note : notes)
+        out.push_back (*note);
+    return out;
+}
+
+int NoteStore::indexOf (const SharedNoteList& notes, int id) noexcept
+{
+    for (size_t i = 0; i < notes.size(); ++i)
+        if (notes[i]->id == id)
+            return (int) i;
+    return -1;
 }
 
 int NoteStore::takeInLocked (NoteData& note)
@@ -21,25 +30,76 @@ int NoteStore::takeInLocked (NoteData& note)
     return note.id;
 }
 
-void NoteStore::eraseLocked (int id)
+void NoteStore::pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer entry)
 {
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
-}
-
-void NoteStore::pushBounded (std::deque<NoteList>& stack, const NoteList& entry)
-{
-    stack.push_back (entry);
+    stack.push_back (std::move (entry));
     while (stack.size() > maxHistory)
         stack.pop_front();
+}
+
+SharedNoteList NoteStore::playbackOf (const SharedNoteList& notes)
+{
+    const bool anyChopped = std::any_of (notes.begin(), notes.end(), [] (const SharedNote& n) { return n->chopEnabled; });
+    if (! anyChopped)
+    {
+        sliceCache.clear();
+        return notes;
+    }
+
+    // Cut once per change of a chopped note, not per state: a drag elsewhere reuses them.
+    decltype (sliceCache) kept;
+    SharedNoteList playback;
+    playback.reserve (notes.size());
+    for (const auto& note : notes)
+    {
+        if (chopSliceCount (*note) == 0)
+        {
+            playback.push_back (note);
+            continue;
+        }
+
+        auto found = sliceCache.find (note.get());
+        if (found == sliceCache.end())
+        {
+            SharedNoteList slices;
+            const auto count = chopSliceCount (*note);
+            slices.reserve (count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                NoteData slice;
+                buildChopSlice (*note, i, slice);
+                slices.push_back (std::make_shared<const NoteData> (std::move (slice)));
+            }
+            found = sliceCache.emplace (note.get(), std::make_pair (note, std::move (slices))).first;
+        }
+        playback.insert (playback.end(), found->second.second.begin(), found->second.second.end());
+        kept.insert (*found);
+    }
+    sliceCache = std::move (kept);
+    return playback;
+}
+
+void NoteStore::commitLocked (SharedNoteList notes, bool publishToAudio)
+{
+    auto next = std::make_shared<NoteSnapshot>();
+    next->playback = playbackOf (notes);
+    next->notes = std::move (notes);
+    for (const auto& note : next->notes)
+        next->endBeat = std::max (next->endBeat, note->startBeat + note->lengthBeats);
+
+    current = std::move (next);
+    changes.fetch_add (1, std::memory_order_acq_rel);
+    if (publishToAudio)
+        handOver.publish (current);
 }
 
 int NoteStore::addNote (NoteData note)
 {
     std::lock_guard<std::mutex> guard (lock);
     const int id = takeInLocked (note);
-    notes.push_back (std::move (note));
-    dirty = true;
+    auto next = current->notes;
+    next.push_back (std::make_shared<const NoteData> (std::move (note)));
+    commitLocked (std::move (next));
     return id;
 }
 
@@ -52,50 +112,92 @@ int NoteStore::createNote (int noteNumber, double startBeat, double lengthBeats)
     return addNote (std::move (note));
 }
 
-NoteList NoteStore::getNotes() const
+SnapshotPointer NoteStore::snapshot() const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return notes;
+    return current;
+}
+
+NoteList NoteStore::getNotes() const
+{
+    NoteList out;
+    getNotes (out);
+    return out;
 }
 
 void NoteStore::getNotes (NoteList& out) const
 {
-    std::lock_guard<std::mutex> guard (lock);
-    out = notes;
+    // Copied outside the lock: the snapshot cannot change under us.
+    out = toNoteList (snapshot()->notes);
 }
 
-NoteData* NoteStore::findNote (int id)
+const NoteData* NoteStore::findNote (int id) const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return findLocked (id);
+    const int index = indexOf (current->notes, id);
+    return index >= 0 ? current->notes[(size_t) index].get() : nullptr;
 }
 
 void NoteStore::clear()
 {
     std::lock_guard<std::mutex> guard (lock);
-    notes.clear();
-    dirty = true;
+    commitLocked ({});
+}
+
+void NoteStore::replaceAll (NoteList newNotes)
+{
+    // Built before the lock is taken: only the ids need it.
+    SharedNoteList next;
+    next.reserve (newNotes.size());
+    for (auto& note : newNotes)
+        applyDefaultExpressionCurves (note);
+
+    std::lock_guard<std::mutex> guard (lock);
+    for (auto& note : newNotes)
+    {
+        note.id = nextId++;
+        next.push_back (std::make_shared<const NoteData> (std::move (note)));
+    }
+    commitLocked (std::move (next));
+}
+
+const NoteSnapshot* NoteStore::takeLatest (bool& changed) noexcept
+{
+    handOver.update();
+    const auto* latest = handOver.current();
+    changed = latest != audioLast;
+    audioLast = latest;
+    return latest;
 }
 
 bool NoteStore::pullChangedNotes (NoteList& out)
 {
-    if (! dirty.load())
+    bool changed = false;
+    const auto* latest = takeLatest (changed);
+    if (! changed || latest == nullptr)
         return false;
 
-    // Copied whole under the lock, and `dirty` cleared while still holding it, so a
-    // change made after this copy always leaves the flag set for the next block.
-    std::lock_guard<std::mutex> guard (lock);
-    audioSnapshot = notes;
-    dirty = false;
-    out = audioSnapshot;
+    out = toNoteList (latest->notes);
     return true;
 }
 
 void NoteStore::pushUndoSnapshot()
 {
     std::lock_guard<std::mutex> guard (lock);
-    pushBounded (undoStack, notes);
+    pushBounded (undoStack, current);
     redoStack.clear();
+}
+
+size_t NoteStore::redoDepth() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return redoStack.size();
+}
+
+size_t NoteStore::undoDepth() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return undoStack.size();
 }
 
 bool NoteStore::canUndo() const
@@ -116,10 +218,10 @@ void NoteStore::undo()
     if (undoStack.empty())
         return;
 
-    pushBounded (redoStack, notes);
-    notes = std::move (undoStack.back());
+    pushBounded (redoStack, current);
+    auto restored = std::move (undoStack.back());
     undoStack.pop_back();
-    dirty = true;
+    commitLocked (restored->notes);
 }
 
 void NoteStore::redo()
@@ -128,15 +230,34 @@ void NoteStore::redo()
     if (redoStack.empty())
         return;
 
-    pushBounded (undoStack, notes);
-    notes = std::move (redoStack.back());
+    pushBounded (undoStack, current);
+    auto restored = std::move (redoStack.back());
     redoStack.pop_back();
-    dirty = true;
+    commitLocked (restored->notes);
+}
+
+bool NoteStore::editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto& notes = current->notes;
+    const int index = indexOf (notes, id);
+    if (index < 0)
+        return false;
+    NoteData changed = *notes[(size_t) index];
+    if (! edit (changed))
+        return false;
+
+    pushBounded (undoStack, current);
+    redoStack.clear();
+    SharedNoteList next = notes;
+    next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
+    commitLocked (std::move (next));
+    return true;
 }
 
 //==============================================================================
 // Editing operations on single notes. Every one finds the first note with the id under the
-// lock; an unknown id or an index outside its list changes nothing and leaves `dirty` alone.
+// lock; an unknown id or an index outside its list changes nothing and publishes nothing.
 
 namespace
 {
@@ -149,8 +270,10 @@ inline bool validIndex (int index, size_t size) noexcept
 void NoteStore::removeNote (int id)
 {
     std::lock_guard<std::mutex> guard (lock);
-    eraseLocked (id);
-    dirty = true;
+    auto next = current->notes;
+    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
+                next.end());
+    commitLocked (std::move (next));
 }
 
 std::set<int> NoteStore::replaceNotes (const std::set<int>& idsToRemove, NoteList& newNotes)
@@ -158,18 +281,19 @@ std::set<int> NoteStore::replaceNotes (const std::set<int>& idsToRemove, NoteLis
     std::set<int> newIds;
     std::lock_guard<std::mutex> guard (lock);
 
-    notes.erase (std::remove_if (notes.begin(), notes.end(),
-                                 [&] (const NoteData& n) { return idsToRemove.count (n.id) > 0; }),
-                 notes.end());
+    auto next = current->notes;
+    next.erase (std::remove_if (next.begin(), next.end(),
+                                [&] (const SharedNote& n) { return idsToRemove.count (n->id) > 0; }),
+                next.end());
 
     // The caller's elements receive their ids and default curves too, so it can keep tracking them.
     for (auto& note : newNotes)
     {
         newIds.insert (takeInLocked (note));
-        notes.push_back (note);
+        next.push_back (std::make_shared<const NoteData> (note));
     }
 
-    dirty = true;
+    commitLocked (std::move (next));
     return newIds;
 }
 
@@ -215,22 +339,24 @@ void NoteStore::trimNote (int id, double startBeat, double lengthBeats)
 std::pair<int, int> NoteStore::splitNote (int id, double beat)
 {
     std::lock_guard<std::mutex> guard (lock);
-    const auto* note = findLocked (id);
-    if (note == nullptr)
+    const int index = indexOf (current->notes, id);
+    if (index < 0)
         return { -1, -1 };
 
     NoteData left, right;
-    if (! splitNoteAtBeat (*note, beat, left, right))
+    if (! splitNoteAtBeat (*current->notes[(size_t) index], beat, left, right))
         return { -1, -1 };
 
     left.id = nextId++;
     right.id = nextId++;
     const std::pair<int, int> ids { left.id, right.id };
 
-    eraseLocked (id);
-    notes.push_back (std::move (left));
-    notes.push_back (std::move (right));
-    dirty = true;
+    auto next = current->notes;
+    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
+                next.end());
+    next.push_back (std::make_shared<const NoteData> (std::move (left)));
+    next.push_back (std::make_shared<const NoteData> (std::move (right)));
+    commitLocked (std::move (next));
     return ids;
 }
 
@@ -374,10 +500,14 @@ void NoteStore::setPitchPointHandle (int id, int index, bool isIn, double dx, do
 
 void NoteStore::setPitchPointHandlesBroken (int id, int index, bool broken)
 {
-    // The flag only matters to the point tools, so the audio thread is not asked to re-copy.
-    std::lock_guard<std::mutex> guard (lock);
-    if (auto* n = findLocked (id); n != nullptr && validIndex (index, n->pitchPoints.size()))
-        n->pitchPoints[static_cast<size_t> (index)].handlesBroken = broken;
+    // The flag only matters to the point tools, so the audio thread is not handed a new state.
+    editNote (id, [&] (NoteData& n)
+    {
+        if (! validIndex (index, n.pitchPoints.size()))
+            return false;
+        n.pitchPoints[static_cast<size_t> (index)].handlesBroken = broken;
+        return true;
+    }, false);
 }
 
 void NoteStore::resetPitchPointHandles (int id, int index)
@@ -416,71 +546,55 @@ bool NoteStore::normalizePitchOffset (int id)
 }
 
 //==============================================================================
-void NoteStore::setExpressionPoints (int id, const PointList& points, CurveField curve, FlagField edited)
+void NoteStore::setExpressionPoints (int id, ExpressionKind kind, const PointList& points)
 {
     editNote (id, [&] (NoteData& n)
     {
-        n.*curve = points;
-        sortPointsByTime (n.*curve);
-        n.*edited = true;
+        n.expressionPoints (kind) = points;
+        sortPointsByTime (n.expressionPoints (kind));
+        n.expressionEdited (kind) = true;
         return true;
     });
 }
 
-void NoteStore::addExpressionPoint (int id, double time, double value, CurveField curve, FlagField edited)
+void NoteStore::addExpressionPoint (int id, ExpressionKind kind, double time, double value)
 {
     editNote (id, [&] (NoteData& n)
     {
-        (n.*curve).push_back (plainPoint (time, clampUnit (value)));
-        sortPointsByTime (n.*curve);
-        n.*edited = true;
+        (n.expressionPoints (kind)).push_back (plainPoint (time, clampUnit (value)));
+        sortPointsByTime (n.expressionPoints (kind));
+        n.expressionEdited (kind) = true;
         return true;
     });
 }
 
-void NoteStore::moveExpressionPoint (int id, int index, double time, double value, CurveField curve, FlagField edited)
+void NoteStore::moveExpressionPoint (int id, ExpressionKind kind, int index, double time, double value)
 {
     editNote (id, [&] (NoteData& n)
     {
-        auto& points = n.*curve;
+        auto& points = n.expressionPoints (kind);
         if (! validIndex (index, points.size()))
             return false;
         auto& p = points[static_cast<size_t> (index)];
         p.time = limitTimeToNeighbours (points, static_cast<size_t> (index), time);
         p.value = clampUnit (value);
-        n.*edited = true;
+        n.expressionEdited (kind) = true;
         return true;
     });
 }
 
-void NoteStore::deleteExpressionPoint (int id, int index, CurveField curve, FlagField edited)
+void NoteStore::deleteExpressionPoint (int id, ExpressionKind kind, int index)
 {
     editNote (id, [&] (NoteData& n)
     {
-        auto& points = n.*curve;
+        auto& points = n.expressionPoints (kind);
         if (! validIndex (index, points.size()))
             return false;
         points.erase (points.begin() + index);
-        n.*edited = true;
+        n.expressionEdited (kind) = true;
         return true;
     });
 }
-
-void NoteStore::setPressurePoints (int id, const PointList& p) { setExpressionPoints (id, p, &NoteData::pressurePoints, &NoteData::pressureEdited); }
-void NoteStore::setSlidePoints (int id, const PointList& p)    { setExpressionPoints (id, p, &NoteData::slidePoints, &NoteData::slideEdited); }
-void NoteStore::setPanPoints (int id, const PointList& p)      { setExpressionPoints (id, p, &NoteData::panPoints, &NoteData::panEdited); }
-
-void NoteStore::addPressurePoint (int id, double t, double v) { addExpressionPoint (id, t, v, &NoteData::pressurePoints, &NoteData::pressureEdited); }
-void NoteStore::addSlidePoint (int id, double t, double v)    { addExpressionPoint (id, t, v, &NoteData::slidePoints, &NoteData::slideEdited); }
-void NoteStore::addPanPoint (int id, double t, double v)      { addExpressionPoint (id, t, v, &NoteData::panPoints, &NoteData::panEdited); }
-
-void NoteStore::movePressurePoint (int id, int i, double t, double v) { moveExpressionPoint (id, i, t, v, &NoteData::pressurePoints, &NoteData::pressureEdited); }
-void NoteStore::moveSlidePoint (int id, int i, double t, double v)    { moveExpressionPoint (id, i, t, v, &NoteData::slidePoints, &NoteData::slideEdited); }
-void NoteStore::movePanPoint (int id, int i, double t, double v)      { moveExpressionPoint (id, i, t, v, &NoteData::panPoints, &NoteData::panEdited); }
-
-void NoteStore::deletePressurePoint (int id, int i) { deleteExpressionPoint (id, i, &NoteData::pressurePoints, &NoteData::pressureEdited); }
-void NoteStore::deleteSlidePoint (int id, int i)    { deleteExpressionPoint (id, i, &NoteData::slidePoints, &NoteData::slideEdited); }
-void NoteStore::deletePanPoint (int id, int i)      { deleteExpressionPoint (id, i, &NoteData::panPoints, &NoteData::panEdited); }
 
 //==============================================================================
 void NoteStore::addPitchLfo (int id, const PitchLfoRegion& region)
@@ -553,21 +667,21 @@ void NoteStore::clearChop (int id)
 
 std::set<int> NoteStore::bakeChop (int id)
 {
-    NoteData source;
+    SharedNote source;
     {
         std::lock_guard<std::mutex> guard (lock);
-        const auto* note = findLocked (id);
-        if (note == nullptr)
+        const int index = indexOf (current->notes, id);
+        if (index < 0)
             return {};
-        source = *note;
+        source = current->notes[(size_t) index];
     }
 
-    if (chopSliceCount (source) == 0)
+    if (chopSliceCount (*source) == 0)
         return {};
 
     // The slices are built outside the lock: a followed pitch curve can cost thousands of
-    // evaluations, and the audio thread may be waiting to copy.
-    auto slices = bakeChopSlices (source);
+    // evaluations.
+    auto slices = bakeChopSlices (*source);
 
     std::set<int> newIds;
     std::lock_guard<std::mutex> guard (lock);
@@ -576,9 +690,11 @@ std::set<int> NoteStore::bakeChop (int id)
         slice.id = nextId++;
         newIds.insert (slice.id);
     }
-    eraseLocked (id);
+    auto next = current->notes;
+    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
+                next.end());
     for (auto& slice : slices)
-        notes.push_back (std::move (slice));
-    dirty = true;
+        next.push_back (std::make_shared<const NoteData> (std::move (slice)));
+    commitLocked (std::move (next));
     return newIds;
 }

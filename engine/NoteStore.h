@@ -1,21 +1,41 @@
 #pragma once
 
+#include "engine/LatestHandOver.h"
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
 
-// The document's notes, shared by the message thread (which makes every change) and the audio
-// thread (which only pulls a copy after a change), with whole-list undo and redo.
+// One state of the document, immutable once built. Unchanged notes are shared between states,
+// so a history of whole-document states and the audio thread's copy stay small.
+struct NoteSnapshot
+{
+    SharedNoteList notes;    // document order
+    SharedNoteList playback; // the notes as they play: chopped notes cut into their slices
+    double endBeat = 0.0;    // end of the last note (0 with no notes)
+};
+
+// The document's notes. The message thread makes every change (a host may also restore state
+// from another thread); every change builds a new NoteSnapshot and publishes it to the audio
+// thread, which takes up the newest one without waiting, allocating or freeing.
 //
-// Every operation takes `lock` for its whole run. Operations on an id that no note has change
-// nothing and return a neutral result; only removeNote and replaceNotes set `dirty` regardless.
-// No operation takes an undo snapshot: callers push one before a user edit.
+// Operations on an id that no note has change nothing and return a neutral result; only
+// removeNote and replaceNotes publish regardless. No operation takes an undo snapshot except
+// editNoteWithUndo: callers push one before a user edit.
+using SnapshotPointer = std::shared_ptr<const NoteSnapshot>;
+
+// Deep copies of shared notes, for callers that edit a list of their own.
+NoteList toNoteList (const SharedNoteList& notes);
+
 class NoteStore
 {
 public:
@@ -32,20 +52,49 @@ public:
     NoteList getNotes() const;
     void getNotes (NoteList& out) const;
 
-    // Pointer into the store's list, valid until the next change of the list; message thread only.
-    NoteData* findNote (int id);
+    // The current state; cheap (one shared pointer), from any thread.
+    SnapshotPointer snapshot() const;
+
+    // Pointer to a stored note, valid until the next change of the list; message thread only.
+    const NoteData* findNote (int id) const;
 
     void clear();
 
-    // Audio thread: refreshes `out` only when something changed since the last pull, and
-    // says whether it did, so the caller can rebuild what it derives from the list only then.
+    // Replaces the whole document in one change (restores, file opens, imports): the audio
+    // thread sees either the old notes or all the new ones. Every note gets a new id and its
+    // default expression curves, as addNote gives them.
+    void replaceAll (NoteList newNotes);
+
+    // Counts the changes of the document, so views re-read notes only after one.
+    uint64_t changeCount() const noexcept { return changes.load (std::memory_order_acquire); }
+
+    //==============================================================================
+    // The audio side: one consumer thread. takeLatest never waits, allocates or frees; it
+    // returns the newest published state (null before the first change) and sets `changed`
+    // when it differs from the one the previous call returned.
+    const NoteSnapshot* takeLatest (bool& changed) noexcept;
+
+    // True while a change waits for the audio side.
+    bool hasUnpulledChange() const noexcept { return handOver.hasPending(); }
+
+    // What the audio side holds now (tests look at it; audio thread otherwise).
+    const NoteSnapshot* audioSideSnapshot() const noexcept { return handOver.current(); }
+
+    // For single consumers off the audio thread (tests, tools): copies the newest notes into
+    // `out` only when something changed since the last take, and says whether it did.
     bool pullChangedNotes (NoteList& out);
 
     void pushUndoSnapshot();
+    size_t undoDepth() const;
+    size_t redoDepth() const;
     bool canUndo() const;
     bool canRedo() const;
     void undo();
     void redo();
+
+    // Takes one undo snapshot and runs `edit` on the note; returns false (and leaves the
+    // history alone) when the id is unknown or `edit` returns false.
+    bool editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit);
 
     //==============================================================================
     // Notes as a whole
@@ -83,18 +132,10 @@ public:
 
     //==============================================================================
     // Expression curves
-    void setPressurePoints (int id, const PointList& points);
-    void setSlidePoints (int id, const PointList& points);
-    void setPanPoints (int id, const PointList& points);
-    void addPressurePoint (int id, double time, double value);
-    void addSlidePoint (int id, double time, double value);
-    void addPanPoint (int id, double time, double value);
-    void movePressurePoint (int id, int index, double time, double value);
-    void moveSlidePoint (int id, int index, double time, double value);
-    void movePanPoint (int id, int index, double time, double value);
-    void deletePressurePoint (int id, int index);
-    void deleteSlidePoint (int id, int index);
-    void deletePanPoint (int id, int index);
+    void setExpressionPoints (int id, ExpressionKind kind, const PointList& points);
+    void addExpressionPoint (int id, ExpressionKind kind, double time, double value);
+    void moveExpressionPoint (int id, ExpressionKind kind, int index, double time, double value);
+    void deleteExpressionPoint (int id, ExpressionKind kind, int index);
 
     //==============================================================================
     // LFO regions and chop settings
@@ -108,42 +149,44 @@ public:
     void clearChop (int id);
     std::set<int> bakeChop (int id);
 
-    //==============================================================================
-    // The view's few in-place edits take `lock` themselves, change `notes` and set `dirty`,
-    // so these stay reachable.
-    mutable std::mutex lock;
-    NoteList notes;
-    NoteList audioSnapshot;
-    std::atomic<bool> dirty { false };
-    int32_t nextId = 1;
-    std::deque<NoteList> undoStack;
-    std::deque<NoteList> redoStack;
-
 private:
-    using CurveField = PointList NoteData::*;
-    using FlagField = bool NoteData::*;
-
     // Callers hold `lock`.
-    NoteData* findLocked (int id) noexcept;
     int takeInLocked (NoteData& note);
-    void eraseLocked (int id); // every note with the id
-    static void pushBounded (std::deque<NoteList>& stack, const NoteList& entry);
+    void commitLocked (SharedNoteList notes, bool publishToAudio = true);
+    static void pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer entry);
+    static int indexOf (const SharedNoteList& notes, int id) noexcept;
 
-    // Runs `edit` on the note under the lock and sets `dirty` when it reports a change.
-    // `edit` returns false to change nothing (an index out of range).
+    // Runs `edit` on a copy of the note and commits the copy when `edit` reports a change
+    // (it returns false to change nothing, as for an index out of range).
     template <typename Edit>
-    bool editNote (int id, Edit&& edit)
+    bool editNote (int id, Edit&& edit, bool publishToAudio = true)
     {
         std::lock_guard<std::mutex> guard (lock);
-        auto* note = findLocked (id);
-        if (note == nullptr || ! edit (*note))
+        const auto& notes = current->notes;
+        const int index = indexOf (notes, id);
+        if (index < 0)
             return false;
-        dirty = true;
+        NoteData changed = *notes[(size_t) index];
+        if (! edit (changed))
+            return false;
+        SharedNoteList next = notes;
+        next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
+        commitLocked (std::move (next), publishToAudio);
         return true;
     }
 
-    void setExpressionPoints (int id, const PointList& points, CurveField curve, FlagField edited);
-    void addExpressionPoint (int id, double time, double value, CurveField curve, FlagField edited);
-    void moveExpressionPoint (int id, int index, double time, double value, CurveField curve, FlagField edited);
-    void deleteExpressionPoint (int id, int index, CurveField curve, FlagField edited);
+    SharedNoteList playbackOf (const SharedNoteList& notes);
+
+    mutable std::mutex lock; // never taken by the audio thread
+    SnapshotPointer current = std::make_shared<const NoteSnapshot>();
+    std::deque<SnapshotPointer> undoStack;
+    std::deque<SnapshotPointer> redoStack;
+    int32_t nextId = 1;
+    std::atomic<uint64_t> changes { 0 };
+    LatestHandOver<NoteSnapshot> handOver;
+    const NoteSnapshot* audioLast = nullptr; // audio side: what takeLatest returned last
+
+    // Slices of chopped notes, kept while their note is unchanged (a note's pointer changes
+    // with every edit of it). The note is held so its address cannot be reused.
+    std::map<const NoteData*, std::pair<SharedNote, SharedNoteList>> sliceCache;
 };

@@ -1,5 +1,7 @@
 #include "engine/Processor.h"
 
+#include "engine/DocumentTheme.h"
+
 #include "engine/InstanceRegistry.h"
 #include "engine/SavedState.h"
 #include "engine/UsageHeartbeat.h"
@@ -121,8 +123,6 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     filteredMidi.ensureSize (midiBytes);
     engineNoteOffs.ensureSize (32 * 1024); // a note-off for every channel and note, with room to spare
     releaseScratch.setSize (2, std::max (samplesPerBlock, minimumScratchSamples));
-    playbackNotes.reserve (1024);
-    expandedNotes.reserve (1024);
 }
 
 void KestreluneAudioProcessor::releaseResources()
@@ -249,4 +249,53 @@ void KestreluneAudioProcessor::loadClick (juce::AudioBuffer<float>& click, const
     const auto length = (int) reader->lengthInSamples;
     click.setSize ((int) reader->numChannels, length);
     reader->read (&click, 0, length, 0, true, true);
+}
+
+//==============================================================================
+ViewState KestreluneAudioProcessor::getViewState() const
+{
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    return viewState;
+}
+
+void KestreluneAudioProcessor::setViewState (const ViewState& state)
+{
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    viewState = state;
+}
+
+std::unique_ptr<juce::XmlElement> KestreluneAudioProcessor::getThemeSnapshot() const
+{
+    // On the message thread the live theme is the one to save; elsewhere the last one seen.
+    if (DocumentTheme::onThemeThread() && ! themeRestorePending.load())
+        if (auto live = DocumentTheme::capture())
+        {
+            const std::lock_guard<std::mutex> guard (viewStateLock);
+            themeSnapshot = std::make_unique<juce::XmlElement> (*live);
+            return live;
+        }
+
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    return themeSnapshot != nullptr ? std::make_unique<juce::XmlElement> (*themeSnapshot) : nullptr;
+}
+
+void KestreluneAudioProcessor::setThemeSnapshot (std::unique_ptr<juce::XmlElement> theme)
+{
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    themeSnapshot = std::move (theme);
+}
+
+void KestreluneAudioProcessor::applyRestoredTheme()
+{
+    if (! themeRestorePending.exchange (false))
+        return;
+
+    std::unique_ptr<juce::XmlElement> restored;
+    {
+        const std::lock_guard<std::mutex> guard (viewStateLock);
+        if (themeSnapshot != nullptr)
+            restored = std::make_unique<juce::XmlElement> (*themeSnapshot);
+    }
+    if (restored != nullptr)
+        DocumentTheme::apply (*restored);
 }

@@ -6,6 +6,7 @@
 #include "engine/MpeRenderer.h"
 #include "engine/NoteData.h"
 #include "engine/NoteStore.h"
+#include "engine/ViewState.h"
 #include "engine/RecordedNoteRing.h"
 #include "engine/SavedDesign.h"
 #include "engine/UiMidiQueue.h"
@@ -209,11 +210,7 @@ public:
     juce::String pendingAuditionName;
     std::atomic<bool> hasPendingAudition { false };
 
-    int editorWidth = 1200;
-    int editorHeight = 750;
     std::atomic<double> loopStartBar { 1.0 };
-    double loopEndBeat = -1.0;
-    bool loopEndManual = false;
     std::atomic<double> loopCount { 1.0 };
     std::atomic<double> loopLengthBeats { 16.0 };
     std::atomic<bool> stateRestored { false };
@@ -221,45 +218,22 @@ public:
     std::atomic<double> loopRangeStart { 0.0 };
     std::atomic<double> loopRangeEnd { 0.0 };
 
-    // View and interface state, copied between editor and processor on the message thread.
-    bool scaleHighlight = false;
-    int scaleRoot = 0;
-    int scaleMode = 0;
-    float noteWidthFactor = 0.35f;
-    float pitchPointSize = 14.0f;
-    uint32_t playheadColor = 0xfffbbf24u;
-    float playheadOpacity = 1.0f;
-    bool spaceBarDAW = false;
-    bool scaleLock = false;
-    bool scalePredictor = false;
-    float viewScrollX = 0.0f;
-    float viewScrollY = 55.0f;
-    float viewZoomX = 2.0f;
-    float viewZoomY = 5.12f;
-    double joinLen = 0.5;
-    bool joinRand = false;
-    double joinRMin = 0.01;
-    double joinRMax = 1.0;
-    int uiTool = 0;
-    bool uiTriplet = false;
-    bool uiGridVis = true;
-    float uiGridOp = 0.5f;
-    bool uiClean = false;
-    bool uiReveal = false;
-    int uiFollow = 0;
-    double uiMarker = 0.0;
-    int uiExprH = 120;
-    double uiRampD = 7.0;
-    double uiRampT = 0.25;
-    bool uiRampExt = false;
-    bool uiRampEnd = false;
-    double uiStrumAmt = 0.125;
-    int uiStrumDir = 0;
-    bool uiStrumKeep = true;
-    double uiNoteLen = 1.0;
-    int uiKbOctave = 3;
+    // The view and tool state a save writes. The editor hands it over whole; a host may save or
+    // restore on another thread, so it is read and written whole under its own lock.
+    ViewState getViewState() const;
+    void setViewState (const ViewState& state);
 
-    int lastEditMode = 0;
+    // The colour theme as the message thread last saw it (the theme itself is the message
+    // thread's); a restore leaves the document's theme here for the editor to apply.
+    std::unique_ptr<juce::XmlElement> getThemeSnapshot() const;
+    void setThemeSnapshot (std::unique_ptr<juce::XmlElement> theme);
+    std::atomic<bool> themeRestorePending { false };
+
+    // Message thread: makes a restored document's theme the current one, or takes the current
+    // theme for the next save.
+    void applyRestoredTheme();
+    void refreshThemeSnapshot() { getThemeSnapshot(); }
+
     // The editor replaces the list on the message thread while a host may save from another
     // thread: both sides hold this lock while they touch it (never the audio thread).
     std::vector<SavedDesign> savedDesigns;
@@ -307,7 +281,6 @@ private:
     BlockTransport readTransport() const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
-    void expandPlaybackNotes();
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
@@ -368,9 +341,11 @@ private:
     int beatClickPosition = -1;
     int lastClickBeat = -1;
 
-    NoteList playbackNotes; // the audio thread's copy of the notes
-    NoteList expandedNotes; // playbackNotes with chopped notes cut into slices
-    bool playbackHasChops = false; // play expandedNotes rather than playbackNotes
+    mutable std::mutex viewStateLock; // guards viewState and themeSnapshot; never the audio thread's
+    ViewState viewState;
+    mutable std::unique_ptr<juce::XmlElement> themeSnapshot;
+
+    const NoteSnapshot* playingNotes = nullptr; // audio thread: the document it plays, held by the store
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
 

@@ -9,8 +9,8 @@
 // the notes of that window rendered as MPE, the interface's MIDI, recording, the synth that
 // sounds it, the reference track, the metronome and the oscilloscope feed.
 //
-// Audio thread only. Nothing here allocates once prepareToPlay has sized the buffers, except
-// the note list copy (and its chop slices) in a block that follows an edit.
+// Audio thread only. Nothing here allocates once prepareToPlay has sized the buffers: the notes
+// arrive as a snapshot the message thread built, chopped notes already cut into slices.
 
 namespace
 {
@@ -69,8 +69,9 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     transport.triggerMode = triggerMode;
     placeBlock (transport);
 
-    if (noteStore.pullChangedNotes (playbackNotes))
-        expandPlaybackNotes();
+    // The newest published document; picking it up never waits for the message thread.
+    bool notesChanged = false;
+    playingNotes = noteStore.takeLatest (notesChanged);
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
 
@@ -281,13 +282,9 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
 
     if (transport.triggerMode)
     {
-        if (! playbackNotes.empty())
+        if (playingNotes != nullptr && ! playingNotes->notes.empty())
         {
-            double end = 0.0;
-            for (const auto& note : playbackNotes)
-                end = std::max (end, note.startBeat + note.lengthBeats);
-
-            if (next > end + 0.5)
+            if (next > playingNotes->endBeat + 0.5)
             {
                 localPlaying.store (false);
                 stopRequested.store (true);
@@ -317,19 +314,10 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
-void KestreluneAudioProcessor::expandPlaybackNotes()
-{
-    // The slices depend on nothing but the notes, so they are cut once per change of the list
-    // rather than in every block.
-    playbackHasChops = std::any_of (playbackNotes.begin(), playbackNotes.end(),
-                                    [] (const NoteData& note) { return note.chopEnabled; });
-    if (playbackHasChops)
-        expandChoppedNotes (playbackNotes, expandedNotes);
-}
-
 void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
 {
-    const NoteList& notes = playbackHasChops ? expandedNotes : playbackNotes;
+    // Chopped notes were cut into their slices when the document was published.
+    const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback) : NoteSequence();
 
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());

@@ -1,9 +1,10 @@
 #include "engine/SavedState.h"
 
-#include "editor/ThemeManager.h"
+#include "engine/DocumentTheme.h"
 #include "engine/NoteXml.h"
 #include "engine/PlainXml.h"
 #include "engine/Processor.h"
+#include "engine/ViewStateTable.h"
 
 #include <cstring>
 #include <limits>
@@ -17,11 +18,6 @@ namespace
 
     // Every restored value is checked against what its readers can take: an index into a table
     // stays inside the table, a size stays positive and sane.
-    float readFloat (const juce::XmlElement& e, const char* key, float missing, float lo, float hi)
-    {
-        return (float) readClamped (e, key, missing, lo, hi);
-    }
-
     void writeFloat (juce::XmlElement& e, const char* key, float v)
     {
         e.setAttribute (key, (double) v);
@@ -107,49 +103,6 @@ namespace
         s.setFilterDrive (readDouble (root, "bisFiltDrv", 0.0));
     }
 
-    void writeEditorSettings (juce::XmlElement& root, const KestreluneAudioProcessor& p)
-    {
-        root.setAttribute ("uiTool", p.uiTool);
-        writeBool (root, "uiTriplet", p.uiTriplet);
-        writeBool (root, "uiGridVis", p.uiGridVis);
-        writeFloat (root, "uiGridOp", p.uiGridOp);
-        writeBool (root, "uiClean", p.uiClean);
-        writeBool (root, "uiReveal", p.uiReveal);
-        root.setAttribute ("uiFollow", p.uiFollow);
-        root.setAttribute ("uiMarker", p.uiMarker);
-        root.setAttribute ("uiExprH", p.uiExprH);
-        root.setAttribute ("uiRampD", p.uiRampD);
-        root.setAttribute ("uiRampT", p.uiRampT);
-        writeBool (root, "uiRampExt", p.uiRampExt);
-        writeBool (root, "uiRampEnd", p.uiRampEnd);
-        root.setAttribute ("uiStrumAmt", p.uiStrumAmt);
-        root.setAttribute ("uiStrumDir", p.uiStrumDir);
-        writeBool (root, "uiStrumKeep", p.uiStrumKeep);
-        root.setAttribute ("uiNoteLen", p.uiNoteLen);
-        root.setAttribute ("uiKbOctave", p.uiKbOctave);
-    }
-
-    void restoreEditorSettings (const juce::XmlElement& root, KestreluneAudioProcessor& p)
-    {
-        p.uiTool = readClampedInt (root, "uiTool", 0, 0, 7);          // pencil .. camera
-        p.uiTriplet = readBool (root, "uiTriplet", false);
-        p.uiGridVis = readBool (root, "uiGridVis", true);
-        p.uiGridOp = readFloat (root, "uiGridOp", 0.5f, 0.0f, 1.0f);
-        p.uiClean = readBool (root, "uiClean", false);
-        p.uiReveal = readBool (root, "uiReveal", false);
-        p.uiFollow = readClampedInt (root, "uiFollow", 0, 0, 3);      // off, playhead, camera, note
-        p.uiMarker = readClamped (root, "uiMarker", 0.0, 0.0, 1.0e7);
-        p.uiExprH = readClampedInt (root, "uiExprH", 120, 0, 2000);
-        p.uiRampD = readClamped (root, "uiRampD", 7.0, -1000.0, 1000.0);
-        p.uiRampT = readClamped (root, "uiRampT", 0.25, 0.0, 1.0e4);
-        p.uiRampExt = readBool (root, "uiRampExt", false);
-        p.uiRampEnd = readBool (root, "uiRampEnd", false);
-        p.uiStrumAmt = readClamped (root, "uiStrumAmt", 0.125, 0.0, 1.0e4);
-        p.uiStrumDir = readClampedInt (root, "uiStrumDir", 0, 0, 2); // up, down, random
-        p.uiStrumKeep = readBool (root, "uiStrumKeep", true);
-        p.uiNoteLen = readClamped (root, "uiNoteLen", 1.0, 1.0 / 64.0, 1.0e4);
-        p.uiKbOctave = readClampedInt (root, "uiKbOctave", 3, 0, 8);
-    }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
@@ -168,11 +121,7 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
         notes->prependChildElement (createNoteElement (*it).release());
     root->addChildElement (notes.release());
 
-    root->setAttribute ("editorW", p.editorWidth);
-    root->setAttribute ("editorH", p.editorHeight);
     root->setAttribute ("loopStartBar", p.loopStartBar.load());
-    root->setAttribute ("loopEndBeat", p.loopEndBeat);
-    writeBool (*root, "loopEndManual", p.loopEndManual);
     root->setAttribute ("loopCount", p.loopCount.load());
     writeBool (*root, "outputEnabled", p.outputEnabled.load());
     writeBool (*root, "midiOutputEnabled", p.midiOutputEnabled.load());
@@ -181,28 +130,12 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
     root->setAttribute ("playbackMode", p.playbackMode.load());
     root->setAttribute ("triggerNote", p.triggerNote.load());
 
-    root->addChildElement (ThemeManager::getInstance().createXml().release());
+    ViewStateTable::write (*root, p.getViewState());
 
-    writeBool (*root, "scaleHighlight", p.scaleHighlight);
-    root->setAttribute ("scaleRoot", p.scaleRoot);
-    root->setAttribute ("scaleMode", p.scaleMode);
-    writeBool (*root, "scaleLock", p.scaleLock);
-    writeBool (*root, "scalePredictor", p.scalePredictor);
-    writeFloat (*root, "viewScrollX", p.viewScrollX);
-    writeFloat (*root, "viewScrollY", p.viewScrollY);
-    writeFloat (*root, "viewZoomX", p.viewZoomX);
-    writeFloat (*root, "viewZoomY", p.viewZoomY);
-    root->setAttribute ("joinLen", p.joinLen);
-    writeBool (*root, "joinRand", p.joinRand);
-    root->setAttribute ("joinRMin", p.joinRMin);
-    root->setAttribute ("joinRMax", p.joinRMax);
-    writeFloat (*root, "noteWidthFactor", p.noteWidthFactor);
-    writeFloat (*root, "pitchPointSize", p.pitchPointSize);
-    writeColour (*root, "playheadColor", p.playheadColor);
-    writeFloat (*root, "playheadOpacity", p.playheadOpacity);
-    writeBool (*root, "spaceBarDAW", p.spaceBarDAW);
+    if (auto theme = p.getThemeSnapshot())
+        root->addChildElement (theme.release());
+
     writeBuiltInSynth (*root, p.builtInSynth);
-    writeEditorSettings (*root, p);
 
     const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
     if (! p.savedDesigns.empty())
@@ -270,16 +203,10 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
         NoteList loaded;
         for (auto* e : notes->getChildIterator())
             loaded.push_back (readNoteElement (*e));
-        p.noteStore.clear();
-        for (auto& note : loaded)
-            p.noteStore.addNote (std::move (note));
+        p.noteStore.replaceAll (std::move (loaded));
     }
 
-    p.editorWidth = readClampedInt (root, "editorW", 1000, 600, 2000);
-    p.editorHeight = readClampedInt (root, "editorH", 650, 400, 1200);
     p.loopStartBar = readClamped (root, "loopStartBar", 1.0, 1.0, 1.0e6);
-    p.loopEndBeat = readClamped (root, "loopEndBeat", -1.0, -1.0, 1.0e7);
-    p.loopEndManual = readBool (root, "loopEndManual", false);
     p.loopCount = readClamped (root, "loopCount", 1.0, 1.0, 1.0e6);
     p.outputEnabled = readBool (root, "outputEnabled", true);
     p.midiOutputEnabled = readBool (root, "midiOutputEnabled", true);
@@ -289,28 +216,21 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
     p.playbackMode = 0;
     p.triggerNote = readClampedInt (root, "triggerNote", -1, -1, 127);
 
-    if (auto* theme = root.getChildByName ("Theme"))
-        if (theme->hasTagName ("Theme"))
-            ThemeManager::getInstance().restoreFromXml (*theme);
+    // The theme is the message thread's: the editor applies the document's theme from here.
+    if (auto* theme = root.getChildByName ("Theme"); theme != nullptr && theme->getTagName() == "Theme")
+    {
+        p.setThemeSnapshot (std::make_unique<juce::XmlElement> (*theme));
+        p.themeRestorePending = true;
+        if (DocumentTheme::onThemeThread())
+            p.applyRestoredTheme();
+    }
 
-    p.scaleHighlight = readBool (root, "scaleHighlight", false);
-    p.scaleRoot = readClampedInt (root, "scaleRoot", 0, 0, 11);
-    p.scaleMode = readClampedInt (root, "scaleMode", 0, 0, 11);
-    p.scaleLock = readBool (root, "scaleLock", false);
-    p.scalePredictor = readBool (root, "scalePredictor", false);
-    p.viewScrollX = readFloat (root, "viewScrollX", 0.0f, 0.0f, 1.0e7f);
-    p.viewScrollY = readFloat (root, "viewScrollY", 55.0f, 0.0f, 128.0f);
-    p.viewZoomX = readFloat (root, "viewZoomX", 2.0f, 0.01f, 1000.0f);
-    p.viewZoomY = readFloat (root, "viewZoomY", 5.12f, 0.01f, 1000.0f);
-    p.joinLen = readClamped (root, "joinLen", 0.5, 0.0, 1.0e4);
-    p.joinRand = readBool (root, "joinRand", false);
-    p.joinRMin = readClamped (root, "joinRMin", 0.01, 0.0, 1.0e4);
-    p.joinRMax = readClamped (root, "joinRMax", 1.0, 0.0, 1.0e4);
-    p.noteWidthFactor = readFloat (root, "noteWidthFactor", 0.35f, 0.0f, 10.0f);
-    p.pitchPointSize = readFloat (root, "pitchPointSize", 14.0f, 0.0f, 200.0f);
-    p.playheadColor = readColour (root, "playheadColor", 0xfffbbf24u);
-    p.playheadOpacity = readFloat (root, "playheadOpacity", 1.0f, 0.0f, 1.0f);
-    p.spaceBarDAW = readBool (root, "spaceBarDAW", false);
+    {
+        // The edit mode is the session's own, not the document's.
+        auto state = p.getViewState();
+        ViewStateTable::read (root, state);
+        p.setViewState (state);
+    }
 
     if (root.hasAttribute ("bisWave"))
         restoreBuiltInSynth (root, p.builtInSynth);
@@ -329,8 +249,6 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
             p.savedDesigns.push_back (d);
         }
     }
-
-    restoreEditorSettings (root, p);
 
     p.stateRestored = true;
     if (auto* guard = p.undoGuardParameter)

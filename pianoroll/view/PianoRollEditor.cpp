@@ -43,6 +43,7 @@ void PianoRollEditor::resized()
 //==============================================================================
 void PianoRollEditor::syncNotesFromModel()
 {
+    syncedChangeCount = noteStore.changeCount();
     noteStore.getNotes (notes);
 
     if (processor != nullptr)
@@ -87,6 +88,85 @@ void PianoRollEditor::filesDropped (const juce::StringArray&, int, int)
 }
 
 //==============================================================================
+ViewState PianoRollEditor::getViewState() const
+{
+    ViewState state;
+    state.editor = handedEditorSize;
+    state.viewport = { scrollBeat, scrollRow, horizontalZoom, verticalZoom, followMode };
+    state.loop = { loopEndBeat, loopEndManual };
+    state.scale = { scaleHighlight, scaleRoot, scaleMode, scaleLock, scalePredictor };
+    state.join = { joinTransitionLength, joinRandomize, joinRandomMin, joinRandomMax };
+    state.display = { noteWidthFactor, pitchPointSize, playheadColor, playheadOpacity, spaceBarDAW, cleanUi, revealMode };
+    state.grid = { tripletGrid, gridVisible, gridOpacity };
+    state.tools = { currentTool, editMode, playStartMarker, laneHeight, defaultNoteLength, keyboardOctave };
+    state.ramp = { rampSettings.depth, rampSettings.time, rampSettings.extendMidi, rampSettings.atEnd };
+    state.strum = { strumSettings.amount, strumSettings.direction, strumSettings.keepEnds };
+    return state;
+}
+
+void PianoRollEditor::setViewState (const ViewState& state)
+{
+    handedEditorSize = state.editor;
+    scrollBeat = state.viewport.scrollBeat;
+    scrollRow = state.viewport.scrollRow;
+    horizontalZoom = state.viewport.zoomX;
+    verticalZoom = state.viewport.zoomY;
+    followMode = state.viewport.follow;
+    loopEndBeat = state.loop.endBeat;
+    loopEndManual = state.loop.endManual;
+    setScaleHighlight (state.scale.highlight, state.scale.root, state.scale.mode);
+    scaleLock = state.scale.lock;
+    scalePredictor = state.scale.predictor;
+    joinTransitionLength = state.join.length;
+    joinRandomize = state.join.randomize;
+    joinRandomMin = state.join.randomMin;
+    joinRandomMax = state.join.randomMax;
+    noteWidthFactor = state.display.noteWidthFactor;
+    pitchPointSize = state.display.pitchPointSize;
+    playheadColor = state.display.playheadColour;
+    playheadOpacity = state.display.playheadOpacity;
+    spaceBarDAW = state.display.spaceBarToHost;
+    cleanUi = state.display.cleanInterface;
+    revealMode = state.display.reveal;
+    tripletGrid = state.grid.triplet;
+    gridVisible = state.grid.visible;
+    gridOpacity = state.grid.opacity;
+    currentTool = state.tools.tool;
+    editMode = state.tools.editMode;
+    playStartMarker = state.tools.playStartMarker;
+    laneHeight = state.tools.expressionLaneHeight;
+    defaultNoteLength = state.tools.noteLength;
+    keyboardOctave = state.tools.keyboardOctave;
+    rampSettings.depth = state.ramp.depth;
+    rampSettings.time = state.ramp.time;
+    rampSettings.extendMidi = state.ramp.extendMidi;
+    rampSettings.atEnd = state.ramp.atEnd;
+    strumSettings.amount = state.strum.amount;
+    strumSettings.direction = state.strum.direction;
+    strumSettings.keepEnds = state.strum.keepEnds;
+    repaint();
+}
+
+//==============================================================================
+void PianoRollEditor::undo()
+{
+    if (! noteStore.canUndo())
+        return;
+    noteStore.undo();
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::redo()
+{
+    if (! noteStore.canRedo())
+        return;
+    noteStore.redo();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==============================================================================
 bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -94,17 +174,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z'))
     {
         if (mods.isShiftDown())
-        {
-            if (noteStore.canRedo())
-                noteStore.redo();
-        }
-        else if (noteStore.canUndo())
-        {
-            noteStore.undo();
-        }
-
-        syncNotesFromModel();
-        repaint();
+            redo();
+        else
+            undo();
         return true;
     }
 

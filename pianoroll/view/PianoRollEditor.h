@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "engine/NoteStore.h"
+#include "engine/ViewState.h"
 #include "engine/SavedDesign.h"
 #include "formats/GifDecoder.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
@@ -62,9 +63,18 @@ public:
 
     //==============================================================================
     // Notes
-    // Copies the store's notes into `notes` under the store's lock and publishes them for the
-    // processor in the instance registry.
+    // Copies the store's notes into `notes` and publishes them for the processor in the
+    // instance registry.
     void syncNotesFromModel();
+
+    // The view and tool state, whole: handed in when the editor opens or a document is
+    // restored, handed back for saving. The editor size is not the piano roll's and passes by.
+    ViewState getViewState() const;
+    void setViewState (const ViewState& state);
+
+    // The one undo and redo path: the keys, the toolbar buttons and the File menu all come here.
+    void undo();
+    void redo();
 
     // The pattern length in beats (loop end, recorded length, or the notes rounded up to bars).
     double getTimelineLengthBeats() const;
@@ -122,6 +132,7 @@ public:
     //==============================================================================
     // Notes and selection
     NoteList notes;
+    uint64_t syncedChangeCount = ~uint64_t {}; // the store's change count when `notes` was copied
     int selectedNoteId = -1;
     std::set<int> selectedNoteIds;
 
@@ -199,6 +210,7 @@ public:
     // Computer-keyboard MIDI
     bool computerKeyboardEnabled = false;
     int keyboardOctave = 3;
+    ViewState::EditorSize handedEditorSize; // carried through getViewState for the editor
     std::map<int, int> heldComputerKeys;
     std::array<uint64_t, 2> soundingKeysMask {}; // notes the built-in synth sounds, bit n = note n
 

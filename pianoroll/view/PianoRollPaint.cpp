@@ -12,7 +12,9 @@ using namespace PianoRollLayout;
 
 void PianoRollEditor::paint (juce::Graphics& g)
 {
-    syncNotesFromModel();
+    // Re-read only after an edit: a repaint alone changes no note.
+    if (noteStore.changeCount() != syncedChangeCount)
+        syncNotesFromModel();
     totalBeats = computeTotalBeats();
 
     const auto& theme = ThemeManager::getInstance();

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "tests/support/ViewStateEdit.h"
 #include "tests/support/Points.h"
 
 using editor_test::EditorFixture;
@@ -92,18 +93,18 @@ TEST_F (EditorFixture, TimerPassesTheHostPositionToThePianoRoll)
 TEST_F (EditorFixture, TwentyRecordedNotesInOneTickAreOneUndoStep)
 {
     processor->noteStore.createNote (48, 0.0, 1.0);
-    const auto before = processor->noteStore.undoStack.size();
+    const auto before = processor->noteStore.undoDepth();
 
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE (processor->pushRecordedNote (makeNote (60 + i % 12, i * 0.5, 0.5)));
 
     tick();
     EXPECT_EQ (processor->noteStore.getNotes().size(), 21u);
-    EXPECT_EQ (processor->noteStore.undoStack.size(), before + 1);
+    EXPECT_EQ (processor->noteStore.undoDepth(), before + 1);
 
     // Nothing left to take: the next tick adds no step.
     tick();
-    EXPECT_EQ (processor->noteStore.undoStack.size(), before + 1);
+    EXPECT_EQ (processor->noteStore.undoDepth(), before + 1);
 
     processor->noteStore.undo();
     ASSERT_EQ (processor->noteStore.getNotes().size(), 1u);
@@ -142,11 +143,14 @@ TEST_F (EditorFixture, EmptyAuditionChangesNothing)
 TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
 {
     KestreluneAudioProcessor source;
-    source.uiTool = PianoRollEditor::Tool::cut;
-    source.viewZoomX = 6.0f;
-    source.loopEndBeat = 40.0;
-    source.loopEndManual = true;
-    source.noteWidthFactor = 0.8f;
+    editViewState (source, [] (ViewState& v)
+    {
+        v.tools.tool = PianoRollEditor::Tool::cut;
+        v.viewport.zoomX = 6.0f;
+        v.loop.endBeat = 40.0;
+        v.loop.endManual = true;
+        v.display.noteWidthFactor = 0.8f;
+    });
     source.loopStartBar.store (2.0);
     source.savedDesigns = { SavedDesign { "Restored", 0xff010203u, 0xff040506u, false } };
     source.noteStore.createNote (67, 4.0, 2.0);

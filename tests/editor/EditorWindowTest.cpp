@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "tests/support/ViewStateEdit.h"
 
 #include "hosting/RoutingDialog.h"
 
@@ -41,8 +42,8 @@ TEST_F (EditorFixture, RightHandButtonsSitAtTheRightEdge)
     editor->setSize (1600, 900);
     EXPECT_EQ (editor->synthTabButton.getBounds(), Rect (1490, 10, 100, 28));
     EXPECT_EQ (editor->fileButton.getBounds(), Rect (1438, 10, 48, 28));
-    EXPECT_EQ (processor->editorWidth, 1600);
-    EXPECT_EQ (processor->editorHeight, 900);
+    EXPECT_EQ (processor->getViewState().editor.width, 1600);
+    EXPECT_EQ (processor->getViewState().editor.height, 900);
 }
 
 TEST_P (EditorLayout, TransportGroupFollowsTheRecordMode)
@@ -96,16 +97,16 @@ TEST_F (EditorFixture, ContentAreaMakesRoomForTheUpdateBanner)
 TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
 {
     closeEditor();
-    processor->uiTool = 3;
-    processor->viewZoomX = 4.0f;
-    processor->viewScrollY = 30.0f;
-    processor->loopEndBeat = 24.0;
-    processor->loopEndManual = true;
-    processor->noteWidthFactor = 0.6f;
-    processor->uiKbOctave = 5;
-    processor->scaleHighlight = true;
-    processor->scaleRoot = 2;
-    processor->scaleMode = 4;
+    editViewState (*processor, [] (ViewState& v) { v.tools.tool = 3; });
+    editViewState (*processor, [] (ViewState& v) { v.viewport.zoomX = 4.0f; });
+    editViewState (*processor, [] (ViewState& v) { v.viewport.scrollRow = 30.0f; });
+    editViewState (*processor, [] (ViewState& v) { v.loop.endBeat = 24.0; });
+    editViewState (*processor, [] (ViewState& v) { v.loop.endManual = true; });
+    editViewState (*processor, [] (ViewState& v) { v.display.noteWidthFactor = 0.6f; });
+    editViewState (*processor, [] (ViewState& v) { v.tools.keyboardOctave = 5; });
+    editViewState (*processor, [] (ViewState& v) { v.scale.highlight = true; });
+    editViewState (*processor, [] (ViewState& v) { v.scale.root = 2; });
+    editViewState (*processor, [] (ViewState& v) { v.scale.mode = 4; });
     processor->savedDesigns = { SavedDesign { "Dusk", 0xff112233u, 0xff445566u, true } };
     processor->mpePitchBendRange.store (24); // as restored with a document
     testSettings.settings.pitchBendRange = 48;
@@ -145,13 +146,13 @@ TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
     roll().savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
     closeEditor();
 
-    EXPECT_EQ (processor->uiTool, PianoRollEditor::Tool::brush);
-    EXPECT_FLOAT_EQ (processor->viewZoomX, 3.5f);
-    EXPECT_FLOAT_EQ (processor->viewZoomY, 7.0f);
-    EXPECT_FLOAT_EQ (processor->viewScrollX, 12.0f);
-    EXPECT_FLOAT_EQ (processor->viewScrollY, 40.0f);
-    EXPECT_DOUBLE_EQ (processor->loopEndBeat, 20.0);
-    EXPECT_TRUE (processor->loopEndManual);
+    EXPECT_EQ (processor->getViewState().tools.tool, PianoRollEditor::Tool::brush);
+    EXPECT_FLOAT_EQ (processor->getViewState().viewport.zoomX, 3.5f);
+    EXPECT_FLOAT_EQ (processor->getViewState().viewport.zoomY, 7.0f);
+    EXPECT_FLOAT_EQ (processor->getViewState().viewport.scrollBeat, 12.0f);
+    EXPECT_FLOAT_EQ (processor->getViewState().viewport.scrollRow, 40.0f);
+    EXPECT_DOUBLE_EQ (processor->getViewState().loop.endBeat, 20.0);
+    EXPECT_TRUE (processor->getViewState().loop.endManual);
     ASSERT_EQ (processor->savedDesigns.size(), 1u);
     EXPECT_EQ (processor->savedDesigns[0].name, "Ember");
 
@@ -184,13 +185,13 @@ TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
     KestreluneAudioProcessor other;
     other.setStateInformation (saved.getData(), (int) saved.getSize());
 
-    EXPECT_DOUBLE_EQ (other.loopEndBeat, 28.0);
-    EXPECT_TRUE (other.loopEndManual);
-    EXPECT_FLOAT_EQ (other.noteWidthFactor, 0.7f);
-    EXPECT_FLOAT_EQ (other.pitchPointSize, 20.0f);
-    EXPECT_EQ (other.playheadColor, 0xff22c55eu);
-    EXPECT_TRUE (other.spaceBarDAW);
-    EXPECT_EQ (other.uiTool, PianoRollEditor::Tool::select);
+    EXPECT_DOUBLE_EQ (other.getViewState().loop.endBeat, 28.0);
+    EXPECT_TRUE (other.getViewState().loop.endManual);
+    EXPECT_FLOAT_EQ (other.getViewState().display.noteWidthFactor, 0.7f);
+    EXPECT_FLOAT_EQ (other.getViewState().display.pitchPointSize, 20.0f);
+    EXPECT_EQ (other.getViewState().display.playheadColour, 0xff22c55eu);
+    EXPECT_TRUE (other.getViewState().display.spaceBarToHost);
+    EXPECT_EQ (other.getViewState().tools.tool, PianoRollEditor::Tool::select);
     ASSERT_EQ (other.savedDesigns.size(), 1u);
     EXPECT_EQ (other.savedDesigns[0].name, "Tide");
     EXPECT_TRUE (other.savedDesigns[0].gradient);

@@ -1,4 +1,5 @@
 #include "editor/FileCommands.h"
+#include "tests/support/ViewStateEdit.h"
 
 #include "editor/MidiFileImport.h"
 #include "editor/MpeJsonFile.h"
@@ -120,8 +121,7 @@ protected:
 
     Snapshot snapshot()
     {
-        std::lock_guard<std::mutex> guard (store().lock);
-        return { keysOf (store().notes), store().undoStack.size(), store().redoStack.size() };
+        return { keysOf (store().getNotes()), store().undoDepth(), store().redoDepth() };
     }
 
     // A document with history on both sides: two notes, one undo step and one redo step.
@@ -588,8 +588,8 @@ TEST_F (FileCommandsTest, MpeExportWritesNotesAndLoopValuesUnderAnMpeName)
     curved.pitchPoints = { { 0.0, 0.0 }, { 1.0, 2.5, -0.25, 0.5, 0.0, 0.0, true } };
     store().addNote (curved);
     store().addNote (makeNote (50, 0.0, 0.5));
-    processor.loopEndBeat = 12.0;
-    processor.loopEndManual = true;
+    editViewState (processor, [] (ViewState& v) { v.loop.endBeat = 12.0; });
+    editViewState (processor, [] (ViewState& v) { v.loop.endManual = true; });
     processor.loopCount = 2.0;
 
     ASSERT_TRUE (commands->writeMpeFile (folder.getChildFile ("take")));

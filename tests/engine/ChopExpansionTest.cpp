@@ -262,7 +262,7 @@ TEST (ChopBake, UnchoppedNoteIsLeftAlone)
     store.pullChangedNotes (audio);
 
     EXPECT_TRUE (store.bakeChop (id).empty());
-    EXPECT_FALSE (store.dirty.load());
+    EXPECT_FALSE (store.hasUnpulledChange());
     EXPECT_NE (store.findNote (id), nullptr);
 }
 

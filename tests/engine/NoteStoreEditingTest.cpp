@@ -46,7 +46,7 @@ protected:
     void settle()
     {
         store.pullChangedNotes (audio);
-        ASSERT_FALSE (store.dirty.load());
+        ASSERT_FALSE (store.hasUnpulledChange());
     }
 
     const NoteData& note() { return *store.findNote (id); }
@@ -73,7 +73,7 @@ TEST_P (NeutralOperations, UnknownIdsAndBadIndicesChangeNothing)
     const auto before = store.getNotes();
     c.op (store, c.missingId ? id + 100 : id);
 
-    EXPECT_EQ (store.dirty.load(), c.setsDirty);
+    EXPECT_EQ (store.hasUnpulledChange(), c.setsDirty);
     const auto after = store.getNotes();
     ASSERT_EQ (after.size(), before.size());
     EXPECT_EQ (after[0].id, before[0].id);
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P (
         NeutralCase { "velocityMissing", [] (NoteStore& s, int i) { s.setVelocity (i, 5); }, true, false },
         NeutralCase { "updateMissing", [] (NoteStore& s, int i) { s.updateNote (i, NoteData {}); }, true, false },
         NeutralCase { "addPointMissing", [] (NoteStore& s, int i) { s.addPitchPoint (i, 0.3, 1); }, true, false },
-        NeutralCase { "pressureMissing", [] (NoteStore& s, int i) { s.addPressurePoint (i, 0.3, 1); }, true, false },
+        NeutralCase { "pressureMissing", [] (NoteStore& s, int i) { s.addExpressionPoint (i, ExpressionKind::pressure, 0.3, 1); }, true, false },
         NeutralCase { "mergeMissing", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 0, 1 }), -1); }, true, false },
         NeutralCase { "normalizeMissing", [] (NoteStore& s, int i) { EXPECT_FALSE (s.normalizePitchOffset (i)); }, true, false },
         NeutralCase { "lfoMissing", [] (NoteStore& s, int i) { s.addPitchLfo (i, PitchLfoRegion {}); }, true, false },
@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P (
         NeutralCase { "resetHandlesPastEnd", [] (NoteStore& s, int i) { s.resetPitchPointHandles (i, 3); }, false, false },
         NeutralCase { "mergeIndexPastEnd", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1, 3 }), -1); }, false, false },
         NeutralCase { "mergeOneIndex", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1 }), -1); }, false, false },
-        NeutralCase { "movePressurePastEnd", [] (NoteStore& s, int i) { s.movePressurePoint (i, 2, 0.5, 0.5); }, false, false },
-        NeutralCase { "deletePanNegative", [] (NoteStore& s, int i) { s.deletePanPoint (i, -1); }, false, false },
+        NeutralCase { "movePressurePastEnd", [] (NoteStore& s, int i) { s.moveExpressionPoint (i, ExpressionKind::pressure, 2, 0.5, 0.5); }, false, false },
+        NeutralCase { "deletePanNegative", [] (NoteStore& s, int i) { s.deleteExpressionPoint (i, ExpressionKind::pan, -1); }, false, false },
         NeutralCase { "removeLfoPastEnd", [] (NoteStore& s, int i) { s.removePitchLfo (i, 0); }, false, false },
         NeutralCase { "bakeLfoPastEnd", [] (NoteStore& s, int i) { s.bakePitchLfo (i, 0); }, false, false },
         NeutralCase { "removeExprLfoPastEnd", [] (NoteStore& s, int i) { s.removeExprLfo (i, 0); }, false, false },
@@ -143,15 +143,15 @@ TEST_F (EditFixture, ValuesAreClampedWhereTheStoreLimitsThem)
     store.setNoteLength (id, 0.0);
     EXPECT_EQ (note().lengthBeats, 1.0 / 64.0);
     EXPECT_NEAR (note().pitchPoints[1].time, 0.5, 1e-12); // curves keep their note times
-    EXPECT_TRUE (store.dirty.load());
+    EXPECT_TRUE (store.hasUnpulledChange());
 }
 
 TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
 {
     PointList pitch { pt (0.5, 2, -0.2, 1, 0.4, -1) };
     store.setPitchPoints (id, pitch);
-    store.setSlidePoints (id, { pt (0.5, 0.2), pt (1, 0.8) }); // edited; pressure and pan never edited
-    store.findNote (id)->pressurePoints = { pt (0.5, 0.3) };
+    store.setExpressionPoints (id, ExpressionKind::slide, { pt (0.5, 0.2), pt (1, 0.8) }); // edited; pressure and pan never edited
+    store.editNoteWithUndo (id, [] (NoteData& n) { n.pressurePoints = { pt (0.5, 0.3) }; return true; });
     PitchLfoRegion region;
     region.t0 = 0.2;
     region.t1 = 0.8;
@@ -177,7 +177,7 @@ TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
 TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
 {
     store.setPitchPoints (id, { pt (0.25, 1, -0.1, 0, 0.1, 0), pt (0.75, 2) });
-    store.findNote (id)->pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; // never edited: still remapped
+    store.editNoteWithUndo (id, [] (NoteData& n) { n.pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; return true; }); // never edited: still remapped
 
     store.trimNote (id, 0.5, 0.5);
     const auto& n = note();
@@ -198,7 +198,7 @@ TEST_F (EditFixture, SplitRefusesCutsNearTheEnds)
     settle();
     for (const double beat : { 2.0, 2.005, 2.01, 2.99, 2.995, 3.0, 5.0 })
         EXPECT_EQ (store.splitNote (id, beat), std::make_pair (-1, -1)) << beat;
-    EXPECT_FALSE (store.dirty.load());
+    EXPECT_FALSE (store.hasUnpulledChange());
     EXPECT_NE (store.findNote (id), nullptr);
 }
 
@@ -338,19 +338,19 @@ TEST_F (EditFixture, PointAddsAndSetsSortByTime)
     store.addPitchPoint (id, 0.3, 50); // pitch values unchecked
     expectPoints (note().pitchPoints, { pt (0.1, 1), pt (0.3, 50), pt (0.5, 2), pt (0.9, 3) }, "pitch");
 
-    store.addPressurePoint (id, 0.5, 1.7);
+    store.addExpressionPoint (id, ExpressionKind::pressure, 0.5, 1.7);
     EXPECT_TRUE (note().pressureEdited);
     expectPoints (note().pressurePoints, { pt (0, 1), pt (0.5, 1.0), pt (1, 1) }, "pressure clamps");
 
-    store.setPanPoints (id, { pt (0.8, 1.5), pt (0.2, -0.3) }); // whole lists are taken as they are
+    store.setExpressionPoints (id, ExpressionKind::pan, { pt (0.8, 1.5), pt (0.2, -0.3) }); // whole lists are taken as they are
     EXPECT_TRUE (note().panEdited);
     expectPoints (note().panPoints, { pt (0.2, -0.3), pt (0.8, 1.5) }, "pan");
 
-    store.moveSlidePoint (id, 0, 1.2, -2);
+    store.moveExpressionPoint (id, ExpressionKind::slide, 0, 1.2, -2);
     EXPECT_TRUE (note().slideEdited);
     expectPoints (note().slidePoints, { pt (0.999, 0), pt (1, 0.5) }, "slide move limited and clamped");
 
-    store.deletePressurePoint (id, 1);
+    store.deleteExpressionPoint (id, ExpressionKind::pressure, 1);
     expectPoints (note().pressurePoints, { pt (0, 1), pt (1, 1) }, "pressure after delete");
 }
 
@@ -364,12 +364,12 @@ TEST_F (EditFixture, HandleEditsAndTheBrokenFlag)
 
     store.setPitchPointHandlesBroken (id, 1, true);
     EXPECT_TRUE (note().pitchPoints[1].handlesBroken);
-    EXPECT_FALSE (store.dirty.load());
+    EXPECT_FALSE (store.hasUnpulledChange());
 
     store.resetPitchPointHandles (id, 1);
     EXPECT_FALSE (note().pitchPoints[1].hasHandles());
     EXPECT_FALSE (note().pitchPoints[1].handlesBroken);
-    EXPECT_TRUE (store.dirty.load());
+    EXPECT_TRUE (store.hasUnpulledChange());
 }
 
 TEST_F (EditFixture, MergeReplacesPointsByTheirMean)
@@ -426,7 +426,7 @@ TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)
         store.pullChangedNotes (audio);
 
         EXPECT_EQ (store.normalizePitchOffset (id), c.changed) << c.name;
-        EXPECT_EQ (store.dirty.load(), c.changed) << c.name;
+        EXPECT_EQ (store.hasUnpulledChange(), c.changed) << c.name;
         const auto& stored = *store.findNote (id);
         EXPECT_EQ (stored.noteNumber, c.newNote) << c.name;
         if (! c.points.empty())
@@ -553,7 +553,7 @@ TEST_F (EditFixture, UpdateKeepsTheStoredId)
     store.updateNote (id, changed);
     EXPECT_EQ (note().id, id);
     EXPECT_EQ (note().velocity, 12);
-    EXPECT_TRUE (store.dirty.load());
+    EXPECT_TRUE (store.hasUnpulledChange());
 }
 } // namespace
 

@@ -19,7 +19,7 @@ struct PulledStore
     void settle()
     {
         store.pullChangedNotes (audio);
-        ASSERT_FALSE (store.dirty.load());
+        ASSERT_FALSE (store.hasUnpulledChange());
     }
 };
 
@@ -33,7 +33,7 @@ TEST (NoteStore, AddedNotesGetConsecutiveIdsAndDefaultExpressionCurves)
 
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 2);
-    EXPECT_TRUE (store.dirty.load());
+    EXPECT_TRUE (store.hasUnpulledChange());
 
     const auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 2u);
@@ -91,7 +91,7 @@ TEST (NoteStore, ClearOfAnEmptyStoreStillHandsTheAudioThreadAnEmptyList)
     s.settle();
     NoteList audio (3);
     s.store.clear();
-    EXPECT_TRUE (s.store.dirty.load());
+    EXPECT_TRUE (s.store.hasUnpulledChange());
     s.store.pullChangedNotes (audio);
     EXPECT_TRUE (audio.empty());
 }
@@ -120,8 +120,8 @@ TEST (NoteStore, PullWithoutChangeLeavesTheCallersListAlone)
     s.store.createNote (61, 0, 1);
     s.store.pullChangedNotes (s.audio);
     EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes(), CompareIds::yes));
-    EXPECT_TRUE (sameNotes (s.store.audioSnapshot, s.audio, CompareIds::yes));
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_TRUE (sameNotes (toNoteList (s.store.audioSideSnapshot()->notes), s.audio, CompareIds::yes));
+    EXPECT_FALSE (s.store.hasUnpulledChange());
 }
 
 TEST (NoteStore, HistoryKeepsTheNewestHundredStates)
@@ -190,7 +190,7 @@ TEST (NoteStore, UndoAndRedoWithEmptyHistoryChangeNothing)
     s.settle();
     s.store.undo();
     s.store.redo();
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_FALSE (s.store.hasUnpulledChange());
     EXPECT_EQ (s.store.getNotes().size(), 1u);
 }
 
@@ -199,9 +199,9 @@ TEST (NoteStore, SnapshotDoesNotRaiseDirty)
     PulledStore s;
     s.settle();
     s.store.pushUndoSnapshot();
-    EXPECT_FALSE (s.store.dirty.load());
+    EXPECT_FALSE (s.store.hasUnpulledChange());
     s.store.undo();
-    EXPECT_TRUE (s.store.dirty.load());
+    EXPECT_TRUE (s.store.hasUnpulledChange());
 }
 
 TEST (NoteStore, AudioThreadNeverKeepsAStaleCopy)

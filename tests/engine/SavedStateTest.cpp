@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/ThemeManager.h"
+#include "tests/support/ViewStateEdit.h"
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
@@ -63,9 +64,12 @@ TEST (SavedState, RoundTripsNotesDesignsAndTheme)
         source.noteStore.addNote (n);
     source.savedDesigns = { SavedDesign { "Sunset", 0xffff8800u, 0xff220044u, true }, SavedDesign { "Plain", 0xff00ff00u, 0xff000000u, false } };
     source.loopStartBar = 3.0;
-    source.scaleMode = 5;
-    source.viewZoomY = 7.5f;
-    source.uiKbOctave = 5;
+    editViewState (source, [] (ViewState& v)
+    {
+        v.scale.mode = 5;
+        v.viewport.zoomY = 7.5f;
+        v.tools.keyboardOctave = 5;
+    });
 
     auto& theme = ThemeManager::getInstance();
     const int customIndex = theme.getNumSkins() - 1;
@@ -88,9 +92,9 @@ TEST (SavedState, RoundTripsNotesDesignsAndTheme)
     EXPECT_TRUE (sameNotes (expected, restored));
     EXPECT_EQ (target.savedDesigns, source.savedDesigns);
     EXPECT_EQ (target.loopStartBar.load(), 3.0);
-    EXPECT_EQ (target.scaleMode, 5);
-    EXPECT_EQ (target.viewZoomY, 7.5f);
-    EXPECT_EQ (target.uiKbOctave, 5);
+    EXPECT_EQ (target.getViewState().scale.mode, 5);
+    EXPECT_EQ (target.getViewState().viewport.zoomY, 7.5f);
+    EXPECT_EQ (target.getViewState().tools.keyboardOctave, 5);
     EXPECT_TRUE (target.stateRestored.load());
     EXPECT_TRUE (theme.createXml()->isEquivalentTo (themeXml.get(), false));
     EXPECT_EQ (theme.getCurrentSkinIndex(), customIndex);
@@ -361,13 +365,13 @@ TEST (SavedState, ReadsValuesByTheDocumentRules)
     };
     const std::vector<RootCase> rootCases {
         { "playbackMode", "1", [] (const KestreluneAudioProcessor& p) { return p.playbackMode.load() == 0; } },
-        { "scaleMode", "99", [] (const KestreluneAudioProcessor& p) { return p.scaleMode >= 0 && p.scaleMode < 12; } },
-        { "scaleRoot", "-4", [] (const KestreluneAudioProcessor& p) { return p.scaleRoot >= 0 && p.scaleRoot < 12; } },
-        { "uiTool", "40", [] (const KestreluneAudioProcessor& p) { return p.uiTool >= 0 && p.uiTool <= 7; } },
-        { "uiFollow", "-2", [] (const KestreluneAudioProcessor& p) { return p.uiFollow >= 0 && p.uiFollow <= 3; } },
+        { "scaleMode", "99", [] (const KestreluneAudioProcessor& p) { const auto v = p.getViewState(); return v.scale.mode >= 0 && v.scale.mode < 12; } },
+        { "scaleRoot", "-4", [] (const KestreluneAudioProcessor& p) { const auto v = p.getViewState(); return v.scale.root >= 0 && v.scale.root < 12; } },
+        { "uiTool", "40", [] (const KestreluneAudioProcessor& p) { const auto v = p.getViewState(); return v.tools.tool >= 0 && v.tools.tool <= 7; } },
+        { "uiFollow", "-2", [] (const KestreluneAudioProcessor& p) { const auto v = p.getViewState(); return v.viewport.follow >= 0 && v.viewport.follow <= 3; } },
         { "mpePitchBendRange", "0", [] (const KestreluneAudioProcessor& p) { return p.mpePitchBendRange.load() >= 1; } },
         { "triggerNote", "300", [] (const KestreluneAudioProcessor& p) { return p.triggerNote.load() <= 127; } },
-        { "viewZoomX", "0", [] (const KestreluneAudioProcessor& p) { return p.viewZoomX > 0.0f; } },
+        { "viewZoomX", "0", [] (const KestreluneAudioProcessor& p) { return p.getViewState().viewport.zoomX > 0.0f; } },
         { "outputEnabled", "false", [] (const KestreluneAudioProcessor& p) { return ! p.outputEnabled.load(); } },
     };
     for (const auto& c : rootCases)
@@ -391,11 +395,11 @@ TEST (SavedState, MissingPartsKeepOrDefaultAsTheFormatSays)
     KestreluneAudioProcessor target;
     target.savedDesigns = { SavedDesign { "Kept", 1u, 2u, false } };
     target.mapParameterSlot (3, 7, "Cutoff");
-    EXPECT_EQ (target.editorWidth, 1200);
+    EXPECT_EQ (target.getViewState().editor.width, 1200);
     restoreTree (target, *xml);
 
-    EXPECT_EQ (target.editorWidth, 1000);
-    EXPECT_EQ (target.editorHeight, 650);
+    EXPECT_EQ (target.getViewState().editor.width, 1000);
+    EXPECT_EQ (target.getViewState().editor.height, 650);
     ASSERT_EQ (target.savedDesigns.size(), 1u);
     EXPECT_EQ (target.savedDesigns[0].name, "Kept");
     ASSERT_NE (target.getParameterSlot (3), nullptr);

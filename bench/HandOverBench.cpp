@@ -1,0 +1,163 @@
+#include "bench/BenchDocuments.h"
+#include "engine/Processor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// The note store's hand-over to the audio thread under load: blocks processed while another
+// thread edits the document, the cost of one edit with its undo snapshot, and what a full undo
+// history holds.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double patternBeats = 64.0;
+
+// Fourteen notes sounding through the pattern, then the large document's notes after it.
+NoteList documentOf (int totalNotes)
+{
+    auto notes = makeFourteenVoiceDocument (0, false, patternBeats - 0.2, patternBeats);
+    for (auto& note : makeLargeDocument (std::max (0, totalNotes - 14)))
+    {
+        note.startBeat += patternBeats;
+        notes.push_back (std::move (note));
+    }
+    return notes;
+}
+
+// Every couple of milliseconds, as a drag or the editor would: a move behind an undo snapshot,
+// an undo, or a whole replacement (a file opened).
+void editUntil (NoteStore& store, const NoteList& document, const std::atomic<bool>& stop)
+{
+    int step = 0;
+    while (! stop.load())
+    {
+        const auto snapshot = store.snapshot();
+        if (! snapshot->notes.empty())
+        {
+            const auto& target = *snapshot->notes[(size_t) (step * 7919) % snapshot->notes.size()];
+            switch (step % 10)
+            {
+                case 9:
+                    store.pushUndoSnapshot();
+                    store.replaceAll (document);
+                    break;
+                case 4:
+                    store.undo();
+                    break;
+                default:
+                    store.pushUndoSnapshot();
+                    store.moveNote (target.id, target.noteNumber, target.startBeat + 0.001);
+                    break;
+            }
+        }
+        ++step;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+}
+
+void BM_ProcessBlockWhileEditing (benchmark::State& state)
+{
+    const auto document = documentOf ((int) state.range (0));
+    auto processor = std::make_unique<KestreluneAudioProcessor>();
+    processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    processor->loopLengthBeats = patternBeats;
+    processor->noteStore.replaceAll (document);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
+    processor->togglePlayback (0.0);
+    processor->processBlock (audio, midi);
+
+    std::vector<double> blockMicros;
+    blockMicros.reserve (1 << 20);
+
+    for (auto _ : state)
+    {
+        std::atomic<bool> stop { false };
+        std::thread editor ([&] { editUntil (processor->noteStore, document, stop); });
+
+        // Blocks back to back for three seconds, each timed on its own.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (std::chrono::steady_clock::now() < end && blockMicros.size() < blockMicros.capacity())
+        {
+            midi.clear();
+            const auto began = std::chrono::steady_clock::now();
+            processor->processBlock (audio, midi);
+            blockMicros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - began).count());
+            benchmark::DoNotOptimize (audio.getReadPointer (0));
+        }
+
+        stop = true;
+        editor.join();
+    }
+
+    std::sort (blockMicros.begin(), blockMicros.end());
+    state.counters["blocks"] = (double) blockMicros.size();
+    state.counters["median_us"] = blockMicros[blockMicros.size() / 2];
+    state.counters["p999_us"] = blockMicros[blockMicros.size() * 999 / 1000];
+    state.counters["worst_us"] = blockMicros.back();
+    processor->releaseResources();
+}
+BENCHMARK (BM_ProcessBlockWhileEditing)->ArgName ("notes")->Arg (2000)->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// One user edit: its undo snapshot and the change, published to the audio side.
+void BM_EditWithUndoSnapshot (benchmark::State& state)
+{
+    NoteStore store;
+    store.replaceAll (documentOf ((int) state.range (0)));
+    const auto ids = [&]
+    {
+        std::vector<int> result;
+        for (const auto& note : store.snapshot()->notes)
+            result.push_back (note->id);
+        return result;
+    }();
+
+    size_t step = 0;
+    for (auto _ : state)
+    {
+        const int id = ids[(step++ * 7919) % ids.size()];
+        store.pushUndoSnapshot();
+        store.moveNote (id, 60, (double) (step % 64));
+    }
+}
+BENCHMARK (BM_EditWithUndoSnapshot)->ArgName ("notes")->Arg (2000)->Arg (10000)->Unit (benchmark::kMicrosecond);
+
+// The heap that a full history of 100 edits of the document holds beyond the document itself.
+void BM_UndoHistoryMemory (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const auto document = documentOf ((int) state.range (0));
+        const auto before = mallinfo2().uordblks;
+        {
+            NoteStore store;
+            store.replaceAll (document);
+            const auto afterDocument = mallinfo2().uordblks;
+
+            const auto snapshot = store.snapshot();
+            for (int edit = 0; edit < (int) NoteStore::maxHistory; ++edit)
+            {
+                const auto& note = *snapshot->notes[(size_t) (edit * 97) % snapshot->notes.size()];
+                store.pushUndoSnapshot();
+                store.moveNote (note.id, note.noteNumber, note.startBeat + 0.5);
+            }
+            const auto afterHistory = mallinfo2().uordblks;
+            state.counters["document_MB"] = (double) (afterDocument - before) / (1024.0 * 1024.0);
+            state.counters["history_MB"] = (double) (afterHistory - afterDocument) / (1024.0 * 1024.0);
+        }
+    }
+}
+BENCHMARK (BM_UndoHistoryMemory)->ArgName ("notes")->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,110 @@
+#include "engine/ViewStateTable.h"
+
+#include "engine/NoteXml.h"
+
+#include <variant>
+
+namespace ViewStateTable
+{
+namespace
+{
+using Accessor = std::variant<double& (*) (ViewState&), float& (*) (ViewState&), int& (*) (ViewState&),
+                              bool& (*) (ViewState&), uint32_t& (*) (ViewState&)>;
+
+struct Field
+{
+    const char* attribute;
+    Accessor member;
+    double fallback = 0.0;
+    double lower = 0.0;
+    double upper = 0.0;
+};
+
+// In the order the attributes are written.
+const Field fields[] = {
+    { "editorW", +[] (ViewState& s) -> int& { return s.editor.width; }, 1000, 600, 2000 },
+    { "editorH", +[] (ViewState& s) -> int& { return s.editor.height; }, 650, 400, 1200 },
+    { "loopEndBeat", +[] (ViewState& s) -> double& { return s.loop.endBeat; }, -1.0, -1.0, 1.0e7 },
+    { "loopEndManual", +[] (ViewState& s) -> bool& { return s.loop.endManual; }, 0 },
+    { "scaleHighlight", +[] (ViewState& s) -> bool& { return s.scale.highlight; }, 0 },
+    { "scaleRoot", +[] (ViewState& s) -> int& { return s.scale.root; }, 0, 0, 11 },
+    { "scaleMode", +[] (ViewState& s) -> int& { return s.scale.mode; }, 0, 0, 11 },
+    { "scaleLock", +[] (ViewState& s) -> bool& { return s.scale.lock; }, 0 },
+    { "scalePredictor", +[] (ViewState& s) -> bool& { return s.scale.predictor; }, 0 },
+    { "viewScrollX", +[] (ViewState& s) -> float& { return s.viewport.scrollBeat; }, 0.0, 0.0, 1.0e7 },
+    { "viewScrollY", +[] (ViewState& s) -> float& { return s.viewport.scrollRow; }, 55.0, 0.0, 128.0 },
+    { "viewZoomX", +[] (ViewState& s) -> float& { return s.viewport.zoomX; }, 2.0, 0.01, 1000.0 },
+    { "viewZoomY", +[] (ViewState& s) -> float& { return s.viewport.zoomY; }, 5.12, 0.01, 1000.0 },
+    { "joinLen", +[] (ViewState& s) -> double& { return s.join.length; }, 0.5, 0.0, 1.0e4 },
+    { "joinRand", +[] (ViewState& s) -> bool& { return s.join.randomize; }, 0 },
+    { "joinRMin", +[] (ViewState& s) -> double& { return s.join.randomMin; }, 0.01, 0.0, 1.0e4 },
+    { "joinRMax", +[] (ViewState& s) -> double& { return s.join.randomMax; }, 1.0, 0.0, 1.0e4 },
+    { "noteWidthFactor", +[] (ViewState& s) -> float& { return s.display.noteWidthFactor; }, 0.35, 0.0, 10.0 },
+    { "pitchPointSize", +[] (ViewState& s) -> float& { return s.display.pitchPointSize; }, 14.0, 0.0, 200.0 },
+    { "playheadColor", +[] (ViewState& s) -> uint32_t& { return s.display.playheadColour; }, (double) 0xfffbbf24u },
+    { "playheadOpacity", +[] (ViewState& s) -> float& { return s.display.playheadOpacity; }, 1.0, 0.0, 1.0 },
+    { "spaceBarDAW", +[] (ViewState& s) -> bool& { return s.display.spaceBarToHost; }, 0 },
+    { "uiTool", +[] (ViewState& s) -> int& { return s.tools.tool; }, 0, 0, 7 },
+    { "uiTriplet", +[] (ViewState& s) -> bool& { return s.grid.triplet; }, 0 },
+    { "uiGridVis", +[] (ViewState& s) -> bool& { return s.grid.visible; }, 1 },
+    { "uiGridOp", +[] (ViewState& s) -> float& { return s.grid.opacity; }, 0.5, 0.0, 1.0 },
+    { "uiClean", +[] (ViewState& s) -> bool& { return s.display.cleanInterface; }, 0 },
+    { "uiReveal", +[] (ViewState& s) -> bool& { return s.display.reveal; }, 0 },
+    { "uiFollow", +[] (ViewState& s) -> int& { return s.viewport.follow; }, 0, 0, 3 },
+    { "uiMarker", +[] (ViewState& s) -> double& { return s.tools.playStartMarker; }, 0.0, 0.0, 1.0e7 },
+    { "uiExprH", +[] (ViewState& s) -> int& { return s.tools.expressionLaneHeight; }, 120, 0, 2000 },
+    { "uiRampD", +[] (ViewState& s) -> double& { return s.ramp.depth; }, 7.0, -1000.0, 1000.0 },
+    { "uiRampT", +[] (ViewState& s) -> double& { return s.ramp.time; }, 0.25, 0.0, 1.0e4 },
+    { "uiRampExt", +[] (ViewState& s) -> bool& { return s.ramp.extendMidi; }, 0 },
+    { "uiRampEnd", +[] (ViewState& s) -> bool& { return s.ramp.atEnd; }, 0 },
+    { "uiStrumAmt", +[] (ViewState& s) -> double& { return s.strum.amount; }, 0.125, 0.0, 1.0e4 },
+    { "uiStrumDir", +[] (ViewState& s) -> int& { return s.strum.direction; }, 0, 0, 2 },
+    { "uiStrumKeep", +[] (ViewState& s) -> bool& { return s.strum.keepEnds; }, 1 },
+    { "uiNoteLen", +[] (ViewState& s) -> double& { return s.tools.noteLength; }, 1.0, 1.0 / 64.0, 1.0e4 },
+    { "uiKbOctave", +[] (ViewState& s) -> int& { return s.tools.keyboardOctave; }, 3, 0, 8 },
+};
+
+template <typename... Ts>
+struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded (Ts...) -> Overloaded<Ts...>;
+} // namespace
+
+void write (juce::XmlElement& root, const ViewState& constState)
+{
+    auto& state = const_cast<ViewState&> (constState); // the accessors only read here
+    for (const auto& field : fields)
+    {
+        std::visit (Overloaded {
+            [&] (double& (*member) (ViewState&)) { root.setAttribute (field.attribute, member (state)); },
+            [&] (float& (*member) (ViewState&)) { root.setAttribute (field.attribute, (double) member (state)); },
+            [&] (int& (*member) (ViewState&)) { root.setAttribute (field.attribute, member (state)); },
+            [&] (bool& (*member) (ViewState&)) { NoteXml::writeBool (root, field.attribute, member (state)); },
+            [&] (uint32_t& (*member) (ViewState&)) { NoteXml::writeColour (root, field.attribute, member (state)); },
+        }, field.member);
+    }
+}
+
+void read (const juce::XmlElement& root, ViewState& state)
+{
+    using namespace NoteXml;
+    for (const auto& field : fields)
+    {
+        std::visit (Overloaded {
+            [&] (double& (*member) (ViewState&))
+            { member (state) = readClamped (root, field.attribute, field.fallback, field.lower, field.upper); },
+            [&] (float& (*member) (ViewState&))
+            { member (state) = (float) readClamped (root, field.attribute, field.fallback, field.lower, field.upper); },
+            [&] (int& (*member) (ViewState&))
+            { member (state) = readClampedInt (root, field.attribute, (int) field.fallback, (int) field.lower, (int) field.upper); },
+            [&] (bool& (*member) (ViewState&))
+            { member (state) = readBool (root, field.attribute, field.fallback != 0.0); },
+            [&] (uint32_t& (*member) (ViewState&))
+            { member (state) = readColour (root, field.attribute, (uint32_t) field.fallback); },
+        }, field.member);
+    }
+}
+} // namespace ViewStateTable

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "engine/ViewState.h"
+
+#include <juce_core/juce_core.h>
+
+// The view state's attributes in the saved state: one table of attribute, member, the value a
+// missing or unreadable attribute takes, and the range a read value is held to.
+namespace ViewStateTable
+{
+void write (juce::XmlElement& root, const ViewState& state);
+
+// Attributes that are missing or not finite take their default; the rest are clamped.
+void read (const juce::XmlElement& root, ViewState& state);
+} // namespace ViewStateTable

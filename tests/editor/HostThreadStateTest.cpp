@@ -1,0 +1,70 @@
+#include "tests/editor/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+// A host saves and restores the state on a thread of its own while the editor's timer hands
+// the view state over: every save holds one whole view state, never half of two.
+
+namespace
+{
+using namespace editor_test;
+
+std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
+{
+    juce::MemoryBlock restoreBlock;
+    {
+        KestreluneAudioProcessor source;
+        auto state = source.getViewState();
+        state.viewport.zoomX = state.viewport.zoomY = 3.0f;
+        source.setViewState (state);
+        source.getStateInformation (restoreBlock);
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, torn { 0 };
+    std::thread host ([&]
+    {
+        while (! stop.load())
+        {
+            juce::MemoryBlock saved;
+            processor->getStateInformation (saved);
+            if (auto xml = parse (saved))
+            {
+                if (xml->getDoubleAttribute ("viewZoomX") != xml->getDoubleAttribute ("viewZoomY"))
+                    ++torn;
+            }
+            else
+            {
+                ++torn;
+            }
+
+            if (++saves % 8 == 0)
+                processor->setStateInformation (restoreBlock.getData(), (int) restoreBlock.getSize());
+        }
+    });
+
+    // The piano roll always shows equal zooms; the timer hands them over whole.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
+    for (int step = 0; std::chrono::steady_clock::now() < until || saves.load() < 20; ++step)
+    {
+        const float zoom = 1.0f + (float) (step % 50) * 0.25f;
+        roll().horizontalZoom = zoom;
+        roll().verticalZoom = zoom;
+        tick();
+    }
+
+    stop = true;
+    host.join();
+    EXPECT_GE (saves.load(), 20);
+    EXPECT_EQ (torn.load(), 0);
+}
+} // namespace
