@@ -121,7 +121,10 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
         notes->prependChildElement (createNoteElement (*it).release());
     root->addChildElement (notes.release());
 
+    const auto view = p.getViewState();
+    ViewStateTable::write (*root, view, ViewStateTable::Group::editorSize);
     root->setAttribute ("loopStartBar", p.loopStartBar.load());
+    ViewStateTable::write (*root, view, ViewStateTable::Group::loopEnd);
     root->setAttribute ("loopCount", p.loopCount.load());
     writeBool (*root, "outputEnabled", p.outputEnabled.load());
     writeBool (*root, "midiOutputEnabled", p.midiOutputEnabled.load());
@@ -130,12 +133,12 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
     root->setAttribute ("playbackMode", p.playbackMode.load());
     root->setAttribute ("triggerNote", p.triggerNote.load());
 
-    ViewStateTable::write (*root, p.getViewState());
-
     if (auto theme = p.getThemeSnapshot())
         root->addChildElement (theme.release());
 
+    ViewStateTable::write (*root, view, ViewStateTable::Group::view);
     writeBuiltInSynth (*root, p.builtInSynth);
+    ViewStateTable::write (*root, view, ViewStateTable::Group::tools);
 
     const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
     if (! p.savedDesigns.empty())

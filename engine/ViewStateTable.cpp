@@ -13,6 +13,7 @@ using Accessor = std::variant<double& (*) (ViewState&), float& (*) (ViewState&),
 
 struct Field
 {
+    Group group;
     const char* attribute;
     Accessor member;
     double fallback = 0.0;
@@ -22,46 +23,46 @@ struct Field
 
 // In the order the attributes are written.
 const Field fields[] = {
-    { "editorW", +[] (ViewState& s) -> int& { return s.editor.width; }, 1000, 600, 2000 },
-    { "editorH", +[] (ViewState& s) -> int& { return s.editor.height; }, 650, 400, 1200 },
-    { "loopEndBeat", +[] (ViewState& s) -> double& { return s.loop.endBeat; }, -1.0, -1.0, 1.0e7 },
-    { "loopEndManual", +[] (ViewState& s) -> bool& { return s.loop.endManual; }, 0 },
-    { "scaleHighlight", +[] (ViewState& s) -> bool& { return s.scale.highlight; }, 0 },
-    { "scaleRoot", +[] (ViewState& s) -> int& { return s.scale.root; }, 0, 0, 11 },
-    { "scaleMode", +[] (ViewState& s) -> int& { return s.scale.mode; }, 0, 0, 11 },
-    { "scaleLock", +[] (ViewState& s) -> bool& { return s.scale.lock; }, 0 },
-    { "scalePredictor", +[] (ViewState& s) -> bool& { return s.scale.predictor; }, 0 },
-    { "viewScrollX", +[] (ViewState& s) -> float& { return s.viewport.scrollBeat; }, 0.0, 0.0, 1.0e7 },
-    { "viewScrollY", +[] (ViewState& s) -> float& { return s.viewport.scrollRow; }, 55.0, 0.0, 128.0 },
-    { "viewZoomX", +[] (ViewState& s) -> float& { return s.viewport.zoomX; }, 2.0, 0.01, 1000.0 },
-    { "viewZoomY", +[] (ViewState& s) -> float& { return s.viewport.zoomY; }, 5.12, 0.01, 1000.0 },
-    { "joinLen", +[] (ViewState& s) -> double& { return s.join.length; }, 0.5, 0.0, 1.0e4 },
-    { "joinRand", +[] (ViewState& s) -> bool& { return s.join.randomize; }, 0 },
-    { "joinRMin", +[] (ViewState& s) -> double& { return s.join.randomMin; }, 0.01, 0.0, 1.0e4 },
-    { "joinRMax", +[] (ViewState& s) -> double& { return s.join.randomMax; }, 1.0, 0.0, 1.0e4 },
-    { "noteWidthFactor", +[] (ViewState& s) -> float& { return s.display.noteWidthFactor; }, 0.35, 0.0, 10.0 },
-    { "pitchPointSize", +[] (ViewState& s) -> float& { return s.display.pitchPointSize; }, 14.0, 0.0, 200.0 },
-    { "playheadColor", +[] (ViewState& s) -> uint32_t& { return s.display.playheadColour; }, (double) 0xfffbbf24u },
-    { "playheadOpacity", +[] (ViewState& s) -> float& { return s.display.playheadOpacity; }, 1.0, 0.0, 1.0 },
-    { "spaceBarDAW", +[] (ViewState& s) -> bool& { return s.display.spaceBarToHost; }, 0 },
-    { "uiTool", +[] (ViewState& s) -> int& { return s.tools.tool; }, 0, 0, 7 },
-    { "uiTriplet", +[] (ViewState& s) -> bool& { return s.grid.triplet; }, 0 },
-    { "uiGridVis", +[] (ViewState& s) -> bool& { return s.grid.visible; }, 1 },
-    { "uiGridOp", +[] (ViewState& s) -> float& { return s.grid.opacity; }, 0.5, 0.0, 1.0 },
-    { "uiClean", +[] (ViewState& s) -> bool& { return s.display.cleanInterface; }, 0 },
-    { "uiReveal", +[] (ViewState& s) -> bool& { return s.display.reveal; }, 0 },
-    { "uiFollow", +[] (ViewState& s) -> int& { return s.viewport.follow; }, 0, 0, 3 },
-    { "uiMarker", +[] (ViewState& s) -> double& { return s.tools.playStartMarker; }, 0.0, 0.0, 1.0e7 },
-    { "uiExprH", +[] (ViewState& s) -> int& { return s.tools.expressionLaneHeight; }, 120, 0, 2000 },
-    { "uiRampD", +[] (ViewState& s) -> double& { return s.ramp.depth; }, 7.0, -1000.0, 1000.0 },
-    { "uiRampT", +[] (ViewState& s) -> double& { return s.ramp.time; }, 0.25, 0.0, 1.0e4 },
-    { "uiRampExt", +[] (ViewState& s) -> bool& { return s.ramp.extendMidi; }, 0 },
-    { "uiRampEnd", +[] (ViewState& s) -> bool& { return s.ramp.atEnd; }, 0 },
-    { "uiStrumAmt", +[] (ViewState& s) -> double& { return s.strum.amount; }, 0.125, 0.0, 1.0e4 },
-    { "uiStrumDir", +[] (ViewState& s) -> int& { return s.strum.direction; }, 0, 0, 2 },
-    { "uiStrumKeep", +[] (ViewState& s) -> bool& { return s.strum.keepEnds; }, 1 },
-    { "uiNoteLen", +[] (ViewState& s) -> double& { return s.tools.noteLength; }, 1.0, 1.0 / 64.0, 1.0e4 },
-    { "uiKbOctave", +[] (ViewState& s) -> int& { return s.tools.keyboardOctave; }, 3, 0, 8 },
+    { Group::editorSize, "editorW", +[] (ViewState& s) -> int& { return s.editor.width; }, 1000, 600, 2000 },
+    { Group::editorSize, "editorH", +[] (ViewState& s) -> int& { return s.editor.height; }, 650, 400, 1200 },
+    { Group::loopEnd, "loopEndBeat", +[] (ViewState& s) -> double& { return s.loop.endBeat; }, -1.0, -1.0, 1.0e7 },
+    { Group::loopEnd, "loopEndManual", +[] (ViewState& s) -> bool& { return s.loop.endManual; }, 0 },
+    { Group::view, "scaleHighlight", +[] (ViewState& s) -> bool& { return s.scale.highlight; }, 0 },
+    { Group::view, "scaleRoot", +[] (ViewState& s) -> int& { return s.scale.root; }, 0, 0, 11 },
+    { Group::view, "scaleMode", +[] (ViewState& s) -> int& { return s.scale.mode; }, 0, 0, 11 },
+    { Group::view, "scaleLock", +[] (ViewState& s) -> bool& { return s.scale.lock; }, 0 },
+    { Group::view, "scalePredictor", +[] (ViewState& s) -> bool& { return s.scale.predictor; }, 0 },
+    { Group::view, "viewScrollX", +[] (ViewState& s) -> float& { return s.viewport.scrollBeat; }, 0.0, 0.0, 1.0e7 },
+    { Group::view, "viewScrollY", +[] (ViewState& s) -> float& { return s.viewport.scrollRow; }, 55.0, 0.0, 128.0 },
+    { Group::view, "viewZoomX", +[] (ViewState& s) -> float& { return s.viewport.zoomX; }, 2.0, 0.01, 1000.0 },
+    { Group::view, "viewZoomY", +[] (ViewState& s) -> float& { return s.viewport.zoomY; }, 5.12, 0.01, 1000.0 },
+    { Group::view, "joinLen", +[] (ViewState& s) -> double& { return s.join.length; }, 0.5, 0.0, 1.0e4 },
+    { Group::view, "joinRand", +[] (ViewState& s) -> bool& { return s.join.randomize; }, 0 },
+    { Group::view, "joinRMin", +[] (ViewState& s) -> double& { return s.join.randomMin; }, 0.01, 0.0, 1.0e4 },
+    { Group::view, "joinRMax", +[] (ViewState& s) -> double& { return s.join.randomMax; }, 1.0, 0.0, 1.0e4 },
+    { Group::view, "noteWidthFactor", +[] (ViewState& s) -> float& { return s.display.noteWidthFactor; }, 0.35, 0.0, 10.0 },
+    { Group::view, "pitchPointSize", +[] (ViewState& s) -> float& { return s.display.pitchPointSize; }, 14.0, 0.0, 200.0 },
+    { Group::view, "playheadColor", +[] (ViewState& s) -> uint32_t& { return s.display.playheadColour; }, (double) 0xfffbbf24u },
+    { Group::view, "playheadOpacity", +[] (ViewState& s) -> float& { return s.display.playheadOpacity; }, 1.0, 0.0, 1.0 },
+    { Group::view, "spaceBarDAW", +[] (ViewState& s) -> bool& { return s.display.spaceBarToHost; }, 0 },
+    { Group::tools, "uiTool", +[] (ViewState& s) -> int& { return s.tools.tool; }, 0, 0, 7 },
+    { Group::tools, "uiTriplet", +[] (ViewState& s) -> bool& { return s.grid.triplet; }, 0 },
+    { Group::tools, "uiGridVis", +[] (ViewState& s) -> bool& { return s.grid.visible; }, 1 },
+    { Group::tools, "uiGridOp", +[] (ViewState& s) -> float& { return s.grid.opacity; }, 0.5, 0.0, 1.0 },
+    { Group::tools, "uiClean", +[] (ViewState& s) -> bool& { return s.display.cleanInterface; }, 0 },
+    { Group::tools, "uiReveal", +[] (ViewState& s) -> bool& { return s.display.reveal; }, 0 },
+    { Group::tools, "uiFollow", +[] (ViewState& s) -> int& { return s.viewport.follow; }, 0, 0, 3 },
+    { Group::tools, "uiMarker", +[] (ViewState& s) -> double& { return s.tools.playStartMarker; }, 0.0, 0.0, 1.0e7 },
+    { Group::tools, "uiExprH", +[] (ViewState& s) -> int& { return s.tools.expressionLaneHeight; }, 120, 0, 2000 },
+    { Group::tools, "uiRampD", +[] (ViewState& s) -> double& { return s.ramp.depth; }, 7.0, -1000.0, 1000.0 },
+    { Group::tools, "uiRampT", +[] (ViewState& s) -> double& { return s.ramp.time; }, 0.25, 0.0, 1.0e4 },
+    { Group::tools, "uiRampExt", +[] (ViewState& s) -> bool& { return s.ramp.extendMidi; }, 0 },
+    { Group::tools, "uiRampEnd", +[] (ViewState& s) -> bool& { return s.ramp.atEnd; }, 0 },
+    { Group::tools, "uiStrumAmt", +[] (ViewState& s) -> double& { return s.strum.amount; }, 0.125, 0.0, 1.0e4 },
+    { Group::tools, "uiStrumDir", +[] (ViewState& s) -> int& { return s.strum.direction; }, 0, 0, 2 },
+    { Group::tools, "uiStrumKeep", +[] (ViewState& s) -> bool& { return s.strum.keepEnds; }, 1 },
+    { Group::tools, "uiNoteLen", +[] (ViewState& s) -> double& { return s.tools.noteLength; }, 1.0, 1.0 / 64.0, 1.0e4 },
+    { Group::tools, "uiKbOctave", +[] (ViewState& s) -> int& { return s.tools.keyboardOctave; }, 3, 0, 8 },
 };
 
 template <typename... Ts>
@@ -73,11 +74,13 @@ template <typename... Ts>
 Overloaded (Ts...) -> Overloaded<Ts...>;
 } // namespace
 
-void write (juce::XmlElement& root, const ViewState& constState)
+void write (juce::XmlElement& root, const ViewState& constState, Group group)
 {
     auto& state = const_cast<ViewState&> (constState); // the accessors only read here
     for (const auto& field : fields)
     {
+        if (field.group != group)
+            continue;
         std::visit (Overloaded {
             [&] (double& (*member) (ViewState&)) { root.setAttribute (field.attribute, member (state)); },
             [&] (float& (*member) (ViewState&)) { root.setAttribute (field.attribute, (double) member (state)); },

@@ -8,7 +8,17 @@
 // missing or unreadable attribute takes, and the range a read value is held to.
 namespace ViewStateTable
 {
-void write (juce::XmlElement& root, const ViewState& state);
+// The attributes are written in runs between the document's other attributes, in the order
+// files have always had them.
+enum class Group
+{
+    editorSize,
+    loopEnd,
+    view,
+    tools
+};
+
+void write (juce::XmlElement& root, const ViewState& state, Group group);
 
 // Attributes that are missing or not finite take their default; the rest are clamped.
 void read (const juce::XmlElement& root, ViewState& state);

@@ -30,7 +30,7 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
     }
 
     std::atomic<bool> stop { false };
-    std::atomic<int> saves { 0 }, torn { 0 };
+    std::atomic<int> saves { 0 }, torn { 0 }, unreadable { 0 };
     std::thread host ([&]
     {
         while (! stop.load())
@@ -44,7 +44,7 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
             }
             else
             {
-                ++torn;
+                ++unreadable;
             }
 
             if (++saves % 8 == 0)
@@ -66,5 +66,6 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
     host.join();
     EXPECT_GE (saves.load(), 20);
     EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (unreadable.load(), 0);
 }
 } // namespace

@@ -25,38 +25,39 @@ void buildReferenceDocument (KestreluneAudioProcessor& p)
 
     p.pluginHost.rememberRecentPluginPath ("/synths/lead.vst3");
     p.mapParameterSlot (3, 7, "Cutoff");
+    auto view = p.getViewState();
     auto* slot = p.getParameterSlot (3);
     auto callback = std::move (slot->onValueChanged); // only the slot's value, nothing driven
     slot->setValueNotifyingHost (0.25f);
     slot->onValueChanged = std::move (callback);
 
-    p.editorWidth = 1280;
-    p.editorHeight = 800;
+    view.editor.width = 1280;
+    view.editor.height = 800;
     p.loopStartBar = 2.0;
-    p.loopEndBeat = 12.5;
-    p.loopEndManual = true;
+    view.loop.endBeat = 12.5;
+    view.loop.endManual = true;
     p.loopCount = 3.0;
     p.midiOutputEnabled = false;
     p.mpePitchBendRange = 24;
     p.triggerNote = 62;
 
-    p.scaleHighlight = true;
-    p.scaleRoot = 5;
-    p.scaleMode = 2;
-    p.scaleLock = true;
-    p.viewScrollX = 3.5f;
-    p.viewScrollY = 40.0f;
-    p.viewZoomX = 2.5f;
-    p.viewZoomY = 6.0f;
-    p.joinLen = 0.75;
-    p.joinRand = true;
-    p.joinRMin = 0.05;
-    p.joinRMax = 0.9;
-    p.noteWidthFactor = 0.35f;
-    p.pitchPointSize = 12.0f;
-    p.playheadColor = 0xff60a5fau;
-    p.playheadOpacity = 0.5f;
-    p.spaceBarDAW = true;
+    view.scale.highlight = true;
+    view.scale.root = 5;
+    view.scale.mode = 2;
+    view.scale.lock = true;
+    view.viewport.scrollBeat = 3.5f;
+    view.viewport.scrollRow = 40.0f;
+    view.viewport.zoomX = 2.5f;
+    view.viewport.zoomY = 6.0f;
+    view.join.length = 0.75;
+    view.join.randomize = true;
+    view.join.randomMin = 0.05;
+    view.join.randomMax = 0.9;
+    view.display.noteWidthFactor = 0.35f;
+    view.display.pitchPointSize = 12.0f;
+    view.display.playheadColour = 0xff60a5fau;
+    view.display.playheadOpacity = 0.5f;
+    view.display.spaceBarToHost = true;
 
     auto& synth = p.builtInSynth;
     synth.setWaveform (2);
@@ -76,24 +77,26 @@ void buildReferenceDocument (KestreluneAudioProcessor& p)
     synth.setFilterResonance (0.25);
     synth.setFilterDrive (0.125);
 
-    p.uiTool = 3;
-    p.uiTriplet = true;
-    p.uiGridVis = false;
-    p.uiGridOp = 0.25f;
-    p.uiClean = true;
-    p.uiReveal = true;
-    p.uiFollow = 2;
-    p.uiMarker = 4.5;
-    p.uiExprH = 140;
-    p.uiRampD = 5.0;
-    p.uiRampT = 0.5;
-    p.uiRampExt = true;
-    p.uiRampEnd = true;
-    p.uiStrumAmt = 0.25;
-    p.uiStrumDir = 1;
-    p.uiStrumKeep = false;
-    p.uiNoteLen = 0.5;
-    p.uiKbOctave = 4;
+    view.tools.tool = 3;
+    view.grid.triplet = true;
+    view.grid.visible = false;
+    view.grid.opacity = 0.25f;
+    view.display.cleanInterface = true;
+    view.display.reveal = true;
+    view.viewport.follow = 2;
+    view.tools.playStartMarker = 4.5;
+    view.tools.expressionLaneHeight = 140;
+    view.ramp.depth = 5.0;
+    view.ramp.time = 0.5;
+    view.ramp.extendMidi = true;
+    view.ramp.atEnd = true;
+    view.strum.amount = 0.25;
+    view.strum.direction = 1;
+    view.strum.keepEnds = false;
+    view.tools.noteLength = 0.5;
+    view.tools.keyboardOctave = 4;
+
+    p.setViewState (view);
 
     p.savedDesigns = { SavedDesign { "Sunset", 0xffff8800u, 0xff220044u, true },
                        SavedDesign { "Plain", 0xff22c55eu, 0xff16a34au, false } };
