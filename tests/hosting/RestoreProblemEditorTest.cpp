@@ -1,18 +1,10 @@
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::AlertWindow* openAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* window = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            return window;
-    return nullptr;
-}
-
 class RestoreProblemEditor : public editor_test::EditorFixture
 {
 protected:
