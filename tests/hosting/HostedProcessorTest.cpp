@@ -198,6 +198,29 @@ TEST_F (HostedProcessor, SavingBeforeTheRestoredPluginArrivesKeepsIt)
     EXPECT_FLOAT_EQ (hostedParameter (restored->pluginHost, TestInstrument::transposeIndex)->getValue(), 0.9f);
 }
 
+TEST_F (HostedProcessor, OfTwoQuickRestoresTheSecondDocumentWins)
+{
+    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.2f);
+    const auto first = savedState();
+    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.7f);
+    const auto second = savedState();
+
+    auto restored = makeProcessor (juce::StringArray (folderOf (testInstrumentBundle())));
+    restored->setStateInformation (first.getData(), (int) first.getSize());
+    restored->setStateInformation (second.getData(), (int) second.getSize());
+
+    // Both completions run, in order: the instrument ends up with the second document's state.
+    const auto transpose = [&]
+    {
+        auto* parameter = hostedParameter (restored->pluginHost, TestInstrument::transposeIndex);
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return transpose() == 0.7f; })) << transpose();
+    pumpMessages (100);
+    EXPECT_FLOAT_EQ (transpose(), 0.7f);
+    EXPECT_TRUE (restored->pluginHost.takeRestoreProblem().isEmpty());
+}
+
 // A document whose plug-in cannot come back loads nothing, tells which plug-in it was, and
 // writes its element back on the next save.
 TEST_F (HostedProcessor, ADocumentsPluginThatCannotBeLoadedIsKept)
