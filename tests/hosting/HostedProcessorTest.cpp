@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using namespace hosted_test;
@@ -215,7 +216,7 @@ TEST_F (HostedProcessor, OfTwoQuickRestoresTheSecondDocumentWins)
         auto* parameter = hostedParameter (restored->pluginHost, TestInstrument::transposeIndex);
         return parameter != nullptr ? parameter->getValue() : -1.0f;
     };
-    EXPECT_TRUE (pumpUntil ([&] { return transpose() == 0.7f; })) << transpose();
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (transpose() - 0.7f) < 1.0e-5f; })) << transpose();
     pumpMessages (100);
     EXPECT_FLOAT_EQ (transpose(), 0.7f);
     EXPECT_TRUE (restored->pluginHost.takeRestoreProblem().isEmpty());
