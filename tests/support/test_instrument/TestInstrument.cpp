@@ -136,12 +136,20 @@ TestInstrumentProcessor::TestInstrumentProcessor()
     synth.setZoneLayout (layout);
 
     for (int i = 0; i < TestInstrument::numVoices; ++i)
-        synth.addVoice (new SineVoice (*level, *transpose));
+    {
+        auto voice = std::make_unique<SineVoice> (*level, *transpose);
+        voices.push_back (voice.get());
+        synth.addVoice (voice.release());
+    }
 }
 
 void TestInstrumentProcessor::prepareToPlay (double sampleRate, int)
 {
-    synth.setCurrentPlaybackSampleRate (sampleRate);
+    // The synthesiser's own rate setter ends sounding notes under its voice lock and then takes
+    // the note lock, the reverse of the order notes arrive in; the rate is set without it.
+    synth.juce::MPESynthesiserBase::setCurrentPlaybackSampleRate (sampleRate);
+    for (auto* voice : voices)
+        voice->setCurrentSampleRate (sampleRate);
 }
 
 void TestInstrumentProcessor::releaseResources() {}

@@ -39,6 +39,7 @@ public:
 
 private:
     juce::MPESynthesiser synth;
+    std::vector<juce::MPESynthesiserVoice*> voices; // owned by synth
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestInstrumentProcessor)
 };
