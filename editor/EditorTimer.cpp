@@ -361,6 +361,11 @@ void KestreluneAudioProcessorEditor::updateHostedEditor()
     }
 
     hostedPluginSeen = loaded;
+
+    // A restored document whose plug-in could not come back says which one and why.
+    const auto restoreProblem = processor.pluginHost.takeRestoreProblem();
+    if (restoreProblem.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plugin not loaded", restoreProblem);
 }
 
 void KestreluneAudioProcessorEditor::handOverTransport (bool playing)

@@ -1,5 +1,11 @@
 #include "hosting/PluginHost.h"
 
+#include "editor/AppSettings.h"
+#include "hosting/PluginFolders.h"
+
+#include <thread>
+#include <utility>
+
 namespace
 {
 // First child whose tag matches regardless of letter case.
@@ -28,7 +34,8 @@ constexpr size_t midiBufferBytes = 16384;
 } // namespace
 
 PluginHost::PluginHost()
-    : aliveToken (std::make_shared<PluginHost*> (this))
+    : getScanPaths ([] { return AppSettings::getInstance().customScanPaths; }),
+      aliveToken (std::make_shared<PluginHost*> (this))
 {
     formatManager.addFormat (new juce::VST3PluginFormat());
 
@@ -91,16 +98,22 @@ void PluginHost::loadHostedPlugin (const juce::String& path, CompletionCallback 
     }
 
     const auto description = *types.getFirst();
+    unrestoredElement.reset(); // the user's choice replaces a document's plug-in that never came
     filePath = path;
     rememberRecentPluginPath (path);
     createHostedPluginInstance (description, std::move (onDone));
 }
 
-void PluginHost::createHostedPluginInstance (const juce::PluginDescription& description, CompletionCallback onDone)
+void PluginHost::replaceWithNothing()
 {
     graph.suspendProcessing (true);
     removePluginNode();
     graph.suspendProcessing (false);
+}
+
+void PluginHost::createHostedPluginInstance (const juce::PluginDescription& description, CompletionCallback onDone)
+{
+    replaceWithNothing();
 
     std::weak_ptr<PluginHost*> weakHost = aliveToken;
 
@@ -233,7 +246,11 @@ void PluginHost::setPlayHead (juce::AudioPlayHead* playHead)
 
 void PluginHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
 {
-    if (! isPluginLoaded() || ! prepared.load() || graph.isSuspended())
+    // Held for the whole block: a suspend on the message thread waits for it, and a block that
+    // meets a suspend in progress stays silent instead of waiting.
+    const juce::ScopedTryLock callbackGuard (graph.getCallbackLock());
+
+    if (! callbackGuard.isLocked() || graph.isSuspended() || ! isPluginLoaded() || ! prepared.load())
     {
         buffer.clear();
         return;
@@ -273,11 +290,11 @@ void PluginHost::removePluginNode()
         return;
 
     loaded.store (false);
+    hostedProcessor.store (nullptr);
 
-    {
-        const juce::SpinLock::ScopedLockType guard (parameterLock);
-        hostedProcessor.store (nullptr);
-    }
+    // A parameter call that took the pointer before it was cleared finishes first.
+    while (parameterUsers.load() != 0)
+        std::this_thread::yield();
 
     try
     {
@@ -321,31 +338,36 @@ juce::String PluginHost::getPluginName() const
     return isPluginLoaded() ? pluginDescription.name : juce::String();
 }
 
+template <typename Use>
+bool PluginHost::withHostedProcessor (Use&& use) const
+{
+    // Announce first, then look: an unload clears the pointer first, then waits for the count,
+    // so whoever sees the pointer here is waited for.
+    ++parameterUsers;
+    auto* processor = hostedProcessor.load();
+
+    if (processor != nullptr)
+        use (*processor);
+
+    --parameterUsers;
+    return processor != nullptr;
+}
+
 int PluginHost::getHostedParameterCount() const
 {
-    const juce::SpinLock::ScopedTryLockType guard (parameterLock);
-
-    if (! guard.isLocked())
-        return 0;
-
-    auto* processor = hostedProcessor.load();
-    return processor != nullptr ? processor->getParameters().size() : 0;
+    int count = 0;
+    withHostedProcessor ([&count] (juce::AudioProcessor& processor) { count = processor.getParameters().size(); });
+    return count;
 }
 
 void PluginHost::setHostedParameter (int index, float value)
 {
-    const juce::SpinLock::ScopedTryLockType guard (parameterLock);
-
-    if (! guard.isLocked())
-        return;
-
-    auto* processor = hostedProcessor.load();
-    if (processor == nullptr)
-        return;
-
-    const auto& parameters = processor->getParameters();
-    if (index >= 0 && index < parameters.size())
-        parameters.getUnchecked (index)->setValue (value);
+    withHostedProcessor ([index, value] (juce::AudioProcessor& processor)
+    {
+        const auto& parameters = processor.getParameters();
+        if (index >= 0 && index < parameters.size())
+            parameters.getUnchecked (index)->setValue (value);
+    });
 }
 
 std::unique_ptr<juce::XmlElement> PluginHost::saveHostedPluginState() const
@@ -361,6 +383,18 @@ std::unique_ptr<juce::XmlElement> PluginHost::saveHostedPluginState() const
 
         if (state.getSize() > 0)
             element->createNewChildElement ("PluginState")->addTextElement (state.toBase64Encoding());
+
+        if (filePath.isNotEmpty())
+            element->setAttribute ("filePath", filePath);
+    }
+    else if (unrestoredElement != nullptr)
+    {
+        // The document's plug-in is not here (yet): what the document said goes back out.
+        if (auto* description = findChildIgnoringCase (*unrestoredElement, "plugin"))
+            element->addChildElement (new juce::XmlElement (*description));
+
+        if (auto* state = findChildIgnoringCase (*unrestoredElement, "PluginState"))
+            element->addChildElement (new juce::XmlElement (*state));
 
         if (filePath.isNotEmpty())
             element->setAttribute ("filePath", filePath);
@@ -403,15 +437,39 @@ void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
     if (! description.loadFromXml (*descriptionXml))
         return;
 
-    // The plug-in's own state can only be applied once the new instance exists.
-    auto savedElement = std::make_shared<juce::XmlElement> (element);
+    // The plug-in's own state can only be applied once the new instance exists; until then,
+    // and for good if it never comes, saving writes this element back.
+    auto savedElement = std::make_shared<const juce::XmlElement> (element);
+    unrestoredElement = savedElement;
+    restoreProblem.clear();
+
+    const auto allowed = PluginFolders::allowedFolders (getScanPaths != nullptr ? getScanPaths() : juce::StringArray());
+
+    if (! PluginFolders::isInside (description.fileOrIdentifier, allowed))
+    {
+        replaceWithNothing();
+        reportRestoreFailure (savedElement, description.name,
+                              "its file " + description.fileOrIdentifier.quoted()
+                                  + " is not in a VST3 folder. Add its folder as a scan path in Settings and open the document again to load it.");
+        return;
+    }
+
     std::weak_ptr<PluginHost*> weakHost = aliveToken;
 
-    createHostedPluginInstance (description, [weakHost, savedElement] (bool success, const juce::String&)
+    createHostedPluginInstance (description, [weakHost, savedElement, name = description.name] (bool success, const juce::String& error)
     {
         auto host = weakHost.lock();
-        if (! success || host == nullptr)
+        if (host == nullptr)
             return;
+
+        if (! success)
+        {
+            (*host)->reportRestoreFailure (savedElement, name, error);
+            return;
+        }
+
+        if ((*host)->unrestoredElement == savedElement)
+            (*host)->unrestoredElement.reset();
 
         auto* stateXml = findChildIgnoringCase (*savedElement, "PluginState");
         auto* processor = (*host)->getHostedProcessor();
@@ -423,4 +481,20 @@ void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
         if (state.fromBase64Encoding (stateXml->getAllSubText()))
             processor->setStateInformation (state.getData(), (int) state.getSize());
     });
+}
+
+void PluginHost::reportRestoreFailure (const std::shared_ptr<const juce::XmlElement>& element, const juce::String& name,
+                                       const juce::String& reason)
+{
+    // A later restore has replaced this document: its outcome is the one worth telling.
+    if (unrestoredElement != element)
+        return;
+
+    restoreProblem = "The plugin " + (name.isNotEmpty() ? name.quoted() : juce::String ("saved with this document"))
+                   + " could not be loaded: " + (reason.isNotEmpty() ? reason : juce::String ("it could not be created."));
+}
+
+juce::String PluginHost::takeRestoreProblem()
+{
+    return std::exchange (restoreProblem, {});
 }

@@ -9,7 +9,13 @@
 
 // Hosts one VST3 synth in a processor graph (MIDI in -> plug-in -> audio out) so the
 // processor's MPE output can play through it. Everything runs on the message thread except
-// setPlayHead, processBlock and the loaded test, which the audio thread uses.
+// setPlayHead, processBlock and the loaded test, which the audio thread uses, and the
+// parameter calls, which any thread may make.
+//
+// The audio thread never waits: it renders only when it can take the graph's callback lock at
+// once, so suspending the graph on the message thread waits for a running block to end and
+// keeps the next one out while nodes change. Parameter calls from other threads announce
+// themselves in a counter that an unload waits on before the plug-in can go.
 class PluginHost
 {
 public:
@@ -64,8 +70,18 @@ public:
     // A new "HostedPlugin" element, never null.
     std::unique_ptr<juce::XmlElement> saveHostedPluginState() const;
 
-    // Acts only on an element tagged exactly "HostedPlugin".
+    // Acts only on an element tagged exactly "HostedPlugin". A plug-in file outside the VST3
+    // folders (see PluginFolders) is not loaded. Until the document's plug-in is loaded, and
+    // for good when it cannot be, saving writes the document's plug-in and state back as they
+    // were, so a document whose plug-in is missing here loses nothing.
     void restoreHostedPluginState (const juce::XmlElement& element);
+
+    // Why the plug-in of the last restored document is not loaded (its name and the reason),
+    // once; empty when there is nothing new to say. Message thread.
+    juce::String takeRestoreProblem();
+
+    // Where the user's scan paths come from; the settings by default.
+    std::function<juce::StringArray()> getScanPaths;
 
     // Recently loaded plug-in files, newest first, at most 10 (a restored document may hold more
     // until the next load).
@@ -79,7 +95,14 @@ private:
     void finishCreation (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
                          const juce::PluginDescription& description, const CompletionCallback& onDone);
     void removePluginNode();
+    void replaceWithNothing();
     static void prepareInstanceBuses (juce::AudioPluginInstance& instance);
+    void reportRestoreFailure (const std::shared_ptr<const juce::XmlElement>& element, const juce::String& name,
+                               const juce::String& reason);
+
+    // Runs `use` with the hosted processor while it cannot be freed; false when none is loaded.
+    template <typename Use>
+    bool withHostedProcessor (Use&& use) const;
 
     juce::AudioProcessorGraph graph;
     juce::AudioPluginFormatManager formatManager;
@@ -89,8 +112,9 @@ private:
     juce::uint32 nextNodeId = 100;
     juce::AudioProcessorGraph::Node::Ptr pluginNode;
     std::atomic<juce::AudioProcessor*> hostedProcessor { nullptr }; // the node's processor while loaded
-    // Keeps a plug-in from being freed while the automation thread sets one of its parameters.
-    mutable juce::SpinLock parameterLock;
+    // Parameter calls under way on other threads; an unload waits for them after clearing
+    // hostedProcessor, so none of them can meet a plug-in being freed.
+    mutable std::atomic<int> parameterUsers { 0 };
     std::atomic<bool> loaded { false };
     juce::PluginDescription pluginDescription;
     double sampleRate = 44100.0;
@@ -103,6 +127,10 @@ private:
     std::atomic<bool> queuedMidiPending { false };
 
     juce::String filePath;
+
+    // The restored document's "HostedPlugin" element while its plug-in is not loaded.
+    std::shared_ptr<const juce::XmlElement> unrestoredElement;
+    juce::String restoreProblem;
 
     // Lets a creation that finishes after this host is gone find out and do nothing.
     std::shared_ptr<PluginHost*> aliveToken;

@@ -1,6 +1,7 @@
 #include "editor/BpmDisplay.h"
 #include "editor/ThemeManager.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,6 @@ juce::MouseEvent mouseAt (juce::Component& c, float x, juce::ModifierKeys mods =
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
                              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
                              &c, &c, now, pos, now, 1, false);
-}
-
-juce::AlertWindow* openAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* w = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            return w;
-    return nullptr;
 }
 
 // Ends the open prompt with a typed text and button result, and lets its callback run.

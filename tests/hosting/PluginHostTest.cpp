@@ -1,4 +1,5 @@
 #include "hosting/PluginHost.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -245,17 +246,19 @@ TEST (PluginHost, LoadingAFileWithoutAPluginReportsWhyOnce)
     EXPECT_TRUE (host.getFilePath().isEmpty());
 }
 
-TEST (PluginHost, RestoreWithAnUnreadableDescriptionLeavesNothingLoaded)
+TEST (PluginHost, RestoreOfADescriptionWithoutAFileLoadsNothingAndKeepsTheElement)
 {
     PluginHost host;
     juce::XmlElement element ("HostedPlugin");
-    element.createNewChildElement ("PLUGIN"); // no attributes: not a description
+    element.createNewChildElement ("PLUGIN"); // no attributes: names no file
     element.createNewChildElement ("PluginState")->addTextElement ("3.xyz");
 
     host.restoreHostedPluginState (element);
+    pumpMessages (50);
 
     EXPECT_FALSE (host.isPluginLoaded());
-    EXPECT_EQ (host.saveHostedPluginState()->getNumChildElements(), 0);
+    EXPECT_TRUE (host.takeRestoreProblem().isNotEmpty());
+    EXPECT_TRUE (host.saveHostedPluginState()->isEquivalentTo (&element, false));
 }
 TEST (PluginHost, RestoringADescribedPluginStartsItsCreationWithoutLoadingYet)
 {
