@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "hosting/RoutingDialog.h"
+#include "ui/SymbolFallback.h"
 
 //==============================================================================
 // A transparent click catcher over the whole editor while the quick-start card shows: it
@@ -62,6 +63,9 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       fileCommands (p, pianoRollEditor, *this),
       hostKeyForwarder (createHostKeyForwarder())
 {
+    // Menus, tooltips and the framework's own widgets draw symbols their face lacks too.
+    useSymbolFallbackLook();
+
     updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // 2. The size the processor remembers from the last editor.
