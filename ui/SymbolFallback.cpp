@@ -149,6 +149,18 @@ private:
     template <typename Visit>
     void forEachRun (const juce::String& text, Visit&& visit)
     {
+        // Most texts are one run of the primary face: hand them over without copying.
+        bool allOwn = true;
+        for (auto p = text.getCharPointer(); allOwn && ! p.isEmpty(); ++p)
+            allOwn = primaryHas (*p);
+
+        if (allOwn)
+        {
+            if (text.isNotEmpty())
+                visit (text, true);
+            return;
+        }
+
         auto runStart = text.getCharPointer();
         bool runOwn = true;
         int runLength = 0;
