@@ -37,6 +37,12 @@ GlyphShape shapeOf (juce::Typeface& typeface, juce::juce_wchar character)
     return shape;
 }
 
+// A glyph that is the face's missing-glyph box (same outline, same advance) is no glyph of its own.
+bool isOwnGlyph (const GlyphShape& shape, const GlyphShape& missing)
+{
+    return shape.found && ! (shape.outline == missing.outline && shape.advance == missing.advance);
+}
+
 float capitalHeight (juce::Typeface& typeface)
 {
     juce::Array<int> glyphs;
@@ -136,9 +142,7 @@ public:
         if (known != coverage.end())
             return known->second;
 
-        const auto shape = shapeOf (*primary, character);
-        const bool own = shape.found
-                         && ! (shape.outline == missingShape.outline && shape.advance == missingShape.advance);
+        const bool own = isOwnGlyph (shapeOf (*primary, character), missingShape);
         coverage.emplace (character, own);
         return own;
     }
@@ -217,9 +221,7 @@ juce::Typeface::Ptr getSymbolTypeface()
 
 bool hasOwnGlyph (juce::Typeface& typeface, juce::juce_wchar character)
 {
-    const auto shape = shapeOf (typeface, character);
-    const auto missing = shapeOf (typeface, neverMapped);
-    return shape.found && ! (shape.outline == missing.outline && shape.advance == missing.advance);
+    return isOwnGlyph (shapeOf (typeface, character), shapeOf (typeface, neverMapped));
 }
 
 juce::Typeface::Ptr withSymbolFallback (juce::Typeface::Ptr primary, juce::Typeface::Ptr fallback)

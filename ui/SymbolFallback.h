@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 // Symbols (check marks, close crosses, warning signs, the camera, link and keyboard signs, dice,
 // notes, arrows) that the text faces have no glyph for. The framework draws a missing character
 // with the face's own missing-glyph box and never looks in another face, so every face the
