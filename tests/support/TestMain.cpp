@@ -3,8 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -16,9 +18,10 @@ namespace
 // its atoms when its last client leaves.
 //
 // A server whose last client has just left resets, and a process that connects at that moment
-// may have its connection dropped by the reset together with the atoms it created. So a second
-// connection, opened afterwards, checks that the atoms are there; if they are not, the first
-// connection is gone (it is never used again) and the atoms are created once more.
+// may be refused until the reset is over, or have its connection dropped by the reset together
+// with the atoms it created. So a refused connection is tried again, and a second connection,
+// opened afterwards, checks that the atoms are there; if they are not, the first connection is
+// gone (it is never used again) and the atoms are created once more.
 void createWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -40,7 +43,19 @@ void createWindowManagerAtoms()
     const char* const names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                                   "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
 
-    auto* display = openDisplay (nullptr);
+    // A reset takes a moment; a display that stays away longer is not there at all.
+    auto connect = [openDisplay]
+    {
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (auto* display = openDisplay (nullptr))
+                return display;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        return static_cast<void*> (nullptr);
+    };
+
+    auto* display = connect();
     if (display == nullptr)
         return;
 
@@ -50,7 +65,7 @@ void createWindowManagerAtoms()
         for (auto* name : names)
             internAtom (display, name, 0); // a round trip each: the server has them when it returns
 
-        auto* check = openDisplay (nullptr);
+        auto* check = connect();
         if (check == nullptr)
             return;
 
