@@ -2,11 +2,12 @@
 #
 # The interface fonts come from Debian's font packages and are embedded at build time, so the
 # program never depends on what is installed on the user's machine. Their licence texts live
-# in resources/licenses/.
+# in resources/licenses/. The symbol face draws the symbols the text faces lack.
 set(KESTRELUNE_SYSTEM_FONTS
     "fonts-inter|/usr/share/fonts/opentype/inter/Inter-Regular.otf"
     "fonts-inter|/usr/share/fonts/opentype/inter/Inter-Bold.otf"
-    "fonts-dotgothic16|/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf")
+    "fonts-dotgothic16|/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf"
+    "fonts-symbola|/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf")
 
 set(KESTRELUNE_FONT_FILES)
 foreach(entry IN LISTS KESTRELUNE_SYSTEM_FONTS)

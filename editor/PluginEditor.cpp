@@ -5,6 +5,7 @@
 #include "engine/UpdateCheck.h"
 #include "generators/ChordRecognition.h"
 #include "hosting/RoutingDialog.h"
+#include "ui/SymbolFallback.h"
 
 //==============================================================================
 // A transparent click catcher over the whole editor while the quick-start card shows: it
@@ -64,6 +65,9 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       chordDescriber ([] (const NoteList& notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
       hostKeyForwarder (createHostKeyForwarder())
 {
+    // Menus, tooltips and the framework's own widgets draw symbols their face lacks too.
+    useSymbolFallbackLook();
+
     updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // The size the processor remembers from the last editor.

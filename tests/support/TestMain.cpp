@@ -3,8 +3,10 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -14,6 +16,12 @@ namespace
 // default handler would end the test process. Creating them, as any window manager would have,
 // lets GUI tests put real windows on the screen. The connection stays open: the server forgets
 // its atoms when its last client leaves.
+//
+// A server whose last client has just left resets, and a process that connects at that moment
+// may be refused until the reset is over, or have its connection dropped by the reset together
+// with the atoms it created. So a refused connection is tried again, and a second connection,
+// opened afterwards, checks that the atoms are there; if they are not, the first connection is
+// gone (it is never used again) and the atoms are created once more.
 void createWindowManagerAtoms()
 {
     if (std::getenv ("DISPLAY") == nullptr)
@@ -24,20 +32,55 @@ void createWindowManagerAtoms()
         return;
 
     using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
-    using Flush = int (*) (void*);
     auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
     auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-    auto flush = reinterpret_cast<Flush> (dlsym (library, "XFlush"));
-    if (openDisplay == nullptr || internAtom == nullptr || flush == nullptr)
+    if (openDisplay == nullptr || closeDisplay == nullptr || internAtom == nullptr)
         return;
 
-    if (auto* display = openDisplay (nullptr))
+    const char* const names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" };
+
+    // A reset takes a moment; a display that stays away longer is not there at all.
+    auto connect = [openDisplay]
     {
-        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                            "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            internAtom (display, name, 0);
-        flush (display);
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            if (auto* display = openDisplay (nullptr))
+                return display;
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+        return static_cast<void*> (nullptr);
+    };
+
+    auto* display = connect();
+    if (display == nullptr)
+        return;
+
+    // One reset is all a starting process can run into; a few rounds leave room for more.
+    for (int round = 0; round < 4; ++round)
+    {
+        for (auto* name : names)
+            internAtom (display, name, 0); // a round trip each: the server has them when it returns
+
+        auto* check = connect();
+        if (check == nullptr)
+            return;
+
+        bool present = true;
+        for (auto* name : names)
+            present = present && internAtom (check, name, 1) != 0;
+
+        if (present)
+        {
+            closeDisplay (check);
+            return; // `display` stays open
+        }
+
+        // The reset took `display` (it is never used again): keep this connection instead.
+        display = check;
     }
 }
 } // namespace
