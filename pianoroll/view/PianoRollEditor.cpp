@@ -27,6 +27,10 @@ PianoRollEditor::~PianoRollEditor()
 {
     stopTimer();
 
+    // Nobody reads the scope's ring once its window is gone.
+    if (oscilloscope != nullptr && processor != nullptr)
+        processor->scopeEnabled = false;
+
     // Floating children go before the members they might read.
     for (auto* slot : { &simplifyDialog, &chopDialog, &scaleHighlightDialog, &keyboardMidiDialog, &oscilloscope })
     {

@@ -491,15 +491,15 @@ TEST_F (AudioExportTest, StuckAudioThreadFailsTheExportAndRestoresTheSwitches)
     processor.audioThreadInBlock.store (false);
 }
 
-TEST_F (AudioExportTest, ExportsWhileTheAudioThreadKeepsCallingAreClean)
+TEST_F (AudioExportTest, ExportWhileTheAudioThreadKeepsCallingIsClean)
 {
     // The audio thread plays on while the export renders through the same engines; the
     // hand-over must keep them apart (a sanitizer build of this test checks the memory).
     processor.localPlaying.store (true);
     std::atomic<bool> stop { false };
-    std::atomic<int> silentBlocksWhileExporting { 0 }, loudBlocksWhileExporting { 0 };
+    std::atomic<int> loudBlocksDuringExport { 0 }, blocks { 0 };
 
-    std::thread audio ([this, &stop, &silentBlocksWhileExporting, &loudBlocksWhileExporting]
+    std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -507,21 +507,24 @@ TEST_F (AudioExportTest, ExportsWhileTheAudioThreadKeepsCallingAreClean)
         {
             buffer.clear();
             midi.clear();
+            // One export raises the flag once: seen before and after, it was up the whole block.
+            const bool before = processor.exporting.load();
             processor.processBlock (buffer, midi);
-            if (processor.exporting.load())
-                (buffer.getMagnitude (0, 256) == 0.0f && midi.isEmpty() ? silentBlocksWhileExporting : loudBlocksWhileExporting)++;
+            if (before && processor.exporting.load() && (buffer.getMagnitude (0, 256) > 0.0f || ! midi.isEmpty()))
+                ++loudBlocksDuringExport;
+            ++blocks;
         }
     });
 
-    for (int i = 0; i < 3; ++i)
-    {
-        juce::Thread::sleep (2);
-        EXPECT_EQ (exportNow (2.0).status, AudioExportResult::Status::rendered);
-    }
+    while (blocks.load() < 10)
+        std::this_thread::yield();
+
+    EXPECT_EQ (exportNow (16.0).status, AudioExportResult::Status::rendered);
 
     stop.store (true);
     audio.join();
-    EXPECT_EQ (loudBlocksWhileExporting.load(), 0);
+    EXPECT_EQ (loudBlocksDuringExport.load(), 0);
+    EXPECT_FALSE (processor.exporting.load());
 }
 
 TEST (AudioExportInstances, EachInstanceKeepsItsOwnRenders)
