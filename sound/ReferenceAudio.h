@@ -32,8 +32,8 @@ public:
     std::atomic<float> gain { 0.5f };           // 0..1
     std::atomic<int> quality { 2 };             // analysis hop, see SpectrogramAnalysis::hopForQuality
 
-    // Message thread. Stops a running analysis (waiting up to 500 ms for it) and starts a new
-    // one on a thread of its own; returns at once.
+    // Message thread. Stops a running analysis (waiting up to 500 ms for it to notice) and
+    // starts a new one on a thread of its own; does not wait for the new one.
     void startAnalysis (const juce::String& filePath, double bpm, double offsetBeats);
     bool isAnalyzing() const noexcept { return busy.load(); }
     float getAnalysisProgress() const noexcept { return progress.load(); }

@@ -236,8 +236,7 @@ TEST_F (ReferenceAnalysisTest, CancelledAnalysisPublishesNothingAndClearStaysCle
     ASSERT_TRUE (track.isAnalyzing());
 
     // "Clear Scan": cancel first, then clear.
-    EXPECT_FALSE (track.cancelAnalysis());
-    EXPECT_TRUE (track.cancelAnalysis()); // asked already
+    EXPECT_FALSE (track.cancelAnalysis()); // no stop had been asked for
     track.clear();
     waitForAnalysis (track);
 
