@@ -182,7 +182,13 @@ TEST_F (ReferenceAnalysisTest, FrameCountsAndTimesOfGeneratedFiles)
         EXPECT_FLOAT_EQ (track.getAnalysisProgress(), 1.0f);
 
         for (int k = 0; k < expectedFrames; k += juce::jmax (1, expectedFrames - 1))
+        {
             EXPECT_NEAR (frames[(size_t) k].time, k * 256 / c.rate * c.bpm / 60.0 + c.offset, 1.0e-9) << "frame " << k;
+
+            // A full-scale 440 Hz sine reads about 0.78 at 44.1 kHz; this one is 6 dB lower.
+            if (c.rate == 44100.0)
+                EXPECT_NEAR (frames[(size_t) k].levels[69], 0.78 - 20.0 * std::log10 (2.0) / 60.0, 0.01) << "frame " << k;
+        }
     }
 }
 
