@@ -6,7 +6,7 @@
 #include "engine/Processor.h"
 #include "hosting/MpeRecordingDialog.h"
 #include "hosting/RoutingDialog.h"
-#include "sound/AudioRender.h"
+#include "sound/AudioExportWindow.h"
 
 #include <numeric>
 
@@ -201,6 +201,8 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
 
     actions.clearScan = [this]
     {
+        // A running analysis would otherwise put its spectrogram back when it finishes.
+        processor.referenceAudio.cancelAnalysis();
         processor.referenceAudio.clear();
         pianoRollEditor.repaint();
     };

@@ -183,6 +183,9 @@ public:
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> outputEnabled { true };
     std::atomic<bool> exporting { false };
+    std::atomic<bool> audioThreadInBlock { false }; // processBlock is running (see AudioThreadHandOver)
+    // This instance's own folder for rendered audio, so instances never delete each other's renders.
+    const juce::String audioExportFolderName { "instance-" + juce::Uuid().toDashedString() };
     std::atomic<bool> bypassed { false };
     std::atomic<bool> muted { false };
     std::atomic<bool> midiOutputEnabled { true };

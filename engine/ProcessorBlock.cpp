@@ -1,5 +1,6 @@
 #include "engine/Processor.h"
 
+#include "engine/AudioThreadHandOver.h"
 #include "engine/ChopExpansion.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 {
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
+
+    // An export waits for this mark to clear before it uses the engines and the hosted graph.
+    const ScopedAudioBlock insideBlock (audioThreadInBlock);
 
     const bool isProcessingSuspended = isSuspended();
     bypassed.store (isProcessingSuspended);

@@ -1,12 +1,14 @@
 #include "sound/AudioRender.h"
 
+#include "engine/AudioThreadHandOver.h"
+#include "engine/ChopExpansion.h"
 #include "engine/MpeRenderer.h"
 #include "engine/Processor.h"
+#include "platform/PrivateTempFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <thread>
+#include <algorithm>
 
 namespace
 {
@@ -28,7 +30,28 @@ void deleteEarlierRenders (const juce::File& folder)
 
 juce::File getAudioExportFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (exportFolderName);
+   #if JUCE_WINDOWS
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory);
+   #else
+    // A fixed name in a temporary folder that every user shares would let another user plant
+    // a link there, or read the renders.
+    juce::File base;
+    if (getPrivateTempFolder (base).failed())
+        return {};
+   #endif
+
+    auto folder = base.getChildFile (exportFolderName);
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File getInstanceAudioExportFolder (const KestreluneAudioProcessor& processor)
+{
+    const auto root = getAudioExportFolder();
+    if (root == juce::File())
+        return {};
+
+    auto folder = root.getChildFile (processor.audioExportFolderName);
     folder.createDirectory();
     return folder;
 }
@@ -53,6 +76,12 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
     // The renderer is large (its started-note set), so it lives on the heap.
     auto mpe = std::make_unique<MpeRenderer>();
     mpe->prepare (settings.sampleRate);
+    mpe->setPitchBendRange (settings.pitchBendRange);
+
+    // Chopped notes sound as their slices, as in live playback.
+    const bool hasChops = std::any_of (notes.begin(), notes.end(), [] (const NoteData& n) { return n.chopEnabled; });
+    const NoteList expanded = hasChops ? expandChoppedNotes (notes) : NoteList();
+    const NoteList& played = hasChops ? expanded : notes;
 
     auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
     if (stream->failedToOpen())
@@ -69,7 +98,7 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
     if (writer == nullptr)
         return false; // the stream is still ours and is deleted here
 
-    stream.release(); // the writer owns it now
+    auto* const output = stream.release(); // the writer owns it now; kept to check the last writes
 
     const double seconds = settings.tailSeconds + (settings.endBeat - settings.startBeat) * 60.0 / settings.bpm;
     const juce::int64 total = (juce::int64) (seconds * settings.sampleRate);
@@ -90,7 +119,7 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
 
             audio.clear();
             midi.clear();
-            mpe->renderBlock (midi, notes, beat, nextBeat, n, settings.endBeat > beat);
+            mpe->renderBlock (midi, played, beat, nextBeat, n, settings.endBeat > beat);
             renderer (audio, midi);
 
             if (! writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), 2, n))
@@ -118,42 +147,22 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
     }
     catch (...) {}
 
+    // The stream buffers its writes, so a full disk may only show when the rest goes out.
+    if (ok)
+    {
+        writer->flush();
+        output->flush();
+        ok = output->getStatus().wasOk();
+    }
+
     writer.reset(); // completes the header and closes the file
 
     return ok && file.existsAsFile();
 }
 
 //==============================================================================
-juce::String getAudioExportTitle()           { return "Export Audio"; }
-juce::String getAudioExportNoSourceMessage() { return "No synth loaded. Load a synth, built-in synth, or sampler first to render audio."; }
-juce::String getAudioExportFailedMessage()   { return "Failed to render audio. Make sure a synth is loaded and try again."; }
-
-AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, double endBeat, int settleMs,
-                                      const juce::File& exportFolder)
+AudioRenderSettings makeExportRenderSettings (const KestreluneAudioProcessor& processor, double endBeat)
 {
-    AudioExportResult result;
-
-    const bool pluginWasLoaded = processor.pluginHost.isPluginLoaded();
-    if (! pluginWasLoaded && ! processor.builtInActive.load())
-        return result; // noSource: nothing touched
-
-    processor.requestStop();
-    processor.exporting.store (true);
-    const bool outputWas = processor.outputEnabled.exchange (false);
-
-    // A block that began before the flag was raised finishes first.
-    if (settleMs > 0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (settleMs));
-
-    // The rate the host runs the processor at; before a host has told one, the rate the
-    // processor last prepared for (44.1 kHz when never prepared).
-    double liveRate = processor.getSampleRate();
-    if (liveRate <= 0.0)
-        liveRate = processor.currentSampleRate > 0.0 ? processor.currentSampleRate : exportSampleRate;
-    int liveBlock = processor.getBlockSize();
-    if (liveBlock <= 0)
-        liveBlock = exportBlockSize;
-
     double bpm = processor.currentBpm.load();
     if (bpm <= 0.0)
         bpm = 120.0;
@@ -166,14 +175,67 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
     settings.endBeat = endBeat;
     settings.tailSeconds = exportTailSeconds;
     settings.bitDepth = exportBitDepth;
+    settings.pitchBendRange = processor.mpePitchBendRange.load();
+    return settings;
+}
+
+juce::String getAudioExportTitle()           { return "Export Audio"; }
+juce::String getAudioExportNoSourceMessage() { return "No synth loaded. Load a synth, built-in synth, or sampler first to render audio."; }
+juce::String getAudioExportFailedMessage()   { return "Failed to render audio. Make sure a synth is loaded and try again."; }
+
+AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, double endBeat, int handOverTimeoutMs,
+                                      const juce::File& exportFolder)
+{
+    AudioExportResult result;
+
+    const bool pluginWasLoaded = processor.pluginHost.isPluginLoaded();
+    if (! pluginWasLoaded && ! processor.builtInActive.load())
+        return result; // noSource: nothing touched
+
+    processor.requestStop();
+    processor.exporting.store (true);
+    const bool outputWas = processor.outputEnabled.exchange (false);
+
+    const auto finish = [&processor, outputWas]
+    {
+        processor.outputEnabled.exchange (outputWas);
+        processor.exporting.store (false);
+    };
+
+    // A block that began before the flag went up must be over before the engines are ours.
+    if (! waitForAudioThreadToLeave (processor.audioThreadInBlock, handOverTimeoutMs))
+    {
+        finish();
+        result.status = AudioExportResult::Status::failed;
+        return result;
+    }
+
+    // The rate the host runs the processor at; before a host has told one, the rate the
+    // processor last prepared for (44.1 kHz when never prepared).
+    double liveRate = processor.getSampleRate();
+    if (liveRate <= 0.0)
+        liveRate = processor.currentSampleRate > 0.0 ? processor.currentSampleRate : exportSampleRate;
+    int liveBlock = processor.getBlockSize();
+    if (liveBlock <= 0)
+        liveBlock = exportBlockSize;
+
+    const auto settings = makeExportRenderSettings (processor, endBeat);
+    const double bpm = settings.bpm;
 
     const auto notes = processor.noteStore.getNotes();
 
     auto folder = exportFolder;
     if (folder == juce::File())
-        folder = getAudioExportFolder();
+        folder = getInstanceAudioExportFolder (processor);
     else
         folder.createDirectory();
+
+    if (folder == juce::File())
+    {
+        finish(); // no folder of our own to render into
+        result.status = AudioExportResult::Status::failed;
+        return result;
+    }
 
     result.file = createAudioExportFile (folder);
     deleteEarlierRenders (folder);
@@ -209,8 +271,7 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
                                                     : renderThrough (processor.builtInSynth);
     }
 
-    processor.outputEnabled.exchange (outputWas);
-    processor.exporting.store (false);
+    finish();
 
     result.bpm = bpm;
     result.seconds = endBeat / (bpm / 60.0) + exportTailSeconds;
@@ -228,150 +289,21 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
     return result;
 }
 
-bool saveRenderedAudioAs (const juce::File& rendered, const juce::File& chosen)
+juce::File getAudioSaveTarget (const juce::File& chosen)
 {
-    if (chosen == juce::File() || ! rendered.existsAsFile())
-        return false;
+    if (chosen == juce::File())
+        return {};
 
-    const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
-    return rendered.copyFileTo (target);
+    return chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
 }
 
-//==============================================================================
-namespace
+bool copyRenderedAudio (const juce::File& rendered, const juce::File& target)
 {
-// The result card: the rendered file to drag straight into a DAW.
-class AudioExportResultComp : public juce::Component
-{
-public:
-    AudioExportResultComp (const juce::File& file, const juce::String& duration, const juce::String& size)
-        : renderedFile (file), durationText (duration), sizeText (size)
-    {
-        setSize (380, 170);
-    }
+    if (target == juce::File() || ! rendered.existsAsFile() || target.isDirectory())
+        return false;
 
-    juce::Rectangle<int> getDragArea() const { return { 12, 38, getWidth() - 24, 70 }; }
-
-    void mouseMove (const juce::MouseEvent& e) override { updateHover (e); }
-    void mouseEnter (const juce::MouseEvent& e) override { updateHover (e); }
-
-    void mouseExit (const juce::MouseEvent&) override
-    {
-        if (hovering)
-        {
-            hovering = false;
-            repaint();
-        }
-    }
-
-    void mouseDrag (const juce::MouseEvent& e) override
-    {
-        if (dragStarted)
-            return;
-
-        if (getDragArea().contains (e.getPosition()) && e.getDistanceFromDragStart() > 4)
-        {
-            dragStarted = true;
-            if (renderedFile.existsAsFile())
-                juce::DragAndDropContainer::performExternalDragDropOfFiles ({ renderedFile.getFullPathName() }, false, this);
-        }
-    }
-
-    void mouseUp (const juce::MouseEvent&) override { dragStarted = false; }
-
-    void paint (juce::Graphics& g) override
-    {
-        const float w = (float) getWidth();
-        g.setColour (juce::Colour (0xff111827));
-        g.fillRect (0.0f, 0.0f, w, 32.0f);
-        g.setColour (juce::Colour (0xff22c55e).withAlpha ((juce::uint8) 0x26));
-        g.fillEllipse (10.0f, 6.0f, 20.0f, 20.0f);
-        g.setColour (juce::Colour (0xff22c55e));
-        g.setFont (juce::Font (11.0f, juce::Font::bold));
-        g.drawText ("OK", juce::Rectangle<float> (10, 6, 20, 20), juce::Justification::centred, false);
-
-        g.setColour (juce::Colour (0xffe2e8f0));
-        g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText ("Audio Rendered", juce::Rectangle<float> (36, 4, w - 40, 14), juce::Justification::centredLeft, true);
-        g.setColour (juce::Colour (0xff64748b));
-        g.setFont (juce::Font (10.5f));
-        g.drawText (durationText + "  |  " + sizeText + "  |  24-bit 44.1kHz WAV",
-                    juce::Rectangle<float> (36, 18, w - 40, 12), juce::Justification::centredLeft, true);
-
-        g.setColour (juce::Colour (0xff1e293b));
-        g.fillRect (0.0f, 32.0f, w, 1.0f);
-
-        if (hovering)
-        {
-            g.setColour (juce::Colour (0xff22c55e).withAlpha (0.08f));
-            g.fillRoundedRectangle (12.0f, 38.0f, w - 24.0f, 92.0f, 8.0f);
-        }
-
-        g.setColour (hovering ? juce::Colour (0xff0c2018) : juce::Colour (0xff0d1520));
-        g.fillRoundedRectangle (14.0f, 40.0f, w - 28.0f, 88.0f, 7.0f);
-        g.setColour (hovering ? juce::Colour (0xff22c55e) : juce::Colour (0xff2d4a6a));
-        g.drawRoundedRectangle (14.5f, 40.5f, w - 29.0f, 87.0f, 7.0f, hovering ? 1.5f : 1.0f);
-
-        const auto arrowColour = hovering ? juce::Colour (0xff22c55e) : juce::Colour (0xff38bdf8);
-        juce::Path arrow;
-        arrow.addTriangle (w / 2, 56.0f, w / 2 - 10, 68.0f, w / 2 + 10, 68.0f);
-        arrow.addRectangle (w / 2 - 3, 67.0f, 6.0f, 8.0f);
-        g.setColour (arrowColour);
-        g.fillPath (arrow);
-
-        g.setColour (hovering ? juce::Colour (0xff22c55e) : juce::Colour (0xffe2e8f0));
-        g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawText ("Drag to DAW", juce::Rectangle<float> (0, 78, w, 18), juce::Justification::centred, true);
-        g.setColour (juce::Colour (0xff475569));
-        g.setFont (juce::Font (10.0f));
-        g.drawText ("Drop into your DAW's arrangement or sample browser",
-                    juce::Rectangle<float> (22, 100, w - 44, 14), juce::Justification::centred, true);
-        g.setColour (juce::Colour (0xff334155));
-        g.setFont (juce::Font (9.5f));
-        g.drawText ("or Save As a file using the button below", juce::Rectangle<float> (0, 136, w, 14),
-                    juce::Justification::centred, true);
-    }
-
-private:
-    void updateHover (const juce::MouseEvent& e)
-    {
-        const bool now = getDragArea().contains (e.getPosition());
-        if (now != hovering)
-        {
-            hovering = now;
-            repaint();
-        }
-    }
-
-    juce::File renderedFile;
-    juce::String durationText, sizeText;
-    bool hovering = false;
-    bool dragStarted = false;
-};
-} // namespace
-
-void showAudioExportResultWindow (const AudioExportResult& result,
-                                  std::function<void (const juce::File& rendered)> onSaveAs)
-{
-    auto* window = new juce::AlertWindow (getAudioExportTitle(), {}, juce::MessageBoxIconType::NoIcon, nullptr);
-    auto card = std::make_unique<AudioExportResultComp> (result.file, result.durationText, result.sizeText);
-    window->addCustomComponent (card.get());
-    window->addButton ("Save As...", 1);
-    window->addButton ("Close", 0);
-
-    // The window does not own custom components: the callback, which runs before the window
-    // is deleted, takes the card out and deletes it.
-    auto* cardPtr = card.release();
-    const auto rendered = result.file;
-
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([cardPtr, rendered, onSaveAs] (int chosen)
-                                                                         {
-                                                                             std::unique_ptr<juce::Component> ownedCard (cardPtr);
-                                                                             if (auto* parent = ownedCard->getParentComponent())
-                                                                                 parent->removeChildComponent (ownedCard.get());
-
-                                                                             if (chosen == 1 && onSaveAs)
-                                                                                 onSaveAs (rendered);
-                                                                         }),
-                             true);
+    // The copy goes to a temporary file beside the target first: a failed copy leaves a file
+    // that was there untouched.
+    juce::TemporaryFile temporary (target);
+    return rendered.copyFileTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
 }

@@ -21,36 +21,44 @@ struct AudioRenderSettings
     double endBeat = 0.0;        // the notes stop being played here
     double tailSeconds = 2.0;    // rendered after endBeat so releases ring out
     int bitDepth = 24;
+    int pitchBendRange = 48;     // semitones the MPE renderer encodes bends with (1..96)
 };
 
 // Renders one block of the sound source into the buffer (2 channels, blockSize samples) for
 // the MIDI in the MIDI buffer (positions are sample offsets within the block).
 using AudioRenderCallback = std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
 
-// The folder rendered files live in ("Kestrelune_AudioExport" in the temporary folder),
+// The folder rendered files live in ("Kestrelune_AudioExport" in the temporary folder; where
+// the temporary folder is shared between users, inside the user's private folder there),
 // created on every call (a failure is ignored).
 juce::File getAudioExportFolder();
+
+// The processor's own folder inside the export folder; an export deletes earlier renders only
+// there, so instances side by side keep theirs.
+juce::File getInstanceAudioExportFolder (const KestreluneAudioProcessor& processor);
 
 // A new file name in the export folder: "Kestrelune_render_" + milliseconds since 1970 + ".wav".
 // The file itself is not created.
 juce::File createAudioExportFile();
 juce::File createAudioExportFile (const juce::File& folder);
 
-// Renders the notes (as given; ghosted notes are skipped by the renderer, chops are not
-// expanded) through a private MPE renderer block by block from startBeat, playing while a
-// block starts before endBeat, then tailSeconds more, into a WAV file. True only when the file
-// was opened, every block rendered and the file closed; false when the file cannot be opened,
-// no writer can be made, a write fails or the source throws.
+// Renders the notes through a private MPE renderer block by block from startBeat, playing while
+// a block starts before endBeat, then tailSeconds more, into a WAV file. The notes are played as
+// live playback plays them: ghosted notes are skipped, chopped notes sound as their slices, and
+// bends are encoded with pitchBendRange. True only when the file was opened, every block rendered
+// and written and the file closed; false when the file cannot be opened, no writer can be made,
+// a write fails or the source throws.
 bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, const NoteList& notes,
                        const AudioRenderSettings& settings);
 
 //==============================================================================
 // The Export Audio command without its windows: stops local playback, raises the processor's
-// exporting flag, saves and clears outputEnabled, waits settleMs for a running block to end,
-// renders the note store's notes through the sound source in use (the hosted graph, else the
-// sampler or the built-in synth) at 44.1 kHz in 512-sample blocks to 24-bit WAV in a new file
-// of the export folder (earlier renders there are deleted), prepares that source again at the
-// live rate, restores outputEnabled and lowers exporting.
+// exporting flag, saves and clears outputEnabled, waits until the audio thread has left any
+// block that began before the flag went up, renders the note store's notes through the sound
+// source in use (the hosted graph, else the sampler or the built-in synth) at 44.1 kHz in
+// 512-sample blocks to 24-bit WAV with the live pitch-bend range, in a new file of the
+// processor's export folder (its own earlier renders there are deleted), prepares that source
+// again at the live rate, restores outputEnabled and lowers exporting.
 struct AudioExportResult
 {
     enum class Status
@@ -68,22 +76,27 @@ struct AudioExportResult
     juce::String sizeText;     // megabytes with one decimal and " MB"
 };
 
-// endBeat: the piano roll's timeline length in beats. exportFolder: where renders live; the
-// default (an empty file) is getAudioExportFolder().
-AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, double endBeat, int settleMs = 200,
-                                      const juce::File& exportFolder = {});
+// endBeat: the piano roll's timeline length in beats. handOverTimeoutMs: how long to wait for
+// the audio thread to leave a running block before giving up (the export then fails and
+// touches no source). exportFolder: where renders live; the default (an empty file) is the
+// processor's own folder.
+AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, double endBeat,
+                                      int handOverTimeoutMs = 2000, const juce::File& exportFolder = {});
+
+// The render settings of an export: 44.1 kHz, 512-sample blocks, 24 bits, beat 0 to endBeat and
+// 2 s of tail, at the processor's tempo (120 when it has none) and live pitch-bend range.
+AudioRenderSettings makeExportRenderSettings (const KestreluneAudioProcessor& processor, double endBeat);
 
 // The command's message texts (title "Export Audio").
 juce::String getAudioExportTitle();
 juce::String getAudioExportNoSourceMessage();
 juce::String getAudioExportFailedMessage();
 
-// Copies a rendered file to a chosen destination, giving it the extension ".wav" unless it
-// already has it (any letter case). False when nothing was chosen or the copy failed.
-bool saveRenderedAudioAs (const juce::File& rendered, const juce::File& chosen);
+// Where "Save As..." puts a render chosen as `chosen`: the name with the extension ".wav"
+// unless it already has it (any letter case).
+juce::File getAudioSaveTarget (const juce::File& chosen);
 
-// Shows the result window ("Audio Rendered" card with the file to drag out, "Save As..." and
-// "Close"), asynchronously; the window deletes itself. onSaveAs is called when "Save As..." is
-// chosen; it is given the rendered file. The window does not refer to its caller otherwise.
-void showAudioExportResultWindow (const AudioExportResult& result,
-                                  std::function<void (const juce::File& rendered)> onSaveAs);
+// Copies a rendered file to target through a temporary file beside it, so an existing file
+// there is replaced only by a complete copy. False when nothing was chosen, the render is gone
+// or the copy failed.
+bool copyRenderedAudio (const juce::File& rendered, const juce::File& target);

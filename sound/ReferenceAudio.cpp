@@ -1,25 +1,222 @@
 #include "sound/ReferenceAudio.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <chrono>
+#include <utility>
+#include <limits>
+
+namespace
+{
+// The file is decoded in slices of this many samples, so a stop is noticed while a long file
+// is being read and only one slice of every channel is held besides the mono mix.
+constexpr int decodeSliceLength = 65536;
+
+// Decodes the whole file into one mono channel. False when it cannot be read, is empty, has
+// no usable rate or is too long to index, or when shouldStop says so between slices.
+bool decodeToMono (const juce::String& filePath, std::vector<float>& mono, double& sampleRate,
+                   const std::function<bool()>& shouldStop)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (filePath)));
+    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
+        || reader->numChannels < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return false;
+
+    const auto length = (int) reader->lengthInSamples;
+    sampleRate = reader->sampleRate;
+    mono.assign ((size_t) length, 0.0f);
+
+    juce::AudioBuffer<float> slice ((int) reader->numChannels, juce::jmin (length, decodeSliceLength));
+
+    for (int start = 0; start < length; start += decodeSliceLength)
+    {
+        if (shouldStop())
+            return false;
+
+        const int count = juce::jmin (decodeSliceLength, length - start);
+        slice.setSize (slice.getNumChannels(), count, false, false, true);
+        if (! reader->read (&slice, 0, count, start, true, true))
+            slice.clear();
+
+        const auto part = SpectrogramAnalysis::mixToMono (slice);
+        std::copy (part.begin(), part.end(), mono.begin() + start);
+    }
+
+    return true;
+}
+} // namespace
+
 ReferenceAudio::~ReferenceAudio()
 {
-    stopRequested.store (true);
+    for (auto& run : runs)
+        run->stop.store (true);
+
+    // No worker outlives the track.
+    for (auto& run : runs)
+        if (run->thread.joinable())
+            run->thread.join();
 }
 
+//==============================================================================
 void ReferenceAudio::startAnalysis (const juce::String& filePath, double newBpm, double newOffsetBeats)
 {
-    lastRequest = { filePath, newBpm, newOffsetBeats };
+    // Ask the running analysis to stop and give it up to 500 ms to notice.
+    if (! runs.empty())
+    {
+        runs.back()->stop.store (true);
+
+        for (int attempt = 0; attempt < 100 && busy.load(); ++attempt)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+
+    joinFinishedRuns();
+
+    auto run = std::make_unique<Run>();
+
+    {
+        // Taken with both data locks, so a worker that checks it is still current while it
+        // publishes either finishes publishing first or sees it has been overtaken.
+        const std::lock_guard<std::mutex> samplesGuard (samplesMutex);
+        const std::lock_guard<std::mutex> framesGuard (framesMutex);
+        const std::lock_guard<std::mutex> runGuard (runLock);
+        run->generation = generation.load() + 1;
+        generation.store (run->generation);
+        busy.store (true);
+        progress.store (0.01f);
+    }
+
+    auto& started = *run;
+    runs.push_back (std::move (run));
+    started.thread = std::thread ([this, &started, path = filePath, newBpm, newOffsetBeats]
+                                  { runAnalysisJob (started, path, newBpm, newOffsetBeats); });
 }
 
-void ReferenceAudio::cancelAnalysis()
+bool ReferenceAudio::cancelAnalysis()
 {
-    if (busy.load())
-        stopRequested.exchange (true);
+    if (! busy.load() || runs.empty())
+        return false;
+
+    const std::lock_guard<std::mutex> samplesGuard (samplesMutex);
+    const std::lock_guard<std::mutex> framesGuard (framesMutex);
+    return runs.back()->stop.exchange (true);
 }
 
+void ReferenceAudio::joinFinishedRuns()
+{
+    for (auto it = runs.begin(); it != runs.end();)
+    {
+        if ((*it)->finished.load())
+        {
+            if ((*it)->thread.joinable())
+                (*it)->thread.join();
+            it = runs.erase (it);
+        }
+        else
+        {
+            ++it; // still winding down after its stop; joined by a later start or the destructor
+        }
+    }
+}
+
+bool ReferenceAudio::isCurrent (const Run& run) const noexcept
+{
+    return run.generation == generation.load() && ! run.stop.load();
+}
+
+void ReferenceAudio::setProgressIfCurrent (const Run& run, float value)
+{
+    const std::lock_guard<std::mutex> guard (runLock);
+    if (isCurrent (run))
+        progress.store (value);
+}
+
+void ReferenceAudio::runAnalysisJob (Run& run, juce::String filePath, double analysisBpm, double analysisOffset)
+{
+    try
+    {
+        analyseFile (run, filePath, analysisBpm, analysisOffset);
+    }
+    catch (...)
+    {
+        // A file the decoder or the memory cannot cope with ends the analysis like an unreadable one.
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (runLock);
+        if (run.generation == generation.load())
+            busy.store (false);
+    }
+
+    run.finished.store (true);
+}
+
+bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double analysisBpm, double analysisOffset)
+{
+    const int hop = SpectrogramAnalysis::hopForQuality (quality.load());
+    const auto stopped = [&run] { return run.stop.load(); };
+
+    std::vector<float> mono;
+    double rate = 0.0;
+
+    if (! decodeToMono (filePath, mono, rate, stopped))
+    {
+        if (! stopped())
+            setProgressIfCurrent (run, 0.0f);
+        return false;
+    }
+
+    setProgressIfCurrent (run, 0.15f);
+
+    // The file is built outside the lock and swapped in, so mixing goes on while it decodes.
+    // The analysis below reads the same samples through its own reference.
+    const auto decoded = std::make_shared<const std::vector<float>> (std::move (mono));
+    std::shared_ptr<const std::vector<float>> previous;
+    {
+        const std::lock_guard<std::mutex> guard (samplesMutex);
+        if (! isCurrent (run))
+            return false;
+
+        previous = std::exchange (monoSamples, decoded);
+        fileSampleRate = rate;
+        bpm = analysisBpm;
+        offsetBeats = analysisOffset;
+        numSamples.store ((int) decoded->size());
+    }
+    previous.reset(); // the previous file is freed here, outside the lock
+
+    std::vector<SpectrogramFrame> newFrames;
+    const bool complete = SpectrogramAnalysis::analyse (*decoded, rate, analysisBpm, analysisOffset, hop, newFrames, stopped,
+                                                        [this, &run] (float done) { setProgressIfCurrent (run, done * 0.8f + 0.15f); });
+    if (! complete)
+        return false;
+
+    {
+        const std::lock_guard<std::mutex> guard (framesMutex);
+        if (! isCurrent (run))
+            return false;
+
+        frames.swap (newFrames);
+        fileName = juce::File (filePath).getFileName();
+    }
+
+    setProgressIfCurrent (run, 1.0f);
+    return true;
+}
+
+//==============================================================================
 bool ReferenceAudio::hasSpectrogram() const
 {
     const std::lock_guard<std::mutex> guard (framesMutex);
     return ! frames.empty();
+}
+
+std::vector<SpectrogramFrame> ReferenceAudio::getSpectrogramFrames() const
+{
+    const std::lock_guard<std::mutex> guard (framesMutex);
+    return frames;
 }
 
 juce::String ReferenceAudio::getFileName() const
@@ -28,19 +225,25 @@ juce::String ReferenceAudio::getFileName() const
     return fileName;
 }
 
+double ReferenceAudio::getFileSampleRate() const
+{
+    const std::lock_guard<std::mutex> guard (samplesMutex);
+    return fileSampleRate;
+}
+
 void ReferenceAudio::clear()
 {
+    std::vector<SpectrogramFrame> releasedFrames;
     {
         const std::lock_guard<std::mutex> guard (framesMutex);
-        frames.clear();
+        releasedFrames.swap (frames);
         fileName.clear();
     }
 
-    std::vector<float> released; // freed after the lock so the audio thread is kept out only briefly
-
+    std::shared_ptr<const std::vector<float>> released; // freed after the lock
     {
         const std::lock_guard<std::mutex> guard (samplesMutex);
-        released.swap (monoSamples);
+        released = std::exchange (monoSamples, nullptr);
         numSamples.store (0);
     }
 }
@@ -48,16 +251,17 @@ void ReferenceAudio::clear()
 void ReferenceAudio::setSamples (std::vector<float> samples, double newFileSampleRate, double newBpm, double newOffsetBeats)
 {
     const auto count = (int) samples.size();
+    std::shared_ptr<const std::vector<float>> previous = std::make_shared<const std::vector<float>> (std::move (samples));
 
     {
         const std::lock_guard<std::mutex> guard (samplesMutex);
-        samples.swap (monoSamples);
+        std::swap (previous, monoSamples);
         fileSampleRate = newFileSampleRate;
         bpm = newBpm;
         offsetBeats = newOffsetBeats;
         numSamples.store (count);
     }
-    // `samples` now holds the previous file and is freed here, outside the lock.
+    // `previous` now holds the previous file and is freed here, outside the lock.
 }
 
 void ReferenceAudio::mixIntoBuffer (juce::AudioBuffer<float>& buffer, double beatAtBlockStart, double beatsPerSample)
@@ -66,12 +270,13 @@ void ReferenceAudio::mixIntoBuffer (juce::AudioBuffer<float>& buffer, double bea
         return;
 
     std::unique_lock<std::mutex> guard (samplesMutex, std::try_to_lock);
-    if (! guard.owns_lock() || monoSamples.empty())
+    if (! guard.owns_lock() || monoSamples == nullptr || monoSamples->empty())
         return;
 
+    const auto& samples = *monoSamples;
     const float mixGain = gain.load();
     const double secondsPerBeat = 60.0 / bpm;
-    const auto length = (double) monoSamples.size();
+    const auto length = (double) samples.size();
     const int numChannels = buffer.getNumChannels();
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -82,7 +287,7 @@ void ReferenceAudio::mixIntoBuffer (juce::AudioBuffer<float>& buffer, double bea
         if (! (position > -1.0 && position < length))
             continue;
 
-        const float value = mixGain * monoSamples[(size_t) (int) position];
+        const float value = mixGain * samples[(size_t) (int) position];
 
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.addSample (channel, i, value);

@@ -5,8 +5,10 @@
 #include "engine/InstanceRegistry.h"
 #include "engine/Processor.h"
 #include "pianoroll/interaction/MidiExport.h"
+#include "pianoroll/view/OscilloscopeFeeds.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/ScaleDefinitions.h"
+#include "sound/Oscilloscope.h"
 #include "sound/ReferenceAudio.h"
 
 using namespace PianoRollLayout;
@@ -24,6 +26,10 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
 PianoRollEditor::~PianoRollEditor()
 {
     stopTimer();
+
+    // Nobody reads the scope's ring once its window is gone.
+    if (oscilloscope != nullptr && processor != nullptr)
+        processor->scopeEnabled = false;
 
     // Floating children go before the members they might read.
     for (auto* slot : { &simplifyDialog, &chopDialog, &scaleHighlightDialog, &keyboardMidiDialog, &oscilloscope })
@@ -456,10 +462,13 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 void PianoRollEditor::toggleOscilloscope()
 {
-    if (oscilloscope != nullptr && oscilloscope->isVisible())
+    if (oscilloscope != nullptr)
     {
-        if (auto* timer = dynamic_cast<juce::Timer*> (oscilloscope.get()))
-            timer->stopTimer();
+        if (auto* scope = dynamic_cast<Oscilloscope*> (oscilloscope.get()))
+        {
+            scope->active = false;
+            scope->stopTimer();
+        }
 
         if (processor != nullptr)
             processor->scopeEnabled = false;
@@ -468,7 +477,41 @@ void PianoRollEditor::toggleOscilloscope()
         removeChildComponent (oscilloscope.get());
         oscilloscope.reset();
         repaint();
+        return;
     }
+
+    if (processor == nullptr)
+        return;
+
+    auto scope = std::make_unique<Oscilloscope> (*processor);
+    scope->sampleRate = processor->getSampleRate();
+    scope->bpm = processor->currentBpm.load();
+
+    const int width = juce::jmin (420, getWidth() - 80);
+    const int centreX = 40 + (getWidth() - 40) / 2;
+    scope->setBounds (centreX - width / 2, 100, width, 220);
+
+    // The scope owns these and is deleted by onClose, so the toggle is its last action.
+    scope->onClose = [this] { toggleOscilloscope(); };
+    scope->getNoteFrequency = [this] (int id) { return noteFrequencyAtBeat (notes, id, playheadBeat.load()); };
+    scope->getLearnNote = [this] { return noteToFollow (notes, selectedNoteId, selectedNoteIds); };
+
+    if (selectedNoteId >= 0)
+    {
+        scope->setMidiNoteId (selectedNoteId);
+        const auto followed = noteToFollow (notes, selectedNoteId, {});
+        if (followed.first >= 0)
+            scope->setNoteFrequency (440.0f * std::pow (2.0f, (float) (followed.second - 69) / 12.0f));
+    }
+
+    auto* shown = scope.get();
+    oscilloscope = std::move (scope);
+    addAndMakeVisible (*shown);
+    shown->active = true;
+    processor->scopeEnabled = true;
+    shown->startTimer (33);
+    shown->toFront (false);
+    repaint();
 }
 
 void PianoRollEditor::resetHelpOverlay()

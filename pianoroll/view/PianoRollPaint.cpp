@@ -5,6 +5,7 @@
 #include "engine/Curves.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/ScaleDefinitions.h"
+#include "sound/Oscilloscope.h"
 
 #include <cmath>
 
@@ -16,6 +17,10 @@ void PianoRollEditor::paint (juce::Graphics& g)
     if (noteStore.changeCount() != syncedChangeCount)
         syncNotesFromModel();
     totalBeats = computeTotalBeats();
+
+    if (auto* scope = dynamic_cast<Oscilloscope*> (oscilloscope.get()))
+        if (scope->getTriggerMode() == Oscilloscope::midiMode && selectedNoteId >= 0)
+            scope->setMidiNoteId (selectedNoteId);
 
     const auto& theme = ThemeManager::getInstance();
     g.fillAll (theme.getBackgroundColour());
