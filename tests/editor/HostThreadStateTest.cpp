@@ -29,8 +29,14 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
         source.getStateInformation (restoreBlock);
     }
 
+    // The processor starts with the format's default zooms, which differ; one tick hands it the
+    // piano roll's equal ones before the host starts saving.
+    roll().horizontalZoom = roll().verticalZoom = 1.0f;
+    tick();
+
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 }, torn { 0 }, unreadable { 0 };
+    juce::String firstTorn; // written by the host thread, read after it has ended
     std::thread host ([&]
     {
         while (! stop.load())
@@ -40,7 +46,10 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
             if (auto xml = parse (saved))
             {
                 if (xml->getDoubleAttribute ("viewZoomX") != xml->getDoubleAttribute ("viewZoomY"))
-                    ++torn;
+                {
+                    if (torn++ == 0)
+                        firstTorn = xml->getStringAttribute ("viewZoomX") + " / " + xml->getStringAttribute ("viewZoomY");
+                }
             }
             else
             {
@@ -65,7 +74,7 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
     stop = true;
     host.join();
     EXPECT_GE (saves.load(), 20);
-    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (torn.load(), 0) << firstTorn;
     EXPECT_EQ (unreadable.load(), 0);
 }
 } // namespace
