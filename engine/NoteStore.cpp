@@ -238,21 +238,7 @@ void NoteStore::redo()
 
 bool NoteStore::editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit)
 {
-    std::lock_guard<std::mutex> guard (lock);
-    const auto& notes = current->notes;
-    const int index = indexOf (notes, id);
-    if (index < 0)
-        return false;
-    NoteData changed = *notes[(size_t) index];
-    if (! edit (changed))
-        return false;
-
-    pushBounded (undoStack, current);
-    redoStack.clear();
-    SharedNoteList next = notes;
-    next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
-    commitLocked (std::move (next));
-    return true;
+    return editNote (id, edit, true, true);
 }
 
 //==============================================================================

@@ -158,8 +158,9 @@ private:
 
     // Runs `edit` on a copy of the note and commits the copy when `edit` reports a change
     // (it returns false to change nothing, as for an index out of range).
+    // With `withUndo` the state before the change is pushed onto the history first.
     template <typename Edit>
-    bool editNote (int id, Edit&& edit, bool publishToAudio = true)
+    bool editNote (int id, Edit&& edit, bool publishToAudio = true, bool withUndo = false)
     {
         std::lock_guard<std::mutex> guard (lock);
         const auto& notes = current->notes;
@@ -169,6 +170,11 @@ private:
         NoteData changed = *notes[(size_t) index];
         if (! edit (changed))
             return false;
+        if (withUndo)
+        {
+            pushBounded (undoStack, current);
+            redoStack.clear();
+        }
         SharedNoteList next = notes;
         next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
         commitLocked (std::move (next), publishToAudio);

@@ -1,5 +1,7 @@
 #include "hosting/PluginHost.h"
 
+#include "formats/Base64Block.h"
+
 #include "editor/AppSettings.h"
 #include "hosting/PluginFolders.h"
 
@@ -478,7 +480,7 @@ void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
             return;
 
         juce::MemoryBlock state;
-        if (state.fromBase64Encoding (stateXml->getAllSubText()))
+        if (decodeBase64Block (stateXml->getAllSubText(), state))
             processor->setStateInformation (state.getData(), (int) state.getSize());
     });
 }
