@@ -1,20 +1,30 @@
 // Feeds arbitrary bytes to the LFO preset and waveform readers, as if they were a file's contents.
 #include "generators/LfoFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace
 {
+// The files' number form keeps about 16 significant digits (the format's text is fixed), so a
+// value read back may differ from the one written in its last binary digits, never more.
+bool nearlyEqual (double a, double b)
+{
+    return std::abs (a - b) <= 1.0e-12 * std::max (1.0, std::max (std::abs (a), std::abs (b)));
+}
+
 bool samePoints (const PointList& a, const PointList& b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].time != b[i].time || a[i].value != b[i].value || a[i].handleInX != b[i].handleInX
-            || a[i].handleInY != b[i].handleInY || a[i].handleOutX != b[i].handleOutX
-            || a[i].handleOutY != b[i].handleOutY || a[i].handlesBroken != b[i].handlesBroken)
+        if (! nearlyEqual (a[i].time, b[i].time) || ! nearlyEqual (a[i].value, b[i].value)
+            || ! nearlyEqual (a[i].handleInX, b[i].handleInX) || ! nearlyEqual (a[i].handleInY, b[i].handleInY)
+            || ! nearlyEqual (a[i].handleOutX, b[i].handleOutX) || ! nearlyEqual (a[i].handleOutY, b[i].handleOutY)
+            || a[i].handlesBroken != b[i].handlesBroken)
             return false;
     return true;
 }
@@ -40,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         const auto text = lfoPresetToJson (preset.cycles, preset.depth, preset.shape);
         const auto again = parseLfoPreset (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        check (again.wasOk() && again.cycles == preset.cycles && again.depth == preset.depth
+        check (again.wasOk() && nearlyEqual (again.cycles, preset.cycles) && nearlyEqual (again.depth, preset.depth)
                && samePoints (again.shape, preset.shape));
     }
 
