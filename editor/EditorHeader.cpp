@@ -2,7 +2,7 @@
 #include "editor/ToolbarIcons.h"
 
 #include "editor/AppSettings.h"
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"

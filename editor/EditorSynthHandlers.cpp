@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/ButtonPalette.h"
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "engine/Processor.h"
 #include "hosting/MpeRecordingDialog.h"

@@ -1,6 +1,6 @@
 #include "editor/MidiDragButton.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 
 namespace

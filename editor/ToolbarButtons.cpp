@@ -1,6 +1,6 @@
 #include "editor/ToolbarButtons.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "editor/ToolbarIcons.h"
 

@@ -1,6 +1,6 @@
 #include "generators/ArpDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/Arpeggiator.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "generators/ChopDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/ChopSlices.h"
 #include "generators/DialogWidgetHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "generators/DialogFrame.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 
 juce::Rectangle<int> DialogFrameStyle::titleBounds (int width) const
 {

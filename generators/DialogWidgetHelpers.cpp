@@ -1,6 +1,6 @@
 #include "generators/DialogWidgetHelpers.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogFrame.h"
 #include "generators/WaveformCanvas.h"
 #include "generators/WaveformIconButton.h"

@@ -1,6 +1,6 @@
 #include "generators/GlowButton.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 
 void callOnReleaseInside (const juce::Component& button, const juce::MouseEvent& e,
                           const std::function<void()>& onClick)

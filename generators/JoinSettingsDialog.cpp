@@ -1,6 +1,6 @@
 #include "generators/JoinSettingsDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/JoinLengths.h"
 

@@ -1,6 +1,6 @@
 #include "generators/KeyboardMidiDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/ComputerKeyboardMap.h"

@@ -1,6 +1,6 @@
 #include "generators/LFODialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "engine/Curves.h"
 #include "generators/LfoFiles.h"
 #include "generators/LfoGenerator.h"

@@ -1,6 +1,6 @@
 #include "generators/RampDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/TimeReadout.h"
 

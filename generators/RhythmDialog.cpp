@@ -1,6 +1,6 @@
 #include "generators/RhythmDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogWidgetHelpers.h"
 
 RhythmDialog::RhythmDialog() : StripDraggedDialog (52), presets (rhythmPresets())

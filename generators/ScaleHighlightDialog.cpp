@@ -1,6 +1,6 @@
 #include "generators/ScaleHighlightDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "generators/DialogFrame.h"
 #include "generators/DialogWidgetHelpers.h"

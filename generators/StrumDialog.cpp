@@ -1,6 +1,6 @@
 #include "generators/StrumDialog.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/TimeReadout.h"
 

@@ -1,6 +1,6 @@
 #include "hosting/HostedPluginEditor.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "hosting/PluginCatalog.h"
 

@@ -1,6 +1,6 @@
 #include "hosting/ParamMappingStrip.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "engine/Processor.h"
 

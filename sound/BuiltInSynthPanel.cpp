@@ -1,6 +1,6 @@
 #include "sound/BuiltInSynthPanel.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "sound/BuiltInSynthEngine.h"
 

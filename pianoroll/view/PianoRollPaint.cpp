@@ -1,6 +1,6 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 #include "engine/Curves.h"
 #include "pianoroll/view/PianoRollGeometry.h"

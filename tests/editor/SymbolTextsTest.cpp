@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/MainMenu.h"
 #include "tests/support/GlyphCheck.h"
 #include "ui/SymbolFallback.h"

@@ -1,5 +1,5 @@
 #include "editor/ButtonPalette.h"
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "editor/ThemeManager.h"
 
 #include <gtest/gtest.h>

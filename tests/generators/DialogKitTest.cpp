@@ -3,7 +3,7 @@
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/WaveformIconButton.h"
 
-#include "editor/Fonts.h"
+#include "ui/Fonts.h"
 #include "generators/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
