@@ -1,7 +1,7 @@
 #include "editor/BpmDisplay.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 
 #include "editor/AppSettings.h"
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 

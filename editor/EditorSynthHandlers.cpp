@@ -2,7 +2,7 @@
 
 #include "editor/ButtonPalette.h"
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "hosting/MpeRecordingDialog.h"
 #include "hosting/RoutingDialog.h"

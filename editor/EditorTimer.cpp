@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/AppSettings.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "pianoroll/view/PianoRollGeometry.h"

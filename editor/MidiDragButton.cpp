@@ -1,7 +1,7 @@
 #include "editor/MidiDragButton.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "editor/StatusBar.h"
 
 #include "editor/AppSettings.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "editor/ToolbarButtons.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "editor/ToolbarIcons.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "generators/KeyboardMidiDialog.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/ComputerKeyboardMap.h"
 #include "generators/DialogFrame.h"

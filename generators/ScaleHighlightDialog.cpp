@@ -1,7 +1,7 @@
 #include "generators/ScaleHighlightDialog.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "generators/DialogFrame.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/JustTuning.h"

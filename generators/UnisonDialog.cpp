@@ -1,7 +1,7 @@
 #include "generators/UnisonDialog.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "generators/DialogWidgetHelpers.h"
 #include "generators/UnisonVoices.h"
 

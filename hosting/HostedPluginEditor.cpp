@@ -1,7 +1,7 @@
 #include "hosting/HostedPluginEditor.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "hosting/PluginCatalog.h"
 
 namespace

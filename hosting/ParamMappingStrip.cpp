@@ -1,7 +1,7 @@
 #include "hosting/ParamMappingStrip.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "hosting/RoutingDialog.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "sound/BuiltInSamplerPanel.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "sound/BuiltInSamplerEngine.h"
 
 BuiltInSamplerPanel::BuiltInSamplerPanel()

@@ -1,7 +1,7 @@
 #include "sound/BuiltInSynthPanel.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "sound/BuiltInSynthEngine.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/Curves.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/ScaleDefinitions.h"

@@ -1,5 +1,5 @@
 #include "editor/BpmDisplay.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
 

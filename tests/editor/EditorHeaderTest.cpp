@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "platform/HostKeyForwarder.h"
 
 using editor_test::EditorFixture;

@@ -1,7 +1,7 @@
 #include "editor/AppSettings.h"
 #include "editor/ShortcutManager.h"
 #include "editor/StatusBar.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"
 #include "NoteFixtures.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "tests/support/ViewStateEdit.h"
 #include "engine/NoteXml.h"
 #include "engine/Processor.h"

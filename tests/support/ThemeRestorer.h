@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <memory>
 

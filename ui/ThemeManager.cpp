@@ -1,4 +1,4 @@
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include "engine/DocumentTheme.h"
 

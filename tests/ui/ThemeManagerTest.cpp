@@ -1,6 +1,6 @@
 #include "editor/ButtonPalette.h"
 #include "ui/Fonts.h"
-#include "editor/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
