@@ -1,7 +1,7 @@
 #include "bench/BenchDocuments.h"
 #include "sound/AudioRender.h"
 #include "sound/BuiltInSynthEngine.h"
-#include "sound/SpectrogramAnalysis.h"
+#include "sound/NoteLevelAnalysis.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -214,7 +214,7 @@ void BM_SpectrogramThreeMinutes (benchmark::State& state)
     std::vector<SpectrogramFrame> frames;
     for (auto _ : state)
     {
-        SpectrogramAnalysis::analyse (mono, rate, 120.0, 0.0, 256, frames, {}, {});
+        NoteLevelAnalysis::analyse (mono, rate, 120.0, 0.0, 256, frames, {}, {});
         benchmark::DoNotOptimize (frames.data());
     }
 

@@ -161,19 +161,20 @@ void NoteStore::replaceAll (NoteList newNotes)
     commitLocked (std::move (next));
 }
 
-const NoteSnapshot* NoteStore::takeLatest (bool& changed) noexcept
+const NoteSnapshot* NoteStore::takeLatest (bool* changed) noexcept
 {
-    handOver.update();
-    const auto* latest = handOver.current();
-    changed = latest != audioLast;
-    audioLast = latest;
-    return latest;
+    // Told by the hand-over itself, not by comparing addresses: a new state may be built where
+    // a freed one was.
+    const bool tookNewer = handOver.update();
+    if (changed != nullptr)
+        *changed = tookNewer;
+    return handOver.current();
 }
 
 bool NoteStore::pullChangedNotes (NoteList& out)
 {
     bool changed = false;
-    const auto* latest = takeLatest (changed);
+    const auto* latest = takeLatest (&changed);
     if (! changed || latest == nullptr)
         return false;
 

@@ -70,9 +70,9 @@ public:
 
     //==============================================================================
     // The audio side: one consumer thread. takeLatest never waits, allocates or frees; it
-    // returns the newest published state (null before the first change) and sets `changed`
-    // when it differs from the one the previous call returned.
-    const NoteSnapshot* takeLatest (bool& changed) noexcept;
+    // returns the newest published state (null before the first change) and, when asked,
+    // says whether this call took it up (it differs from what the previous call returned).
+    const NoteSnapshot* takeLatest (bool* changed = nullptr) noexcept;
 
     // True while a change waits for the audio side.
     bool hasUnpulledChange() const noexcept { return handOver.hasPending(); }
@@ -190,7 +190,6 @@ private:
     int32_t nextId = 1;
     std::atomic<uint64_t> changes { 0 };
     LatestHandOver<NoteSnapshot> handOver;
-    const NoteSnapshot* audioLast = nullptr; // audio side: what takeLatest returned last
 
     // Slices of chopped notes, kept while their note is unchanged (a note's pointer changes
     // with every edit of it). The note is held so its address cannot be reused.

@@ -74,8 +74,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     placeBlock (transport);
 
     // The newest published document; picking it up never waits for the message thread.
-    bool notesChanged = false;
-    playingNotes = noteStore.takeLatest (notesChanged);
+    playingNotes = noteStore.takeLatest();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
 

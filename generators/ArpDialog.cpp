@@ -35,7 +35,7 @@ void setUpButton (juce::TextButton& button, juce::Colour colour)
 }
 } // namespace
 
-ArpDialog::ArpDialog()
+ArpDialog::ArpDialog() : StripDraggedDialog (dialogFrameStyle (DialogKind::arpeggiate).dragStripHeight)
 {
     setUpKnob (rateKnob, 0.0, 6.0, 3.0);
     setUpKnob (gateKnob, 5.0, 100.0, 80.0);
@@ -153,23 +153,8 @@ void ArpDialog::resized()
     cancelButton.setBounds (w - 114, 238, 100, 32);
 }
 
-void ArpDialog::mouseDown (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDown (*this, e);
-}
-
-void ArpDialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void ArpDialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
-}
-
 void ArpDialog::mouseMove (const juce::MouseEvent& e)
 {
-    setMouseCursor (dragStrip.isInStrip (e) ? juce::MouseCursor::DraggingHandCursor
+    setMouseCursor (isInDragStrip (e) ? juce::MouseCursor::DraggingHandCursor
                                             : juce::MouseCursor::NormalCursor);
 }

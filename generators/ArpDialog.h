@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,7 @@
 // start values asynchronously, so an owner that installs its callbacks before returning to the
 // message loop receives the first preview without asking. Nothing outlives the dialog: every
 // opening starts at 1/8, 80 %, "Note", "Up" and seed 42.
-class ArpDialog : public juce::Component
+class ArpDialog : public StripDraggedDialog
 {
 public:
     ArpDialog();
@@ -40,12 +41,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;
 
 private:
     DialogFrameStyle frame = dialogFrameStyle (DialogKind::arpeggiate);
-    DialogDragStrip dragStrip { frame.dragStripHeight };
 };

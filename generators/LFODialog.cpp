@@ -80,7 +80,7 @@ double typedNumber (const juce::Label& label)
 }
 } // namespace
 
-LFODialog::LFODialog()
+LFODialog::LFODialog() : StripDraggedDialog (dialogFrameStyle (DialogKind::lfo).dragStripHeight)
 {
     shapeCanvas.gridColumns = 16;
     shapeCanvas.gridRows = 4;
@@ -516,17 +516,3 @@ void LFODialog::resized()
     cancelButton.setBounds (w - 84, 384, 80, 28);
 }
 
-void LFODialog::mouseDown (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDown (*this, e);
-}
-
-void LFODialog::mouseDrag (const juce::MouseEvent& e)
-{
-    dragStrip.mouseDrag (*this, e);
-}
-
-void LFODialog::mouseUp (const juce::MouseEvent&)
-{
-    dragStrip.mouseUp();
-}

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "generators/DialogFrame.h"
+#include "generators/StripDraggedDialog.h"
 #include "generators/GlowButton.h"
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/WaveformCanvas.h"
@@ -21,7 +22,7 @@
 // into -6..+6 before and back after. The sliders announce their start values asynchronously,
 // so an owner that installs its callbacks before returning to the message loop receives the
 // first preview without asking.
-class LFODialog : public juce::Component
+class LFODialog : public StripDraggedDialog
 {
 public:
     LFODialog();
@@ -81,9 +82,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
 
 private:
     void installCanvasCallbacks();
@@ -97,5 +95,4 @@ private:
                      std::function<void (LFODialog&, const juce::File&)> onChosen);
 
     DialogFrameStyle frame = dialogFrameStyle (DialogKind::lfo);
-    DialogDragStrip dragStrip { frame.dragStripHeight };
 };

@@ -22,6 +22,7 @@ public:
 
 protected:
     virtual void pressBelowStrip (const juce::MouseEvent&) {}
+    bool isInDragStrip (const juce::MouseEvent& e) const noexcept { return dragStrip.isInStrip (e); }
 
 private:
     DialogDragStrip dragStrip;

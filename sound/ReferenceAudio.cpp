@@ -41,7 +41,7 @@ bool decodeToMono (const juce::String& filePath, std::vector<float>& mono, doubl
         if (! reader->read (&slice, 0, count, start, true, true))
             slice.clear();
 
-        const auto part = SpectrogramAnalysis::mixToMono (slice);
+        const auto part = NoteLevelAnalysis::mixToMono (slice);
         std::copy (part.begin(), part.end(), mono.begin() + start);
     }
 
@@ -155,7 +155,7 @@ void ReferenceAudio::runAnalysisJob (Run& run, juce::String filePath, double ana
 
 bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double analysisBpm, double analysisOffset)
 {
-    const int hop = SpectrogramAnalysis::hopForQuality (quality.load());
+    const int hop = NoteLevelAnalysis::hopForQuality (quality.load());
     const auto stopped = [&run] { return run.stop.load(); };
 
     std::vector<float> mono;
@@ -188,7 +188,7 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
     previous.reset(); // the previous file is freed here, outside the lock
 
     std::vector<SpectrogramFrame> newFrames;
-    const bool complete = SpectrogramAnalysis::analyse (*decoded, rate, analysisBpm, analysisOffset, hop, newFrames, stopped,
+    const bool complete = NoteLevelAnalysis::analyse (*decoded, rate, analysisBpm, analysisOffset, hop, newFrames, stopped,
                                                         [this, &run] (float done) { setProgressIfCurrent (run, done * 0.8f + 0.15f); });
     if (! complete)
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/SpectrogramAnalysis.h"
+#include "sound/NoteLevelAnalysis.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,7 +30,7 @@ public:
     std::atomic<float> intensity { 1.5f };      // 0..4
     std::atomic<bool> playing { false };        // mix the file into the output
     std::atomic<float> gain { 0.5f };           // 0..1
-    std::atomic<int> quality { 2 };             // analysis hop, see SpectrogramAnalysis::hopForQuality
+    std::atomic<int> quality { 2 };             // analysis hop, see NoteLevelAnalysis::hopForQuality
 
     // Message thread. Stops a running analysis (waiting up to 500 ms for it to notice) and
     // starts a new one on a thread of its own; does not wait for the new one.

@@ -82,7 +82,7 @@ TEST (NoteStoreHandOver, WholeReplacementsArriveWhole)
     while (! done.load())
     {
         bool changed = false;
-        const auto* state = store.takeLatest (changed);
+        const auto* state = store.takeLatest (&changed);
         if (state == nullptr || ! changed)
             continue;
         ++seen;
@@ -98,7 +98,7 @@ TEST (NoteStoreHandOver, WholeReplacementsArriveWhole)
 
     EXPECT_EQ (torn, 0);
     bool changed = false;
-    const auto* last = store.takeLatest (changed);
+    const auto* last = store.takeLatest (&changed);
     ASSERT_NE (last, nullptr);
     EXPECT_EQ (last->notes.size(), large.size()); // round 199 was the large one
     EXPECT_GT (seen, 0);
@@ -116,7 +116,7 @@ TEST (NoteStoreHandOver, ChoppedNotesArriveCutIntoSlices)
     store.createNote (64, 4.0, 1.0);
 
     bool changed = false;
-    const auto* state = store.takeLatest (changed);
+    const auto* state = store.takeLatest (&changed);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->notes.size(), 2u);
     EXPECT_EQ (state->playback.size(), 1u + chopSliceCount (*store.findNote (id)));
@@ -125,7 +125,7 @@ TEST (NoteStoreHandOver, ChoppedNotesArriveCutIntoSlices)
     // Unchanged chopped notes keep their slices across an edit of another note.
     const auto firstSlice = state->playback.front();
     store.moveNote (state->notes[1]->id, 65, 4.0);
-    const auto* next = store.takeLatest (changed);
+    const auto* next = store.takeLatest (&changed);
     ASSERT_TRUE (changed);
     EXPECT_EQ (next->playback.front(), firstSlice);
 }

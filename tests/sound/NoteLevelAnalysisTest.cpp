@@ -1,5 +1,5 @@
 #include "sound/ReferenceAudio.h"
-#include "sound/SpectrogramAnalysis.h"
+#include "sound/NoteLevelAnalysis.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -69,25 +69,25 @@ protected:
 };
 
 //==============================================================================
-TEST (SpectrogramAnalysis, HopFollowsQuality)
+TEST (NoteLevelAnalysis, HopFollowsQuality)
 {
     const std::pair<int, int> cases[] = { { 1, 512 }, { 2, 256 }, { 3, 128 }, { 4, 64 }, { 0, 256 }, { 9, 256 } };
     for (const auto& [quality, hop] : cases)
-        EXPECT_EQ (SpectrogramAnalysis::hopForQuality (quality), hop) << "quality " << quality;
+        EXPECT_EQ (NoteLevelAnalysis::hopForQuality (quality), hop) << "quality " << quality;
 }
 
-TEST (SpectrogramAnalysis, KeysFallOnTheNearestBin)
+TEST (NoteLevelAnalysis, KeysFallOnTheNearestBin)
 {
     // Bins are rate / 2048 apart: 21.5 Hz at 44.1 kHz.
     for (int note : { 21, 45, 69, 93, 107 })
     {
         const double hz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-        EXPECT_EQ (SpectrogramAnalysis::FrameAnalyser::binForNote (note, 44100.0), (int) std::floor (hz * 2048.0 / 44100.0 + 0.5))
+        EXPECT_EQ (NoteLevelAnalysis::FrameAnalyser::binForNote (note, 44100.0), (int) std::floor (hz * 2048.0 / 44100.0 + 0.5))
             << "note " << note;
     }
 }
 
-TEST (SpectrogramAnalysis, SineLevelsMatchTheWindowedMagnitude)
+TEST (NoteLevelAnalysis, SineLevelsMatchTheWindowedMagnitude)
 {
     const double rate = 44100.0;
 
@@ -104,7 +104,7 @@ TEST (SpectrogramAnalysis, SineLevelsMatchTheWindowedMagnitude)
     {
         SCOPED_TRACE (c.what);
         const auto samples = sine (c.hz, rate, 2048, c.amplitude);
-        SpectrogramAnalysis::FrameAnalyser analyser (rate);
+        NoteLevelAnalysis::FrameAnalyser analyser (rate);
         std::array<float, 128> levels {};
         analyser.analyse (samples.data(), levels);
 
@@ -117,9 +117,9 @@ TEST (SpectrogramAnalysis, SineLevelsMatchTheWindowedMagnitude)
     }
 }
 
-TEST (SpectrogramAnalysis, SilenceAndSharedLowBins)
+TEST (NoteLevelAnalysis, SilenceAndSharedLowBins)
 {
-    SpectrogramAnalysis::FrameAnalyser analyser (44100.0);
+    NoteLevelAnalysis::FrameAnalyser analyser (44100.0);
     std::array<float, 128> levels {};
 
     const std::vector<float> silence (2048, 0.0f);
@@ -135,7 +135,7 @@ TEST (SpectrogramAnalysis, SilenceAndSharedLowBins)
     EXPECT_EQ (levels[22], levels[23]);
 }
 
-TEST (SpectrogramAnalysis, MonoMixIsTheChannelMean)
+TEST (NoteLevelAnalysis, MonoMixIsTheChannelMean)
 {
     juce::AudioBuffer<float> stereo (2, 3);
     const float left[] = { 1.0f, 0.5f, -1.0f };
@@ -146,7 +146,7 @@ TEST (SpectrogramAnalysis, MonoMixIsTheChannelMean)
         stereo.setSample (1, i, right[i]);
     }
 
-    const auto mono = SpectrogramAnalysis::mixToMono (stereo);
+    const auto mono = NoteLevelAnalysis::mixToMono (stereo);
     ASSERT_EQ (mono.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ (mono[(size_t) i], (left[i] + right[i]) / 2.0f);

@@ -1,9 +1,9 @@
-#include "sound/SpectrogramAnalysis.h"
+#include "sound/NoteLevelAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace SpectrogramAnalysis
+namespace NoteLevelAnalysis
 {
 namespace
 {
@@ -169,4 +169,4 @@ bool analyse (const std::vector<float>& mono, double sampleRate, double bpm, dou
 
     return true;
 }
-} // namespace SpectrogramAnalysis
+} // namespace NoteLevelAnalysis

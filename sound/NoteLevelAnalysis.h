@@ -16,7 +16,7 @@ struct SpectrogramFrame
 
 // The reference track's pitch spectrogram: 2048-sample Hann windows, one Goertzel filter per
 // piano key on the FFT bin nearest the key's frequency, levels in dB mapped from -60..0 to 0..1.
-namespace SpectrogramAnalysis
+namespace NoteLevelAnalysis
 {
 constexpr int windowSize = 2048;
 constexpr int lowestNote = 21;
@@ -60,4 +60,4 @@ private:
 bool analyse (const std::vector<float>& mono, double sampleRate, double bpm, double offsetBeats, int hop,
               std::vector<SpectrogramFrame>& out, const std::function<bool()>& shouldStop,
               const std::function<void (float)>& progress);
-} // namespace SpectrogramAnalysis
+} // namespace NoteLevelAnalysis
