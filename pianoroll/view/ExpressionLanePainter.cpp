@@ -35,6 +35,25 @@ juce::Rectangle<float> clippedSpan (float a, float b, float y, float h, float ri
     return { l, y, std::max (0.0f, r - l), h };
 }
 
+// The header's range selection across a note's span, clipped to [40, right].
+juce::Rectangle<float> rangeBox (const NoteSpan& span, const ExpressionLaneState::RangeSelection& range,
+                                 float y, float h, float right)
+{
+    const float a = span.startX + span.width() * (float) std::min (range.t0, range.t1);
+    const float b = span.startX + span.width() * (float) std::max (range.t0, range.t1);
+    return clippedSpan (a, b, y, h, right);
+}
+
+// A filled band with a 1-px edge at each end.
+void paintBand (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill, juce::Colour edge)
+{
+    g.setColour (fill);
+    g.fillRect (box);
+    g.setColour (edge);
+    g.drawVerticalLine ((int) box.getX(), box.getY(), box.getBottom());
+    g.drawVerticalLine ((int) box.getRight(), box.getY(), box.getBottom());
+}
+
 void drawToggle (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& text, bool on,
                  juce::Colour onFill, juce::Colour onOutline, juce::Colour offFill, juce::Colour offOutline,
                  const PanelPalette& p, float fontHeight)
@@ -132,24 +151,12 @@ void paintHeaderRow (juce::Graphics& g, const ExpressionLaneState& s, const Expr
         return;
 
     const auto span = noteSpan (v, *note);
-    const auto spanBox = clippedSpan (span.startX, span.endX, hy, headerRowHeight, w);
-    g.setColour (juce::Colour (0x1852a0ffu));
-    g.fillRect (spanBox);
-    g.setColour (juce::Colour (0x6652a0ffu));
-    g.drawVerticalLine ((int) spanBox.getX(), hy, hy + headerRowHeight);
-    g.drawVerticalLine ((int) spanBox.getRight(), hy, hy + headerRowHeight);
+    paintBand (g, clippedSpan (span.startX, span.endX, hy, headerRowHeight, w),
+               juce::Colour (0x1852a0ffu), juce::Colour (0x6652a0ffu));
 
     if (s.laneSelection.active && s.laneSelection.noteId == note->id)
-    {
-        const float a = span.startX + span.width() * (float) std::min (s.laneSelection.t0, s.laneSelection.t1);
-        const float b = span.startX + span.width() * (float) std::max (s.laneSelection.t0, s.laneSelection.t1);
-        const auto box = clippedSpan (a, b, hy, headerRowHeight, w);
-        g.setColour (juce::Colour (0x55ff3333u));
-        g.fillRect (box);
-        g.setColour (juce::Colour (0xccff3333u));
-        g.drawVerticalLine ((int) box.getX(), hy, hy + headerRowHeight);
-        g.drawVerticalLine ((int) box.getRight(), hy, hy + headerRowHeight);
-    }
+        paintBand (g, rangeBox (span, s.laneSelection, hy, headerRowHeight, w),
+                   juce::Colour (0x55ff3333u), juce::Colour (0xccff3333u));
 
     if (s.lanePasteCursor.set && s.lanePasteCursor.noteId == note->id)
     {
@@ -533,17 +540,8 @@ void paintExpressionCurveLane (juce::Graphics& g, const ExpressionLaneState& s, 
         if (s.laneSelection.active && s.laneSelection.noteId >= 0)
         {
             if (const auto* n = v.findNote (s.laneSelection.noteId))
-            {
-                const auto span = noteSpan (v, *n);
-                const float a = span.startX + span.width() * (float) std::min (s.laneSelection.t0, s.laneSelection.t1);
-                const float b = span.startX + span.width() * (float) std::max (s.laneSelection.t0, s.laneSelection.t1);
-                const auto box = clippedSpan (a, b, r.getY(), r.getHeight(), r.getRight());
-                g.setColour (juce::Colour (0x18ff3333u));
-                g.fillRect (box);
-                g.setColour (juce::Colour (0x66ff3333u));
-                g.drawVerticalLine ((int) box.getX(), r.getY(), r.getBottom());
-                g.drawVerticalLine ((int) box.getRight(), r.getY(), r.getBottom());
-            }
+                paintBand (g, rangeBox (noteSpan (v, *n), s.laneSelection, r.getY(), r.getHeight(), r.getRight()),
+                           juce::Colour (0x18ff3333u), juce::Colour (0x66ff3333u));
         }
     }
 

@@ -186,34 +186,23 @@ Action mouseDown (juce::Point<float> pos, PlaybackPanelState& s, const PlaybackP
 {
     if (s.startBarValueBounds.contains (pos))
         return Action::startBarPrompt;
-
-    if (s.startBarMinusBounds.contains (pos))
-    {
-        s.loopStartBar = stepDown (s.loopStartBar);
-        s.pressedStepButton = 1;
-        return Action::changed;
-    }
-    if (s.startBarPlusBounds.contains (pos))
-    {
-        s.loopStartBar = stepUp (s.loopStartBar);
-        s.pressedStepButton = 2;
-        return Action::changed;
-    }
-
     if (s.loopCountValueBounds.contains (pos))
         return Action::loopCountPrompt;
 
-    if (s.loopCountMinusBounds.contains (pos))
+    // The four step buttons with the value each moves.
+    struct Stepper { const juce::Rectangle<float>& bounds; double& value; bool up; int id; };
+    const Stepper steppers[] = { { s.startBarMinusBounds, s.loopStartBar, false, 1 },
+                                 { s.startBarPlusBounds, s.loopStartBar, true, 2 },
+                                 { s.loopCountMinusBounds, s.loopCount, false, 3 },
+                                 { s.loopCountPlusBounds, s.loopCount, true, 4 } };
+    for (const auto& stepper : steppers)
     {
-        s.loopCount = stepDown (s.loopCount);
-        s.pressedStepButton = 3;
-        return Action::changed;
-    }
-    if (s.loopCountPlusBounds.contains (pos))
-    {
-        s.loopCount = stepUp (s.loopCount);
-        s.pressedStepButton = 4;
-        return Action::changed;
+        if (stepper.bounds.contains (pos))
+        {
+            stepper.value = stepper.up ? stepUp (stepper.value) : stepDown (stepper.value);
+            s.pressedStepButton = stepper.id;
+            return Action::changed;
+        }
     }
 
     if (s.playbackToggleBounds.contains (pos))

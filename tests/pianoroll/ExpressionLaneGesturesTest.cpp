@@ -12,19 +12,6 @@ using namespace ExpressionLane;
 
 namespace
 {
-PointList points (std::initializer_list<std::pair<double, double>> tv)
-{
-    PointList out;
-    for (const auto& [t, v] : tv)
-    {
-        PitchPoint p;
-        p.time = t;
-        p.value = v;
-        out.push_back (p);
-    }
-    return out;
-}
-
 // A lane over a real note store, with the piano roll's services recorded.
 class ExpressionLaneGesturesTest : public ::testing::Test
 {
@@ -253,7 +240,7 @@ protected:
 
 TEST_F (CurveLaneTest, PressOnEmptyContentAddsASnappedPointAndDragsIt)
 {
-    setPressure (points ({ { 0.0, 0.5 }, { 1.0, 0.5 } }));
+    setPressure (PointList { pt (0.0, 0.5), pt (1.0, 0.5) });
     const size_t before = store.undoDepth();
 
     // Beat 3.1 snaps to beat 3 (note time 0.25); value 0.6 snaps to 0.5 on a 120-px lane.
@@ -276,7 +263,7 @@ TEST_F (CurveLaneTest, PressOnEmptyContentAddsASnappedPointAndDragsIt)
 
 TEST_F (CurveLaneTest, DraggedPointPassesItsNeighbourAndStaysDragged)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.5, 0.5 }, { 0.75, 0.8 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.5, 0.5), pt (0.75, 0.8), pt (1.0, 0.2) });
     lane.laneSnap = false;
 
     press (pointAt (id, 0.5, 0.5));
@@ -303,7 +290,7 @@ TEST_F (CurveLaneTest, DraggedPointPassesItsNeighbourAndStaysDragged)
 
 TEST_F (CurveLaneTest, SnappedDragLandsOnQuarterValuesOnASmallLane)
 {
-    setPressure (points ({ { 0.0, 0.5 }, { 1.0, 0.5 } }));
+    setPressure (PointList { pt (0.0, 0.5), pt (1.0, 0.5) });
     press (pointAt (id, 0.0, 0.5));
     for (double v : { 0.1, 0.3, 0.62, 0.9 })
     {
@@ -317,7 +304,7 @@ TEST_F (CurveLaneTest, SnappedDragLandsOnQuarterValuesOnASmallLane)
 
 TEST_F (CurveLaneTest, MarqueeSelectsPointsInsideAndGroupDragMovesThemTogether)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.25, 0.4 }, { 0.5, 0.6 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.25, 0.4), pt (0.5, 0.6), pt (1.0, 0.2) });
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
 
     const auto corner = pointAt (id, 0.2, 0.7);
@@ -348,7 +335,7 @@ TEST_F (CurveLaneTest, MarqueeSelectsPointsInsideAndGroupDragMovesThemTogether)
 
 TEST_F (CurveLaneTest, AltDragPullsNewMirroredHandlesAfterEightPixels)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.5, 0.5), pt (1.0, 0.2) });
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     const size_t before = store.undoDepth();
 
@@ -380,11 +367,8 @@ TEST_F (CurveLaneTest, AltDragPullsNewMirroredHandlesAfterEightPixels)
 
 TEST_F (CurveLaneTest, ShiftHandleDragSnapsTo45DegreesKeepingItsLength)
 {
-    auto pts = points ({ { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } });
-    pts[1].handleOutX = 0.1;
-    pts[1].handleOutY = 0.1;
-    pts[1].handlesBroken = true;
-    setPressure (pts);
+    // The middle point has only an out-handle, its handles broken.
+    setPressure (PointList { pt (0.0, 0.2), pt (0.5, 0.5, 0.0, 0.0, 0.1, 0.1, true), pt (1.0, 0.2) });
 
     // Press on the out-handle's end: 16 px right and 12 px up of the point.
     const auto centre = pointAt (id, 0.5, 0.5);
@@ -405,7 +389,7 @@ TEST_F (CurveLaneTest, ShiftHandleDragSnapsTo45DegreesKeepingItsLength)
 
 TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.4 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.5, 0.5), pt (1.0, 0.4) });
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 
     auto r = press (pointAt (id, 0.5, 0.5), right);
@@ -445,7 +429,7 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
 
 TEST_F (CurveLaneTest, MenuOfSeveralSelectedPointsOffersAnLfoOverThem)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.25, 0.4 }, { 0.5, 0.6 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.25, 0.4), pt (0.5, 0.6), pt (1.0, 0.2) });
     lane.selectedLanePoints = { 1, 3 };
     lane.selectedLanePointsNoteId = id;
 
@@ -464,7 +448,7 @@ TEST_F (CurveLaneTest, MenuOfSeveralSelectedPointsOffersAnLfoOverThem)
 
 TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.5, 0.6 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.5, 0.6), pt (1.0, 0.2) });
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 
     auto r = press (pointAt (id, 0.75, 0.9), right);
@@ -493,7 +477,7 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
     release ({});
 
     // Right press outside the curve's segments clears a point selection.
-    setPressure (points ({ { 0.3, 0.2 }, { 0.6, 0.6 } }));
+    setPressure (PointList { pt (0.3, 0.2), pt (0.6, 0.6) });
     lane.selectedLanePoints = { 0 };
     lane.selectedLanePointsNoteId = id;
     r = press ({ LaneTest::xOfBeat (2.2), valueToY (0.9, content()) }, right);
@@ -503,7 +487,7 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
 
 TEST_F (CurveLaneTest, HeaderRowPlacesThePasteCursorAndPicksRanges)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 0.25, 0.4 }, { 0.5, 0.6 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (0.25, 0.4), pt (0.5, 0.6), pt (1.0, 0.2) });
     const float hy = headerBounds (lane, LaneTest::width, LaneTest::height).getCentreY();
 
     press ({ LaneTest::xOfBeat (3.2), hy });
@@ -535,7 +519,7 @@ TEST_F (CurveLaneTest, HeaderRowPlacesThePasteCursorAndPicksRanges)
 
 TEST_F (CurveLaneTest, GesturesWithoutAFocusedNoteChangeNothing)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 1.0, 0.2 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (1.0, 0.2) });
     selectedId = 999;
     const size_t depth = store.undoDepth();
     const float hy = headerBounds (lane, LaneTest::width, LaneTest::height).getCentreY();
@@ -552,7 +536,7 @@ TEST_F (CurveLaneTest, GesturesWithoutAFocusedNoteChangeNothing)
 
 TEST_F (CurveLaneTest, StaleSelectedIndicesAreSkipped)
 {
-    setPressure (points ({ { 0.0, 0.2 }, { 1.0, 0.4 } }));
+    setPressure (PointList { pt (0.0, 0.2), pt (1.0, 0.4) });
     lane.selectedLanePoints = { 1, 7 };
     lane.selectedLanePointsNoteId = id;
     lane.laneCopiedValue = 0.9;

@@ -47,11 +47,7 @@ TEST_F (ExpressionLanePaintTest, VelocityStemsOnePerStartUnlessSelectedAndOnePer
     auto& chopped = notes[3];
     chopped.chopEnabled = true;
     chopped.chop.slicePositions = { 0.0, 0.5, 1.0 };
-    PitchPoint full, half;
-    full.value = 1.0;
-    half.time = 1.0;
-    half.value = 0.5;
-    chopped.chop.velocityPoints = { full, half };
+    chopped.chop.velocityPoints = { pt (0.0, 1.0), pt (1.0, 0.5) };
 
     const std::set<int> selected { 3 };
     const auto v = LaneTest::view (notes, 3, &selected);
@@ -100,11 +96,7 @@ TEST_F (ExpressionLanePaintTest, CurveLaneDrawsTheFocusedCurveAndItsSelectedPoin
     lane.laneExpanded = true;
     lane.laneKind = ExpressionLaneState::pressure;
     NoteList notes { LaneTest::note (1, 2.0, 4.0) };
-    PitchPoint a, b;
-    a.value = 0.5;
-    b.time = 1.0;
-    b.value = 0.5;
-    notes[0].pressurePoints = { a, b };
+    notes[0].pressurePoints = { pt (0.0, 0.5), pt (1.0, 0.5) };
     lane.selectedLanePoints = { 0 };
     lane.selectedLanePointsNoteId = 1;
 

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
+#include "tests/support/Points.h"
 
 #include <set>
 
@@ -16,11 +17,8 @@ inline float xOfBeat (double beat) { return 40.0f + pixelsPerBeat * (float) beat
 
 inline NoteData note (int id, double start, double length, int velocity = 100)
 {
-    NoteData n;
+    auto n = makeNote (60, start, length, velocity);
     n.id = id;
-    n.startBeat = start;
-    n.lengthBeats = length;
-    n.velocity = velocity;
     return n;
 }
 
