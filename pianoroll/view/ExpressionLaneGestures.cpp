@@ -574,113 +574,138 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
         return r;
     }
 
-    const float clampedY = juce::jlimit (content.getY(), content.getBottom(), pos.y);
+    int noteId = -1;
+    std::optional<PointList> edited;
 
     if (state.laneMultiPointDrag.active)
     {
-        r.handled = true;
-        r.repaint = true;
-        auto& d = state.laneMultiPointDrag;
-        const NoteData* note = services.store.findNote (d.noteId);
-        if (note != nullptr && ! d.pointsAtPress.empty())
-        {
-            const double value = yToValue (clampedY, content);
-            const double t = noteTimeAtX (noteSpan (v, *note), pos.x, 1.0f);
-            const double dt = t - d.originTime;
-            const double dv = value - d.originValue;
-            PointList pts = note->expressionPoints (kind);
-            for (int i : state.selectedLanePoints)
-            {
-                if (! validIndex (pts, i) || i >= (int) d.pointsAtPress.size())
-                    continue;
-                pts[(size_t) i].time = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].first + dt);
-                pts[(size_t) i].value = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].second + dv);
-            }
-            writeCurve (services, d.noteId, pts);
-            r.notesChanged = true;
-        }
-        reanchorThrottled (services, d.noteId);
-        return r;
+        noteId = state.laneMultiPointDrag.noteId;
+        edited = movedGroup (e, v, services);
     }
-
-    if (state.lanePointDrag.active)
+    else if (state.lanePointDrag.active)
     {
-        r.handled = true;
-        r.repaint = true;
-        auto& d = state.lanePointDrag;
-        const NoteData* note = services.store.findNote (d.noteId);
-        if (note != nullptr && validIndex (note->expressionPoints (kind), d.pointIndex))
-        {
-            double value = yToValue (clampedY, content);
-            double t = noteTimeAtX (noteSpan (v, *note), pos.x, 1.0f);
-            if (state.laneSnap && ! e.isAlt())
-            {
-                t = snapNoteTime (v, *note, t);
-                value = snappedValue (value, content.getHeight());
-            }
-
-            PointList pts = note->expressionPoints (kind);
-            pts[(size_t) d.pointIndex].time = t;
-            pts[(size_t) d.pointIndex].value = value;
-            sortPointsByTime (pts);
-            const int found = findPoint (pts, t, value, 0.0001);
-            if (found >= 0)
-                d.pointIndex = found;
-            writeCurve (services, d.noteId, pts);
-            r.notesChanged = true;
-        }
-        reanchorThrottled (services, d.noteId);
-        return r;
+        noteId = state.lanePointDrag.noteId;
+        edited = movedPoint (e, v, services);
     }
-
-    if (state.laneHandleDrag.active)
+    else if (state.laneHandleDrag.active)
     {
         r.handled = true;
         auto& d = state.laneHandleDrag;
+        noteId = d.noteId;
+        // New handles are pulled out only once the pointer has left the point.
         if (d.createHandles)
         {
             if (pos.getDistanceFrom (d.pressPosition) < 8.0f)
                 return r;
             d.isIn = pos.x < d.pressPosition.x;
         }
-
-        r.repaint = true;
-        const NoteData* note = services.store.findNote (d.noteId);
-        if (note != nullptr && validIndex (note->expressionPoints (kind), d.pointIndex))
-        {
-            const auto span = noteSpan (v, *note);
-            PointList pts = note->expressionPoints (kind);
-            const auto c = pointCentre (span, pts[(size_t) d.pointIndex], content);
-            const double w = span.width();
-            if (w != 0.0 && content.getHeight() > 0.0f)
-            {
-                double u = (double) (pos.x - c.x) / w;
-                double hv = (double) (c.y - pos.y) / (double) content.getHeight();
-                if (e.isShift())
-                {
-                    const double length = std::hypot (u, hv);
-                    const double quarter = juce::MathConstants<double>::pi / 4.0;
-                    const double angle = std::round (std::atan2 (hv, u) / quarter) * quarter;
-                    u = length * std::cos (angle);
-                    hv = length * std::sin (angle);
-                }
-
-                setHandle (pts[(size_t) d.pointIndex], d.isIn, u, hv);
-                if (state.selectedLanePointsNoteId == d.noteId && state.selectedLanePoints.count (d.pointIndex) > 0
-                    && state.selectedLanePoints.size() > 1)
-                    for (int i : state.selectedLanePoints)
-                        if (i != d.pointIndex && validIndex (pts, i))
-                            setHandle (pts[(size_t) i], d.isIn, u, hv);
-
-                writeCurve (services, d.noteId, pts);
-                r.notesChanged = true;
-            }
-        }
-        reanchorThrottled (services, d.noteId);
+        edited = movedHandles (e, v, services);
+    }
+    else
+    {
         return r;
     }
 
+    r.handled = true;
+    r.repaint = true;
+    if (edited.has_value())
+    {
+        writeCurve (services, noteId, *edited);
+        r.notesChanged = true;
+    }
+    reanchorThrottled (services, noteId);
     return r;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent& e, const ExpressionLaneView& v,
+                                                            ExpressionLaneServices& services) const
+{
+    const auto& d = state.laneMultiPointDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    if (note == nullptr || d.pointsAtPress.empty())
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const double value = yToValue (juce::jlimit (content.getY(), content.getBottom(), e.position.y), content);
+    const double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 1.0f);
+    const double dt = t - d.originTime;
+    const double dv = value - d.originValue;
+
+    PointList pts = note->expressionPoints (ExpressionLaneState::expressionKindOf (state.laneKind));
+    for (int i : state.selectedLanePoints)
+    {
+        if (! validIndex (pts, i) || i >= (int) d.pointsAtPress.size())
+            continue;
+        pts[(size_t) i].time = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].first + dt);
+        pts[(size_t) i].value = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].second + dv);
+    }
+    return pts;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent& e, const ExpressionLaneView& v,
+                                                            ExpressionLaneServices& services)
+{
+    auto& d = state.lanePointDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    double value = yToValue (juce::jlimit (content.getY(), content.getBottom(), e.position.y), content);
+    double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 1.0f);
+    if (state.laneSnap && ! e.isAlt())
+    {
+        t = snapNoteTime (v, *note, t);
+        value = snappedValue (value, content.getHeight());
+    }
+
+    PointList pts = note->expressionPoints (kind);
+    pts[(size_t) d.pointIndex].time = t;
+    pts[(size_t) d.pointIndex].value = value;
+    sortPointsByTime (pts);
+    // The point keeps being the dragged one after passing a neighbour.
+    const int found = findPoint (pts, t, value, 0.0001);
+    if (found >= 0)
+        d.pointIndex = found;
+    return pts;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedHandles (const PointerEvent& e, const ExpressionLaneView& v,
+                                                              ExpressionLaneServices& services) const
+{
+    const auto& d = state.laneHandleDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const auto span = noteSpan (v, *note);
+    PointList pts = note->expressionPoints (kind);
+    const auto c = pointCentre (span, pts[(size_t) d.pointIndex], content);
+    const double w = span.width();
+    if (w == 0.0 || content.getHeight() <= 0.0f)
+        return std::nullopt;
+
+    double u = (double) (e.position.x - c.x) / w;
+    double hv = (double) (c.y - e.position.y) / (double) content.getHeight();
+    if (e.isShift())
+    {
+        const double length = std::hypot (u, hv);
+        const double quarter = juce::MathConstants<double>::pi / 4.0;
+        const double angle = std::round (std::atan2 (hv, u) / quarter) * quarter;
+        u = length * std::cos (angle);
+        hv = length * std::sin (angle);
+    }
+
+    setHandle (pts[(size_t) d.pointIndex], d.isIn, u, hv);
+    if (state.selectedLanePointsNoteId == d.noteId && state.selectedLanePoints.count (d.pointIndex) > 0
+        && state.selectedLanePoints.size() > 1)
+        for (int i : state.selectedLanePoints)
+            if (i != d.pointIndex && validIndex (pts, i))
+                setHandle (pts[(size_t) i], d.isIn, u, hv);
+    return pts;
 }
 
 //==============================================================================

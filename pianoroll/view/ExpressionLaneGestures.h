@@ -84,6 +84,10 @@ private:
     LaneGestureResult pressVelocity (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     LaneGestureResult pressCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // The dragged note's curve after this drag event, or nothing when the note or the point is gone.
+    std::optional<PointList> movedGroup (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
+    std::optional<PointList> movedPoint (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    std::optional<PointList> movedHandles (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
     void startHandleDrag (int noteId, int index, bool isIn, bool createHandles, juce::Point<float> press);
     void writeCurve (ExpressionLaneServices&, int noteId, const PointList&) const;
     void reanchorThrottled (ExpressionLaneServices&, int noteId);
