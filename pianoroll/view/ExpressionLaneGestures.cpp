@@ -51,6 +51,18 @@ const NoteData* focusedNote (const ExpressionLaneView& v, const ExpressionLaneSe
 } // namespace
 
 //==============================================================================
+juce::PopupMenu toPopupMenu (const LaneMenu& menu)
+{
+    juce::PopupMenu popup;
+    for (const auto& item : menu.items)
+    {
+        if (item.separatorBefore)
+            popup.addSeparator();
+        popup.addItem (item.id, item.text);
+    }
+    return popup;
+}
+
 bool ExpressionLaneGestures::isGestureActive() const noexcept
 {
     return state.laneResizeDrag.active || state.velocityDrag.active || state.lanePointDrag.active

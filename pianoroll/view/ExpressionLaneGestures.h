@@ -25,6 +25,10 @@ struct LaneMenu
     juce::Point<float> position; // where the press was, in the piano roll's pixels
 };
 
+// The popup menu for a lane menu; its ids are the items' ids. Show it asynchronously with a
+// callback that holds the piano roll through a safe pointer and hands the result to menuChosen.
+juce::PopupMenu toPopupMenu (const LaneMenu&);
+
 // What a lane gesture asks of the piano roll afterwards.
 struct LaneGestureResult
 {

@@ -444,6 +444,22 @@ TEST_F (CurveLaneTest, MenuOfSeveralSelectedPointsOffersAnLfoOverThem)
     gestures.menuChosen (ExpressionLaneGestures::addLfo, services);
     ASSERT_EQ (lfoDialogs.size(), 1u);
     EXPECT_EQ (lfoDialogs[0], (std::array<int, 4> { id, (int) ExpressionKind::pressure, 1, 3 }));
+
+    // The popup carries the same items, ids and separator.
+    std::vector<std::pair<int, juce::String>> shown;
+    int separators = 0;
+    const auto popup = toPopupMenu (*r.menu);
+    for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
+    {
+        if (it.getItem().isSeparator)
+            ++separators;
+        else
+            shown.emplace_back (it.getItem().itemID, it.getItem().text);
+    }
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_EQ (shown[0], (std::pair<int, juce::String> { ExpressionLaneGestures::deletePoints, "Delete 2 points" }));
+    EXPECT_EQ (shown[1], (std::pair<int, juce::String> { ExpressionLaneGestures::addLfo, "Add LFO..." }));
+    EXPECT_EQ (separators, 1);
 }
 
 TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
