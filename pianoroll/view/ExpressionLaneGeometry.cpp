@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 //==============================================================================
@@ -193,16 +194,14 @@ int hitTestVelocityHandle (const ExpressionLaneState& s, const ExpressionLaneVie
             return n.id;
     }
 
-    std::vector<double> startsMet;
+    std::unordered_set<double> startsMet;
     for (const auto& n : *v.notes)
     {
         float sx = 0.0f;
         if (! visible (n, sx))
             continue;
-        const bool seen = std::find (startsMet.begin(), startsMet.end(), n.startBeat) != startsMet.end();
-        if (! seen)
-            startsMet.push_back (n.startBeat);
-        else if (! v.isSelected (n.id))
+        const bool firstOnItsBeat = startsMet.insert (n.startBeat).second;
+        if (! firstOnItsBeat && ! v.isSelected (n.id))
             continue;
 
         const float hy = velocityToY (laneVelocityOf (s, n), r);

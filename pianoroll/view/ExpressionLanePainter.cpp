@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 #include <vector>
 
 using namespace ExpressionLane;
@@ -206,7 +207,8 @@ void paintVelocityContent (juce::Graphics& g, const ExpressionLaneState& s, cons
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (r.toNearestInt());
 
-    std::vector<double> drawnStarts;
+    std::unordered_set<double> drawnStarts;
+    drawnStarts.reserve (v.notes->size());
     const bool release = s.velocityLaneMode == ExpressionLaneState::release;
 
     for (const auto& n : *v.notes)
@@ -238,10 +240,9 @@ void paintVelocityContent (juce::Graphics& g, const ExpressionLaneState& s, cons
         const float x = v.beatToX (n.startBeat);
         if (x < 35.0f || x > (float) v.width + 5.0f)
             continue;
-        const bool drawnBefore = std::find (drawnStarts.begin(), drawnStarts.end(), n.startBeat) != drawnStarts.end();
-        if (! selected && drawnBefore)
+        const bool firstOnItsBeat = drawnStarts.insert (n.startBeat).second;
+        if (! selected && ! firstOnItsBeat)
             continue;
-        drawnStarts.push_back (n.startBeat);
 
         ExpressionLanePainter::paintVelocityStem (g, v, r, x, laneVelocityOf (s, n), selected, dragged, false);
     }
@@ -339,8 +340,9 @@ void paintVelocityStem (juce::Graphics& g, const ExpressionLaneView& v, juce::Re
     if (slice)
         c = c.withAlpha (selected ? 0.85f : 0.7f);
 
+    // A 1-px stroke centred on x, filled as a rectangle (much cheaper than a stroked path).
     g.setColour (c.withAlpha (0.7f));
-    g.drawLine (x, y, x, r.getBottom(), 1.0f);
+    g.fillRect (juce::Rectangle<float> (x - 0.5f, y, 1.0f, std::max (0.0f, r.getBottom() - y)));
 
     const float radius = dragged ? 6.0f : (slice ? 3.5f : 4.5f);
     g.setColour (c);
