@@ -68,14 +68,11 @@ protected:
         return { t.getX() + fraction * t.getWidth(), t.getCentreY() };
     }
 
-    juce::File temp (const juce::String& name)
-    {
-        auto f = dir.getChildFile (name);
-        return f;
-    }
+    ~ImageOverlayTest() override { dir.deleteRecursively(); }
 
-    juce::TemporaryFile tempDir;
-    juce::File dir { [this] { auto d = tempDir.getFile(); d.createDirectory(); return d; }() };
+    juce::File temp (const juce::String& name) const { return dir.getChildFile (name); }
+
+    juce::File dir = [] { auto d = juce::File::createTempFile ("overlay"); d.createDirectory(); return d; }();
     ImageOverlayState state;
     ImageOverlayView view;
 };
