@@ -17,6 +17,7 @@ PanelPalette PanelPalette::fromCurrentTheme()
     p.border = theme.getBorderColour();
     p.text = theme.getTextColour();
     p.secondaryText = theme.getSecondaryTextColour();
+    p.dimText = theme.getDimTextColour();
     p.light = Skin::isLight (skin);
     return p;
 }

@@ -9,7 +9,7 @@ struct PanelPalette
 {
     juce::Colour background, header, accent;
     juce::Colour recessed, panel, control, border;
-    juce::Colour text, secondaryText;
+    juce::Colour text, secondaryText, dimText;
     bool light = false;
 
     // The current skin of the process-wide theme.
