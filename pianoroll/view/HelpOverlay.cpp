@@ -67,9 +67,9 @@ juce::Rectangle<float> cardBounds (juce::Rectangle<float> b, float width, int ro
     return { b.getRight() - Q, b.getY() - R - 6.0f, Q, R };
 }
 
-HelpOverlayLayout layout (juce::Rectangle<float> card)
+HelpCardLayout layout (juce::Rectangle<float> card)
 {
-    HelpOverlayLayout l;
+    HelpCardLayout l;
     const float x = card.getX(), y = card.getY(), Q = card.getWidth(), R = card.getHeight();
     l.card = card;
     l.close = { x + Q - 38.0f, y + 8.0f, 24.0f, 20.0f };
@@ -80,7 +80,7 @@ HelpOverlayLayout layout (juce::Rectangle<float> card)
     return l;
 }
 
-void paint (juce::Graphics& g, HelpOverlayState& state, juce::Rectangle<float> helpButtonBounds, float width,
+void paint (juce::Graphics& g, HelpCardState& state, juce::Rectangle<float> helpButtonBounds, float width,
             const ShortcutManager& keys, const AppSettings& settings, const PanelPalette& p)
 {
     using PanelDrawing::text;
@@ -142,7 +142,7 @@ void paint (juce::Graphics& g, HelpOverlayState& state, juce::Rectangle<float> h
     state.helpOverlayBounds = l.card;
 }
 
-PressResult mouseDown (const PointerEvent& e, HelpOverlayState& state, AppSettings& settings)
+PressResult mouseDown (const PointerEvent& e, HelpCardState& state, AppSettings& settings)
 {
     const auto pos = e.position;
     if (! state.showHelpOverlay || ! state.helpOverlayBounds.contains (pos))

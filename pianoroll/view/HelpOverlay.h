@@ -10,13 +10,13 @@
 // The card of usage tips drawn above the help button in the bottom-right corner of the note
 // area: seven tabs of up to eight tips, and a "Show on startup" checkbox. Tips that name keys
 // and click modifiers are read from the key bindings on every paint, so they follow rebinding.
-struct HelpOverlayState
+struct HelpCardState
 {
     bool showHelpOverlay = false;
     juce::Rectangle<float> helpOverlayBounds; // the card of the last paint; empty until then
 };
 
-struct HelpOverlayLayout
+struct HelpCardLayout
 {
     juce::Rectangle<float> card, close, checkboxStrip, checkbox;
     std::array<juce::Rectangle<float>, 7> tabs;
@@ -45,10 +45,10 @@ int visibleRows (const TipTable&, int tab);
 juce::Rectangle<float> cardBounds (juce::Rectangle<float> helpButtonBounds, float width, int rows);
 
 // Where the close box, the tabs and the checkbox lie on a card.
-HelpOverlayLayout layout (juce::Rectangle<float> card);
+HelpCardLayout layout (juce::Rectangle<float> card);
 
 // Draws the card (while shown) and stores its bounds.
-void paint (juce::Graphics&, HelpOverlayState&, juce::Rectangle<float> helpButtonBounds, float width,
+void paint (juce::Graphics&, HelpCardState&, juce::Rectangle<float> helpButtonBounds, float width,
             const ShortcutManager&, const AppSettings&, const PanelPalette&);
 
 struct PressResult
@@ -59,5 +59,5 @@ struct PressResult
 
 // A press on the card of the last paint; a press outside it is not handled and the overlay
 // stays. The checkbox flips "Show on startup" and saves the settings.
-PressResult mouseDown (const PointerEvent&, HelpOverlayState&, AppSettings&);
+PressResult mouseDown (const PointerEvent&, HelpCardState&, AppSettings&);
 } // namespace HelpOverlay
