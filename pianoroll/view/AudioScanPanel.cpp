@@ -178,12 +178,16 @@ void paintSpectrogram (juce::Graphics& g, const ReferenceAudio* audio, const Spe
 {
     if (audio == nullptr || ! audio->hasSpectrogram())
         return;
+    paintHeatMap (g, audio->getSpectrogramFrames(), { audio->thresholdDb.load(), audio->overlayOpacity.load(), audio->intensity.load() },
+                  view);
+}
 
-    const auto frames = audio->getSpectrogramFrames();
+void paintHeatMap (juce::Graphics& g, const std::vector<SpectrogramFrame>& frames, HeatMapLook look, const SpectrogramView& view)
+{
     const float rowH = view.rowHeight, half = rowH / 2.0f;
-    const float floor = thresholdFloor (audio->thresholdDb.load());
-    const float opacity = audio->overlayOpacity.load();
-    const float gain = audio->intensity.load();
+    const float floor = thresholdFloor (look.thresholdDb);
+    const float opacity = look.opacity;
+    const float gain = look.intensity;
     const auto area = view.noteArea;
 
     int lo = juce::jlimit (0, 127, yToNoteFor (area.getBottom(), rowH, view.scrollRow) - 1);

@@ -50,6 +50,16 @@ AudioScanPanelLayout layoutAt (juce::Point<float> origin);
 // Draws the heat map behind the notes (nothing without a spectrogram).
 void paintSpectrogram (juce::Graphics&, const ReferenceAudio*, const SpectrogramView&);
 
+// The display settings the heat map is drawn with.
+struct HeatMapLook
+{
+    float thresholdDb = -45.0f, opacity = 0.5f, intensity = 1.5f;
+};
+
+// The heat map of given frames: only the visible frames and rows (one more above and below),
+// each row as two half rows blended a tenth toward their neighbour, cells below the floor skipped.
+void paintHeatMap (juce::Graphics&, const std::vector<SpectrogramFrame>& frames, HeatMapLook, const SpectrogramView&);
+
 // Draws the progress card (while an analysis runs) and the "SCAN" panel (while a spectrogram
 // exists), storing their rectangles; the panel's bounds are empty otherwise.
 void paintOverlays (juce::Graphics&, AudioScanPanelState&, const ReferenceAudio*, const SpectrogramView&);
