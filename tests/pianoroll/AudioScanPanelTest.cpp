@@ -158,3 +158,47 @@ TEST_F (ScanPanelPressTest, WithoutReferenceAudioOrPanelThePressGoesOn)
     EXPECT_TRUE (state.scanPanelBounds.isEmpty());
 }
 } // namespace
+
+#include "pianoroll/view/AudioScanPrompt.h"
+
+namespace
+{
+TEST (AudioScanPrompt, ActsOnlyOnScanAndOnlyWhileTheRollLives)
+{
+    ReferenceAudio audio;
+    int asked = 0, started = 0;
+    auto roll = std::make_unique<juce::Component>();
+    auto handler = AudioScanPrompt::makeAnswerHandler (
+        *roll, "/nonexistent/kestrelune_scan_test.wav", 120.0, [&] { ++asked; return &audio; }, [&] { ++started; });
+
+    handler (0); // "Cancel"
+    EXPECT_EQ (asked + started, 0);
+
+    handler (1);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (started, 1);
+
+    roll.reset();
+    handler (1);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (started, 1);
+}
+
+TEST (AudioScanPrompt, NoReferenceTrackNoScan)
+{
+    juce::Component roll;
+    int started = 0;
+    auto handler = AudioScanPrompt::makeAnswerHandler (roll, "x.wav", 120.0, [] { return (ReferenceAudio*) nullptr; }, [&] { ++started; });
+    handler (1);
+    EXPECT_EQ (started, 0);
+}
+
+TEST (AudioScanPrompt, TempoAndMessage)
+{
+    const double zero = 0.0, ninety = 90.0;
+    EXPECT_DOUBLE_EQ (AudioScanPrompt::scanTempo (nullptr), 120.0);
+    EXPECT_DOUBLE_EQ (AudioScanPrompt::scanTempo (&zero), 120.0);
+    EXPECT_DOUBLE_EQ (AudioScanPrompt::scanTempo (&ninety), 90.0);
+    EXPECT_TRUE (AudioScanPrompt::messageFor (juce::File ("/tmp/a/song.wav")).endsWith ("\n\nFile: song.wav"));
+}
+} // namespace
