@@ -183,12 +183,8 @@ void paint (juce::Graphics& g, const DesignPanelState& s, const DesignViewValues
     const auto l = layout (width, height, (int) skins.size(), s.customColourRole);
     const float x0 = l.x0;
 
-    g.setColour (juce::Colour (0xcc000000u));
-    g.fillRect (juce::Rectangle<float> (0, 0, width, height));
-    g.setColour (juce::Colour (0xe0101828u));
-    g.fillRoundedRectangle (l.panel, 12.0f);
-    g.setColour (juce::Colour (0x40ffffffu));
-    g.drawRoundedRectangle (l.panel, 12.0f, 1.0f);
+    PanelDrawing::modalCard (g, width, height, juce::Colour (0xcc000000u), l.panel, 12.0f, juce::Colour (0xe0101828u),
+                             juce::Colour (0x40ffffffu), 1.0f);
     text (g, "DESIGN", l.panel.withHeight (42.0f), getBoldFont (18.0f), white, juce::Justification::centred);
     text (g, "X", l.close, getBoldFont (18.0f), juce::Colour (0xaaffffffu), juce::Justification::centred);
 

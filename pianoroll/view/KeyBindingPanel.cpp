@@ -463,18 +463,22 @@ juce::Rectangle<float> toggleButtonBounds (juce::Rectangle<float> noteArea)
     return { noteArea.getX() + 6.0f, noteArea.getBottom() - 25.0f, 18.0f, 20.0f };
 }
 
+bool pressToggleButton (const PointerEvent& e, KeyBindingPanelState& s, juce::Rectangle<float> noteArea)
+{
+    if (! toggleButtonBounds (noteArea).contains (e.position))
+        return false;
+    s.keyBindingPanelVisible = ! s.keyBindingPanelVisible;
+    return true;
+}
+
 void paint (juce::Graphics& g, KeyBindingPanelState& s, const ShortcutManager& keys, float width, float height,
             const PanelPalette& palette)
 {
     if (! s.keyBindingPanelVisible)
         return;
     const auto l = layout (width, height);
-    g.setColour (juce::Colour (0xdd0f172au));
-    g.fillRect (juce::Rectangle<float> (0, 0, width, height));
-    g.setColour (juce::Colour (0xff1e293bu));
-    g.fillRoundedRectangle (l.panel, 10.0f);
-    g.setColour (juce::Colour (0xff334155u));
-    g.drawRoundedRectangle (l.panel, 10.0f, 1.5f);
+    PanelDrawing::modalCard (g, width, height, juce::Colour (0xdd0f172au), l.panel, 10.0f, juce::Colour (0xff1e293bu),
+                             juce::Colour (0xff334155u), 1.5f);
 
     if (s.keyBindingCustomising)
         paintCustomising (g, s, keys, l, palette);

@@ -29,6 +29,18 @@ inline void centredText (juce::Graphics& g, const juce::String& s, juce::Rectang
     g.drawText (s, r.toNearestInt(), juce::Justification::centred, true);
 }
 
+// A modal card: the whole piano roll dimmed, then the card filled and outlined.
+inline void modalCard (juce::Graphics& g, float width, float height, juce::Colour dim, juce::Rectangle<float> card,
+                       float cornerRadius, juce::Colour fill, juce::Colour outline, float outlineThickness)
+{
+    g.setColour (dim);
+    g.fillRect (juce::Rectangle<float> (0, 0, width, height));
+    g.setColour (fill);
+    g.fillRoundedRectangle (card, cornerRadius);
+    g.setColour (outline);
+    g.drawRoundedRectangle (card, cornerRadius, outlineThickness);
+}
+
 // The first box that holds the point, or -1.
 template <typename Boxes>
 int hitIndex (const Boxes& boxes, juce::Point<float> p)

@@ -18,12 +18,8 @@ const juce::Colour dimLabel (0xff94a3b8u);
 void paintFrame (juce::Graphics& g, juce::Rectangle<float> panel, juce::Rectangle<float> title,
                  juce::Rectangle<float> close, const juce::String& titleText, float width, float height)
 {
-    g.setColour (juce::Colour (0xcc0a0f1au));
-    g.fillRect (juce::Rectangle<float> (0, 0, width, height));
-    g.setColour (juce::Colour (0xf0141c2eu));
-    g.fillRoundedRectangle (panel, 12.0f);
-    g.setColour (juce::Colour (0x30ffffffu));
-    g.drawRoundedRectangle (panel, 12.0f, 1.0f);
+    PanelDrawing::modalCard (g, width, height, juce::Colour (0xcc0a0f1au), panel, 12.0f, juce::Colour (0xf0141c2eu),
+                             juce::Colour (0x30ffffffu), 1.0f);
 
     text (g, titleText, title, getBoldFont (18.0f), white, juce::Justification::centredLeft);
     text (g, glyph (0x2715), close, getBoldFont (18.0f), juce::Colour (0xff64748bu), juce::Justification::centred);
@@ -310,6 +306,18 @@ SettingsPanels::PressResult pressPreferences (juce::Point<float> p, SettingsPane
     state.preferencesPanelVisible = false;
     return r;
 }
+// A panel of w x h centred (not rounded, not clamped), its content column 28 px inside and its
+// close box 44 px in from the right edge.
+void placeFrame (SettingsPanelFrame& f, float width, float height, float w, float h)
+{
+    const float L = (width - w) / 2.0f, T = (height - h) / 2.0f;
+    f.panel = { L, T, w, h };
+    f.top = T;
+    f.x0 = L + 28.0f;
+    f.contentWidth = w - 56.0f;
+    f.title = { f.x0, T + 22.0f, f.contentWidth, 24.0f };
+    f.close = { L + w - 44.0f, T + 20.0f, 28.0f, 28.0f };
+}
 } // namespace
 
 namespace SettingsPanels
@@ -317,15 +325,8 @@ namespace SettingsPanels
 PreferencesLayout preferencesLayout (float width, float height)
 {
     PreferencesLayout l;
-    const float L = (width - 380.0f) / 2.0f;
-    const float T = (height - 610.0f) / 2.0f;
-    const float x0 = L + 28.0f, cw = 324.0f;
-    l.x0 = x0;
-    l.top = T;
-    l.contentWidth = cw;
-    l.panel = { L, T, 380.0f, 610.0f };
-    l.title = { x0, T + 22.0f, cw, 24.0f };
-    l.close = { L + 336.0f, T + 20.0f, 28.0f, 28.0f };
+    placeFrame (l, width, height, 380.0f, 610.0f);
+    const float L = l.panel.getX(), T = l.top, x0 = l.x0, cw = l.contentWidth;
     l.customizeShortcuts = { x0, T + 58.0f, cw, 32.0f };
     l.separator = { x0, T + 102.0f, cw, 1.0f };
     l.rightClickCentreY = { T + 144.0f, T + 186.0f };
@@ -347,15 +348,8 @@ PreferencesLayout preferencesLayout (float width, float height)
 CameraSettingsLayout cameraSettingsLayout (float width, float height)
 {
     CameraSettingsLayout l;
-    const float L = (width - 360.0f) / 2.0f;
-    const float T = (height - 340.0f) / 2.0f;
-    const float x0 = L + 28.0f, cw = 304.0f;
-    l.x0 = x0;
-    l.top = T;
-    l.contentWidth = cw;
-    l.panel = { L, T, 360.0f, 340.0f };
-    l.title = { x0, T + 22.0f, cw, 24.0f };
-    l.close = { L + 316.0f, T + 20.0f, 28.0f, 28.0f };
+    placeFrame (l, width, height, 360.0f, 340.0f);
+    const float T = l.top, x0 = l.x0, cw = l.contentWidth;
     l.followRow = { x0, T + 62.0f, cw, 17.0f };
     l.smoothnessSlider = { x0 - 8.0f, T + 130.0f, cw + 16.0f, 20.0f };
     l.shakeSlider = { x0 - 8.0f, T + 188.0f, cw + 16.0f, 20.0f };

@@ -30,24 +30,30 @@ struct SettingsPanelsState
     bool anyDrag() const noexcept { return trackpadSpeedDrag || followSmoothnessDrag || cameraShakeDrag; }
 };
 
+// The frame both panels share: the card centred in the piano roll, its title and close box,
+// and the content column.
+struct SettingsPanelFrame
+{
+    juce::Rectangle<float> panel, title, close;
+    float x0 = 0, top = 0, contentWidth = 0;
+};
+
 // Where every control of the Preferences panel lies for a piano roll of a given size. The
 // painter draws into these rectangles and the press handler tests the same ones.
-struct PreferencesLayout
+struct PreferencesLayout : SettingsPanelFrame
 {
-    juce::Rectangle<float> panel, title, close, customizeShortcuts, separator;
+    juce::Rectangle<float> customizeShortcuts, separator;
     std::array<juce::Rectangle<float>, 2> rightClickRows; // the two radio options with their texts
     std::array<float, 2> rightClickCentreY {};
     std::array<juce::Rectangle<float>, 3> uiScaleButtons;
     std::array<juce::Rectangle<float>, 4> bendButtons;
     std::array<juce::Rectangle<float>, 5> followButtons;
     juce::Rectangle<float> trackpadSlider, autoExpandRow, hideGhostsRow;
-    float x0 = 0, top = 0, contentWidth = 324;
 };
 
-struct CameraSettingsLayout
+struct CameraSettingsLayout : SettingsPanelFrame
 {
-    juce::Rectangle<float> panel, title, close, followRow, smoothnessSlider, shakeSlider;
-    float x0 = 0, top = 0, contentWidth = 304;
+    juce::Rectangle<float> followRow, smoothnessSlider, shakeSlider;
 };
 
 namespace SettingsPanels
