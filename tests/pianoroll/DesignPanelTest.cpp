@@ -117,3 +117,32 @@ TEST_F (DesignPanelTest, EmptyPressStaysOutsideCloses)
     EXPECT_FALSE (state.showDesignPanel);
 }
 } // namespace
+
+namespace
+{
+TEST_F (DesignPanelTest, PaintShowsTheSkinsAndTheBarsOnlyWhileARoleIsChosen)
+{
+    auto paintPanel = [this] {
+        auto image = PanelTest::blankImage ((int) W, (int) H);
+        juce::Graphics g (image);
+        DesignPanel::paint (g, state, values, theme, W, H);
+        return image;
+    };
+    const auto l = layout();
+    auto image = paintPanel();
+    const auto& skin = theme.getSkins()[3];
+    const auto swatch = l.skinSwatches[3];
+    EXPECT_TRUE (PanelTest::near (PanelTest::pixel (image, { swatch.getX() + 30.0f, swatch.getY() + 30.0f }), juce::Colour (skin.background), 2));
+
+    state.customColourRole = 0;
+    const auto withBars = layout();
+    ASSERT_TRUE (withBars.hasBars);
+    image = paintPanel();
+    // The hue bar runs from red at its left end to red again at its right, through cyan in the middle.
+    const auto hue = withBars.bars[0];
+    EXPECT_TRUE (PanelTest::near (PanelTest::pixel (image, { hue.getX() + 1.5f, hue.getCentreY() }), juce::Colour (0xffff0000u), 12));
+    EXPECT_TRUE (PanelTest::near (PanelTest::pixel (image, { hue.getCentreX() + 0.5f, hue.getCentreY() }), juce::Colour (0xff00ffffu), 12));
+    // The rows below move down by the three bars.
+    EXPECT_FLOAT_EQ (withBars.sliders[0].getY() - l.sliders[0].getY(), 54.0f);
+}
+} // namespace

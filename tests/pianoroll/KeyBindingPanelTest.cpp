@@ -177,3 +177,20 @@ TEST_F (KeyBindingPanelTest, ModifierConflictsKeepThePanelOpen)
     EXPECT_TRUE (home.settingsFile.existsAsFile());
 }
 } // namespace
+
+namespace
+{
+TEST_F (KeyBindingPanelTest, AKeylessCommandShowsARedBox)
+{
+    state.openCustomising();
+    const auto& order = getShortcutCommandOrder();
+    home.shortcuts.clearKeys (order[1]);
+    const auto image = paint();
+    // Left part of the primary boxes, clear of their labels.
+    const auto bound = PanelTest::pixel (image, keyBox (0, false).translated (-19.0f, 0.0f));
+    const auto keyless = PanelTest::pixel (image, keyBox (1, false).translated (-19.0f, 0.0f));
+    EXPECT_TRUE (PanelTest::near (bound, juce::Colour (0xff334155u), 2)) << bound.toDisplayString (true);
+    EXPECT_GT (keyless.getRed(), keyless.getBlue() + 20) << keyless.toDisplayString (true);
+    EXPECT_EQ (state.keyBindingDoneButtonBounds, KeyBindingPanel::layout (W, H).doneButton);
+}
+} // namespace

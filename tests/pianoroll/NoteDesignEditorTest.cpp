@@ -161,3 +161,27 @@ TEST_F (NoteDesignEditorTest, PressOutsideClosesWithoutApplying)
     EXPECT_FALSE (store.findNote (noteId)->customColour);
 }
 } // namespace
+
+namespace
+{
+TEST_F (NoteDesignEditorTest, PreviewShowsThePendingColours)
+{
+    press (layout().presets[4]);
+    auto paintEditor = [this] {
+        auto image = PanelTest::blankImage (ctx.width, ctx.height);
+        juce::Graphics g (image);
+        NoteDesignEditor::paint (g, state, ctx);
+        return image;
+    };
+    auto solid = paintEditor();
+    const auto preview = layout().preview;
+    const juce::Point<float> bottomOfPreview (preview.getCentreX(), preview.getBottom() - 2.0f);
+    EXPECT_TRUE (PanelTest::near (PanelTest::pixel (solid, bottomOfPreview), juce::Colour (NoteDesignEditor::designPresets[4].colourA), 3));
+
+    press (layout().gradientButton);
+    auto gradient = paintEditor();
+    const auto previewNow = layout().preview;
+    EXPECT_TRUE (PanelTest::near (PanelTest::pixel (gradient, { previewNow.getCentreX(), previewNow.getBottom() - 1.5f }),
+                                  juce::Colour (NoteDesignEditor::designPresets[4].colourB), 12));
+}
+} // namespace
