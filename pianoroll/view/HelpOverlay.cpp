@@ -142,6 +142,14 @@ void paint (juce::Graphics& g, HelpCardState& state, juce::Rectangle<float> help
     state.helpOverlayBounds = l.card;
 }
 
+bool isOverControl (juce::Point<float> p, const HelpCardState& state)
+{
+    if (! state.showHelpOverlay || ! state.helpOverlayBounds.contains (p))
+        return false;
+    const auto l = layout (state.helpOverlayBounds);
+    return l.close.contains (p) || PanelDrawing::hitIndex (l.tabs, p) >= 0 || l.checkboxStrip.contains (p);
+}
+
 PressResult mouseDown (const PointerEvent& e, HelpCardState& state, AppSettings& settings)
 {
     const auto pos = e.position;

@@ -51,6 +51,10 @@ HelpCardLayout layout (juce::Rectangle<float> card);
 void paint (juce::Graphics&, HelpCardState&, juce::Rectangle<float> helpButtonBounds, float width,
             const ShortcutManager&, const AppSettings&, const PanelPalette&);
 
+// Whether the pointer lies on the close box, a tab or the checkbox of the last painted card
+// (the hover handler shows a pointing hand there).
+bool isOverControl (juce::Point<float>, const HelpCardState&);
+
 struct PressResult
 {
     bool handled = false; // inside the card

@@ -110,8 +110,13 @@ TEST_F (HelpOverlayPressTest, TabsCloseAndStartupCheckbox)
     EXPECT_FALSE (press ({ 5.0f, 5.0f }).handled); // goes on to the canvas
     EXPECT_TRUE (state.showHelpOverlay);
 
+    EXPECT_TRUE (HelpOverlay::isOverControl (l.close.getCentre(), state));
+    EXPECT_TRUE (HelpOverlay::isOverControl (l.tabs[2].getCentre(), state));
+    EXPECT_FALSE (HelpOverlay::isOverControl ({ l.card.getX() + 5.0f, l.card.getCentreY() }, state));
+
     press (l.close.getCentre());
     EXPECT_FALSE (state.showHelpOverlay);
+    EXPECT_FALSE (HelpOverlay::isOverControl (l.close.getCentre(), state));
 }
 
 TEST_F (HelpOverlayPressTest, TheSelectedTabIsDrawnInTheAccent)
