@@ -1,0 +1,45 @@
+#include "pianoroll/interaction/PromptWindows.h"
+
+void showMenuModelAsync (juce::Component& owner, const MenuModel& model, const juce::PopupMenu::Options& options,
+                         std::function<void (int)> onResult)
+{
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    toPopupMenu (model).showMenuAsync (options, [safe, onResult = std::move (onResult)] (int result)
+    {
+        if (safe != nullptr && result != 0 && onResult)
+            onResult (result);
+    });
+}
+
+void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
+                     std::function<juce::String (const juce::String&)> accept)
+{
+    auto* window = new juce::AlertWindow (spec.title, spec.message, juce::MessageBoxIconType::NoIcon,
+                                          spec.associateWithOwner ? &owner : nullptr);
+    window->addTextEditor (spec.editorName, spec.initialText, spec.editorLabel, false);
+    if (spec.returnAndEscapeKeys)
+    {
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    else
+    {
+        window->addButton ("OK", 1);
+        window->addButton ("Cancel", 0);
+    }
+
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    const auto name = spec.editorName;
+    const auto title = spec.title;
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+        [safe, window, name, title, accept = std::move (accept)] (int result)
+        {
+            std::unique_ptr<juce::AlertWindow> owned (window);
+            if (result != 1 || safe == nullptr || ! accept)
+                return;
+            const auto* editor = window->getTextEditor (name);
+            const auto refusal = accept (editor != nullptr ? editor->getText().trim() : juce::String());
+            if (refusal.isNotEmpty())
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, refusal);
+        }), false);
+}
