@@ -3,6 +3,8 @@
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 
+#include "engine/Curves.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/interaction/RollViewValues.h"
+#include "pianoroll/view/PianoRollProcessorLink.h"
+
+#include "engine/NoteStore.h"
+
+#include <map>
+
+// The auditions that a press starts and a drag changes, all on channel 16.
+struct Audition
+{
+    PianoRollProcessorLink* link = nullptr; // null: silent
+    int dragPreviewNote = -1;
+    int dragPreviewPitch = -1;
+    int keyboardPreviewNote = -1;
+
+    // Sounds `note` (velocity 80, bend centred), ending the one that sounded before.
+    void start (int note);
+    // Moves the sounding note to `note` when it differs.
+    void moveTo (int note);
+
+    // What every release does: ends the sounding notes, then All Sound Off and All Notes Off
+    // on channel 16 whether or not anything sounded.
+    void releaseAll();
+};
+
+// A pencil press on an empty row: a new note at the snapped beat with the last note length,
+// selected and sounding; dragging moves it (Alt: sets its length); the release keeps the length
+// for the next note. One undo step.
+class NewNoteDrag
+{
+public:
+    // False when the row still sounds there (the press is refused and nothing changes).
+    bool press (NoteStore& store, const NoteList& notes, const RollViewValues& view, const PointerEvent& e,
+                double defaultNoteLength, EditSelection& selection, Audition& audition);
+    void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition);
+    // Returns the new default note length (unchanged unless the length was dragged).
+    double release (const NoteStore& store, double defaultNoteLength);
+
+    bool isActive() const noexcept { return noteId >= 0; }
+    int getNoteId() const noexcept { return noteId; }
+
+private:
+    int noteId = -1;
+    bool lengthChanged = false;
+};
+
+// Dragging notes by their bodies: the pressed note, or the whole selection when it holds more
+// than one note; Ctrl bends by the fraction of a semitone beyond the whole rows. The undo step is
+// taken at the first change, so a click that moves nothing leaves no step.
+class NoteMoveDrag
+{
+public:
+    void press (const NoteList& notes, int noteId, juce::Point<float> pressPos, const EditSelection& selection);
+    void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition);
+    void end() { active = false; }
+    bool isActive() const noexcept { return active; }
+    bool changedAnything() const noexcept { return snapshotTaken; }
+
+private:
+    void takeSnapshotOnce (NoteStore& store);
+
+    bool active = false, snapshotTaken = false;
+    int noteId = -1;
+    juce::Point<float> pressPos;
+    std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)
+    double fineOffset = 0.0;
+    int firstPointRounded = 0; // the pressed note's first pitch point, rounded, for the audition
+};
