@@ -472,13 +472,19 @@ void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     const double newLength = std::max (minLength, end - start);
     c.store.trimNote (id, start, newLength);
 
+    // All points at once: moved one by one, a point would be held back by a neighbour that
+    // has not moved yet.
+    PointList moved = pts;
     for (int i = 0; i <= last; ++i)
     {
         double beat = S + L * pts[(size_t) i].time, value = pts[(size_t) i].value;
         if (i == a) { beat = Ta; value = Va; }
         if (i == b) { beat = Tb; value = Vb; }
-        c.store.movePitchPoint (id, i, newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0, value);
+        moved[(size_t) i].time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0;
+        moved[(size_t) i].value = value;
+        scaleHandleX (moved[(size_t) i], L / newLength);
     }
+    c.store.setPitchPoints (id, moved);
 
     if (c.dragPreviewPitch != nullptr && c.dragPreviewNote != nullptr && *c.dragPreviewNote >= 0)
     {
