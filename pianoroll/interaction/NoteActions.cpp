@@ -1,5 +1,7 @@
 #include "pianoroll/interaction/NoteActions.h"
 
+#include "pianoroll/interaction/PitchText.h"
+
 #include "generators/CurveSimplify.h"
 
 #include <algorithm>
@@ -291,6 +293,24 @@ void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& po
         const int number = note->noteNumber;
         store.movePitchPoint (id, index, time, target - number);
     }
+}
+
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text)
+{
+    const auto pitch = readPitchText (text);
+    if (! pitch.ok)
+        return pitch.error;
+    setPitchOfNotes (store, ids, pitch.pitch);
+    return {};
+}
+
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text)
+{
+    const auto pitch = readPitchText (text);
+    if (! pitch.ok)
+        return pitch.error;
+    setPitchOfPoints (store, points, pitch.pitch);
+    return {};
 }
 
 void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>& points)

@@ -74,6 +74,12 @@ DesignEditorState openDesignEditor (const NoteList& notes, int noteId, juce::Col
 void setPitchOfNotes (NoteStore& store, const std::set<int>& ids, double target);
 void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, double target);
 
+// The Set Pitch window's OK: reads the typed pitch and applies it in one undo step. Returns the
+// reason when the text names no pitch a note can have (nothing changes, no undo step), else an
+// empty text.
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text);
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text);
+
 // Deletes pitch points, highest index first; a note losing its last point ends at its new last
 // point (at least 0.125 beat). One undo snapshot; clears the point selection.
 void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>& points);

@@ -43,3 +43,13 @@ void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, refusal);
         }), false);
 }
+
+void callAsyncWhileAlive (juce::Component& owner, std::function<void()> f)
+{
+    juce::Component::SafePointer<juce::Component> safe (&owner);
+    juce::MessageManager::callAsync ([safe, f = std::move (f)]
+    {
+        if (safe != nullptr && f)
+            f();
+    });
+}

@@ -24,3 +24,7 @@ struct TextPromptSpec
 // returns an empty text when it took it, else the reason it refused, which is then shown.
 void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
                      std::function<juce::String (const juce::String& text)> accept);
+
+// Runs `f` on the message thread later, only if `owner` still exists then (the timer's deferred
+// note menu).
+void callAsyncWhileAlive (juce::Component& owner, std::function<void()> f);

@@ -28,7 +28,7 @@ inline constexpr Row table[] = {
     { "point move", Moment::atPress, 1 },
     { "handle drag", Moment::atPress, 1 },
     { "segment bend", Moment::atPress, 1 },
-    { "trim", Moment::atPress, 1 },
+    { "trim", Moment::atFirstChange, 1 },
     { "selection move and scale", Moment::atPress, 1 },
     { "brush stroke", Moment::atPress, 1 },
     { "ghost painting", Moment::atPress, 1 },

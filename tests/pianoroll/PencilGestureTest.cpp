@@ -6,6 +6,7 @@
 #include "pianoroll/interaction/PencilGestures.h"
 #include "pianoroll/interaction/PerformTake.h"
 #include "pianoroll/interaction/PitchCurveDrags.h"
+#include "pianoroll/interaction/TrimDrag.h"
 #include "pianoroll/interaction/UndoSteps.h"
 #include "support/FakeProcessorLink.h"
 #include "support/NoteEquality.h"
@@ -198,6 +199,14 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
               SegmentBendDrag g;
               g.press (w.bent, 0);
               g.drag (w.curves(), pointer (xOfBeat (1.5), yOfPitch (63)));
+          } },
+        { "trim", [] (UndoWorld& w)
+          {
+              TrimDrag g;
+              g.press (w.store.getNotes(), w.bent, false, w.selection);
+              g.drag (w.store, w.view, pointer (xOfBeat (4.0), 0.0f));
+              g.drag (w.store, w.view, pointer (xOfBeat (5.0), 0.0f));
+              g.release (w.store, {}, 1.0);
           } },
         { "right-button erase painting", [] (UndoWorld& w)
           {

@@ -116,3 +116,33 @@ TEST (HeaderPrompts, TextsAndSteppers)
     EXPECT_DOUBLE_EQ (headerStepUp (9999.0), 9999.0);
 }
 } // namespace
+
+#include "pianoroll/interaction/NoteActions.h"
+
+namespace
+{
+TEST (SetPitch, NotesAndPointsTakeTheTypedPitch)
+{
+    NoteStore store;
+    const int plain = store.addNote (plainNote (64, 0.0, 1.0));
+    const int bent = store.addNote (bentNote (62, 1.0, 1.0, { { 0.0, 0.0 }, { 1.0, 1.0 } }));
+
+    EXPECT_TRUE (acceptSetPitchForNotes (store, { plain, bent }, "C5 +50").isEmpty());
+    EXPECT_EQ (store.findNote (plain)->noteNumber, 61); // 60.5 rounds away from zero
+    EXPECT_EQ (store.findNote (bent)->noteNumber, 62);
+    for (const auto& p : store.findNote (bent)->pitchPoints)
+        EXPECT_DOUBLE_EQ (p.value, 60.5 - 62);
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    EXPECT_TRUE (acceptSetPitchForPoints (store, { { bent, 1 } }, "Bb4").isEmpty());
+    EXPECT_DOUBLE_EQ (store.findNote (bent)->pitchPoints[1].value, 58.0 - 62);
+    EXPECT_EQ (store.undoDepth(), 2u);
+
+    for (const char* refused : { "C-1", "", "nonsense", "C5 +nan" })
+    {
+        EXPECT_TRUE (acceptSetPitchForNotes (store, { plain }, refused).isNotEmpty()) << refused;
+        EXPECT_EQ (store.undoDepth(), 2u) << refused;
+    }
+    EXPECT_EQ (store.findNote (plain)->noteNumber, 61);
+}
+} // namespace

@@ -47,7 +47,9 @@ TEST (RightButton, QuickDeleteDeletesUnderAQuarterSecondAndOpensOneMenuFromThen)
         for (const auto& a : actions)
         {
             if (a.kind == RightPressAction::openNoteMenu)
+            {
                 EXPECT_EQ (a.position, juce::Point<float> (100.0f, 200.0f));
+            }
         }
     }
 }
