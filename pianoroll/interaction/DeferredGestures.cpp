@@ -1,28 +1,27 @@
 #include "pianoroll/interaction/DeferredGestures.h"
 
-void RightButtonPress::pressOnNote (int id, juce::Point<float> pos, int mode)
-{
-    reset();
-    noteId = id;
-    position = pos;
-    pressMs = clock.nowMs();
-    if (mode == RightClickMode::quickDelete)
-        notePending = true;
-    else
-        noteMenuPending = true;
-}
-
-void RightButtonPress::pressOnPoint (int id, int index, juce::Point<float> pos, int mode)
+void RightButtonPress::arm (int id, int index, juce::Point<float> pos, bool quickDelete)
 {
     reset();
     noteId = id;
     pointIndex = index;
     position = pos;
     pressMs = clock.nowMs();
-    if (mode == RightClickMode::quickDelete)
-        pointPending = true;
-    else
-        pointMenuPending = true;
+    const bool onPoint = index >= 0;
+    notePending = quickDelete && ! onPoint;
+    pointPending = quickDelete && onPoint;
+    noteMenuPending = ! quickDelete && ! onPoint;
+    pointMenuPending = ! quickDelete && onPoint;
+}
+
+void RightButtonPress::pressOnNote (int id, juce::Point<float> pos, int mode)
+{
+    arm (id, -1, pos, mode == RightClickMode::quickDelete);
+}
+
+void RightButtonPress::pressOnPoint (int id, int index, juce::Point<float> pos, int mode)
+{
+    arm (id, std::max (0, index), pos, mode == RightClickMode::quickDelete);
 }
 
 void RightButtonPress::drag (float distance)

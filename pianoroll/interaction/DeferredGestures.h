@@ -48,6 +48,8 @@ public:
     bool isPending() const noexcept { return notePending || pointPending || noteMenuPending || pointMenuPending; }
 
 private:
+    void arm (int noteId, int pointIndex, juce::Point<float> position, bool quickDelete);
+
     const PianoRollClock& clock;
     bool notePending = false, pointPending = false;  // quick delete, timing
     bool noteMenuPending = false, pointMenuPending = false; // context menu, opens at release

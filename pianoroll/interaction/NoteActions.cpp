@@ -38,7 +38,10 @@ PointList& curveOf (NoteData& n, int laneKind)
 
 // The pitch LFO dialog on a note: adds the curve's missing end points first, behind one undo
 // snapshot that the dialog then shares.
-void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints)
+// `bothEnds`: the note menu's rule, which adds points at both ends of a curve with fewer than
+// two points; the tools popup adds only the missing one.
+void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints,
+                           bool bothEnds, int fromPoint = -1, int toPoint = -1)
 {
     const auto notes = c.store.getNotes();
     const auto* note = findNoteIn (notes, noteId);
@@ -52,7 +55,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
         request.endPointsAdded = true;
         request.pointsBefore = note->pitchPoints;
         c.store.pushUndoSnapshot();
-        if (note->pitchPoints.empty())
+        if (note->pitchPoints.empty() || bothEnds)
         {
             c.store.addPitchPoint (noteId, 0.0, 0.0);
             c.store.addPitchPoint (noteId, 1.0, 0.0);
@@ -78,6 +81,11 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
     {
         request.fromPoint = std::min (indices[0], indices[1]);
         request.toPoint = std::max (indices[0], indices[1]);
+    }
+    if (fromPoint >= 0 && toPoint >= 0)
+    {
+        request.fromPoint = fromPoint;
+        request.toPoint = toPoint;
     }
     if (c.seams.showPitchLfoDialog)
         c.seams.showPitchLfoDialog (request);
@@ -369,7 +377,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
                 break;
             if (context.addEndpoints)
             {
-                openLfoWithEndPoints (c, noteId, {});
+                openLfoWithEndPoints (c, noteId, {}, true, context.fromPoint, context.toPoint);
             }
             else if (c.seams.showPitchLfoDialog)
             {
@@ -547,7 +555,7 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
             if (c.selection.selectedNoteIds.empty() && c.selection.selectedNoteId >= 0)
                 c.selection.selectedNoteIds.insert (c.selection.selectedNoteId);
             if (! c.selection.selectedNoteIds.empty())
-                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints);
+                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints, false);
             break;
         case chop: call (c.seams.showChopDialog); break;
         case unison: call (c.seams.showUnisonDialog); break;

@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/PencilGestures.h"
 
+#include "pianoroll/interaction/PitchCurveDrags.h"
 #include "pianoroll/interaction/PointerHits.h"
 
 #include <cmath>
@@ -168,8 +169,7 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
     if (positionsAtPress.size() == 1 && audition.link != nullptr && audition.dragPreviewNote >= 0)
     {
         const int sounding = view.snapNote (juce::jlimit (0, 127, pressed->second.first + rows)) + firstPointRounded;
-        audition.link->queueUiMidiMessage (juce::MidiMessage::pitchWheel (
-            16, juce::jlimit (0, 16383, 8192 + (int) std::round ((sounding - audition.dragPreviewNote) * 8192.0 / 48.0))));
+        audition.link->queueUiMidiMessage (juce::MidiMessage::pitchWheel (16, auditionBendValue (sounding - audition.dragPreviewNote)));
         audition.dragPreviewPitch = sounding;
     }
 }

@@ -31,14 +31,8 @@ std::vector<std::string> lines (const MenuModel& model, const std::string& inden
     return out;
 }
 
-struct MenuWorld
+struct MenuWorld : EditWorld
 {
-    NoteStore store;
-    EditSelection selection;
-    NoteList clipboard;
-    double copiedPitch = -1.0;
-    int followMode = 0, followedNoteId = -1;
-
     NoteMenuState menuState (const NoteList& notes)
     {
         NoteMenuState s;
@@ -50,11 +44,6 @@ struct MenuWorld
         s.followedNoteId = followedNoteId;
         s.keyText = defaultKey;
         return s;
-    }
-
-    RollEditContext context (double marker = 0.0)
-    {
-        return RollEditContext { store, selection, clipboard, copiedPitch, followMode, followedNoteId, marker, {} };
     }
 };
 
@@ -459,5 +448,58 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
     const auto depth = w.store.undoDepth();
     handleExpressionPointPopupResult (c, id, 1, { 0 }, clip, laneSel, laneNote, 1);
     EXPECT_EQ (w.store.undoDepth(), depth);
+}
+} // namespace
+
+namespace
+{
+TEST (NoteMenuActions, ChangeDesignStartsFromTheNoteOrTheAccent)
+{
+    NoteList notes { plainNote (60, 0.0, 1.0), plainNote (62, 0.0, 1.0) };
+    notes[0].id = 1;
+    notes[1].id = 2;
+    notes[1].customColour = true;
+    notes[1].colourA = 0xffff0000;
+    notes[1].colourB = 0xff0000ff;
+
+    const juce::Colour accent (0xff6699cc);
+    const auto own = openDesignEditor (notes, 2, accent, {});
+    EXPECT_TRUE (own.open);
+    EXPECT_EQ (own.noteId, 2);
+    EXPECT_TRUE (own.gradient);
+    EXPECT_EQ (own.colourA, 0xffff0000u);
+    EXPECT_FLOAT_EQ (own.hue, juce::Colour (0xffff0000).getHue());
+
+    const auto plain = openDesignEditor (notes, 1, accent, {});
+    EXPECT_FALSE (plain.gradient);
+    EXPECT_EQ (plain.colourA, accent.getARGB());
+    // Colour B is the accent at 10/13 of its strength.
+    EXPECT_EQ (plain.colourB, juce::Colour ((juce::uint8) (0x66 * 10 / 13), (juce::uint8) (0x99 * 10 / 13),
+                                            (juce::uint8) (0xcc * 10 / 13), (juce::uint8) 0xff).getARGB());
+
+    // A note that is gone keeps the colours of the previous opening.
+    const auto gone = openDesignEditor (notes, 9, accent, own);
+    EXPECT_EQ (gone.colourA, own.colourA);
+    EXPECT_EQ (gone.noteId, 9);
+}
+
+TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsBothEnds)
+{
+    EditWorld w;
+    PitchPoint middle;
+    middle.time = 0.5;
+    middle.value = 1.0;
+    auto n = plainNote (60, 0.0, 1.0);
+    n.pitchPoints = { middle };
+    const int id = w.store.addNote (n);
+    LfoOpenRequest seen;
+    auto c = w.context();
+    c.seams.showPitchLfoDialog = [&seen] (const LfoOpenRequest& r) { seen = r; };
+    handleNoteMenuResult (c, NoteMenuContext { id, 0, 1, true, -1 }, NoteMenuItem::lfo);
+    EXPECT_EQ (w.store.findNote (id)->pitchPoints.size(), 3u);
+    EXPECT_EQ (seen.fromPoint, 0);
+    EXPECT_EQ (seen.toPoint, 1);
+    EXPECT_EQ (seen.pointsBefore.size(), 1u);
+    EXPECT_EQ (w.store.undoDepth(), 1u);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/PointerEvent.h"
 #include "pianoroll/interaction/RollViewValues.h"
 
@@ -67,3 +68,18 @@ inline NoteData bentNote (int number, double start, double length, std::initiali
     }
     return n;
 }
+
+// A note store with the selection and clipboards that the menu actions work on.
+struct EditWorld
+{
+    NoteStore store;
+    EditSelection selection;
+    NoteList clipboard;
+    double copiedPitch = -1.0;
+    int followMode = 0, followedNoteId = -1;
+
+    RollEditContext context (double marker = 0.0)
+    {
+        return RollEditContext { store, selection, clipboard, copiedPitch, followMode, followedNoteId, marker, {} };
+    }
+};

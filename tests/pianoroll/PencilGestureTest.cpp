@@ -133,13 +133,8 @@ TEST (NoteMove, CtrlDragBendsByTheFractionAndReleasingCtrlTakesItBack)
 //==============================================================================
 // Each gesture, done once so that it changes something, leaves the number of undo steps the
 // table gives, and one step per row takes the notes back to where they were.
-struct UndoWorld
+struct UndoWorld : EditWorld
 {
-    NoteStore store;
-    EditSelection selection;
-    NoteList clipboard;
-    double copiedPitch = -1.0;
-    int followMode = 0, followedNoteId = -1;
     RollViewValues view = handyView();
     ManualPianoRollClock clock;
     Audition audition;
@@ -153,7 +148,6 @@ struct UndoWorld
         plain = store.addNote (coloured);
     }
 
-    RollEditContext context() { return { store, selection, clipboard, copiedPitch, followMode, followedNoteId, 0.0, {} }; }
     CurveDragContext curves() { return { store, view, nullptr, nullptr, nullptr, nullptr, {} }; }
 };
 
