@@ -103,6 +103,8 @@ void NoteMoveDrag::press (const NoteList& notes, int id, juce::Point<float> pos,
     noteId = id;
     pressPos = pos;
     fineOffset = 0.0;
+    duplicateArmed = duplicated = false;
+    shiftPoint = {};
     positionsAtPress.clear();
     firstPointRounded = 0;
     for (const auto& n : notes)
@@ -120,6 +122,38 @@ void NoteMoveDrag::press (const NoteList& notes, int id, juce::Point<float> pos,
     }
 }
 
+void NoteMoveDrag::armShiftCopy (const NoteList& notes, EditSelection& selection, const PendingShiftPoint& point)
+{
+    if (! selection.isNoteSelected (noteId))
+    {
+        if (selection.selectedNoteId >= 0)
+            selection.selectedNoteIds.insert (selection.selectedNoteId);
+        selection.selectedNoteIds.insert (noteId);
+    }
+    selection.selectedNoteId = noteId;
+    duplicateArmed = true;
+    shiftPoint = point;
+    for (const auto& n : notes)
+        if (selection.selectedNoteIds.count (n.id) > 0)
+            positionsAtPress[n.id] = { n.noteNumber, n.startBeat };
+}
+
+bool NoteMoveDrag::release (NoteStore& store, const std::function<void (int, double, double)>& insertPitchPoint)
+{
+    const bool addPoint = active && shiftPoint.set && duplicateArmed && store.findNote (shiftPoint.noteId) != nullptr;
+    if (addPoint)
+    {
+        store.pushUndoSnapshot();
+        if (insertPitchPoint)
+            insertPitchPoint (shiftPoint.noteId, shiftPoint.time, shiftPoint.semitones);
+    }
+    active = false;
+    duplicateArmed = duplicated = false;
+    shiftPoint = {};
+    positionsAtPress.clear();
+    return addPoint;
+}
+
 void NoteMoveDrag::takeSnapshotOnce (NoteStore& store)
 {
     if (! snapshotTaken)
@@ -129,10 +163,42 @@ void NoteMoveDrag::takeSnapshotOnce (NoteStore& store)
     }
 }
 
-void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition)
+void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition,
+                         EditSelection& selection)
 {
+    if (! active)
+        return;
+
+    if (duplicateArmed)
+    {
+        if (e.position.getDistanceFrom (pressPos) < 5.0f)
+            return;
+        takeSnapshotOnce (store);
+        std::map<int, std::pair<int, double>> copies;
+        std::set<int> copyIds;
+        int pressedCopy = -1;
+        for (const auto& [id, position] : positionsAtPress)
+        {
+            const auto* original = store.findNote (id);
+            if (original == nullptr)
+                continue;
+            const int copy = store.addNote (*original);
+            copies[copy] = position;
+            copyIds.insert (copy);
+            if (id == noteId)
+                pressedCopy = copy;
+        }
+        positionsAtPress = std::move (copies);
+        noteId = pressedCopy;
+        selection.selectedNoteIds = copyIds;
+        selection.selectedNoteId = pressedCopy;
+        duplicateArmed = false;
+        duplicated = true;
+        shiftPoint = {};
+    }
+
     const auto pressed = positionsAtPress.find (noteId);
-    if (! active || pressed == positionsAtPress.end())
+    if (pressed == positionsAtPress.end())
         return;
 
     const double semitones = view.deltaYToSemitones (e.position.y - pressPos.y);
@@ -161,7 +227,7 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
     {
         const int number = view.snapNote (juce::jlimit (0, 127, position.first + rows));
         store.moveNote (id, number, std::max (0.0, position.second + beats));
-        if (std::abs (step) > 0.0001)
+        if (! duplicated && std::abs (step) > 0.0001)
             store.shiftPitchPoints (id, step);
     }
     fineOffset = fraction;

@@ -6,6 +6,7 @@
 
 #include "engine/NoteStore.h"
 
+#include <functional>
 #include <map>
 
 // The auditions that a press starts and a drag changes, all on channel 16.
@@ -50,11 +51,31 @@ private:
 // Dragging notes by their bodies: the pressed note, or the whole selection when it holds more
 // than one note; Ctrl bends by the fraction of a semitone beyond the whole rows. The undo step is
 // taken at the first change, so a click that moves nothing leaves no step.
+// A Shift press on a note: a pitch point where it was pressed, unless the drag goes on to copy.
+struct PendingShiftPoint
+{
+    bool set = false;
+    int noteId = -1;
+    double time = 0.0;      // 0..1 in the note
+    double semitones = 0.0; // from the row centre, not rounded
+};
+
 class NoteMoveDrag
 {
 public:
     void press (const NoteList& notes, int noteId, juce::Point<float> pressPos, const EditSelection& selection);
-    void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition);
+
+    // Shift held at the press: the pressed note joins the selection, and once the pointer is
+    // 5 px away the selection is copied (one undo step) and the copies move instead.
+    void armShiftCopy (const NoteList& notes, EditSelection& selection, const PendingShiftPoint& point);
+
+    void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition,
+               EditSelection& selection);
+
+    // The release: a Shift press that copied nothing adds its pitch point (one undo step);
+    // `insertPitchPoint` adds it the piano roll's way. True when it added one.
+    bool release (NoteStore& store, const std::function<void (int, double, double)>& insertPitchPoint);
+
     void end() { active = false; }
     bool isActive() const noexcept { return active; }
     bool changedAnything() const noexcept { return snapshotTaken; }
@@ -67,5 +88,7 @@ private:
     juce::Point<float> pressPos;
     std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)
     double fineOffset = 0.0;
+    bool duplicateArmed = false, duplicated = false;
+    PendingShiftPoint shiftPoint;
     int firstPointRounded = 0; // the pressed note's first pitch point, rounded, for the audition
 };

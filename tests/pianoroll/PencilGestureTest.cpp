@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/DeferredGestures.h"
+#include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/PencilGestures.h"
 #include "pianoroll/interaction/PerformTake.h"
@@ -100,15 +101,72 @@ TEST (NoteMove, AClickThatMovesNothingLeavesNoUndoStep)
     NoteMoveDrag move;
     const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
     move.press (store.getNotes(), id, press, selection);
-    move.drag (store, handyView(), pointer (press.x + 3.0f, press.y + 4.0f, juce::ModifierKeys::leftButtonModifier, press), audition);
+    move.drag (store, handyView(), pointer (press.x + 3.0f, press.y + 4.0f, juce::ModifierKeys::leftButtonModifier, press), audition, selection);
     EXPECT_FALSE (move.changedAnything());
     EXPECT_EQ (store.undoDepth(), 0u);
 
-    move.drag (store, handyView(), pointer (press.x + 60.0f, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press), audition);
+    move.drag (store, handyView(), pointer (press.x + 60.0f, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press), audition, selection);
     EXPECT_EQ (store.findNote (id)->noteNumber, 62);
     EXPECT_DOUBLE_EQ (store.findNote (id)->startBeat, 2.0);
-    move.drag (store, handyView(), pointer (press.x + 120.0f, press.y, juce::ModifierKeys::leftButtonModifier, press), audition);
+    move.drag (store, handyView(), pointer (press.x + 120.0f, press.y, juce::ModifierKeys::leftButtonModifier, press), audition, selection);
     EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+TEST (NoteMove, ShiftDragCopiesTheSelectionAfterFivePixels)
+{
+    NoteStore store;
+    Audition audition;
+    EditSelection selection;
+    const int a = store.addNote (plainNote (60, 1.0, 1.0));
+    const int b = store.addNote (plainNote (64, 3.0, 1.0));
+    selection.selectedNoteId = b;
+
+    NoteMoveDrag move;
+    const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
+    const auto shift = withLeft (juce::ModifierKeys::shiftModifier);
+    move.press (store.getNotes(), a, press, selection);
+    move.armShiftCopy (store.getNotes(), selection, { true, a, 0.5, 0.0 });
+    EXPECT_EQ (selection.selectedNoteIds, (std::set<int> { a, b }));
+
+    move.drag (store, handyView(), pointer (press.x + 4.0f, press.y, shift, press), audition, selection);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+    move.drag (store, handyView(), pointer (press.x + 60.0f, press.y - 20.0f, shift, press), audition, selection);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_DOUBLE_EQ (store.findNote (a)->startBeat, 1.0); // the originals stay
+    EXPECT_DOUBLE_EQ (store.findNote (b)->startBeat, 3.0);
+    EXPECT_EQ (notes[2].noteNumber, 61);
+    EXPECT_DOUBLE_EQ (notes[2].startBeat, 2.0);
+    EXPECT_EQ (notes[3].noteNumber, 65);
+    EXPECT_DOUBLE_EQ (notes[3].startBeat, 4.0);
+    EXPECT_EQ (selection.selectedNoteIds, (std::set<int> { notes[2].id, notes[3].id }));
+    EXPECT_EQ (selection.selectedNoteId, notes[2].id);
+
+    bool inserted = false;
+    EXPECT_FALSE (move.release (store, [&inserted] (int, double, double) { inserted = true; }));
+    EXPECT_FALSE (inserted);
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+TEST (NoteMove, ShiftClickWithoutACopyAddsItsPoint)
+{
+    NoteStore store;
+    Audition audition;
+    EditSelection selection;
+    const int a = store.addNote (plainNote (60, 1.0, 1.0));
+    NoteMoveDrag move;
+    const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60.3));
+    move.press (store.getNotes(), a, press, selection);
+    move.armShiftCopy (store.getNotes(), selection, { true, a, 0.5, 0.3 });
+    move.drag (store, handyView(), pointer (press.x + 3.0f, press.y, withLeft (juce::ModifierKeys::shiftModifier), press), audition, selection);
+
+    std::vector<std::pair<double, double>> added;
+    EXPECT_TRUE (move.release (store, [&] (int id, double t, double v) { added.push_back ({ t, v }); store.addPitchPoint (id, t, v); }));
+    ASSERT_EQ (added.size(), 1u);
+    EXPECT_DOUBLE_EQ (added[0].first, 0.5);
+    EXPECT_DOUBLE_EQ (added[0].second, 0.3);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_EQ (store.getNotes().size(), 1u);
 }
 
 TEST (NoteMove, CtrlDragBendsByTheFractionAndReleasingCtrlTakesItBack)
@@ -121,11 +179,11 @@ TEST (NoteMove, CtrlDragBendsByTheFractionAndReleasingCtrlTakesItBack)
     const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60.5));
     move.press (store.getNotes(), id, press, selection);
 
-    move.drag (store, handyView(), pointer (press.x, press.y - 48.0f, withLeft (juce::ModifierKeys::ctrlModifier), press), audition);
+    move.drag (store, handyView(), pointer (press.x, press.y - 48.0f, withLeft (juce::ModifierKeys::ctrlModifier), press), audition, selection);
     EXPECT_EQ (store.findNote (id)->noteNumber, 62);
     EXPECT_NEAR (store.findNote (id)->pitchPoints[1].value, 1.4, 1e-6);
 
-    move.drag (store, handyView(), pointer (press.x, press.y - 48.0f, juce::ModifierKeys::leftButtonModifier, press), audition);
+    move.drag (store, handyView(), pointer (press.x, press.y - 48.0f, juce::ModifierKeys::leftButtonModifier, press), audition, selection);
     EXPECT_EQ (store.findNote (id)->noteNumber, 62);
     EXPECT_NEAR (store.findNote (id)->pitchPoints[1].value, 1.0, 1e-6);
 }
@@ -168,7 +226,7 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
               const juce::Point<float> p (xOfBeat (2.0), yOfPitch (48));
               g.press (w.store.getNotes(), w.plain, p, w.selection);
               for (float dx : { 30.0f, 60.0f, 90.0f })
-                  g.drag (w.store, w.view, pointer (p.x + dx, p.y - dx, juce::ModifierKeys::leftButtonModifier, p), w.audition);
+                  g.drag (w.store, w.view, pointer (p.x + dx, p.y - dx, juce::ModifierKeys::leftButtonModifier, p), w.audition, w.selection);
           } },
         { "point move", [] (UndoWorld& w)
           {
@@ -201,6 +259,35 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
               g.drag (w.store, w.view, pointer (xOfBeat (4.0), 0.0f));
               g.drag (w.store, w.view, pointer (xOfBeat (5.0), 0.0f));
               g.release (w.store, {}, 1.0);
+          } },
+        { "Shift copy of a note or selection", [] (UndoWorld& w)
+          {
+              NoteMoveDrag g;
+              const juce::Point<float> p (xOfBeat (2.0), yOfPitch (48));
+              g.press (w.store.getNotes(), w.plain, p, w.selection);
+              g.armShiftCopy (w.store.getNotes(), w.selection, { true, w.plain, 0.5, 0.0 });
+              for (float dx : { 10.0f, 60.0f, 120.0f })
+                  g.drag (w.store, w.view, pointer (p.x + dx, p.y, withLeft (juce::ModifierKeys::shiftModifier), p), w.audition, w.selection);
+              g.release (w.store, {});
+          } },
+        { "Shift-click point", [] (UndoWorld& w)
+          {
+              NoteMoveDrag g;
+              const juce::Point<float> p (xOfBeat (2.0), yOfPitch (48));
+              g.press (w.store.getNotes(), w.plain, p, w.selection);
+              g.armShiftCopy (w.store.getNotes(), w.selection, { true, w.plain, 0.5, 0.25 });
+              g.release (w.store, [&w] (int id, double t, double v) { w.store.addPitchPoint (id, t, v); });
+          } },
+        { "curve-end click", [] (UndoWorld& w)
+          {
+              const juce::Point<float> p (xOfBeat (10.0), yOfPitch (66));
+              curveEndClickNote (w.store, w.view, pointer (p.x, p.y, juce::ModifierKeys::leftButtonModifier, p), w.selection);
+          } },
+        { "ghost painting", [] (UndoWorld& w)
+          {
+              GhostPaint g;
+              g.press (w.store, w.store.getNotes(), w.plain);
+              g.reach (w.store, w.store.getNotes(), w.bent);
           } },
         { "right-button erase painting", [] (UndoWorld& w)
           {
