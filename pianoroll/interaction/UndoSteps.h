@@ -29,7 +29,7 @@ inline constexpr Row table[] = {
     { "handle drag", Moment::atPress, 1 },
     { "segment bend", Moment::atPress, 1 },
     { "trim", Moment::atFirstChange, 1 },
-    { "selection move and scale", Moment::atPress, 1 },
+    { "selection move and scale", Moment::atFirstChange, 1 },
     { "brush stroke", Moment::atPress, 1 },
     { "ghost painting", Moment::atPress, 1 },
     { "lane point, group and handle drags", Moment::atPress, 1 },
