@@ -513,3 +513,16 @@ void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         c.reanchorPitchLfos (id);
     }
 }
+
+bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, float dragDistance, bool middleReleased)
+{
+    if (! middleReleased || dragDistance >= 4.0f)
+        return false;
+    const auto* note = store.findNote (noteId);
+    if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size()
+        || ! note->pitchPoints[(size_t) pointIndex].hasHandles())
+        return false;
+    store.pushUndoSnapshot();
+    store.resetPitchPointHandles (noteId, pointIndex);
+    return true;
+}

@@ -120,3 +120,7 @@ private:
     int a = -1, b = -1;
     juce::Point<float> pressPos;
 };
+
+// The release of a handle press: a middle click (moved under 4 px) makes the point straight
+// again, in one undo step. True when it did.
+bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, float dragDistance, bool middleReleased);

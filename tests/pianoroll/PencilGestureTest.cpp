@@ -7,6 +7,7 @@
 #include "pianoroll/interaction/PencilGestures.h"
 #include "pianoroll/interaction/PerformTake.h"
 #include "pianoroll/interaction/PitchCurveDrags.h"
+#include "pianoroll/interaction/StampPlacement.h"
 #include "pianoroll/interaction/TrimDrag.h"
 #include "pianoroll/interaction/UndoSteps.h"
 #include "support/FakeProcessorLink.h"
@@ -200,7 +201,10 @@ struct UndoWorld : EditWorld
 
     UndoWorld()
     {
-        bent = store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } }));
+        auto curved = bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
+        curved.pitchPoints[1].handleInX = -0.1;
+        curved.pitchPoints[1].handleOutX = 0.1;
+        bent = store.addNote (curved);
         auto coloured = plainNote (48, 0.0, 4.0);
         coloured.customColour = true;
         plain = store.addNote (coloured);
@@ -288,6 +292,17 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
               GhostPaint g;
               g.press (w.store, w.store.getNotes(), w.plain);
               g.reach (w.store, w.store.getNotes(), w.bent);
+          } },
+        { "stamp chord", [] (UndoWorld& w)
+          {
+              StampPlacementSettings s;
+              s.intervals = { 0, 4, 7 };
+              double length = 1.0;
+              placeStampChord (w.store, w.view, s, 8.0, 70, xOfBeat (10.0), length, w.selection);
+          } },
+        { "middle-click handle reset", [] (UndoWorld& w)
+          {
+              resetHandlesOnMiddleClick (w.store, w.bent, 1, 2.0f, true);
           } },
         { "right-button erase painting", [] (UndoWorld& w)
           {
