@@ -64,6 +64,34 @@ int PerformTake::release (NoteStore& store, double endBeat, double pitch, double
     return id;
 }
 
+double continuousPitchAt (const RollViewValues& view, float y) noexcept
+{
+    const int n = view.yToNote (y);
+    return n + view.deltaYToSemitones (y - view.noteToY (n) - view.rowHeight() * 0.5f);
+}
+
+bool PerformTake::tick (NoteStore& store, const RollViewValues& view, const Tick& t, PianoRollProcessorLink* link)
+{
+    auto lockedToScale = [&view] (double p) { return view.scaleLocked() ? (double) view.snapNote ((int) std::round (p)) : p; };
+
+    if (wrapIfNeeded (store, t.position, lockedToScale (continuousPitchAt (view, t.pointer.y)), t.wheel, t.wheelTarget,
+                      t.timelineLength))
+        return false; // the seed sample is this tick's only sample
+
+    if (t.pointer.y < 70.0f || t.pointer.x < 0.0f)
+        return false;
+
+    double v = continuousPitchAt (view, t.pointer.y);
+    if (t.lockToNote)
+        v = std::round (v);
+    v = lockedToScale (v);
+    if (! sample (t.position, v, t.wheel))
+        return false;
+    if (link != nullptr && t.soundingNote >= 0)
+        sendTakeSampleMidi (*link, v, t.soundingNote, t.wheelTarget, t.wheel);
+    return true;
+}
+
 int storeTake (NoteStore& store, const std::vector<TakeSample>& samples, double first, double duration, int wheelTarget)
 {
     const int n = (int) samples.size();

@@ -36,12 +36,31 @@ public:
     int release (NoteStore& store, double endBeat, double pitch, double wheel, int wheelTarget,
                  double timelineLength, EditSelection& selection);
 
+    // One tick of the piano roll's timer while the take records and the transport plays: wraps
+    // when the transport jumped back, then samples the pointer when it is over the note area and
+    // sends the bend and wheel MIDI for a new sample. `lockToNote`: the right button or Shift is
+    // held. False when nothing was sampled.
+    struct Tick
+    {
+        double position = 0.0;             // the playhead, in beats
+        juce::Point<float> pointer;        // relative to the piano roll
+        bool lockToNote = false;
+        double wheel = 0.0;
+        int wheelTarget = 0;
+        double timelineLength = 0.0;
+        int soundingNote = -1;             // the note the press sounds, -1 none
+    };
+    bool tick (NoteStore& store, const RollViewValues& view, const Tick& t, PianoRollProcessorLink* link);
+
     void cancel() { trail.clear(); }
     const std::vector<TakeSample>& samples() const noexcept { return trail; }
 
 private:
     std::vector<TakeSample> trail;
 };
+
+// The fractional pitch under a y: the row's note at its centre, rising upward, not clamped.
+double continuousPitchAt (const RollViewValues& view, float y) noexcept;
 
 // Stores samples as one note (one undo step): the mean pitch as its number, at most about 64
 // pitch points and 32 wheel points plus a closing point each. The wheel's points replace the
