@@ -111,11 +111,7 @@ bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteI
 {
     if (noteId < 0 || store.findNote (noteId) == nullptr)
         return false;
-    if (! snapshotTaken)
-    {
-        store.pushUndoSnapshot();
-        snapshotTaken = true;
-    }
+    undo.before (store);
     store.removeNote (noteId);
     if (selection.selectedNoteId == noteId)
         selection.selectedNoteId = -1;

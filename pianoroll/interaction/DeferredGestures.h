@@ -70,10 +70,10 @@ class EraseStroke
 public:
     // Erases the note under the pointer (-1 none); true when one was erased.
     bool eraseAt (NoteStore& store, EditSelection& selection, int noteId);
-    void end() { snapshotTaken = false; }
+    void end() { undo.reset(); }
 
 private:
-    bool snapshotTaken = false;
+    UndoOnce<NoteStore> undo;
 };
 
 // Holding a press on a bent note's body: after 400 ms the provisional segment bend that the press

@@ -99,7 +99,7 @@ double NewNoteDrag::release (const NoteStore& store, double defaultNoteLength)
 void NoteMoveDrag::press (const NoteList& notes, int id, juce::Point<float> pos, const EditSelection& selection)
 {
     active = true;
-    snapshotTaken = false;
+    undo.reset();
     noteId = id;
     pressPos = pos;
     fineOffset = 0.0;
@@ -154,15 +154,6 @@ bool NoteMoveDrag::release (NoteStore& store, const std::function<void (int, dou
     return addPoint;
 }
 
-void NoteMoveDrag::takeSnapshotOnce (NoteStore& store)
-{
-    if (! snapshotTaken)
-    {
-        store.pushUndoSnapshot();
-        snapshotTaken = true;
-    }
-}
-
 void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition,
                          EditSelection& selection)
 {
@@ -173,7 +164,7 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
     {
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
-        takeSnapshotOnce (store);
+        undo.before (store);
         std::map<int, std::pair<int, double>> copies;
         std::set<int> copyIds;
         int pressedCopy = -1;
@@ -219,9 +210,9 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
     const double step = fraction - fineOffset;
 
     // Nothing moved yet: a click, or a wobble within the press row and grid step.
-    if (! snapshotTaken && rows == 0 && std::abs (beats) < 1.0e-9 && std::abs (step) <= 0.0001)
+    if (! undo.taken && rows == 0 && std::abs (beats) < 1.0e-9 && std::abs (step) <= 0.0001)
         return;
-    takeSnapshotOnce (store);
+    undo.before (store);
 
     for (const auto& [id, position] : positionsAtPress)
     {

@@ -78,12 +78,11 @@ public:
 
     void end() { active = false; }
     bool isActive() const noexcept { return active; }
-    bool changedAnything() const noexcept { return snapshotTaken; }
+    bool changedAnything() const noexcept { return undo.taken; }
 
 private:
-    void takeSnapshotOnce (NoteStore& store);
-
-    bool active = false, snapshotTaken = false;
+    bool active = false;
+    UndoOnce<NoteStore> undo;
     int noteId = -1;
     juce::Point<float> pressPos;
     std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)

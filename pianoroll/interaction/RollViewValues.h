@@ -92,6 +92,24 @@ struct EditSelection
     }
 };
 
+// One undo snapshot for a whole gesture, taken just before its first change, so a gesture that
+// changes nothing leaves no step.
+template <typename Store>
+struct UndoOnce
+{
+    bool taken = false;
+
+    void before (Store& store)
+    {
+        if (! taken)
+        {
+            store.pushUndoSnapshot();
+            taken = true;
+        }
+    }
+    void reset() noexcept { taken = false; }
+};
+
 // Finds a note by id in a list; null when it is not there.
 inline const NoteData* findNoteIn (const NoteList& notes, int id) noexcept
 {

@@ -5,7 +5,7 @@
 void SelectionMoveDrag::press (const NoteList& notes, const EditSelection& selection, juce::Point<float> p, bool shiftCopy)
 {
     active = true;
-    snapshotTaken = false;
+    undo.reset();
     duplicateArmed = shiftCopy;
     pressPos = p;
     positionsAtPress.clear();
@@ -23,8 +23,7 @@ void SelectionMoveDrag::drag (NoteStore& store, const RollViewValues& view, cons
     {
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
-        store.pushUndoSnapshot();
-        snapshotTaken = true;
+        undo.before (store);
         std::map<int, std::pair<int, double>> copies;
         for (const auto& [id, position] : positionsAtPress)
             if (const auto* original = store.findNote (id))
@@ -39,13 +38,9 @@ void SelectionMoveDrag::drag (NoteStore& store, const RollViewValues& view, cons
 
     const double beats = view.snapBeat (view.xToBeat (e.position.x) - view.xToBeat (pressPos.x), e.isAlt());
     const int rows = view.yToNote (e.position.y) - view.yToNote (pressPos.y);
-    if (! snapshotTaken)
-    {
-        if (rows == 0 && std::abs (beats) < 1.0e-12)
-            return;
-        store.pushUndoSnapshot();
-        snapshotTaken = true;
-    }
+    if (! undo.taken && rows == 0 && std::abs (beats) < 1.0e-12)
+        return;
+    undo.before (store);
     for (const auto& [id, position] : positionsAtPress)
         store.moveNote (id, juce::jlimit (0, 127, position.first + rows), std::max (0.0, position.second + beats));
 }
@@ -53,7 +48,7 @@ void SelectionMoveDrag::drag (NoteStore& store, const RollViewValues& view, cons
 void BoxScaleDrag::press (const NoteList& notes, const EditSelection& selection, int h, const SelectionBox& box)
 {
     active = true;
-    snapshotTaken = false;
+    undo.reset();
     handle = h;
     startBox = box;
     notesAtPress.clear();
@@ -85,11 +80,7 @@ void BoxScaleDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
     const double newH = std::max (1.0, box.maxPitch - box.minPitch);
     const double k = H > 0.001 ? newH / H : 1.0;
 
-    if (! snapshotTaken)
-    {
-        store.pushUndoSnapshot();
-        snapshotTaken = true;
-    }
+    undo.before (store);
     for (const auto& [id, n] : notesAtPress)
     {
         const double tx = W > 0.001 ? (n.startBeat - startBox.minBeat) / W : 0.0;

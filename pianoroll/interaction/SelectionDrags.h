@@ -19,7 +19,8 @@ public:
     void end() { active = false; }
 
 private:
-    bool active = false, duplicateArmed = false, snapshotTaken = false;
+    bool active = false, duplicateArmed = false;
+    UndoOnce<NoteStore> undo;
     juce::Point<float> pressPos;
     std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)
 };
@@ -42,7 +43,8 @@ public:
     void end() { active = false; }
 
 private:
-    bool active = false, snapshotTaken = false;
+    bool active = false;
+    UndoOnce<NoteStore> undo;
     int handle = -1;
     SelectionBox startBox;
     std::map<int, NoteData> notesAtPress;

@@ -11,7 +11,7 @@ void TrimDrag::press (const NoteList& notes, int id, bool start, const EditSelec
 {
     active = true;
     fromStart = start;
-    snapshotTaken = false;
+    undo.reset();
     noteId = id;
     lengthsAtPress.clear();
     startsAtPress.clear();
@@ -33,24 +33,15 @@ void TrimDrag::drag (NoteStore& store, const RollViewValues& view, const Pointer
         return;
 
     const double beat = view.snapBeat (view.xToBeat (e.position.x), e.isAlt());
-    auto changeOnce = [this, &store]
-    {
-        if (! snapshotTaken)
-        {
-            store.pushUndoSnapshot();
-            snapshotTaken = true;
-        }
-    };
-
     if (fromStart)
     {
         const double s0 = startsAtPress.count (noteId) ? startsAtPress[noteId] : 0.0;
         const double l0 = lengthsAtPress.count (noteId) ? lengthsAtPress[noteId] : 0.25;
         const double newStart = juce::jlimit (0.0, std::max (0.0, s0 + l0 - minLength), beat);
         const double delta = newStart - s0;
-        if (! snapshotTaken && std::abs (delta) < 1.0e-12)
+        if (! undo.taken && std::abs (delta) < 1.0e-12)
             return;
-        changeOnce();
+        undo.before (store);
         for (const auto& [id, start] : startsAtPress)
         {
             const double l = lengthsAtPress.count (id) ? lengthsAtPress[id] : 0.25;
@@ -63,9 +54,9 @@ void TrimDrag::drag (NoteStore& store, const RollViewValues& view, const Pointer
     const double s0 = pressed->startBeat;
     const double l0 = lengthsAtPress.count (noteId) ? lengthsAtPress[noteId] : pressed->lengthBeats;
     const double delta = std::max (minLength, beat - s0) - l0;
-    if (! snapshotTaken && std::abs (delta) < 1.0e-12)
+    if (! undo.taken && std::abs (delta) < 1.0e-12)
         return;
-    changeOnce();
+    undo.before (store);
     for (const auto& [id, length] : lengthsAtPress)
         store.resizeNote (id, std::max (minLength, length + delta));
 }
@@ -82,7 +73,7 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
                 continue;
             if (n.id == noteId)
                 defaultNoteLength = std::max (0.125, n.lengthBeats);
-            if (snapshotTaken && ! n.pitchPoints.empty() && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
+            if (undo.taken && ! n.pitchPoints.empty() && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
                 store.addPitchPoint (n.id, 1.0, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
             if (! n.pitchLfos.empty() && reanchorPitchLfos)
                 reanchorPitchLfos (n.id);

@@ -24,7 +24,8 @@ public:
     bool isActive() const noexcept { return active; }
 
 private:
-    bool active = false, fromStart = false, snapshotTaken = false;
+    bool active = false, fromStart = false;
+    UndoOnce<NoteStore> undo;
     int noteId = -1;
     std::map<int, double> lengthsAtPress, startsAtPress;
 };
