@@ -85,3 +85,43 @@ StatusLine toolStatusText (const ToolStatusInputs& in)
             return { "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes", pencil };
     }
 }
+
+juce::String toolDescription (const ToolStatusInputs& in, int tool)
+{
+    auto key = [&in] (int command) { return in.keyText ? in.keyText (command).toUpperCase() : juce::String(); };
+    switch (tool)
+    {
+        case 0:
+            return "(" + key (0) + (in.rightClickMode == 1
+                                        ? ") Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RClick: Erase  |  Hold RClick: Menu  |  Esc: Stop all notes"
+                                        : ") Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RDrag: Delete  |  RClick: Menu  |  Esc: Stop all notes");
+        case 1: return "(" + key (1) + ") Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu";
+        case 2: return "(" + key (3) + ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete";
+        case 3: return "(" + key (4) + ") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free";
+        case 4: return "(" + key (5) + ") Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts";
+        case 5:
+            return "(" + key (6) + ") Stamp [" + in.stampFamilyName + " > " + in.stampChordName
+                 + "]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion";
+        case 6:
+        {
+            const auto k = key (2);
+            const juce::String rest ("Perform  |  Play then click+drag to record sliding pitch");
+            return k.isNotEmpty() ? "(" + k + ") " + rest : rest;
+        }
+        default: return {};
+    }
+}
+
+juce::String pencilHoverHint (int hoverKind, const ShortcutKeyText& keyText)
+{
+    const auto k = "(" + (keyText ? keyText (0).toUpperCase() : juce::String()) + ") Pencil  |  ";
+    switch (hoverKind)
+    {
+        case 1: return "Drag: Extend/shorten  |  Alt+Drag: Unsnapped";
+        case 2: return k + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)";
+        case 3: return "Drag: Trim start  |  Alt+Drag: Unsnapped";
+        case 4: return k + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve";
+        case 5: return k + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point";
+        default: return k + "Click: Place note  |  DblClick note: Add pitch point";
+    }
+}

@@ -39,3 +39,10 @@ struct StatusLine
 };
 
 StatusLine toolStatusText (const ToolStatusInputs& in);
+
+// The toolbar's tooltip for a tool icon (0 pencil .. 6 perform).
+juce::String toolDescription (const ToolStatusInputs& in, int tool);
+
+// The pencil's hint for what lies under the pointer (the hover's kinds of PointerHits::Hover:
+// 0 nothing, 1 end zone, 2 pitch point, 3 note start, 4 segment, 5 note).
+juce::String pencilHoverHint (int hoverKind, const ShortcutKeyText& keyText);

@@ -83,3 +83,49 @@ TEST (HintToast, FadesOutOverOneHundredAndEightyTwoTicks)
     EXPECT_FALSE (fadeHintTick (visible, alpha, phase)); // gone: nothing to repaint
 }
 } // namespace
+
+#include "pianoroll/interaction/PointerHits.h"
+
+namespace
+{
+TEST (StatusTexts, ToolbarDescriptionsCarryTheKeys)
+{
+    ToolStatusInputs in;
+    in.keyText = defaultKey;
+    in.stampFamilyName = "Triads";
+    in.stampChordName = "Minor";
+    EXPECT_EQ (toolDescription (in, 0), "(V) Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RDrag: Delete  |  RClick: Menu  |  Esc: Stop all notes");
+    EXPECT_EQ (toolDescription (in, 5), "(S) Stamp [Triads > Minor]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion");
+    EXPECT_EQ (toolDescription (in, 6), "(T) Perform  |  Play then click+drag to record sliding pitch");
+    in.keyText = [] (int command) { return command == 2 ? juce::String() : defaultKey (command); };
+    EXPECT_EQ (toolDescription (in, 6), "Perform  |  Play then click+drag to record sliding pitch");
+    in.rightClickMode = 1;
+    EXPECT_EQ (toolDescription (in, 0), "(V) Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RClick: Erase  |  Hold RClick: Menu  |  Esc: Stop all notes");
+}
+
+TEST (StatusTexts, PencilHoverHintsFollowWhatIsUnderThePointer)
+{
+    NoteStore store;
+    store.addNote (plainNote (60, 1.0, 2.0));
+    store.addNote (bentNote (64, 4.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
+    const auto notes = store.getNotes();
+    const auto view = handyView();
+    EditSelection none;
+
+    struct Row { float x, y; PointerHits::Hover::Kind kind; const char* hint; };
+    const Row rows[] = {
+        { xOfBeat (3.0) - 2.0f, yOfPitch (60), PointerHits::Hover::endZone, "Drag: Extend/shorten  |  Alt+Drag: Unsnapped" },
+        { xOfBeat (1.0) + 1.0f, yOfPitch (60), PointerHits::Hover::noteStart, "Drag: Trim start  |  Alt+Drag: Unsnapped" },
+        { xOfBeat (2.0), yOfPitch (60), PointerHits::Hover::note, "(V) Pencil  |  Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point" },
+        { xOfBeat (5.0), yOfPitch (66), PointerHits::Hover::pitchPoint, "(V) Pencil  |  Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)" },
+        { xOfBeat (4.5), yOfPitch (65), PointerHits::Hover::segment, "(V) Pencil  |  Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve" },
+        { xOfBeat (20.0), yOfPitch (50), PointerHits::Hover::nothing, "(V) Pencil  |  Click: Place note  |  DblClick note: Add pitch point" },
+    };
+    for (const auto& r : rows)
+    {
+        const auto hover = PointerHits::pencilHover (notes, view, none, r.x, r.y);
+        EXPECT_EQ (hover.kind, r.kind) << r.hint;
+        EXPECT_EQ (pencilHoverHint (hover.kind, defaultKey), r.hint);
+    }
+}
+} // namespace
