@@ -11,13 +11,13 @@ void showMenuModelAsync (juce::Component& owner, const MenuModel& model, const j
     });
 }
 
-void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
+void showTextPrompt (juce::Component& owner, const TextPrompt& prompt,
                      std::function<juce::String (const juce::String&)> accept)
 {
-    auto* window = new juce::AlertWindow (spec.title, spec.message, juce::MessageBoxIconType::NoIcon,
-                                          spec.associateWithOwner ? &owner : nullptr);
-    window->addTextEditor (spec.editorName, spec.initialText, spec.editorLabel, false);
-    if (spec.returnAndEscapeKeys)
+    auto* window = new juce::AlertWindow (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon,
+                                          prompt.associateWithOwner ? &owner : nullptr);
+    window->addTextEditor (prompt.editorName, prompt.initialText, prompt.editorLabel, false);
+    if (prompt.returnAndEscapeKeys)
     {
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -29,8 +29,8 @@ void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
     }
 
     juce::Component::SafePointer<juce::Component> safe (&owner);
-    const auto name = spec.editorName;
-    const auto title = spec.title;
+    const auto name = prompt.editorName;
+    const auto title = prompt.title;
     window->enterModalState (true, juce::ModalCallbackFunction::create (
         [safe, window, name, title, accept = std::move (accept)] (int result)
         {

@@ -12,7 +12,7 @@
 void showMenuModelAsync (juce::Component& owner, const MenuModel& model, const juce::PopupMenu::Options& options,
                          std::function<void (int result)> onResult);
 
-struct TextPromptSpec
+struct TextPrompt
 {
     juce::String title, message, editorName, initialText;
     juce::String editorLabel;        // empty: no label
@@ -22,7 +22,7 @@ struct TextPromptSpec
 
 // A prompt with one text editor and OK / Cancel. On OK, `accept` gets the typed text and
 // returns an empty text when it took it, else the reason it refused, which is then shown.
-void showTextPrompt (juce::Component& owner, const TextPromptSpec& spec,
+void showTextPrompt (juce::Component& owner, const TextPrompt& prompt,
                      std::function<juce::String (const juce::String& text)> accept);
 
 // Runs `f` on the message thread later, only if `owner` still exists then (the timer's deferred

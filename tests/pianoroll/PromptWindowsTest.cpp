@@ -25,12 +25,12 @@ TEST (DeferredCalls, PromptOkReachesOnlyALivePianoRoll)
     juce::ScopedJuceInitialiser_GUI gui;
     auto owner = std::make_unique<juce::Component>();
     juce::String accepted;
-    TextPromptSpec spec;
-    spec.title = "Loop Count";
-    spec.message = "Enter loop count (supports .25):";
-    spec.editorName = "loops";
-    spec.initialText = "2.00";
-    showTextPrompt (*owner, spec, [&accepted] (const juce::String& text) { accepted = text; return juce::String(); });
+    TextPrompt prompt;
+    prompt.title = "Loop Count";
+    prompt.message = "Enter loop count (supports .25):";
+    prompt.editorName = "loops";
+    prompt.initialText = "2.00";
+    showTextPrompt (*owner, prompt, [&accepted] (const juce::String& text) { accepted = text; return juce::String(); });
 
     auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (window, nullptr);
@@ -39,7 +39,7 @@ TEST (DeferredCalls, PromptOkReachesOnlyALivePianoRoll)
     pumpMessages (50);
     EXPECT_EQ (accepted, "3.5");
 
-    showTextPrompt (*owner, spec, [&accepted] (const juce::String& text) { accepted = "late " + text; return juce::String(); });
+    showTextPrompt (*owner, prompt, [&accepted] (const juce::String& text) { accepted = "late " + text; return juce::String(); });
     window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (window, nullptr);
     owner.reset();
