@@ -167,6 +167,48 @@ bool inPlainNoteEndZone (const NoteData& n, const RollViewValues& view, float x,
     return x >= b.endX() - edgeZone (b.w) && x <= b.endX() + 2.0f && y >= b.rowTop && y <= b.rowTop + b.rowH;
 }
 
+int pitchHandleAt (const NoteList& notes, const RollViewValues& view, int noteId, float x, float y, bool& isInHandle)
+{
+    const auto* n = findNoteIn (notes, noteId);
+    if (n == nullptr)
+        return -1;
+    const auto b = boxOf (*n, view, view.pixelsPerBeat(), view.rowHeight());
+    const juce::Point<float> pointer (x, y);
+    for (size_t i = 0; i < n->pitchPoints.size(); ++i)
+    {
+        const auto& p = n->pitchPoints[i];
+        if (! p.hasHandles())
+            continue;
+        const juce::Point<float> at (b.x + (float) p.time * b.w, b.rowCentre - (float) p.value * b.rowH);
+        const bool hasIn = p.handleInX != 0.0 || p.handleInY != 0.0;
+        const bool hasOut = p.handleOutX != 0.0 || p.handleOutY != 0.0;
+        if (hasIn && pointer.getDistanceFrom (at + juce::Point<float> ((float) p.handleInX * b.w, (float) -p.handleInY * b.rowH)) < 8.0f)
+        {
+            isInHandle = true;
+            return (int) i;
+        }
+        if (hasOut && pointer.getDistanceFrom (at + juce::Point<float> ((float) p.handleOutX * b.w, (float) -p.handleOutY * b.rowH)) < 8.0f)
+        {
+            isInHandle = false;
+            return (int) i;
+        }
+    }
+    return -1;
+}
+
+juce::Rectangle<float> curveEndHandleBounds (const NoteData& n, const RollViewValues& view)
+{
+    bool curve = ! n.pitchPoints.empty();
+    for (const auto& r : n.pitchLfos)
+        curve = curve || ! r.generatedPoints.empty();
+    if (! curve)
+        return {};
+    const auto b = boxOf (n, view, view.pixelsPerBeat(), view.rowHeight());
+    const float side = std::min (b.rowH - 2.0f, 20.0f);
+    const float centreY = b.rowCentre - (float) n.pitchOffsetAt (1.0) * b.rowH;
+    return { b.endX() + 6.0f, centreY - side * 0.5f, side, side };
+}
+
 bool rowOccupiedAt (const NoteList& notes, int noteNumber, double beat)
 {
     for (const auto& n : notes)

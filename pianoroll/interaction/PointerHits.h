@@ -17,6 +17,12 @@ std::pair<int, int> curveSegmentAt (const NoteList& notes, const RollViewValues&
 int noteStartAt (const NoteList& notes, const RollViewValues& view, const EditSelection& selection, float x, float y);
 bool inPlainNoteEndZone (const NoteData& note, const RollViewValues& view, float x, float y);
 
+// A bezier handle of one note's points within 8 px: the point's index, and which handle.
+int pitchHandleAt (const NoteList& notes, const RollViewValues& view, int noteId, float x, float y, bool& isInHandle);
+
+// The square beside a selected bent note's end that extends its curve; empty for other notes.
+juce::Rectangle<float> curveEndHandleBounds (const NoteData& note, const RollViewValues& view);
+
 // A note on that row still sounds there (a bent note only while its curve is within a semitone).
 bool rowOccupiedAt (const NoteList& notes, int noteNumber, double beat);
 
