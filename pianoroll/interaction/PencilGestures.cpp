@@ -165,24 +165,10 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
         undo.before (store);
-        std::map<int, std::pair<int, double>> copies;
-        std::set<int> copyIds;
-        int pressedCopy = -1;
-        for (const auto& [id, position] : positionsAtPress)
-        {
-            const auto* original = store.findNote (id);
-            if (original == nullptr)
-                continue;
-            const int copy = store.addNote (*original);
-            copies[copy] = position;
-            copyIds.insert (copy);
-            if (id == noteId)
-                pressedCopy = copy;
-        }
-        positionsAtPress = std::move (copies);
-        noteId = pressedCopy;
-        selection.selectedNoteIds = copyIds;
-        selection.selectedNoteId = pressedCopy;
+        const auto copyOf = copyDraggedNotes (store, positionsAtPress, selection);
+        const auto pressedCopy = copyOf.find (noteId);
+        noteId = pressedCopy != copyOf.end() ? pressedCopy->second : -1;
+        selection.selectedNoteId = noteId;
         duplicateArmed = false;
         duplicated = true;
         shiftPoint = {};

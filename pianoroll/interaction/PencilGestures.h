@@ -85,7 +85,7 @@ private:
     UndoOnce<NoteStore> undo;
     int noteId = -1;
     juce::Point<float> pressPos;
-    std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)
+    PositionsAtPress positionsAtPress;
     double fineOffset = 0.0;
     bool duplicateArmed = false, duplicated = false;
     PendingShiftPoint shiftPoint;

@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -109,6 +110,31 @@ struct UndoOnce
     }
     void reset() noexcept { taken = false; }
 };
+
+// Where each dragged note was at the press: id -> (note number, start beat).
+using PositionsAtPress = std::map<int, std::pair<int, double>>;
+
+// Copies the dragged notes (the Shift copy): the copies take their originals' press positions
+// and become the selection. Returns the copy of each original, by the original's id.
+template <typename Store>
+std::map<int, int> copyDraggedNotes (Store& store, PositionsAtPress& positions, EditSelection& selection)
+{
+    PositionsAtPress copies;
+    std::map<int, int> copyOf;
+    for (const auto& [id, position] : positions)
+        if (const auto* original = store.findNote (id))
+        {
+            const int copy = store.addNote (*original);
+            copies[copy] = position;
+            copyOf[id] = copy;
+        }
+    positions = std::move (copies);
+    selection.selectedNoteIds.clear();
+    for (const auto& entry : positions)
+        selection.selectedNoteIds.insert (entry.first);
+    selection.selectedNoteId = selection.selectedNoteIds.empty() ? -1 : *selection.selectedNoteIds.begin();
+    return copyOf;
+}
 
 // Finds a note by id in a list; null when it is not there.
 inline const NoteData* findNoteIn (const NoteList& notes, int id) noexcept

@@ -24,15 +24,7 @@ void SelectionMoveDrag::drag (NoteStore& store, const RollViewValues& view, cons
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
         undo.before (store);
-        std::map<int, std::pair<int, double>> copies;
-        for (const auto& [id, position] : positionsAtPress)
-            if (const auto* original = store.findNote (id))
-                copies[store.addNote (*original)] = position;
-        positionsAtPress = std::move (copies);
-        selection.selectedNoteIds.clear();
-        for (const auto& entry : positionsAtPress)
-            selection.selectedNoteIds.insert (entry.first);
-        selection.selectedNoteId = selection.selectedNoteIds.empty() ? -1 : *selection.selectedNoteIds.begin();
+        copyDraggedNotes (store, positionsAtPress, selection);
         duplicateArmed = false;
     }
 

@@ -22,7 +22,7 @@ private:
     bool active = false, duplicateArmed = false;
     UndoOnce<NoteStore> undo;
     juce::Point<float> pressPos;
-    std::map<int, std::pair<int, double>> positionsAtPress; // id -> (note number, start)
+    PositionsAtPress positionsAtPress;
 };
 
 // The selection box's extent: beats across, fractional pitches up and down.
