@@ -85,8 +85,10 @@ public:
     BevelLF& guideLookForTier (int tier);
     const BevelLF* getGuideLook() const noexcept;
 
-private:
+    // The Learn pulse, every 33 ms while listening.
     void timerCallback() override;
+
+private:
     void learnClicked();
 
     CappedPopupLookAndFeel comboLook;

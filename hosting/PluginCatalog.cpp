@@ -296,7 +296,6 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
     const std::lock_guard<std::mutex> scanning (scanLock);
 
     deepScanRunning = true;
-    cancelRequested = false;
     foldersListed = 0;
     bundlesFound = 0;
 
@@ -320,6 +319,8 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
         hasFullScan = true;
     }
 
+    // A cancel ends this scan only; the next one starts afresh.
+    cancelRequested = false;
     deepScanRunning = false;
     return completed;
 }
@@ -359,22 +360,38 @@ void PluginCatalog::findBundles (const juce::File& folder, std::set<juce::String
 
 bool PluginCatalog::startQuickScan (std::function<void()> onFinished)
 {
-    return scanThreads.launch ([this, folders = getScanFolders (AppSettings::getInstance()),
-                                onFinished = std::move (onFinished)] (BackgroundTasks&)
+    return startQuickScan (getScanFolders (AppSettings::getInstance()), std::move (onFinished));
+}
+
+bool PluginCatalog::startDeepScan (std::function<void (bool)> onFinished)
+{
+    return startDeepScan (getScanFolders (AppSettings::getInstance()), std::move (onFinished));
+}
+
+bool PluginCatalog::startQuickScan (juce::Array<juce::File> folders, std::function<void()> onFinished)
+{
+    return scanThreads.launch ([this, folders = std::move (folders), onFinished = std::move (onFinished)] (BackgroundTasks&)
     {
         quickScan (folders);
         juce::MessageManager::callAsync ([onFinished] { if (onFinished) onFinished(); });
     });
 }
 
-bool PluginCatalog::startDeepScan (std::function<void (bool)> onFinished)
+bool PluginCatalog::startDeepScan (juce::Array<juce::File> folders, std::function<void (bool)> onFinished)
 {
-    return scanThreads.launch ([this, folders = getScanFolders (AppSettings::getInstance()),
-                                onFinished = std::move (onFinished)] (BackgroundTasks&)
+    // Running from here on, so that a cancel given at once is not lost.
+    deepScanRunning = true;
+
+    const auto started = scanThreads.launch ([this, folders = std::move (folders), onFinished = std::move (onFinished)] (BackgroundTasks&)
     {
         const auto completed = deepScan (folders);
         juce::MessageManager::callAsync ([onFinished, completed] { if (onFinished) onFinished (completed); });
     });
+
+    if (! started)
+        deepScanRunning = false;
+
+    return started;
 }
 
 void PluginCatalog::cancelDeepScan()

@@ -85,6 +85,8 @@ public:
     // False when no thread could be started (onFinished is then not called).
     bool startQuickScan (std::function<void()> onFinished);
     bool startDeepScan (std::function<void (bool completed)> onFinished);
+    bool startQuickScan (juce::Array<juce::File> folders, std::function<void()> onFinished);
+    bool startDeepScan (juce::Array<juce::File> folders, std::function<void (bool completed)> onFinished);
     void cancelDeepScan();
     bool isDeepScanRunning() const noexcept { return deepScanRunning.load(); }
     DeepScanProgress getDeepScanProgress() const noexcept;
