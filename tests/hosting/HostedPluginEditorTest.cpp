@@ -364,7 +364,7 @@ TEST (SynthBrowserWithInstrument, ClickingARowLoadsThePlugin)
 }
 
 // A picture of the browser on screen with the test instrument listed under UNKNOWN, written to
-// screenshots/ in the working folder for a person to look at.
+// screenshots/ beside the test program for a person to look at.
 TEST (SynthBrowserScreenshot, ShowsTheInstrumentInItsTier)
 {
     const hosted_test::InstrumentCopy copy;
@@ -382,7 +382,7 @@ TEST (SynthBrowserScreenshot, ShowsTheInstrumentInItsTier)
     hosted_test::pumpUntil ([] { return false; }, 200);
 
     const auto shot = window.createComponentSnapshot (window.getLocalBounds());
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("screenshots").getChildFile ("synth-browser.png");
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots").getChildFile ("synth-browser.png");
     file.getParentDirectory().createDirectory();
     file.deleteFile();
     {
