@@ -71,13 +71,14 @@ juce::String unescapeCacheField (const juce::String& text)
 
 juce::String makeScanCacheText (const std::vector<PluginEntry>& entries)
 {
-    juce::String text;
+    // Built in a stream: appending to one string would copy it for every line.
+    juce::MemoryOutputStream text;
 
     for (const auto& entry : entries)
         text << juce::String (entry.tier) << "|" << escapeCacheField (entry.name) << "|"
              << escapeCacheField (entry.path) << "|" << escapeCacheField (entry.notes) << "\r\n";
 
-    return text;
+    return text.toUTF8();
 }
 
 std::vector<PluginEntry> readScanCacheText (const juce::String& text, const juce::Array<juce::File>& scanFolders)
