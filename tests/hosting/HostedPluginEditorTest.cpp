@@ -5,6 +5,7 @@
 #include "tests/generators/DialogTestSupport.h"
 #include "tests/hosting/CatalogTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,32 @@ TEST_F (HostedPluginEditorTest, ScanCompletionAfterTheBrowserIsGoneDoesNothing)
     // The posted completion finds no browser.
     hosted_test::pumpUntil ([] { return false; }, 300);
     SUCCEED();
+}
+
+TEST_F (HostedPluginEditorTest, DeepScanAsksFirstShowsProgressAndStops)
+{
+    browser.confirmDeepScan();
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), juce::String ("Deep Scan"));
+    EXPECT_EQ (alert->getNumButtons(), 2);
+    alert->exitModalState (0); // "Cancel"
+    hosted_test::pumpUntil ([] { return openAlert() == nullptr; }, 2000);
+    EXPECT_FALSE (browser.deepScanRunning);
+
+    browser.startDeepScan (1);
+    EXPECT_TRUE (browser.deepScanRunning);
+    EXPECT_EQ (browser.deepScanButton.getButtonText(), juce::String ("Stop Scan"));
+    EXPECT_FALSE (browser.quickScanButton.isEnabled());
+    EXPECT_TRUE (browser.getHintText().startsWith ("Deep scan: "));
+
+    // A second start while one runs changes nothing; the button now stops the scan.
+    browser.startDeepScan (1);
+    browser.deepScanButton.onClick();
+    ASSERT_TRUE (hosted_test::pumpUntil ([this] { return ! browser.deepScanRunning; }));
+    EXPECT_EQ (browser.deepScanButton.getButtonText(), juce::String ("Deep Scan"));
+    EXPECT_TRUE (browser.quickScanButton.isEnabled());
+    EXPECT_FALSE (catalog->isDeepScanRunning());
 }
 
 TEST_F (HostedPluginEditorTest, HeldEditorReplacesControlsUntilClosed)
