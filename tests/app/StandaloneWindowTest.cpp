@@ -3,6 +3,8 @@
 // its state. The program runs with a private home and configuration folder, so the user's own
 // settings are never read or written.
 
+#include "engine/Processor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -300,4 +302,92 @@ TEST (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (nullptr, xml);
     EXPECT_EQ (juce::String ("Kestrelune"), xml->getTagName());
+}
+
+TEST (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
+{
+    const juce::File program (KESTRELUNE_STANDALONE_PATH);
+    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+
+    XLibrary x;
+    ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
+    x.createWindowManagerAtoms();
+
+    juce::TemporaryFile folderHolder;
+    const auto home = folderHolder.getFile();
+    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    struct RemoveFolder
+    {
+        juce::File folder;
+        ~RemoveFolder() { folder.deleteRecursively(); }
+    } removeHome { home };
+
+    // A saved document holding one pure red note that rises ten semitones over its second half,
+    // where the wrapper reads its state at start-up.
+    {
+        KestreluneAudioProcessor processor;
+        NoteData bent;
+        bent.noteNumber = 60;
+        bent.startBeat = 2.0;
+        bent.lengthBeats = 8.0;
+        bent.customColour = true;
+        bent.colourA = bent.colourB = 0xffff0000u;
+        PitchPoint a, b, c;
+        b.time = 0.5;
+        c.time = 1.0;
+        c.value = 10.0;
+        bent.pitchPoints = { a, b, c };
+        processor.noteStore.addNote (bent);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        juce::PropertiesFile properties (home.getChildFile (".config").getChildFile ("Kestrelune.settings"),
+                                         juce::PropertiesFile::Options());
+        properties.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (properties.saveIfNeeded());
+    }
+
+    const auto log = home.getChildFile ("program.log");
+    ChildProgram child;
+    ASSERT_TRUE (child.start (program, home, log));
+    auto logText = [&log] { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); };
+
+    int searchExit = 0;
+    const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
+                                       + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
+                                   &searchExit);
+    ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
+    const auto windowId = std::stoul (found.substr (0, found.find ('\n')));
+
+    // The red pixels of the note: a flat note would fill one row; the curve climbs ten.
+    const auto shot = home.getChildFile ("window.png");
+    int redTop = 1 << 20, redBottom = -1, colours = 0;
+    for (int attempt = 0; attempt < 20 && redBottom - redTop < 80; ++attempt)
+    {
+        juce::Thread::sleep (500);
+        shot.deleteFile();
+        runCommand ("import -window " + std::to_string (windowId) + " png:" + quoted (shot) + " 2>/dev/null");
+        const auto picture = juce::ImageFileFormat::loadFrom (shot);
+        if (! picture.isValid())
+            continue;
+        colours = countColours (picture, 8);
+        redTop = 1 << 20;
+        redBottom = -1;
+        for (int py = 0; py < picture.getHeight(); ++py)
+            for (int px = 0; px < picture.getWidth(); ++px)
+            {
+                const auto c = picture.getPixelAt (px, py);
+                if (c.getRed() > 220 && c.getGreen() < 40 && c.getBlue() < 40)
+                {
+                    redTop = std::min (redTop, py);
+                    redBottom = std::max (redBottom, py);
+                }
+            }
+    }
+    EXPECT_GE (colours, 8) << "the window's picture is blank";
+    EXPECT_GT (redBottom - redTop, 80) << "the bent note's curve climbs over many rows";
+
+    ASSERT_TRUE (x.requestClose (windowId));
+    int exitCode = -1;
+    ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
 }
