@@ -28,7 +28,9 @@ NoteData curvedNote (int i, int noteNumber, double start, double length)
 }
 
 // The view shows 32 beats from scrollBeat, whatever the document's length.
-void runPaintBench (benchmark::State& state, const NoteList& notes, float scrollBeat)
+// With `scrolling`, every paint moves the view by a fraction of a pixel, so nothing drawn before
+// can be reused: the cost of a paint while following the playhead.
+void runPaintBench (benchmark::State& state, const NoteList& notes, float scrollBeat, bool scrolling = false)
 {
     static juce::ScopedJuceInitialiser_GUI gui;
     NoteStore store;
@@ -47,8 +49,11 @@ void runPaintBench (benchmark::State& state, const NoteList& notes, float scroll
     roll.view.scrollBeat = scrollBeat;
     paintRollOnce (roll, image);
 
+    int step = 0;
     for (auto _ : state)
     {
+        if (scrolling)
+            roll.view.scrollBeat = scrollBeat + 0.001f * (float) (++step % 2);
         paintRollOnce (roll, image);
         benchmark::DoNotOptimize (image.getPixelAt (500, 300));
     }
@@ -66,6 +71,15 @@ void BM_PaintTwoThousandVisibleNotes (benchmark::State& state)
 }
 BENCHMARK (BM_PaintTwoThousandVisibleNotes)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
+void BM_PaintTwoThousandVisibleNotesWhileScrolling (benchmark::State& state)
+{
+    NoteList notes;
+    for (int i = 0; i < 2000; ++i)
+        notes.push_back (curvedNote (i, 48 + (i * 7) % 25, (i % 62) * 0.5, 1.0));
+    runPaintBench (state, notes, 0.0f, true);
+}
+BENCHMARK (BM_PaintTwoThousandVisibleNotesWhileScrolling)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
 // A 10,000-note document of 2,500 beats, scrolled to its middle.
 void BM_PaintTenThousandNoteDocumentAtItsMiddle (benchmark::State& state)
 {
@@ -75,4 +89,13 @@ void BM_PaintTenThousandNoteDocumentAtItsMiddle (benchmark::State& state)
     runPaintBench (state, notes, 1250.0f);
 }
 BENCHMARK (BM_PaintTenThousandNoteDocumentAtItsMiddle)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+void BM_PaintTenThousandNoteDocumentWhileScrolling (benchmark::State& state)
+{
+    NoteList notes;
+    for (int i = 0; i < 10000; ++i)
+        notes.push_back (curvedNote (i, 48 + (i * 7) % 25, i * 0.25, 0.5));
+    runPaintBench (state, notes, 1250.0f, true);
+}
+BENCHMARK (BM_PaintTenThousandNoteDocumentWhileScrolling)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace

@@ -10,6 +10,7 @@
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollEmbeddedPanel.h"
+#include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
 
@@ -280,6 +281,7 @@ private:
     void showHint (const juce::String& title, const juce::String& subtitle);
     RollEmbeddedPanel* embeddedPanelAt (juce::Point<float> position, juce::Rectangle<float>& area) const;
 
+    RollPaintCache paintCache;
     SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
     uint64_t syncedChangeCount = ~uint64_t {};
     SystemPianoRollClock systemClock;

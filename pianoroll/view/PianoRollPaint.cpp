@@ -44,7 +44,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
-                               gestures.pointer };
+                               gestures.pointer, &paintCache, &snapshot->notes };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 

@@ -7,6 +7,7 @@
 #include "ui/ThemeManager.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -112,6 +113,99 @@ void paintPitchHandles (juce::Graphics& g, const RollPaintContext& c, const Note
         if (point.handleOutX != 0.0 || point.handleOutY != 0.0)
             drawHandle (px, py, point.handleOutX, point.handleOutY);
     }
+}
+
+// One pitch-point glyph: shadow, body, rim and (from 8 px) a crescent of light at its upper
+// left, centred at (px, py).
+void paintPointGlyph (juce::Graphics& g, juce::Colour pc, float size, float m, float px, float py)
+{
+    const float r = size * 0.5f;
+    const auto dark = pc.darker (0.5f);
+    g.setColour (juce::Colours::black.withAlpha (0.35f * m));
+    g.fillEllipse (px - r + 1.0f, py - r + 1.5f, size, size);
+    g.setColour (rgbAt (pc, m));
+    g.fillEllipse (px - r, py - r, size, size);
+    g.setColour (rgbAt (dark, m));
+    g.drawEllipse (px - r, py - r, size, size, 1.2f);
+    if (size >= 8.0f)
+    {
+        const float d = 1.1f * r;
+        g.setColour (juce::Colours::white.withAlpha (0.45f * m));
+        g.fillEllipse (px - 0.22f * r - d * 0.5f, py - 0.22f * r - d * 0.5f, d, d);
+        g.setColour (rgbAt (pc, m));
+        g.fillEllipse (px + 0.055f * r - d * 0.5f, py + 0.055f * r - d * 0.5f, d, d);
+    }
+    g.setColour (rgbAt (dark, 0.7f * m));
+    g.drawEllipse (px - r, py - r, size, size, 1.0f);
+}
+
+// The glyph from the cache (drawn once per colour, size and emphasis), placed on whole pixels.
+void drawPointGlyph (juce::Graphics& g, RollPaintCache* cache, juce::Colour pc, float size, float m, float px, float py)
+{
+    if (cache == nullptr || size > 64.0f)
+    {
+        paintPointGlyph (g, pc, size, m, px, py);
+        return;
+    }
+
+    const float margin = 3.0f;
+    const int side = (int) std::ceil (size + 2.0f * margin);
+    if (cache->pointGlyphs.size() > 256) // a skin or size change leaves old glyphs behind
+        cache->pointGlyphs.clear();
+    auto& glyph = cache->pointGlyphs[{ pc.getARGB(), size, m }];
+    if (! glyph.isValid())
+    {
+        glyph = juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+        juce::Graphics gg (glyph);
+        paintPointGlyph (gg, pc, size, m, margin + size * 0.5f, margin + size * 0.5f);
+    }
+    const float offset = margin + size * 0.5f;
+    g.setOpacity (1.0f);
+    g.drawImageAt (glyph, (int) std::round (px - offset), (int) std::round (py - offset));
+}
+
+uint64_t mixHash (uint64_t h, uint64_t v) noexcept
+{
+    return (h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2))) * 0x100000001b3ull;
+}
+
+uint64_t floatBits (float f) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Everything an unselected, unchopped note's picture depends on besides the note itself.
+uint64_t spriteKey (const RollPaintContext& c, const NotePixels& p)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const float f : { p.rowHeight, p.width, c.appearance.noteWidthFactor })
+        h = mixHash (h, floatBits (f));
+    h = mixHash (h, (uint64_t) c.appearance.cleanUi | ((uint64_t) c.transport.isPlaying << 1));
+    h = mixHash (h, themeNoteColour().getARGB());
+    h = mixHash (h, ThemeManager::getInstance().getAccentColour().getARGB());
+    h = mixHash (h, themeNoteTint().getARGB());
+    h = mixHash (h, (uint64_t) c.geometry.width);
+    return h;
+}
+
+// The vertical extent of a note's drawing in semitones around its row (curves and LFOs).
+std::pair<double, double> curveExtent (const NoteData& note)
+{
+    double low = 0.0, high = 0.0;
+    const auto widen = [&] (const PointList& points)
+    {
+        for (const auto& p : points)
+        {
+            low = std::min ({ low, p.value, p.value + p.handleInY, p.value + p.handleOutY });
+            high = std::max ({ high, p.value, p.value + p.handleInY, p.value + p.handleOutY });
+        }
+    };
+    widen (note.pitchPoints);
+    for (const auto& region : note.pitchLfos)
+        widen (region.generatedPoints);
+    return { low, high };
 }
 
 void paintNameLabel (juce::Graphics& g, const RollPaintContext& c, const NoteData& note, const NotePixels& p)
@@ -268,16 +362,18 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
         }
         g.fillPath (band);
 
-        const juce::PathStrokeType edge (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        // The 1 px edge lines are one outline of the centre line, filled at three heights.
+        juce::Path edge;
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (edge, centre);
         g.setColour (juce::Colours::white.withAlpha (0.3f * l));
-        g.strokePath (centre, edge, juce::AffineTransform::translation (0.0f, -0.4f * thickness));
+        g.fillPath (edge, juce::AffineTransform::translation (0.0f, -0.4f * thickness));
         g.setColour (juce::Colours::black.withAlpha (0.25f * l));
-        g.strokePath (centre, edge, juce::AffineTransform::translation (0.0f, 0.4f * thickness));
+        g.fillPath (edge, juce::AffineTransform::translation (0.0f, 0.4f * thickness));
         g.setColour (juce::Colours::black.withAlpha (0.12f * l));
         g.strokePath (centre, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                       juce::AffineTransform::translation (0.0f, 1.0f));
         g.setColour (juce::Colours::white.withAlpha (0.22f * l));
-        g.strokePath (centre, edge);
+        g.fillPath (edge);
         g.setColour (juce::Colours::white.withAlpha (0.1f * l));
         g.strokePath (band, juce::PathStrokeType (1.0f));
     }
@@ -319,8 +415,127 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
     paintPitchHandles (g, c, note, selected);
 }
 
+namespace
+{
+// Draws an unselected note from its cached picture, drawing the picture first when the note or
+// anything it depends on changed. Notes the cache cannot hold are drawn directly.
+void paintNoteCached (juce::Graphics& g, const RollPaintContext& c, size_t index, const NoteData& note)
+{
+    if (c.cache == nullptr || c.sharedNotes == nullptr || index >= c.sharedNotes->size() || note.chopEnabled)
+    {
+        paintRollNote (g, c, note, false);
+        return;
+    }
+
+    const auto p = notePixels (c.geometry, note);
+    if (! isOnScreen (p, c.geometry.width) || isHidden (c, note))
+        return;
+
+    const auto [low, high] = curveExtent (note);
+    const int left = (int) std::floor (std::max (p.x, -64.0f)) - 4;
+    const int right = (int) std::ceil (std::min (p.endX(), (float) c.geometry.width + 64.0f)) + 8;
+    const float halfBand = 0.5f * p.rowHeight * std::max (note.lineWidth >= 0.0f ? note.lineWidth : c.appearance.noteWidthFactor, 0.0f);
+    const int top = (int) std::floor (std::min (p.yOf (high) - halfBand, p.rowTop)) - 4;
+    const int bottom = (int) std::ceil (std::max (p.yOf (low) + halfBand, p.rowTop + p.rowHeight)) + 8;
+    if (right - left > 2048 || bottom - top > 2048 || right <= left || bottom <= top)
+    {
+        paintRollNote (g, c, note, false);
+        return;
+    }
+
+    // A note that only moved with the view (scrolling) keeps its picture, placed on the nearest
+    // whole pixel; a note cut by the view's edge is drawn again once it comes into view.
+    const auto& shared = (*c.sharedNotes)[index];
+    auto& sprite = c.cache->noteSprites[shared.get()];
+    const auto key = spriteKey (c, p);
+    const bool clipped = p.x < -64.0f || p.endX() > (float) c.geometry.width + 64.0f;
+    const auto placed = juce::Point<int> ((int) std::round (p.x - sprite.noteOffset.x), (int) std::round (p.rowTop - sprite.noteOffset.y));
+    if (sprite.note != shared || sprite.key != key || sprite.clipped || clipped || ! sprite.image.isValid()
+        || std::abs (placed.x - left) > 8 || std::abs (placed.y - top) > 8)
+    {
+        sprite.note = shared;
+        sprite.key = key;
+        sprite.origin = { left, top };
+        sprite.noteOffset = { p.x - (float) left, p.rowTop - (float) top };
+        sprite.clipped = clipped;
+        sprite.image = juce::Image (juce::Image::ARGB, right - left, bottom - top, true, juce::SoftwareImageType());
+        juce::Graphics sg (sprite.image);
+        sg.addTransform (juce::AffineTransform::translation ((float) -left, (float) -top));
+        paintRollNote (sg, c, note, false);
+    }
+    sprite.used = true;
+    g.setOpacity (1.0f); // an image is drawn at the current colour's opacity
+    g.drawImageAt (sprite.image, (int) std::round (p.x - sprite.noteOffset.x), (int) std::round (p.rowTop - sprite.noteOffset.y));
+}
+} // namespace
+
+namespace
+{
+void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c);
+
+// Everything the notes layer is drawn from besides the notes.
+uint64_t layerKey (const RollPaintContext& c)
+{
+    const auto& geo = c.geometry;
+    uint64_t h = 1469598103934665603ull;
+    for (const float f : { geo.horizontalZoom, geo.verticalZoom, geo.scrollBeat, geo.scrollRow,
+                           c.appearance.noteWidthFactor, c.appearance.pitchPointSize })
+        h = mixHash (h, floatBits (f));
+    for (const int i : { geo.width, geo.height, geo.totalBeats, geo.laneStripHeight, c.currentTool,
+                         c.selection.selectedNoteId, c.gestures.pointMove.active ? c.gestures.pointMove.pointIndex : -2,
+                         c.gestures.trim.active ? c.gestures.trim.noteId * 2 + (c.gestures.trim.fromStart ? 1 : 0) : -2,
+                         c.gestures.appendMarkerHoverNoteId, c.gestures.curveExtendHandleHover ? 1 : 0,
+                         c.appearance.cleanUi ? 1 : 0, c.transport.isPlaying ? 1 : 0, c.hideGhosts ? 1 : 0 })
+        h = mixHash (h, (uint64_t) (uint32_t) i);
+    for (const int id : c.selection.selectedNoteIds)
+        h = mixHash (h, (uint64_t) (uint32_t) id);
+    for (const auto& point : c.selection.selectedPoints)
+        h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
+    h = mixHash (h, themeNoteColour().getARGB());
+    h = mixHash (h, ThemeManager::getInstance().getAccentColour().getARGB());
+    h = mixHash (h, themeNoteTint().getARGB());
+    h = mixHash (h, themeNoteTintStrong().getARGB());
+    return h;
+}
+} // namespace
+
 void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
 {
+    // While the playhead reveals the notes the layer changes with every paint.
+    const bool revealing = c.appearance.revealMode && c.transport.isPlaying;
+    if (c.cache == nullptr || c.sharedNotes == nullptr || revealing || c.geometry.width <= 0 || c.geometry.height <= 0)
+    {
+        paintNotesLayer (g, c);
+        return;
+    }
+
+    auto& cache = *c.cache;
+    const auto key = layerKey (c);
+    const bool fresh = cache.layer.isValid() && cache.layerKey == key && cache.layerNotes == *c.sharedNotes
+                       && cache.layer.getWidth() == c.geometry.width && cache.layer.getHeight() == c.geometry.height;
+    if (! fresh)
+    {
+        if (cache.layer.getWidth() != c.geometry.width || cache.layer.getHeight() != c.geometry.height)
+            cache.layer = juce::Image (juce::Image::ARGB, c.geometry.width, c.geometry.height, true, juce::SoftwareImageType());
+        else
+            cache.layer.clear (cache.layer.getBounds());
+        juce::Graphics lg (cache.layer);
+        paintNotesLayer (lg, c);
+        cache.layerKey = key;
+        cache.layerNotes = *c.sharedNotes;
+    }
+    g.setOpacity (1.0f);
+    g.drawImageAt (cache.layer, 0, 0);
+}
+
+namespace
+{
+void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
+{
+    if (c.cache != nullptr)
+        for (auto& entry : c.cache->noteSprites)
+            entry.second.used = false;
+
     const auto& geo = c.geometry;
     const auto area = geo.noteArea();
     const auto accent = ThemeManager::getInstance().getAccentColour();
@@ -354,9 +569,9 @@ void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
             }
         }
 
-        for (const auto& note : c.notes)
-            if (! c.selection.isNoteSelected (note.id))
-                paintRollNote (g, c, note, false);
+        for (size_t i = 0; i < c.notes.size(); ++i)
+            if (! c.selection.isNoteSelected (c.notes[i].id))
+                paintNoteCached (g, c, i, c.notes[i]);
         for (const auto& note : c.notes)
             if (c.selection.isNoteSelected (note.id))
                 paintRollNote (g, c, note, true);
@@ -384,27 +599,9 @@ void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
                                      && note.id == c.selection.selectedNoteId)
                                     || c.selection.isPointSelected (note.id, (int) i);
                 const auto pc = active ? base.brighter (0.4f) : base;
-                const auto dark = pc.darker (0.5f);
 
                 if (size > 0.5f)
-                {
-                    g.setColour (juce::Colours::black.withAlpha (0.35f * m));
-                    g.fillEllipse (px - r + 1.0f, py - r + 1.5f, size, size);
-                    g.setColour (rgbAt (pc, m));
-                    g.fillEllipse (px - r, py - r, size, size);
-                    g.setColour (rgbAt (dark, m));
-                    g.drawEllipse (px - r, py - r, size, size, 1.2f);
-                    if (size >= 8.0f)
-                    {
-                        const float d = 1.1f * r;
-                        g.setColour (juce::Colours::white.withAlpha (0.45f * m));
-                        g.fillEllipse (px - 0.22f * r - d * 0.5f, py - 0.22f * r - d * 0.5f, d, d);
-                        g.setColour (rgbAt (pc, m));
-                        g.fillEllipse (px + 0.055f * r - d * 0.5f, py + 0.055f * r - d * 0.5f, d, d);
-                    }
-                    g.setColour (rgbAt (dark, 0.7f * m));
-                    g.drawEllipse (px - r, py - r, size, size, 1.0f);
-                }
+                    drawPointGlyph (g, c.cache, pc, size, m, px, py);
 
                 if (active)
                 {
@@ -521,4 +718,9 @@ void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
         g.setColour (juce::Colour (0x40fbbf24));
         g.fillPath (dashed);
     }
+
+    if (c.cache != nullptr)
+        for (auto it = c.cache->noteSprites.begin(); it != c.cache->noteSprites.end();)
+            it = it->second.used ? std::next (it) : c.cache->noteSprites.erase (it);
 }
+} // namespace

@@ -8,6 +8,39 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
+#include <unordered_map>
+#include <tuple>
+
+// Pictures the note painter draws many times a paint and keeps between paints: one pitch-point
+// glyph per colour, size and emphasis, so a point costs an image copy instead of five shapes.
+//
+// And one picture per unselected note as last drawn, with everything it was drawn from: a
+// note is immutable once in a snapshot (an edit makes a new one), so the picture holds while the
+// note, the view's scale and sub-pixel offset, the look and the theme are the same. Pictures of
+// notes not drawn in a paint are dropped after it.
+struct RollPaintCache
+{
+    std::map<std::tuple<uint32_t, float, float>, juce::Image> pointGlyphs;
+
+    struct NoteSprite
+    {
+        SharedNote note; // keeps the address from being reused while the picture lives
+        uint64_t key = 0;
+        juce::Image image;
+        juce::Point<int> origin;
+        juce::Point<float> noteOffset; // where the note's left edge and row top lie in the picture
+        bool clipped = false;          // drawn cut by the view's edge
+        bool used = false;
+    };
+    std::unordered_map<const NoteData*, NoteSprite> noteSprites;
+
+    // The whole notes layer as last drawn, kept while nothing it is drawn from changed.
+    juce::Image layer;
+    uint64_t layerKey = 0;
+    SharedNoteList layerNotes;
+};
+
 // Everything one paint of the roll reads, gathered once per paint. The painters below only read
 // it; those that lay out something a press tests store its rectangles in RollHitBoxes.
 struct RollPaintContext
@@ -25,6 +58,8 @@ struct RollPaintContext
     const PianoRollProcessorLink* link = nullptr;
     bool hideGhosts = false;          // ghosts are hidden while playing
     juce::Point<float> pointer { -1.0f, -1.0f };
+    RollPaintCache* cache = nullptr; // null: every glyph and note drawn afresh
+    const SharedNoteList* sharedNotes = nullptr; // the same notes as `notes`, shared, for the cache
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).

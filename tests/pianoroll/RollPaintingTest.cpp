@@ -369,3 +369,41 @@ TEST_F (RollPaintingTest, AMarqueeSelectsWhatItCrosses)
     EXPECT_EQ (roll->selection.selectedNoteId, id);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollPaintingTest, ARepaintFromTheKeptPicturesMatchesAFreshPaint)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        auto note = makeNote (50 + i % 20, i * 0.75, 1.5);
+        note.pitchPoints = { pt (0.0, 0.0), pt (0.5, (i % 5) - 2.0, -0.1, 1.0, 0.1, -1.0), pt (1.0, 1.0) };
+        store.addNote (note);
+    }
+    const auto first = paintRoll();
+
+    // A second roll over the same store has nothing kept yet.
+    PianoRollEditor fresh (store);
+    fresh.setSize (1000, 640);
+    fresh.attachProcessor (link, nullptr, nullptr);
+    juce::Image freshImage (juce::Image::ARGB, 1000, 640, true);
+    {
+        juce::Graphics g (freshImage);
+        fresh.paintEntireComponent (g, true);
+    }
+    const auto second = paintRoll();
+
+    int differing = 0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 1000; ++x)
+            differing += (second.getPixelAt (x, y) != first.getPixelAt (x, y)) + (freshImage.getPixelAt (x, y) != first.getPixelAt (x, y));
+    EXPECT_EQ (differing, 0);
+
+    // An edit shows at once: the moved note leaves its old place.
+    const int plain = addRedNote (makeNote (66, 24.0, 2.0));
+    const int x = (int) roll->beatToX (25.0), y = (int) rowCentre (66);
+    EXPECT_EQ (paintRoll().getPixelAt (x, y), juce::Colour (0xffff0000u));
+    store.moveNote (plain, 66, 28.0);
+    EXPECT_NE (paintRoll().getPixelAt (x, y), juce::Colour (0xffff0000u));
+}
+} // namespace
