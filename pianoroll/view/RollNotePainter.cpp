@@ -530,6 +530,20 @@ void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
 
 namespace
 {
+// Visits the bent notes that are shown and on screen, with their pixels.
+template <typename Visit>
+void forEachShownBentNote (const RollPaintContext& c, Visit&& visit)
+{
+    for (const auto& note : c.notes)
+    {
+        if (isHidden (c, note) || note.pitchPoints.empty())
+            continue;
+        const auto p = notePixels (c.geometry, note);
+        if (isOnScreen (p, c.geometry.width))
+            visit (note, p);
+    }
+}
+
 void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
 {
     if (c.cache != nullptr)
@@ -556,17 +570,12 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         if (! c.appearance.cleanUi)
         {
             g.setColour (juce::Colour (0xff334155).withAlpha (0.65f));
-            for (const auto& note : c.notes)
+            forEachShownBentNote (c, [&] (const NoteData& note, const NotePixels& p)
             {
-                if (isHidden (c, note) || note.pitchPoints.empty())
-                    continue;
-                const auto p = notePixels (geo, note);
-                if (! isOnScreen (p, geo.width))
-                    continue;
                 const float y = (float) (int) p.rowCentre;
                 for (float x = p.xOf (note.pitchPoints.front().time); x < p.endX(); x += 8.0f)
                     g.drawHorizontalLine ((int) y, x, std::min (x + 4.0f, p.endX()));
-            }
+            });
         }
 
         for (size_t i = 0; i < c.notes.size(); ++i)
@@ -579,13 +588,8 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         // Pitch points with the labels of the active ones.
         const float size = c.appearance.pitchPointSize;
         const float r = size * 0.5f;
-        for (const auto& note : c.notes)
+        forEachShownBentNote (c, [&] (const NoteData& note, const NotePixels& p)
         {
-            if (isHidden (c, note) || note.pitchPoints.empty())
-                continue;
-            const auto p = notePixels (geo, note);
-            if (! isOnScreen (p, geo.width))
-                continue;
             const bool noteSelected = c.selection.isNoteSelected (note.id);
             const float m = noteSelected || c.currentTool == 1 ? 1.0f : 0.6f;
             const auto base = note.customPointColour ? juce::Colour (note.pointColour)
@@ -619,7 +623,7 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
                                 juce::Justification::centred, false);
                 }
             }
-        }
+        });
 
         // Append markers of the Point tool.
         if (c.currentTool == 1)

@@ -231,25 +231,29 @@ int countColours (const juce::Image& image, int enough)
 }
 } // namespace
 
-TEST (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
+// The built program, the X display and a private home folder (removed afterwards) for a run.
+class StandaloneWindow : public ::testing::Test
 {
-    const juce::File program (KESTRELUNE_STANDALONE_PATH);
-    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
-
-    XLibrary x;
-    ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
-    x.createWindowManagerAtoms();
-
-    juce::TemporaryFile folderHolder;
-    const auto home = folderHolder.getFile();
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
-    struct RemoveFolder
+protected:
+    void SetUp() override
     {
-        juce::File folder;
-        ~RemoveFolder() { folder.deleteRecursively(); }
-    } removeHome { home };
+        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+        ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
+        x.createWindowManagerAtoms();
+        ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    }
 
+    void TearDown() override { home.deleteRecursively(); }
+
+    const juce::File program { KESTRELUNE_STANDALONE_PATH };
+    XLibrary x;
+    juce::TemporaryFile folderHolder;
+    const juce::File home = folderHolder.getFile();
+};
+
+TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
+{
     // Where the framework's standalone wrapper keeps its device choice and the saved state.
     const auto stateFile = home.getChildFile (".config").getChildFile ("Kestrelune.settings");
     const auto log = home.getChildFile ("program.log");
@@ -304,25 +308,8 @@ TEST (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
     EXPECT_EQ (juce::String ("Kestrelune"), xml->getTagName());
 }
 
-TEST (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
+TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
 {
-    const juce::File program (KESTRELUNE_STANDALONE_PATH);
-    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
-
-    XLibrary x;
-    ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
-    x.createWindowManagerAtoms();
-
-    juce::TemporaryFile folderHolder;
-    const auto home = folderHolder.getFile();
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
-    struct RemoveFolder
-    {
-        juce::File folder;
-        ~RemoveFolder() { folder.deleteRecursively(); }
-    } removeHome { home };
-
     // A saved document holding one pure red note that rises ten semitones over its second half,
     // where the wrapper reads its state at start-up.
     {
