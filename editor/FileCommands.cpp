@@ -538,7 +538,7 @@ void EditorFileCommands::startAudioScan (int result, const juce::File& file, dou
 
     if (pianoRoll != nullptr)
     {
-        pianoRoll->startTimer (100); // the pace at which the piano roll follows the analysis
+        pianoRoll->followAnalysis();
         pianoRoll->repaint();
     }
 }

@@ -435,7 +435,7 @@ void KestreluneAudioProcessorEditor::resized()
     auto state = processor.getViewState();
     state.editor = { W, H };
     processor.setViewState (state);
-    pianoRollEditor.handedEditorSize = state.editor; // passes through the roll's view state
+    pianoRollEditor.setHandedEditorSize (state.editor);
 
     // 2.
     synthTabButton.setBounds (W - 110, 10, 100, 28);

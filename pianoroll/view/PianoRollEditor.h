@@ -118,6 +118,11 @@ public:
     double getPlayStartMarker() const noexcept { return transport.playStartMarker; }
     bool isSpaceBarForHost() const noexcept { return transport.spaceBarDAW; }
 
+    // The editor window's size, carried in the view state the roll hands back.
+    void setHandedEditorSize (ViewState::EditorSize size) noexcept { handedEditorSize = size; }
+    // A reference-audio analysis started: the roll repaints at its pace until it ends.
+    void followAnalysis() { startTimer (100); }
+
     // The transport as the editor's timer sees it.
     void setTransport (double playPosition, bool playing);
     double getPlayPosition() const noexcept { return transport.playPosition; }
