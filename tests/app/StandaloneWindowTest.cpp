@@ -246,30 +246,36 @@ protected:
 
     void TearDown() override { home.deleteRecursively(); }
 
+    // Starts the program and finds its window, by its process and its name.
+    void startAndFindWindow (unsigned long& windowId)
+    {
+        ASSERT_TRUE (child.start (program, home, log));
+        int searchExit = 0;
+        const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
+                                           + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
+                                       &searchExit);
+        ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
+        windowId = std::stoul (found.substr (0, found.find ('\n')));
+    }
+
+    std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }
+
     const juce::File program { KESTRELUNE_STANDALONE_PATH };
     XLibrary x;
     juce::TemporaryFile folderHolder;
     const juce::File home = folderHolder.getFile();
+    const juce::File log = home.getChildFile ("program.log");
+    ChildProgram child;
 };
 
 TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
 {
     // Where the framework's standalone wrapper keeps its device choice and the saved state.
     const auto stateFile = home.getChildFile (".config").getChildFile ("Kestrelune.settings");
-    const auto log = home.getChildFile ("program.log");
     ASSERT_FALSE (stateFile.exists());
 
-    ChildProgram child;
-    ASSERT_TRUE (child.start (program, home, log));
-    auto logText = [&log] { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); };
-
-    // The program's window, by its process and its name.
-    int searchExit = 0;
-    const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
-                                       + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
-                                   &searchExit);
-    ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
-    const auto windowId = std::stoul (found.substr (0, found.find ('\n')));
+    unsigned long windowId = 0;
+    ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
     ASSERT_TRUE (child.isRunning()) << logText();
 
     // A picture of the window that shows more than an empty background. The editor may still
@@ -334,17 +340,8 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
         ASSERT_TRUE (properties.saveIfNeeded());
     }
 
-    const auto log = home.getChildFile ("program.log");
-    ChildProgram child;
-    ASSERT_TRUE (child.start (program, home, log));
-    auto logText = [&log] { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); };
-
-    int searchExit = 0;
-    const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
-                                       + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
-                                   &searchExit);
-    ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
-    const auto windowId = std::stoul (found.substr (0, found.find ('\n')));
+    unsigned long windowId = 0;
+    ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
 
     // The red pixels of the note: a flat note would fill one row; the curve climbs ten.
     const auto shot = home.getChildFile ("window.png");
