@@ -195,7 +195,7 @@ bool KestreluneAudioProcessorEditor::handleSpaceBar()
 
     // The host's transport answers the space bar; nothing happens here when there is no host
     // window to hand it to.
-    if (roll.spaceBarDAW)
+    if (roll.isSpaceBarForHost())
     {
         if (hostKeyForwarder != nullptr)
             hostKeyForwarder->forwardSpaceBar (*this);
@@ -215,8 +215,7 @@ bool KestreluneAudioProcessorEditor::handleSpaceBar()
         return false;
     }
 
-    const auto useLoopRange = roll.loopRangeActive && roll.loopRangeEnd > roll.loopRangeStart;
-    processor.togglePlayback (useLoopRange ? roll.loopRangeStart : roll.playStartMarker);
+    processor.togglePlayback (roll.getPlayStartBeat());
     return true;
 }
 

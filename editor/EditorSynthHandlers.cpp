@@ -61,18 +61,15 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
     actions.showMpeRecording = [this] { showMpeRecordingDialog(); };
     actions.showDesign = [&roll]
     {
-        roll.showDesignPanel = true;
-        roll.repaint();
+        roll.openPanel (PianoRollEditor::Panel::design);
     };
     actions.showPreferences = [&roll]
     {
-        roll.showPreferencesPanel = true;
-        roll.repaint();
+        roll.openPanel (PianoRollEditor::Panel::preferences);
     };
     actions.showCameraSettings = [&roll]
     {
-        roll.showCameraSettings = true;
-        roll.repaint();
+        roll.openPanel (PianoRollEditor::Panel::cameraSettings);
     };
     actions.showHelp = [&roll]
     {

@@ -125,11 +125,10 @@ void KestreluneAudioProcessorEditor::timerCallback()
     updateBuiltInKeys();
 
     // 13. The new frame shows when the piano roll next paints.
-    if (! pianoRollEditor.overlayFrames.empty() && pianoRollEditor.overlayShown)
-        pianoRollEditor.advanceOverlayAnimation();
+    pianoRollEditor.advanceOverlayAnimation();
 
     // 14.
-    const auto shownFollowMode = getShownFollowMode (pianoRollEditor.followMode);
+    const auto shownFollowMode = getShownFollowMode (pianoRollEditor.getFollowMode());
 
     if (followButton.mode != shownFollowMode)
     {
@@ -137,9 +136,9 @@ void KestreluneAudioProcessorEditor::timerCallback()
         followButton.repaint();
     }
 
-    if (revealButton.active != pianoRollEditor.revealMode)
+    if (revealButton.active != pianoRollEditor.isRevealMode())
     {
-        revealButton.active = pianoRollEditor.revealMode;
+        revealButton.active = pianoRollEditor.isRevealMode();
         revealButton.repaint();
     }
 
@@ -264,9 +263,8 @@ void KestreluneAudioProcessorEditor::updateBuiltInKeys()
         if (processor.builtInSynth.noteHeld[(size_t) note].load())
             mask[(size_t) (note / 64)] |= uint64_t { 1 } << (note % 64);
 
-    if (mask != pianoRollEditor.soundingKeysMask)
+    if (pianoRollEditor.setSoundingKeys (mask))
     {
-        pianoRollEditor.soundingKeysMask = mask;
         pianoRollEditor.repaint (0, 0, 44, pianoRollEditor.getHeight());
     }
 }
@@ -290,8 +288,8 @@ void KestreluneAudioProcessorEditor::updateStatusLine (bool playing)
     {
         juce::String chordText;
 
-        if (pianoRollEditor.isPlaying.load() && chordDescriber)
-            chordText = chordDescriber (pianoRollEditor.notes, pianoRollEditor.playheadBeat.load());
+        if (pianoRollEditor.isTransportPlaying() && chordDescriber)
+            chordText = chordDescriber (toNoteList (pianoRollEditor.getNotesSnapshot()->notes), pianoRollEditor.getPlayPosition());
 
         if (chordText.isNotEmpty())
         {
@@ -309,15 +307,7 @@ bool KestreluneAudioProcessorEditor::isStatusBarAllowed() const
     if (activeTab != Tab::pianoRoll)
         return false;
 
-    const auto& roll = pianoRollEditor;
-    const auto shows = [] (const std::unique_ptr<juce::Component>& dialog)
-    {
-        return dialog != nullptr && dialog->isVisible();
-    };
-
-    return ! (roll.showDesignPanel || roll.showHelpOverlay || roll.showPreferencesPanel || roll.showCameraSettings
-              || roll.keyBindingPanelVisible || roll.selectedCustomSlot >= 0 || shows (roll.chopDialog)
-              || shows (roll.simplifyDialog));
+    return ! pianoRollEditor.getOpenPanels().coversStatusLine();
 }
 
 juce::Rectangle<int> KestreluneAudioProcessorEditor::computeStatusBarBounds() const
@@ -326,7 +316,7 @@ juce::Rectangle<int> KestreluneAudioProcessorEditor::computeStatusBarBounds() co
     const auto scale = (double) AppSettings::getInstance().uiScale / 100.0;
     const auto h = (int) (22.0 * scale);
     const auto stripHeight = roll.getLaneStripHeight();
-    const auto offset = (int) roll.laneTabControlsEndX;
+    const auto offset = (int) roll.getStatusLineStartX();
 
     const auto x = roll.getX() + offset;
     // Centred vertically in the lane tab bar.
@@ -386,12 +376,11 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
 
     copyTickStateToProcessor();
 
-    position = adjustPlayheadPosition (position, hostIsPlaying, pianoRollEditor.playbackMode,
+    position = adjustPlayheadPosition (position, hostIsPlaying, pianoRollEditor.getPlaybackSettings().playbackMode,
                                        processor.loopStartBar.load(), processor.loopCount.load(),
                                        processor.loopLengthBeats.load());
 
-    pianoRollEditor.playheadBeat.store (position);
-    pianoRollEditor.isPlaying.store (playing);
+    pianoRollEditor.setTransport (position, playing);
 }
 
 //==============================================================================

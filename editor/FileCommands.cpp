@@ -538,7 +538,7 @@ void EditorFileCommands::startAudioScan (int result, const juce::File& file, dou
 
     if (pianoRoll != nullptr)
     {
-        pianoRoll->startTimer (100); // the pace at which the piano roll follows the analysis
+        pianoRoll->followAnalysis();
         pianoRoll->repaint();
     }
 }
@@ -563,18 +563,7 @@ bool EditorFileCommands::importOverlayImage (const juce::File& file)
         return false;
     }
 
-    auto& roll = *pianoRoll;
-    roll.overlayFrames.clear(); // an earlier animation must not replace the new picture
-    roll.overlayImage = picture;
-    roll.overlayShown = true;
-    roll.overlayAnchorBeat = roll.scrollBeat;
-    roll.overlayAnchorNote = 60.0f;
-    roll.overlayScaleW = 1.0f;
-    roll.overlayScaleH = 1.0f;
-    roll.overlayOpacity = 0.5f;
-    roll.overlayBaseHorizontalZoom = roll.horizontalZoom;
-    roll.overlayBaseVerticalZoom = roll.verticalZoom;
-    roll.repaint();
+    pianoRoll->showOverlayPicture (picture);
     return true;
 }
 
@@ -583,11 +572,7 @@ void EditorFileCommands::clearOverlayImage()
     if (pianoRoll == nullptr)
         return;
 
-    auto& roll = *pianoRoll;
-    roll.overlayShown = false;
-    roll.overlayImage = {};
-    roll.imagePanelBounds = {}; // presses no longer reach the image panel
-    roll.repaint();
+    pianoRoll->clearOverlayPicture();
 }
 
 //==============================================================================

@@ -45,8 +45,9 @@ MainMenu::State MainMenu::readState (KestreluneAudioProcessor& processor, const 
     state.canUndo = processor.noteStore.canUndo();
     state.canRedo = processor.noteStore.canRedo();
     state.hasSpectrogram = processor.referenceAudio.hasSpectrogram();
-    state.overlayShown = pianoRoll.overlayShown;
-    state.oscilloscopeVisible = pianoRoll.oscilloscope != nullptr && pianoRoll.oscilloscope->isVisible();
+    const auto open = pianoRoll.getOpenPanels();
+    state.overlayShown = open.overlayPicture;
+    state.oscilloscopeVisible = open.oscilloscope;
     state.recordMpe = processor.recordMpe.load();
 
     const auto& shortcuts = ShortcutManager::getInstance();

@@ -60,6 +60,7 @@ void invert (std::atomic<bool>& flag)
 KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      pianoRollLink (p),
       pianoRollEditor (p.noteStore),
       fileCommands (p, pianoRollEditor, *this),
       chordDescriber ([] (const NoteList& notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
@@ -100,21 +101,13 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     wireToolbar();
 
     // 10. The preferred output bend range replaces the one restored with a document.
-    pianoRollEditor.outputEnabledSwitch = &processor.outputEnabled;
-    pianoRollEditor.metronomeEnabled = &processor.metronomeEnabled;
-    pianoRollEditor.mpePitchBendRange = &processor.mpePitchBendRange;
     processor.mpePitchBendRange.store (AppSettings::getInstance().pitchBendRange);
 
     // 11. to 14. The synth views.
     wireSynthViews();
 
     // 15.
-    pianoRollEditor.hostPlaying = &processor.hostPlaying;
-    pianoRollEditor.bypassed = &processor.bypassed;
-    pianoRollEditor.muted = &processor.muted;
-    pianoRollEditor.referenceAudio = &processor.referenceAudio;
-    pianoRollEditor.currentBpm = &processor.currentBpm;
-    pianoRollEditor.processor = &processor;
+    pianoRollEditor.attachProcessor (pianoRollLink, &processor, &processor.referenceAudio);
     pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
 
     // 16.
@@ -190,27 +183,20 @@ void KestreluneAudioProcessorEditor::wireToolbar()
 
     followButton.onClick = [this]
     {
-        if (pianoRollEditor.followMode != PianoRollEditor::FollowMode::off)
-        {
-            pianoRollEditor.followMode = PianoRollEditor::FollowMode::off;
-            pianoRollEditor.followedNoteId = -1;
-        }
-        else
-        {
-            pianoRollEditor.followMode = PianoRollEditor::FollowMode::playhead;
-        }
+        pianoRollEditor.setFollowMode (pianoRollEditor.getFollowMode() != PianoRollEditor::FollowMode::off
+                                           ? PianoRollEditor::FollowMode::off
+                                           : PianoRollEditor::FollowMode::playhead);
 
-        followButton.mode = getShownFollowMode (pianoRollEditor.followMode);
+        followButton.mode = getShownFollowMode (pianoRollEditor.getFollowMode());
         followButton.repaint();
     };
     addAndMakeVisible (followButton);
 
     revealButton.onClick = [this]
     {
-        pianoRollEditor.revealMode = ! pianoRollEditor.revealMode;
-        revealButton.active = pianoRollEditor.revealMode;
+        pianoRollEditor.setRevealMode (! pianoRollEditor.isRevealMode());
+        revealButton.active = pianoRollEditor.isRevealMode();
         revealButton.repaint();
-        pianoRollEditor.repaint();
     };
     addAndMakeVisible (revealButton);
 
@@ -259,7 +245,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     addHoverHint (synthTabButton, "Switch between Piano Roll and Synth view - right-click to unload");
     addAndMakeVisible (recordButton);
 
-    playButton.onClick = [this] { processor.togglePlayback (pianoRollEditor.playStartMarker); };
+    playButton.onClick = [this] { processor.togglePlayback (pianoRollEditor.getPlayStartMarker()); };
     addHoverHint (playButton, "Play/Pause - toggle local playback from the playhead marker");
     addAndMakeVisible (playButton);
 
@@ -362,12 +348,12 @@ void KestreluneAudioProcessorEditor::playFromBeat (double beat)
     const auto wasPlaying = processor.localPlaying.load();
 
     if (! wasPlaying && processor.recordArmed.load())
-        pianoRollEditor.recordingLength = pianoRollEditor.getTimelineLengthBeats();
+        pianoRollEditor.setRecordingLength (pianoRollEditor.getTimelineLengthBeats());
 
     processor.togglePlayback (beat);
 
     if (wasPlaying)
-        pianoRollEditor.recordingLength = 0.0;
+        pianoRollEditor.setRecordingLength (0.0);
 }
 
 juce::String KestreluneAudioProcessorEditor::getSynthTabText() const
@@ -390,39 +376,42 @@ void KestreluneAudioProcessorEditor::copyStateToPianoRoll()
 
     processor.applyRestoredTheme();
 
-    roll.loopStartBar = processor.loopStartBar.load();
-    roll.loopCount = processor.loopCount.load();
-    roll.playbackMode = processor.playbackMode.load();
-    roll.triggerNote = processor.triggerNote.load();
+    auto playback = roll.getPlaybackSettings();
+    playback.loopStartBar = processor.loopStartBar.load();
+    playback.loopCount = processor.loopCount.load();
+    playback.playbackMode = processor.playbackMode.load();
+    playback.triggerNote = processor.triggerNote.load();
+    roll.setPlaybackSettings (playback);
     roll.setViewState (processor.getViewState());
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToPianoRoll()
 {
     const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
-    pianoRollEditor.savedDesigns = processor.savedDesigns;
+    pianoRollEditor.setSavedDesigns (processor.savedDesigns);
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToProcessor()
 {
     // A host may read the list for a save on another thread.
     const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
-    if (processor.savedDesigns != pianoRollEditor.savedDesigns)
-        processor.savedDesigns = pianoRollEditor.savedDesigns;
+    if (processor.savedDesigns != pianoRollEditor.getSavedDesigns())
+        processor.savedDesigns = pianoRollEditor.getSavedDesigns();
 }
 
 void KestreluneAudioProcessorEditor::copyTickStateToProcessor()
 {
     const auto& roll = pianoRollEditor;
+    const auto playback = roll.getPlaybackSettings();
 
-    processor.loopStartBar.store (roll.loopStartBar);
-    processor.loopCount.store (roll.loopCount);
+    processor.loopStartBar.store (playback.loopStartBar);
+    processor.loopCount.store (playback.loopCount);
     processor.loopLengthBeats.store (roll.getTimelineLengthBeats());
-    processor.loopRangeEnabled.store (roll.loopRangeActive);
-    processor.loopRangeStart.store (roll.loopRangeStart);
-    processor.loopRangeEnd.store (roll.loopRangeEnd);
-    processor.playbackMode.store (roll.playbackMode);
-    processor.triggerNote.store (roll.triggerNote);
+    processor.loopRangeEnabled.store (playback.loopRangeActive);
+    processor.loopRangeStart.store (playback.loopRangeStart);
+    processor.loopRangeEnd.store (playback.loopRangeEnd);
+    processor.playbackMode.store (playback.playbackMode);
+    processor.triggerNote.store (playback.triggerNote);
 
     // A host may save at any moment while the window is open, so the whole view state, the
     // theme and the saved designs travel every tick.
@@ -443,7 +432,7 @@ void KestreluneAudioProcessorEditor::resized()
     auto state = processor.getViewState();
     state.editor = { W, H };
     processor.setViewState (state);
-    pianoRollEditor.handedEditorSize = state.editor;
+    pianoRollEditor.setHandedEditorSize (state.editor);
 
     // 2.
     synthTabButton.setBounds (W - 110, 10, 100, 28);

@@ -12,6 +12,7 @@
 #include "hosting/ParamMappingStrip.h"
 #include "hosting/SynthMenus.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "pianoroll/view/ProcessorRollLink.h"
 #include "platform/HostKeyForwarder.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
@@ -155,6 +156,7 @@ public:
     StatusBar statusBar;
     juce::String hoverHintText;
     juce::OwnedArray<juce::MouseListener> hoverHintListeners;
+    ProcessorRollLink pianoRollLink; // what the piano roll asks of the processor
     PianoRollEditor pianoRollEditor;
     HostedPluginEditor synthBrowser;
     BuiltInSynthPanel synthPanel;

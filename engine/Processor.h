@@ -257,6 +257,10 @@ public:
     juce::AudioBuffer<float> barClick, beatClick;
     // The piano roll writes 0 here to sound the bar click once.
     std::atomic<int> barClickPosition { -1 };
+    // The piano roll asks for the plain beat click once (a count-in's later clicks).
+    std::atomic<bool> beatClickRequested { false };
+    // The piano roll's Escape: the next block silences every voice and channel.
+    std::atomic<bool> panicRequested { false };
 
     double currentSampleRate = 44100.0;
     std::array<MappableParameter*, numParameterSlots> parameterSlots {}; // owned by the parameter list

@@ -48,7 +48,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     renderMidi.clear();
 
-    if (stopRequested.exchange (false))
+    if (stopRequested.exchange (false) || panicRequested.exchange (false))
     {
         endBlockWithNoteOffs (buffer, midi, true);
         return;
@@ -499,6 +499,8 @@ void KestreluneAudioProcessor::playMetronome (juce::AudioBuffer<float>& buffer, 
     if (barPosition != barRequested)
         barClickPosition.compare_exchange_strong (barRequested, barPosition);
 
+    if (beatClickRequested.exchange (false))
+        beatClickPosition = 0;
     addClick (buffer, beatClick, beatClickPosition);
 }
 

@@ -5,14 +5,16 @@
 
 namespace
 {
-const NoteData* findNote (const NoteList& notes, int id)
+const NoteData* findNote (NoteSequence notes, int id)
 {
-    const auto found = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
-    return found == notes.end() ? nullptr : &*found;
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
 }
 } // namespace
 
-float noteFrequencyAtBeat (const NoteList& notes, int noteId, double playheadBeat)
+float noteFrequencyAtBeat (NoteSequence notes, int noteId, double playheadBeat)
 {
     const auto* note = findNote (notes, noteId);
     if (note == nullptr)
@@ -22,7 +24,7 @@ float noteFrequencyAtBeat (const NoteList& notes, int noteId, double playheadBea
     return 440.0f * std::pow (2.0f, (offset + (float) note->noteNumber - 69.0f) / 12.0f);
 }
 
-std::pair<int, int> noteToFollow (const NoteList& notes, int selectedNoteId, const std::set<int>& selectedNoteIds)
+std::pair<int, int> noteToFollow (NoteSequence notes, int selectedNoteId, const std::set<int>& selectedNoteIds)
 {
     if (selectedNoteId >= 0)
         if (const auto* note = findNote (notes, selectedNoteId))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
 #include <set>
 #include <utility>
@@ -9,8 +10,8 @@
 
 // The frequency in Hz of the note with this id at the playhead beat, its pitch curve included
 // (taken at the clamped note time outside the note); 0 when no note has the id.
-float noteFrequencyAtBeat (const NoteList& notes, int noteId, double playheadBeat);
+float noteFrequencyAtBeat (NoteSequence notes, int noteId, double playheadBeat);
 
 // The note to follow as (id, note number): the last clicked note when it still exists, else the
 // smallest selected id whose note exists, else (-1, -1).
-std::pair<int, int> noteToFollow (const NoteList& notes, int selectedNoteId, const std::set<int>& selectedNoteIds);
+std::pair<int, int> noteToFollow (NoteSequence notes, int selectedNoteId, const std::set<int>& selectedNoteIds);

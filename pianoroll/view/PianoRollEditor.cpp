@@ -5,8 +5,10 @@
 #include "engine/InstanceRegistry.h"
 #include "engine/Processor.h"
 #include "pianoroll/interaction/MidiExport.h"
+#include "pianoroll/interaction/RollHitTesting.h"
+#include "pianoroll/interaction/RollPointEditing.h"
 #include "pianoroll/view/OscilloscopeFeeds.h"
-#include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "sound/Oscilloscope.h"
 #include "sound/ReferenceAudio.h"
@@ -18,8 +20,8 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
 {
     setWantsKeyboardFocus (true);
 
-    showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
-    if (showHelpOverlay)
+    panels.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
+    if (panels.showHelpOverlay)
         startTimer (33); // its first tick repaints
 }
 
@@ -28,11 +30,11 @@ PianoRollEditor::~PianoRollEditor()
     stopTimer();
 
     // Nobody reads the scope's ring once its window is gone.
-    if (oscilloscope != nullptr && processor != nullptr)
-        processor->scopeEnabled = false;
+    if (dialogs.oscilloscope != nullptr && link != nullptr)
+        link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &simplifyDialog, &chopDialog, &scaleHighlightDialog, &keyboardMidiDialog, &oscilloscope })
+    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.scaleHighlight, &dialogs.keyboardMidi, &dialogs.oscilloscope })
     {
         if (*slot != nullptr)
             removeChildComponent (slot->get());
@@ -40,28 +42,41 @@ PianoRollEditor::~PianoRollEditor()
     }
 }
 
-//==============================================================================
 void PianoRollEditor::resized()
 {
     // Every layout is computed from the bounds while painting and hit testing.
+}
+
+void PianoRollEditor::attachProcessor (PianoRollProcessorLink& linkToUse, KestreluneAudioProcessor* processorToUse,
+                                       ReferenceAudio* referenceAudioToUse)
+{
+    link = &linkToUse;
+    processor = processorToUse;
+    referenceAudio = referenceAudioToUse;
 }
 
 //==============================================================================
 void PianoRollEditor::syncNotesFromModel()
 {
     syncedChangeCount = noteStore.changeCount();
-    noteStore.getNotes (notes);
+    snapshot = noteStore.snapshot();
 
     if (processor != nullptr)
-        InstanceRegistry::getInstance().publishNotes (processor, notes);
+        InstanceRegistry::getInstance().publishNotes (processor, toNoteList (snapshot->notes));
+}
+
+NoteSequence PianoRollEditor::viewNotes() const noexcept
+{
+    return NoteSequence (snapshot->notes);
 }
 
 double PianoRollEditor::getTimelineLengthBeats() const
 {
-    const bool recording = isPlaying.load()
-                           && ((processor != nullptr && processor->recordMpe.load()) || performRecording);
+    const bool recording = transport.isPlaying
+                           && ((link != nullptr && link->isRecordingMpe()) || gestures.performRecording);
 
-    return timelineLengthFor (loopEndManual, loopEndBeat, recording ? recordingLength : 0.0, notes);
+    return timelineLengthFor (transport.loopEndManual, transport.loopEndBeat,
+                              recording ? transport.recordingLength : 0.0, viewNotes());
 }
 
 juce::File PianoRollEditor::exportToTempMidiFile()
@@ -81,6 +96,29 @@ juce::File PianoRollEditor::exportToTempMidiFile()
     return juce::File (path);
 }
 
+void PianoRollEditor::pasteNotes (const std::vector<NoteData>& notesToPaste)
+{
+    if (notesToPaste.empty())
+        return;
+
+    noteStore.pushUndoSnapshot();
+    for (const auto& note : notesToPaste)
+        noteStore.addNote (note);
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::dropMergeNotes (juce::Point<float> position)
+{
+    panels.mergeDragActive = false;
+    const bool inNoteArea = position.x >= 40.0f && position.y >= 70.0f && position.x < (float) getWidth()
+                            && position.y < (float) (getHeight() - getLaneStripHeight());
+    if (inNoteArea && ! panels.mergeNotes.empty())
+        pasteNotes (panels.mergeNotes);
+    panels.mergeNotes.clear();
+    repaint();
+}
+
 //==============================================================================
 bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray&)
 {
@@ -89,8 +127,22 @@ bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray&)
     return false;
 }
 
+void PianoRollEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+    panels.fileDragHighlight = true;
+    repaint();
+}
+
+void PianoRollEditor::fileDragExit (const juce::StringArray&)
+{
+    panels.fileDragHighlight = false;
+    repaint();
+}
+
 void PianoRollEditor::filesDropped (const juce::StringArray&, int, int)
 {
+    panels.fileDragHighlight = false;
+    repaint();
 }
 
 //==============================================================================
@@ -98,13 +150,14 @@ ViewState PianoRollEditor::getViewState() const
 {
     ViewState state;
     state.editor = handedEditorSize;
-    state.viewport = { scrollBeat, scrollRow, horizontalZoom, verticalZoom, followMode };
-    state.loop = { loopEndBeat, loopEndManual };
-    state.scale = { scaleHighlight, scaleRoot, scaleMode, scaleLock, scalePredictor };
-    state.join = { joinTransitionLength, joinRandomize, joinRandomMin, joinRandomMax };
-    state.display = { noteWidthFactor, pitchPointSize, playheadColor, playheadOpacity, spaceBarDAW, cleanUi, revealMode };
-    state.grid = { tripletGrid, gridVisible, gridOpacity };
-    state.tools = { currentTool, editMode, playStartMarker, laneHeight, defaultNoteLength, keyboardOctave };
+    state.viewport = { view.scrollBeat, view.scrollRow, view.horizontalZoom, view.verticalZoom, view.followMode };
+    state.loop = { transport.loopEndBeat, transport.loopEndManual };
+    state.scale = { appearance.scaleHighlight, appearance.scaleRoot, appearance.scaleMode, appearance.scaleLock, appearance.scalePredictor };
+    state.join = { joinSettings.length, joinSettings.randomize, joinSettings.randomMin, joinSettings.randomMax };
+    state.display = { appearance.noteWidthFactor, appearance.pitchPointSize, appearance.playheadColour,
+                      appearance.playheadOpacity, transport.spaceBarDAW, appearance.cleanUi, appearance.revealMode };
+    state.grid = { appearance.tripletGrid, appearance.gridVisible, appearance.gridOpacity };
+    state.tools = { currentTool, editMode, transport.playStartMarker, view.laneHeight, defaultNoteLength, keys.keyboardOctave };
     state.ramp = { rampSettings.depth, rampSettings.time, rampSettings.extendMidi, rampSettings.atEnd };
     state.strum = { strumSettings.amount, strumSettings.direction, strumSettings.keepEnds };
     return state;
@@ -113,36 +166,33 @@ ViewState PianoRollEditor::getViewState() const
 void PianoRollEditor::setViewState (const ViewState& state)
 {
     handedEditorSize = state.editor;
-    scrollBeat = state.viewport.scrollBeat;
-    scrollRow = state.viewport.scrollRow;
-    horizontalZoom = state.viewport.zoomX;
-    verticalZoom = state.viewport.zoomY;
-    followMode = state.viewport.follow;
-    loopEndBeat = state.loop.endBeat;
-    loopEndManual = state.loop.endManual;
+    view.scrollBeat = state.viewport.scrollBeat;
+    view.scrollRow = state.viewport.scrollRow;
+    view.horizontalZoom = state.viewport.zoomX;
+    view.verticalZoom = state.viewport.zoomY;
+    view.followMode = state.viewport.follow;
+    transport.loopEndBeat = state.loop.endBeat;
+    transport.loopEndManual = state.loop.endManual;
     setScaleHighlight (state.scale.highlight, state.scale.root, state.scale.mode);
-    scaleLock = state.scale.lock;
-    scalePredictor = state.scale.predictor;
-    joinTransitionLength = state.join.length;
-    joinRandomize = state.join.randomize;
-    joinRandomMin = state.join.randomMin;
-    joinRandomMax = state.join.randomMax;
-    noteWidthFactor = state.display.noteWidthFactor;
-    pitchPointSize = state.display.pitchPointSize;
-    playheadColor = state.display.playheadColour;
-    playheadOpacity = state.display.playheadOpacity;
-    spaceBarDAW = state.display.spaceBarToHost;
-    cleanUi = state.display.cleanInterface;
-    revealMode = state.display.reveal;
-    tripletGrid = state.grid.triplet;
-    gridVisible = state.grid.visible;
-    gridOpacity = state.grid.opacity;
+    appearance.scaleLock = state.scale.lock;
+    appearance.scalePredictor = state.scale.predictor;
+    joinSettings = { state.join.length, state.join.randomize, state.join.randomMin, state.join.randomMax };
+    appearance.noteWidthFactor = state.display.noteWidthFactor;
+    appearance.pitchPointSize = state.display.pitchPointSize;
+    appearance.playheadColour = state.display.playheadColour;
+    appearance.playheadOpacity = state.display.playheadOpacity;
+    transport.spaceBarDAW = state.display.spaceBarToHost;
+    appearance.cleanUi = state.display.cleanInterface;
+    appearance.revealMode = state.display.reveal;
+    appearance.tripletGrid = state.grid.triplet;
+    appearance.gridVisible = state.grid.visible;
+    appearance.gridOpacity = state.grid.opacity;
     currentTool = state.tools.tool;
     editMode = state.tools.editMode;
-    playStartMarker = state.tools.playStartMarker;
-    laneHeight = state.tools.expressionLaneHeight;
+    transport.playStartMarker = state.tools.playStartMarker;
+    view.laneHeight = state.tools.expressionLaneHeight;
     defaultNoteLength = state.tools.noteLength;
-    keyboardOctave = state.tools.keyboardOctave;
+    keys.keyboardOctave = state.tools.keyboardOctave;
     rampSettings.depth = state.ramp.depth;
     rampSettings.time = state.ramp.time;
     rampSettings.extendMidi = state.ramp.extendMidi;
@@ -150,6 +200,114 @@ void PianoRollEditor::setViewState (const ViewState& state)
     strumSettings.amount = state.strum.amount;
     strumSettings.direction = state.strum.direction;
     strumSettings.keepEnds = state.strum.keepEnds;
+    repaint();
+}
+
+PianoRollEditor::PlaybackSettings PianoRollEditor::getPlaybackSettings() const
+{
+    return { transport.loopStartBar, transport.loopCount, transport.playbackMode, transport.triggerNote,
+             transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd };
+}
+
+void PianoRollEditor::setPlaybackSettings (const PlaybackSettings& s)
+{
+    transport.loopStartBar = s.loopStartBar;
+    transport.loopCount = s.loopCount;
+    transport.playbackMode = s.playbackMode;
+    transport.triggerNote = s.triggerNote;
+    transport.loopRangeActive = s.loopRangeActive;
+    transport.loopRangeStart = s.loopRangeStart;
+    transport.loopRangeEnd = s.loopRangeEnd;
+}
+
+double PianoRollEditor::getPlayStartBeat() const
+{
+    const bool useRange = transport.loopRangeActive && transport.loopRangeEnd > transport.loopRangeStart;
+    return useRange ? transport.loopRangeStart : transport.playStartMarker;
+}
+
+void PianoRollEditor::setTransport (double playPosition, bool playing)
+{
+    transport.playPosition = playPosition;
+    transport.isPlaying = playing;
+}
+
+void PianoRollEditor::setFollowMode (int mode)
+{
+    view.followMode = juce::jlimit (0, 3, mode);
+    if (view.followMode == FollowMode::off)
+        view.followedNoteId = -1;
+    repaint();
+}
+
+void PianoRollEditor::setRevealMode (bool reveal)
+{
+    appearance.revealMode = reveal;
+    repaint();
+}
+
+PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
+{
+    const auto shows = [] (const std::unique_ptr<juce::Component>& dialog)
+    {
+        return dialog != nullptr && dialog->isVisible();
+    };
+
+    OpenPanels open;
+    open.design = panels.designPanelVisible;
+    open.help = panels.showHelpOverlay;
+    open.preferences = panels.preferencesPanelVisible;
+    open.cameraSettings = panels.cameraSettingsPanelVisible;
+    open.keyBindings = panels.keyBindingPanelVisible;
+    open.customColour = panels.selectedCustomSlot >= 0;
+    open.link = panels.linkPanelVisible;
+    open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
+    open.overlayPicture = overlay.shown;
+    open.oscilloscope = shows (dialogs.oscilloscope);
+    return open;
+}
+
+void PianoRollEditor::openPanel (Panel panel)
+{
+    switch (panel)
+    {
+        case Panel::design: panels.designPanelVisible = true; break;
+        case Panel::preferences: panels.preferencesPanelVisible = true; break;
+        case Panel::cameraSettings: panels.cameraSettingsPanelVisible = true; break;
+        case Panel::keyBindings: panels.keyBindingPanelVisible = true; break;
+        case Panel::link: panels.linkPanelVisible = true; break;
+    }
+    repaint();
+}
+
+bool PianoRollEditor::setSoundingKeys (const std::array<uint64_t, 2>& mask)
+{
+    if (mask == keys.soundingKeysMask)
+        return false;
+    keys.soundingKeysMask = mask;
+    return true;
+}
+
+void PianoRollEditor::showOverlayPicture (const juce::Image& picture)
+{
+    overlay.frames.clear(); // an earlier animation must not replace the new picture
+    overlay.image = picture;
+    overlay.shown = true;
+    overlay.anchorBeat = view.scrollBeat;
+    overlay.anchorNote = 60.0f;
+    overlay.scaleW = 1.0f;
+    overlay.scaleH = 1.0f;
+    overlay.opacity = 0.5f;
+    overlay.baseHorizontalZoom = view.horizontalZoom;
+    overlay.baseVerticalZoom = view.verticalZoom;
+    repaint();
+}
+
+void PianoRollEditor::clearOverlayPicture()
+{
+    overlay.shown = false;
+    overlay.image = {};
+    hitBoxes.imagePanel = {}; // presses no longer reach the image panel
     repaint();
 }
 
@@ -186,9 +344,16 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        if (link != nullptr)
+            link->requestPanic();
+        return true;
+    }
+
     if (key.getKeyCode() == juce::KeyPress::spaceKey)
     {
-        if (outputEnabledSwitch != nullptr && ! outputEnabledSwitch->load())
+        if (link != nullptr && ! link->isOutputEnabled())
         {
             showOutputDisabledHint();
             return true;
@@ -196,17 +361,23 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
         // With the Space option on, the host's transport answers the space bar: the key goes
         // up to the editor window, which hands it to the host's window.
-        if (spaceBarDAW)
+        if (transport.spaceBarDAW)
             return false;
 
-        if (hostPlaying != nullptr && hostPlaying->load())
+        if (link != nullptr && link->isHostPlaying())
         {
             showPauseDawHint();
             return true;
         }
 
         if (onPlayFromBeat)
-            onPlayFromBeat (getPlaybackStartBeat());
+        {
+            double start = getPlayStartBeat();
+            const double offset = AppSettings::getInstance().getFollowOffset();
+            if (view.followMode != FollowMode::off && offset > 0.0)
+                start = juce::jmax (0.0, start - offset);
+            onPlayFromBeat (start);
+        }
 
         return true;
     }
@@ -215,133 +386,350 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
+void PianoRollEditor::mouseDown (const juce::MouseEvent& e) { pointerDown (PointerEvent::from (e)); }
+void PianoRollEditor::mouseDrag (const juce::MouseEvent& e) { pointerDrag (PointerEvent::from (e)); }
+void PianoRollEditor::mouseUp (const juce::MouseEvent& e) { pointerUp (PointerEvent::from (e)); }
+void PianoRollEditor::mouseMove (const juce::MouseEvent& e) { pointerMove (PointerEvent::from (e)); }
+
+void PianoRollEditor::mouseExit (const juce::MouseEvent&)
+{
+    gestures.pointer = { -1.0f, -1.0f };
+    gestures.crosshairVisible = false;
+}
+
+RollEmbeddedPanel* PianoRollEditor::embeddedPanelAt (juce::Point<float> position, juce::Rectangle<float>& area) const
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto strip = (float) getLaneStripHeight();
+    const std::pair<RollEmbeddedPanel*, juce::Rectangle<float>> slots[] = {
+        { embedded.imageOverlayPanel.get(), hitBoxes.imagePanel },
+        { embedded.playbackPanel.get(), { 0.0f, 0.0f, w, (float) playbackBarHeight } },
+        { embedded.expressionLane.get(), { 0.0f, h - strip, w, strip } },
+    };
+    for (const auto& [panel, rect] : slots)
+        if (panel != nullptr && panel->getPressBounds (rect).contains (position))
+        {
+            area = rect;
+            return panel;
+        }
+    return nullptr;
+}
+
+void PianoRollEditor::pointerDown (const PointerEvent& e)
+{
+    grabKeyboardFocus();
+    gestures.pointer = e.position;
+
+    // The link panel and its button first: they float over everything else.
+    if (panels.linkPanelVisible && processor != nullptr)
+    {
+        const auto layout = layoutLinkPanel (getWidth(), InstanceRegistry::getInstance().getInstanceSummaries (processor));
+        if (layout.close.contains (e.position))
+        {
+            panels.linkPanelVisible = false;
+            repaint();
+            return;
+        }
+        for (const auto& [summary, row] : layout.rows)
+        {
+            if (linkRowEyeBounds (row).contains (e.position))
+            {
+                auto& hidden = panels.hiddenLinkedInstances;
+                if (hidden.count (summary.processor) != 0)
+                    hidden.erase (summary.processor);
+                else
+                    hidden.insert (summary.processor);
+                repaint();
+                return;
+            }
+            if (row.contains (e.position))
+            {
+                // Carry that instance's notes: dropped on the note area they are merged here.
+                panels.mergeDragActive = true;
+                panels.mergeSourceProcessor = summary.processor;
+                panels.mergeSourceName = summary.name;
+                panels.mergeColour = summary.colour;
+                panels.mergeDragPosition = e.position;
+                panels.mergeNotes.clear();
+                std::set<KestreluneAudioProcessor*> excluded;
+                for (const auto& other : InstanceRegistry::getInstance().getInstanceSummaries (processor))
+                    if (other.processor != summary.processor)
+                        excluded.insert (other.processor);
+                for (const auto& linkedNote : InstanceRegistry::getInstance().getLinkedNotes (processor, excluded))
+                    panels.mergeNotes.push_back (linkedNote.note);
+                repaint();
+                return;
+            }
+        }
+        if (layout.panel.contains (e.position))
+            return;
+    }
+
+    if (! panels.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
+    {
+        panels.linkPanelVisible = ! panels.linkPanelVisible;
+        repaint();
+        return;
+    }
+
+    if (hitBoxes.helpButton.contains (e.position) && ! panels.showHelpOverlay)
+    {
+        resetHelpOverlay();
+        repaint();
+        return;
+    }
+
+    if (hitBoxes.keyBindingButton.contains (e.position))
+    {
+        panels.keyBindingPanelVisible = ! panels.keyBindingPanelVisible;
+        repaint();
+        return;
+    }
+
+    juce::Rectangle<float> area;
+    if (auto* panel = embeddedPanelAt (e.position, area))
+        if (panel->pointerDown (e, area))
+        {
+            pressedPanel = panel;
+            pressedPanelArea = area;
+            repaint();
+            return;
+        }
+
+    // A left press on empty note area with the select tool starts a box selection.
+    const auto noteArea = getNoteAreaBounds();
+    if (noteArea.contains (e.position) && ! e.isRight() && currentTool == Tool::select
+        && hitTestNote (e.position.x, e.position.y, false, false) < 0)
+    {
+        gestures.marquee.active = true;
+        gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+        if (! e.isShift())
+            selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
+        repaint();
+    }
+}
+
+void PianoRollEditor::pointerDrag (const PointerEvent& e)
+{
+    gestures.pointer = e.position;
+
+    if (pressedPanel != nullptr)
+    {
+        pressedPanel->pointerDrag (e, pressedPanelArea);
+        repaint();
+        return;
+    }
+
+    if (panels.mergeDragActive)
+    {
+        panels.mergeDragPosition = e.position;
+        repaint();
+        return;
+    }
+
+    if (gestures.marquee.active)
+    {
+        gestures.marquee.endPos = e.position;
+        const auto start = gestures.marquee.startPos;
+        selectNotesInRect (start.x, start.y, e.position.x, e.position.y, e.isShift());
+        repaint();
+    }
+}
+
+void PianoRollEditor::pointerUp (const PointerEvent& e)
+{
+    if (pressedPanel != nullptr)
+    {
+        pressedPanel->pointerUp (e, pressedPanelArea);
+        pressedPanel = nullptr;
+        repaint();
+        return;
+    }
+
+    if (panels.mergeDragActive)
+    {
+        dropMergeNotes (e.position);
+        return;
+    }
+
+    if (gestures.marquee.active)
+    {
+        const auto start = gestures.marquee.startPos;
+        selectNotesInRect (start.x, start.y, e.position.x, e.position.y, e.isShift());
+        gestures.marquee = {};
+        repaint();
+    }
+}
+
+void PianoRollEditor::pointerMove (const PointerEvent& e)
+{
+    gestures.pointer = e.position;
+    if (currentTool == Tool::perform)
+        repaint();
+}
+
+//==============================================================================
 void PianoRollEditor::timerCallback()
 {
     repaint();
 
     const bool analysing = referenceAudio != nullptr && referenceAudio->isAnalyzing();
-    const bool keysSounding = soundingKeysMask[0] != 0 || soundingKeysMask[1] != 0;
+    const bool keysSounding = keys.soundingKeysMask[0] != 0 || keys.soundingKeysMask[1] != 0;
 
-    if (! analysing && ! keysSounding)
+    // While another instance is linked the roll keeps repainting, so its notes show as they change.
+    const bool linked = processor != nullptr && InstanceRegistry::getInstance().countOtherInstances (processor) > 0;
+    if (linked || panels.linkPanelVisible)
+        ++panels.linkRefreshCounter;
+
+    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible)
         stopTimer();
 }
 
 //==============================================================================
-float PianoRollEditor::getRowHeight() const
+RollGeometry PianoRollEditor::geometry() const noexcept
 {
-    return rowHeightFor (getHeight(), verticalZoom);
+    RollGeometry g;
+    g.width = getWidth();
+    g.height = getHeight();
+    g.horizontalZoom = view.horizontalZoom;
+    g.verticalZoom = view.verticalZoom;
+    g.scrollBeat = view.scrollBeat;
+    g.scrollRow = view.scrollRow;
+    g.totalBeats = view.totalBeats;
+    g.laneStripHeight = laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind);
+    return g;
 }
 
-float PianoRollEditor::getPixelsPerBeat() const
-{
-    return pixelsPerBeatFor (getWidth(), totalBeats, horizontalZoom);
-}
-
-float PianoRollEditor::beatToX (double beat) const
-{
-    return beatToXFor (beat, getPixelsPerBeat(), scrollBeat);
-}
-
-double PianoRollEditor::xToBeat (float x) const
-{
-    return xToBeatFor (x, getPixelsPerBeat(), scrollBeat);
-}
-
-float PianoRollEditor::noteToY (int note) const
-{
-    return noteToYFor (note, getRowHeight(), scrollRow);
-}
-
-int PianoRollEditor::yToNote (float y) const
-{
-    return yToNoteFor (y, getRowHeight(), scrollRow);
-}
-
-int PianoRollEditor::getLaneStripHeight() const
-{
-    if (! laneExpanded)
-        return laneTabBarHeight;
-
-    return laneHeight + laneTabBarHeight + (laneKind == LaneKind::velocity ? 0 : laneHeaderHeight);
-}
-
-juce::Rectangle<float> PianoRollEditor::getNoteAreaBounds() const
-{
-    return { (float) keyboardWidth, (float) headerHeight,
-             (float) (getWidth() - keyboardWidth),
-             (float) (getHeight() - getLaneStripHeight() - headerHeight) };
-}
+float PianoRollEditor::getRowHeight() const { return geometry().rowHeight(); }
+float PianoRollEditor::getPixelsPerBeat() const { return geometry().pixelsPerBeat(); }
+float PianoRollEditor::getVisibleRowCount() const { return geometry().visibleRowCount(); }
+float PianoRollEditor::getVisibleBeatCount() const { return geometry().visibleBeatCount(); }
+float PianoRollEditor::beatToX (double beat) const { return geometry().beatToX (beat); }
+double PianoRollEditor::xToBeat (float x) const { return geometry().xToBeat (x); }
+float PianoRollEditor::noteToY (int note) const { return geometry().noteToY (note); }
+int PianoRollEditor::yToNote (float y) const { return geometry().yToNote (y); }
+double PianoRollEditor::deltaYToSemitones (float dy) const { return geometry().deltaYToSemitones (dy); }
+float PianoRollEditor::semitonesToDeltaY (double semitones) const { return geometry().semitonesToDeltaY (semitones); }
+int PianoRollEditor::getLaneStripHeight() const { return laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind); }
+juce::Rectangle<float> PianoRollEditor::getNoteAreaBounds() const { return geometry().noteArea(); }
 
 int PianoRollEditor::computeTotalBeats()
 {
-    int result = timelineBeatsFor (latestNoteEnd (notes), horizontalZoom, scrollBeat);
+    int result = timelineBeatsFor (latestNoteEnd (viewNotes()), view.horizontalZoom, view.scrollBeat);
 
     if (! AppSettings::getInstance().getAutoExpandTimeline())
     {
-        if (result > maxTotalBeats)
-            maxTotalBeats = result;
+        if (result > view.maxTotalBeats)
+            view.maxTotalBeats = result;
         else
-            result = maxTotalBeats;
+            result = view.maxTotalBeats;
     }
 
     return result;
 }
 
-double PianoRollEditor::snapBeatToGrid (double beat, bool free) const
+void PianoRollEditor::autoScrollAtEdges (float x, float y)
 {
-    if (free)
-        return beat;
-
-    return snapBeatToSteps (beat, gridStepsPerBeat (getPixelsPerBeat(), tripletGrid));
-}
-
-int PianoRollEditor::snapNoteToScale (int pitch) const
-{
-    if (scaleHighlight && scaleLock)
-        return snapToScale (pitch, scaleRoot, scaleMode);
-
-    return pitch;
+    ::autoScrollAtEdges (view.scrollBeat, view.scrollRow, x, y, geometry());
 }
 
 juce::Rectangle<int> PianoRollEditor::getDesignEditorBounds() const
 {
     const int w = 300;
     const int h = juce::jmin (getHeight() - 20,
-                              480 + 25 * (int) savedDesigns.size() + (namingDesign ? 24 : 0));
+                              480 + 25 * (int) design.savedDesigns.size() + (design.namingDesign ? 24 : 0));
     return { (getWidth() - w) / 2, (getHeight() - h) / 2, w, h };
+}
+
+//==============================================================================
+int PianoRollEditor::hitTestNote (float x, float y, bool bodyOnly, bool includeGhosts) const
+{
+    return ::hitTestNote (geometry(), viewNotes(), selection, x, y, bodyOnly, includeGhosts);
+}
+
+int PianoRollEditor::hitTestNoteStart (float x, float y) const { return ::hitTestNoteStart (geometry(), viewNotes(), selection, x, y); }
+std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const { return ::hitTestPitchPoint (geometry(), viewNotes(), selection, x, y); }
+
+int PianoRollEditor::hitTestPitchHandle (int noteId, float x, float y, bool& isInHandle) const
+{
+    return ::hitTestPitchHandle (geometry(), viewNotes(), noteId, x, y, isInHandle);
+}
+
+std::pair<int, int> PianoRollEditor::hitTestCurveSegment (float x, float y) const { return ::hitTestCurveSegment (geometry(), viewNotes(), x, y); }
+std::pair<int, int> PianoRollEditor::hitTestLfoCurveSegment (float x, float y) const { return ::hitTestLfoCurveSegment (geometry(), viewNotes(), x, y); }
+std::pair<int, int> PianoRollEditor::hitTestPitchLfoRegion (float x, float y) const { return ::hitTestPitchLfoRegion (geometry(), viewNotes(), x, y); }
+bool PianoRollEditor::isRowOccupiedAt (int noteNumber, double beat) const { return ::isRowOccupiedAt (viewNotes(), noteNumber, beat); }
+bool PianoRollEditor::isOverPlayheadHandle (float x, float y) const { return ::isOverPlayheadHandle (geometry(), transport.playStartMarker, x, y); }
+int PianoRollEditor::hitTestSelectionHandle (float x, float y) const { return ::hitTestSelectionHandle (geometry(), viewNotes(), selection, x, y); }
+
+double PianoRollEditor::snapBeatToGrid (double beat, bool free) const
+{
+    return ::snapBeatToGrid (beat, getPixelsPerBeat(), appearance.tripletGrid, free);
+}
+
+double PianoRollEditor::snapBeatToGridClamped (double beat, bool free) const
+{
+    return ::snapBeatToGridClamped (beat, getPixelsPerBeat(), appearance.tripletGrid, free);
+}
+
+int PianoRollEditor::snapNoteToScale (int pitch) const
+{
+    return ::snapNoteToScale (pitch, appearance);
+}
+
+void PianoRollEditor::insertPitchPoint (int noteId, double time, double semitones)
+{
+    ::insertPitchPoint (noteStore, viewNotes(), noteId, time, semitones);
+}
+
+void PianoRollEditor::selectNotesInRect (float x1, float y1, float x2, float y2, bool additive)
+{
+    ::selectNotesInRect (geometry(), viewNotes(), selection, x1, y1, x2, y2, additive);
+}
+
+void PianoRollEditor::reanchorPitchLfos (int noteId)
+{
+    syncNotesFromModel();
+    ::reanchorPitchLfos (noteStore, noteId);
+}
+
+void PianoRollEditor::reanchorExpressionLfos (int noteId)
+{
+    syncNotesFromModel();
+    ::reanchorExpressionLfos (noteStore, noteId);
 }
 
 //==============================================================================
 void PianoRollEditor::setScaleHighlight (bool enabled, int root, int mode)
 {
-    scaleHighlight = enabled;
-    scaleRoot = root;
-    scaleMode = mode;
+    appearance.scaleHighlight = enabled;
+    appearance.scaleRoot = clampScaleRoot (root);
+    appearance.scaleMode = clampScaleMode (mode);
     repaint();
 }
 
 void PianoRollEditor::showHint (const juce::String& title, const juce::String& subtitle)
 {
-    hintTitle = title;
-    hintSubtitle = subtitle;
-    hintVisible = true;
-    hintAlpha = 1.0f;
-    hintPhase = 0.0f;
+    hint.title = title;
+    hint.subtitle = subtitle;
+    hint.visible = true;
+    hint.alpha = 1.0f;
+    hint.phase = 0.0f;
     repaint();
 }
 
 void PianoRollEditor::fadeHint()
 {
-    if (! hintVisible)
+    if (! hint.visible)
         return;
 
-    hintPhase += 0.4f;
-    hintAlpha -= 0.0055f;
+    hint.phase += 0.4f;
+    hint.alpha -= 0.0055f;
 
-    if (hintAlpha <= 0.0f)
+    if (hint.alpha <= 0.0f)
     {
-        hintAlpha = 0.0f;
-        hintVisible = false;
+        hint.alpha = 0.0f;
+        hint.visible = false;
     }
 
     repaint();
@@ -413,18 +801,18 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
         }
         case Tool::perform:
         {
-            if (performRecording)
+            if (gestures.performRecording)
             {
                 juce::String text ("REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel");
-                if (performWheelTarget != 0)
-                    text << "  |  Wheel: " << (int) (performWheelValue * 100.0) << "%";
+                if (gestures.performWheelTarget != 0)
+                    text << "  |  Wheel: " << (int) (gestures.performWheelValue * 100.0) << "%";
                 return { text, {} };
             }
 
             static const char* const wheelTargets[] = { "", "  |  Scroll: Pressure", "  |  Scroll: Slide", "  |  Scroll: Pan" };
             juce::String text ("Perform  |  Press Play, then click+drag to record sliding pitch");
-            if (performWheelTarget >= 1 && performWheelTarget <= 3)
-                text << wheelTargets[performWheelTarget];
+            if (gestures.performWheelTarget >= 1 && gestures.performWheelTarget <= 3)
+                text << wheelTargets[gestures.performWheelTarget];
             return { text, {} };
         }
         case Tool::camera:
@@ -436,79 +824,99 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
 
 void PianoRollEditor::advanceOverlayAnimation()
 {
-    if (overlayFrames.empty() || ! overlayShown)
+    if (overlay.frames.empty() || ! overlay.shown)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = (uint32_t) clock->nowMs();
     // The first tick after a drop only starts the clock: the counter's time since start-up
     // is no frame's elapsed time.
-    const auto elapsed = overlayLastTick == 0 ? 0u : now - overlayLastTick;
-    overlayLastTick = now;
-    overlayElapsedMs += (double) elapsed;
+    const auto elapsed = overlay.lastTick == 0 ? 0u : now - overlay.lastTick;
+    overlay.lastTick = now;
+    overlay.elapsedMs += (double) elapsed;
 
-    if (overlayFrameIndex < 0 || overlayFrameIndex >= (int) overlayFrames.size())
-        overlayFrameIndex = 0;
+    if (overlay.frameIndex < 0 || overlay.frameIndex >= (int) overlay.frames.size())
+        overlay.frameIndex = 0;
 
-    const int delay = overlayFrames[(size_t) overlayFrameIndex].delayMs;
+    const int delay = overlay.frames[(size_t) overlay.frameIndex].delayMs;
     const double delayMs = delay <= 0 ? 100.0 : (double) delay;
 
-    if (overlayElapsedMs >= delayMs)
+    if (overlay.elapsedMs >= delayMs)
     {
-        overlayElapsedMs -= delayMs;
-        overlayFrameIndex = (overlayFrameIndex + 1) % (int) overlayFrames.size();
-        overlayImage = overlayFrames[(size_t) overlayFrameIndex].image;
+        overlay.elapsedMs -= delayMs;
+        overlay.frameIndex = (overlay.frameIndex + 1) % (int) overlay.frames.size();
+        overlay.image = overlay.frames[(size_t) overlay.frameIndex].image;
     }
 }
 
 void PianoRollEditor::toggleOscilloscope()
 {
-    if (oscilloscope != nullptr)
+    if (services.toggleOscilloscope)
     {
-        if (auto* scope = dynamic_cast<Oscilloscope*> (oscilloscope.get()))
+        services.toggleOscilloscope();
+        return;
+    }
+
+    if (dialogs.oscilloscope != nullptr)
+    {
+        if (auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get()))
         {
             scope->active = false;
             scope->stopTimer();
         }
 
-        if (processor != nullptr)
-            processor->scopeEnabled = false;
+        if (link != nullptr)
+            link->setScopeEnabled (false);
 
-        oscilloscope->setVisible (false);
-        removeChildComponent (oscilloscope.get());
-        oscilloscope.reset();
+        dialogs.oscilloscope->setVisible (false);
+        removeChildComponent (dialogs.oscilloscope.get());
+        dialogs.oscilloscope.reset();
         repaint();
         return;
     }
 
-    if (processor == nullptr)
+    if (processor == nullptr || link == nullptr)
         return;
 
     auto scope = std::make_unique<Oscilloscope> (*processor);
-    scope->sampleRate = processor->getSampleRate();
-    scope->bpm = processor->currentBpm.load();
+    scope->sampleRate = link->getSampleRate();
+    scope->bpm = link->getBpm();
 
     const int width = juce::jmin (420, getWidth() - 80);
     const int centreX = 40 + (getWidth() - 40) / 2;
     scope->setBounds (centreX - width / 2, 100, width, 220);
 
-    // The scope owns these and is deleted by onClose, so the toggle is its last action.
-    scope->onClose = [this] { toggleOscilloscope(); };
-    scope->getNoteFrequency = [this] (int id) { return noteFrequencyAtBeat (notes, id, playheadBeat.load()); };
-    scope->getLearnNote = [this] { return noteToFollow (notes, selectedNoteId, selectedNoteIds); };
-
-    if (selectedNoteId >= 0)
+    // The scope lives in a slot of this component and is removed before it; the callbacks
+    // still check that the roll is there.
+    juce::Component::SafePointer<PianoRollEditor> safeThis (this);
+    scope->onClose = [safeThis]
     {
-        scope->setMidiNoteId (selectedNoteId);
-        const auto followed = noteToFollow (notes, selectedNoteId, {});
+        if (safeThis != nullptr)
+            safeThis->toggleOscilloscope();
+    };
+    scope->getNoteFrequency = [safeThis] (int id)
+    {
+        return safeThis == nullptr ? 0.0f : noteFrequencyAtBeat (safeThis->viewNotes(), id, safeThis->transport.playPosition);
+    };
+    scope->getLearnNote = [safeThis]
+    {
+        return safeThis == nullptr ? std::pair<int, int> { -1, -1 }
+                                   : noteToFollow (safeThis->viewNotes(), safeThis->selection.selectedNoteId,
+                                                   safeThis->selection.selectedNoteIds);
+    };
+
+    if (selection.selectedNoteId >= 0)
+    {
+        scope->setMidiNoteId (selection.selectedNoteId);
+        const auto followed = noteToFollow (viewNotes(), selection.selectedNoteId, {});
         if (followed.first >= 0)
             scope->setNoteFrequency (440.0f * std::pow (2.0f, (float) (followed.second - 69) / 12.0f));
     }
 
     auto* shown = scope.get();
-    oscilloscope = std::move (scope);
+    dialogs.oscilloscope = std::move (scope);
     addAndMakeVisible (*shown);
     shown->active = true;
-    processor->scopeEnabled = true;
+    link->setScopeEnabled (true);
     shown->startTimer (33);
     shown->toFront (false);
     repaint();
@@ -516,22 +924,7 @@ void PianoRollEditor::toggleOscilloscope()
 
 void PianoRollEditor::resetHelpOverlay()
 {
-    showHelpOverlay = true;
-    helpDemoNotes.clear();
-    helpDemoCount = 0;
-    helpDragIndex = -1;
-    helpDragging = false;
-    helpDragMoved = false;
+    panels.showHelpOverlay = true;
+    help = {};
     startTimer (33);
-}
-
-double PianoRollEditor::getPlaybackStartBeat() const
-{
-    double start = (loopRangeActive && loopRangeEnd > loopRangeStart) ? loopRangeStart : playStartMarker;
-
-    const double offset = AppSettings::getInstance().getFollowOffset();
-    if (followMode != FollowMode::off && offset > 0.0)
-        start = juce::jmax (0.0, start - offset);
-
-    return start;
 }

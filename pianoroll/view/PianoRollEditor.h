@@ -1,30 +1,35 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 #include "engine/NoteStore.h"
 #include "engine/ViewState.h"
-#include "engine/SavedDesign.h"
-#include "formats/GifDecoder.h"
+#include "pianoroll/interaction/PianoRollClock.h"
+#include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
+#include "pianoroll/view/RollEmbeddedPanel.h"
+#include "pianoroll/view/RollPainting.h"
+#include "pianoroll/view/RollServices.h"
+#include "pianoroll/view/RollState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class KestreluneAudioProcessor;
 class ReferenceAudio;
 
-// The piano-roll canvas: the view of the note store's notes inside the editor window. It keeps
-// a copy of the notes for painting, the view geometry, the view and interface values that the
-// editor window copies to and from the processor, and the pointers into the processor that the
-// editor gives it. Message thread only.
+// The piano-roll canvas: the one component the rest of the program talks to about notes on
+// screen. Its state lives in small structs by concern (RollState.h); geometry, hit tests,
+// snapping, follow motion, painting and the shared edits are helpers in files of their own.
+// Painting reads the note store's current snapshot, taken again only after the store changed.
+// Message thread only.
 class PianoRollEditor : public juce::Component,
                         public juce::FileDragAndDropTarget,
                         public juce::SettableTooltipClient,
@@ -52,9 +57,22 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    // Pointer input as the gesture code sees it; the mouse callbacks forward here.
+    void pointerDown (const PointerEvent&);
+    void pointerDrag (const PointerEvent&);
+    void pointerUp (const PointerEvent&);
+    void pointerMove (const PointerEvent&);
 
     // FileDragAndDropTarget
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     // Timer: the piano roll's own timer (33 ms while something moves, 100 ms while a
@@ -62,15 +80,90 @@ public:
     void timerCallback() override;
 
     //==============================================================================
-    // Notes
-    // Copies the store's notes into `notes` and publishes them for the processor in the
-    // instance registry.
+    // The surface the editor window uses
+    // Links the roll to its processor: what it queues and reads (`link`), the processor as the
+    // instance registry knows it, and its reference-audio track (either may be null).
+    void attachProcessor (PianoRollProcessorLink& link, KestreluneAudioProcessor* processor,
+                          ReferenceAudio* referenceAudio);
+    // Starts or stops the processor's own playback from a beat.
+    std::function<void (double)> onPlayFromBeat;
+
+    // Re-reads the store's notes (after an edit) and publishes them to the instance registry.
     void syncNotesFromModel();
+    // The notes as the roll shows them: the store's snapshot of the last sync.
+    NoteSequence viewNotes() const noexcept;
+    const SnapshotPointer& getNotesSnapshot() const noexcept { return snapshot; }
 
     // The view and tool state, whole: handed in when the editor opens or a document is
     // restored, handed back for saving. The editor size is not the piano roll's and passes by.
     ViewState getViewState() const;
     void setViewState (const ViewState& state);
+
+    // The header's playback values that the processor mirrors.
+    struct PlaybackSettings
+    {
+        double loopStartBar = 1.0;
+        double loopCount = 1.0;
+        int playbackMode = 0;
+        int triggerNote = -1;
+        bool loopRangeActive = false;
+        double loopRangeStart = 0.0;
+        double loopRangeEnd = 0.0;
+    };
+    PlaybackSettings getPlaybackSettings() const;
+    void setPlaybackSettings (const PlaybackSettings& settings);
+    // Where the play button and the space key start: the loop range's start when a range is
+    // set, else the playback start marker.
+    double getPlayStartBeat() const;
+    double getPlayStartMarker() const noexcept { return transport.playStartMarker; }
+    bool isSpaceBarForHost() const noexcept { return transport.spaceBarDAW; }
+
+    // The editor window's size, carried in the view state the roll hands back.
+    void setHandedEditorSize (ViewState::EditorSize size) noexcept { handedEditorSize = size; }
+    // A reference-audio analysis started: the roll repaints at its pace until it ends.
+    void followAnalysis() { startTimer (100); }
+
+    // The transport as the editor's timer sees it.
+    void setTransport (double playPosition, bool playing);
+    double getPlayPosition() const noexcept { return transport.playPosition; }
+    bool isTransportPlaying() const noexcept { return transport.isPlaying; }
+    void setRecordingLength (double beats) { transport.recordingLength = beats; }
+
+    int getFollowMode() const noexcept { return view.followMode; }
+    void setFollowMode (int mode);
+    bool isRevealMode() const noexcept { return appearance.revealMode; }
+    void setRevealMode (bool reveal);
+
+    // Which panels and dialogs cover the roll (the editor hides its status line under them).
+    struct OpenPanels
+    {
+        bool design = false, help = false, preferences = false, cameraSettings = false;
+        bool keyBindings = false, customColour = false, link = false, dialog = false;
+        bool overlayPicture = false, oscilloscope = false;
+        bool coversStatusLine() const
+        {
+            return design || help || preferences || cameraSettings || keyBindings || customColour || dialog;
+        }
+    };
+    OpenPanels getOpenPanels() const;
+    enum class Panel { design, preferences, cameraSettings, keyBindings, link };
+    void openPanel (Panel panel);
+    // Shows the help overlay again from its starting state and starts the timer at 33 ms.
+    void resetHelpOverlay();
+
+    // The notes the built-in synth sounds, bit n = note n; true when they changed.
+    bool setSoundingKeys (const std::array<uint64_t, 2>& mask);
+
+    const std::vector<SavedDesign>& getSavedDesigns() const noexcept { return design.savedDesigns; }
+    void setSavedDesigns (std::vector<SavedDesign> designs) { design.savedDesigns = std::move (designs); }
+
+    // The picture laid over the notes.
+    void showOverlayPicture (const juce::Image& picture);
+    void clearOverlayPicture();
+    const OverlayPicture& getOverlayPicture() const noexcept { return overlay; }
+
+    // The status line: where it may start in the lane tab bar, and the lane strip's height.
+    float getStatusLineStartX() const noexcept { return view.laneTabControlsEndX; }
 
     // The one undo and redo path: the keys, the toolbar buttons and the File menu all come here.
     void undo();
@@ -83,24 +176,7 @@ public:
     // empty File when there are no notes or the file could not be written.
     juce::File exportToTempMidiFile();
 
-    //==============================================================================
-    // Geometry (W and H are the component's width and height)
-    float getRowHeight() const;
-    float getPixelsPerBeat() const;
-    float beatToX (double beat) const;
-    double xToBeat (float x) const;
-    float noteToY (int note) const;
-    int yToNote (float y) const;
-    int getLaneStripHeight() const;
-    juce::Rectangle<float> getNoteAreaBounds() const;
-    int computeTotalBeats();
-    double snapBeatToGrid (double beat, bool free) const;
-    int snapNoteToScale (int pitch) const;
-    juce::Rectangle<int> getDesignEditorBounds() const;
-
-    //==============================================================================
-    // Called by the editor window
-    void setScaleHighlight (bool enabled, int root, int mode);
+    // Called by the editor's timer
     void fadeHint();
     void showMaxPolyphonyHint();
     void showOutputDisabledHint();
@@ -110,178 +186,113 @@ public:
     ToolStatus getToolStatusText() const;
     void advanceOverlayAnimation();
     void toggleOscilloscope();
-    // Shows the help overlay again from its starting state and starts the timer at 33 ms.
-    void resetHelpOverlay();
 
     //==============================================================================
-    // Links to the model and the processor (set by the editor, never owned)
+    // Geometry (W and H are the component's width and height)
+    RollGeometry geometry() const noexcept;
+    float getRowHeight() const;
+    float getPixelsPerBeat() const;
+    float getVisibleRowCount() const;
+    float getVisibleBeatCount() const;
+    float beatToX (double beat) const;
+    double xToBeat (float x) const;
+    float noteToY (int note) const;
+    int yToNote (float y) const;
+    double deltaYToSemitones (float dy) const;
+    float semitonesToDeltaY (double semitones) const;
+    int getLaneStripHeight() const;
+    juce::Rectangle<float> getNoteAreaBounds() const;
+    int computeTotalBeats();
+    void autoScrollAtEdges (float x, float y);
+    juce::Rectangle<int> getDesignEditorBounds() const;
+
+    //==============================================================================
+    // Hit testing and snapping
+    int hitTestNote (float x, float y, bool bodyOnly, bool includeGhosts) const;
+    int hitTestNoteStart (float x, float y) const;
+    std::pair<int, int> hitTestPitchPoint (float x, float y) const;
+    int hitTestPitchHandle (int noteId, float x, float y, bool& isInHandle) const;
+    std::pair<int, int> hitTestCurveSegment (float x, float y) const;
+    std::pair<int, int> hitTestLfoCurveSegment (float x, float y) const;
+    std::pair<int, int> hitTestPitchLfoRegion (float x, float y) const;
+    bool isRowOccupiedAt (int noteNumber, double beat) const;
+    bool isOverPlayheadHandle (float x, float y) const;
+    int hitTestSelectionHandle (float x, float y) const;
+    bool isNoteSelected (int id) const { return selection.isNoteSelected (id); }
+    bool isPointSelected (int id, int index) const { return selection.isPointSelected (id, index); }
+    double snapBeatToGrid (double beat, bool free) const;
+    double snapBeatToGridClamped (double beat, bool free) const;
+    int snapNoteToScale (int pitch) const;
+
+    // Shared edits
+    void insertPitchPoint (int noteId, double time, double semitones);
+    void selectNotesInRect (float x1, float y1, float x2, float y2, bool additive);
+    void reanchorPitchLfos (int noteId);
+    void reanchorExpressionLfos (int noteId);
+    // Adds the notes as they are (fresh ids), one undo step; nothing for an empty list.
+    void pasteNotes (const std::vector<NoteData>& notesToPaste);
+    // The release of a merge drag: adds the carried notes when it lands in the note area.
+    void dropMergeNotes (juce::Point<float> position);
+
+    void setScaleHighlight (bool enabled, int root, int mode);
+    // The clock every timing rule reads; tests hand in one they move by hand.
+    void setClock (const PianoRollClock& clockToUse) { clock = &clockToUse; }
+
+    //==============================================================================
+    // State, by concern
     NoteStore& noteStore;
-    KestreluneAudioProcessor* processor = nullptr;
-    std::atomic<bool>* hostPlaying = nullptr;
-    std::atomic<bool>* bypassed = nullptr;
-    std::atomic<bool>* muted = nullptr;
+    KestreluneAudioProcessor* processor = nullptr; // the registry's key for this instance
+    PianoRollProcessorLink* link = nullptr;
     ReferenceAudio* referenceAudio = nullptr;
-    std::atomic<double>* currentBpm = nullptr;
-    std::atomic<bool>* metronomeEnabled = nullptr;
-    std::atomic<int>* mpePitchBendRange = nullptr;
-    std::atomic<bool>* outputEnabledSwitch = nullptr;
+    RollServices services;
 
-    // Starts or stops the processor's own playback from a beat.
-    std::function<void (double)> onPlayFromBeat;
+    RollView view;
+    RollTransport transport;
+    RollAppearance appearance;
+    RollSelection selection;
+    RollGestures gestures;
+    RollPanels panels;
+    HelpOverlayState help;
+    HintToast hint;
+    RollHitBoxes hitBoxes;
+    OverlayPicture overlay;
+    NoteDesignState design;
+    RollKeyboardState keys;
+    RollEmbeddedPanels embedded;
 
-    //==============================================================================
-    // Notes and selection
-    NoteList notes;
-    uint64_t syncedChangeCount = ~uint64_t {}; // the store's change count when `notes` was copied
-    int selectedNoteId = -1;
-    std::set<int> selectedNoteIds;
-
-    //==============================================================================
-    // View
-    float scrollBeat = 0.0f;      // first visible beat
-    float scrollRow = 55.0f;      // rows scrolled off the top
-    float horizontalZoom = 2.0f;
-    float verticalZoom = 5.12f;
-    int totalBeats = 64;
-    int maxTotalBeats = 64;
-    int followMode = FollowMode::off;
-    int followedNoteId = -1;
-
-    // Expression lane
-    bool laneExpanded = false;
-    int laneHeight = 120;
-    int laneKind = LaneKind::velocity;
-    int velocityLaneMode = VelocityLaneMode::strike;
-    float laneTabControlsEndX = 100.0f; // where the lane tab bar's controls end, as last painted
-
-    //==============================================================================
-    // Transport mirror and playback settings
-    std::atomic<double> playheadBeat { 0.0 }; // written by the editor timer
-    std::atomic<bool> isPlaying { false };    // written by the editor timer
-    double playStartMarker = 0.0;             // "uiMarker"
-    bool loopRangeActive = false;
-    double loopRangeStart = 0.0;
-    double loopRangeEnd = 0.0;
-    double loopStartBar = 1.0;
-    double loopEndBeat = -1.0;
-    bool loopEndManual = false;
-    double loopCount = 1.0;
-    int playbackMode = 0;
-    int triggerNote = -1;
-    bool spaceBarDAW = false;
-    double recordingLength = 0.0; // beats recorded so far while recording
-    bool performRecording = false;
-    int performWheelTarget = 0;     // 0 none, 1 pressure, 2 slide, 3 pan
-    double performWheelValue = 0.0; // 0..1
-    bool timelineEndDrag = false;
-
-    //==============================================================================
-    // Appearance
-    bool gridVisible = true;
-    float gridOpacity = 0.5f;
-    bool tripletGrid = false;
-    float noteWidthFactor = 0.35f;
-    float pitchPointSize = 14.0f;
-    uint32_t playheadColor = 0xfffbbf24u;
-    float playheadOpacity = 1.0f;
-    bool cleanUi = false;
-    bool revealMode = false;
-    bool flatBackground = false;
-
-    // Scale
-    bool scaleHighlight = false;
-    int scaleRoot = 0;
-    int scaleMode = 0;
-    bool scalePredictor = false;
-    bool scaleLock = false;
-
-    //==============================================================================
     // Tools and remembered settings
     int currentTool = Tool::pencil;
     int editMode = 0; // 0 = pitch
     double defaultNoteLength = 1.0;
     RampSettings rampSettings;
     StrumSettings strumSettings;
-    double joinTransitionLength = 0.5;
-    bool joinRandomize = false;
-    double joinRandomMin = 0.01;
-    double joinRandomMax = 1.0;
-
-    // Computer-keyboard MIDI
-    bool computerKeyboardEnabled = false;
-    int keyboardOctave = 3;
+    JoinSettings joinSettings;
+    ChopSettings lastChopSettings;
+    bool chopSettingsSaved = false;
+    PitchLfoRegion lastLfoSettings;
+    bool lfoSettingsSaved = false;
     ViewState::EditorSize handedEditorSize; // carried through getViewState for the editor
-    std::map<int, int> heldComputerKeys;
-    std::array<uint64_t, 2> soundingKeysMask {}; // notes the built-in synth sounds, bit n = note n
-
-    //==============================================================================
-    // Panels and overlays
-    bool showHelpOverlay = false;
-    bool showPreferencesPanel = false;
-    bool showCameraSettings = false;
-    bool showDesignPanel = false;
-    bool keyBindingPanelVisible = false;
-    int selectedCustomSlot = -1; // the Design panel's custom-colour editor is open while >= 0
-    juce::Rectangle<float> keyboardWarningBounds;
     juce::String hoverStatusText, modeStatusText;
 
-    // Help overlay: its demonstration notes and the drag of one of them
-    NoteList helpDemoNotes;
-    int helpDemoCount = 0;
-    int helpDragIndex = -1;
-    bool helpDragging = false;
-    bool helpDragMoved = false;
-    juce::Rectangle<float> scanPanelBounds;
-
-    // Hint toast
-    bool hintVisible = false;
-    float hintAlpha = 0.0f;
-    float hintPhase = 0.0f;
-    juce::String hintTitle, hintSubtitle;
-
-    // Note design editor and saved designs
-    bool noteDesignEditorOpen = false;
-    bool namingDesign = false;
-    juce::String designNameInput;
-    std::vector<SavedDesign> savedDesigns;
-
-    // Picture overlay
-    juce::Image overlayImage;
-    bool overlayShown = false;
-    float overlayOpacity = 0.5f;
-    float overlayAnchorBeat = 0.0f;
-    float overlayAnchorNote = 60.0f;
-    float overlayScaleW = 1.0f;
-    float overlayScaleH = 1.0f;
-    bool overlayLocked = true;
-    float overlayBaseHorizontalZoom = 2.0f;
-    float overlayBaseVerticalZoom = 5.12f;
-    std::vector<GifFrame> overlayFrames;
-    int overlayFrameIndex = 0;
-    double overlayElapsedMs = 0.0;
-    uint32_t overlayLastTick = 0;
-    juce::Rectangle<float> imagePanelBounds;
-
-    //==============================================================================
     // Floating children, each in a slot of its own (null while none is shown)
-    std::unique_ptr<juce::Component> oscilloscope;
-    std::unique_ptr<juce::Component> keyboardMidiDialog;
-    std::unique_ptr<juce::Component> scaleHighlightDialog;
-    std::unique_ptr<juce::Component> chopDialog;
-    std::unique_ptr<juce::Component> simplifyDialog;
+    struct Dialogs
+    {
+        std::unique_ptr<juce::Component> oscilloscope, keyboardMidi, scaleHighlight, chop, simplify;
+    } dialogs;
 
 private:
-    // Painting (PianoRollPaint.cpp)
-    void paintGrid (juce::Graphics&, juce::Rectangle<float> area);
-    void paintKeyboard (juce::Graphics&, juce::Rectangle<float> area);
-    void paintNotes (juce::Graphics&, juce::Rectangle<float> area);
-    void paintPlayhead (juce::Graphics&, juce::Rectangle<float> area);
-    void paintHint (juce::Graphics&);
-
+    void paintLayers (juce::Graphics&);
+    void paintEmbedded (juce::Graphics&, RollEmbeddedPanel* panel, juce::Rectangle<float> area);
     void showHint (const juce::String& title, const juce::String& subtitle);
-    // Where the space key starts playback: the loop range's start when a range is set, else
-    // the playhead marker, moved back by the follow offset while following.
-    double getPlaybackStartBeat() const;
+    RollEmbeddedPanel* embeddedPanelAt (juce::Point<float> position, juce::Rectangle<float>& area) const;
+
+    RollPaintCache paintCache;
+    SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
+    uint64_t syncedChangeCount = ~uint64_t {};
+    SystemPianoRollClock systemClock;
+    const PianoRollClock* clock = &systemClock;
+    RollEmbeddedPanel* pressedPanel = nullptr;
+    juce::Rectangle<float> pressedPanelArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -45,7 +45,7 @@ int yToNoteFor (float y, float rowHeight, float scrollRow) noexcept
     return juce::jlimit (0, 127, note);
 }
 
-double latestNoteEnd (const NoteList& notes) noexcept
+double latestNoteEnd (NoteSequence notes) noexcept
 {
     double end = 0.0;
     for (const auto& n : notes)
@@ -97,7 +97,7 @@ double snapBeatToSteps (double beat, double stepsPerBeat) noexcept
 }
 
 double timelineLengthFor (bool loopEndManual, double loopEndBeat, double recordingLength,
-                          const NoteList& notes) noexcept
+                          NoteSequence notes) noexcept
 {
     if (loopEndManual && loopEndBeat > 0.0)
         return loopEndBeat;
@@ -125,13 +125,76 @@ juce::String getNoteName (int note)
 
 double cameraPathValueAt (const std::vector<PitchPoint>& path, double beat)
 {
-    // A camera segment takes its first point's in-handle and its second point's out-handle,
-    // the reverse of a note curve; swapped, the note curve's evaluator gives the same cubic.
-    PointList swapped (path.begin(), path.end());
-    for (auto& p : swapped)
+    if (path.empty())
+        return 0.0;
+    if (beat <= path.front().time)
+        return path.front().value;
+    if (beat >= path.back().time)
+        return path.back().value;
+
+    for (size_t i = 0; i + 1 < path.size(); ++i)
     {
-        std::swap (p.handleInX, p.handleOutX);
-        std::swap (p.handleInY, p.handleOutY);
+        const auto& a = path[i];
+        const auto& b = path[i + 1];
+        if (! (a.time <= beat && beat <= b.time))
+            continue;
+
+        const double span = b.time - a.time;
+        const double w = span > 0.0 ? (beat - a.time) / span : 0.0;
+        if (! a.hasHandles() && ! b.hasHandles())
+            return (1.0 - w) * a.value + w * b.value;
+
+        // A cubic over the values alone: the segment's first control is its first point's
+        // in-handle, its second the second point's out-handle (the reverse of a note curve).
+        const double u = 1.0 - w;
+        return u * u * u * a.value + 3.0 * u * u * w * (a.value + a.handleInY)
+               + 3.0 * u * w * w * (b.value + b.handleOutY) + w * w * w * b.value;
     }
-    return evaluateCurve (swapped, beat);
+    return 0.0;
+}
+
+float RollGeometry::fractionalPitchY (double pitch) const noexcept
+{
+    const double r = std::round (pitch);
+    const float rowH = rowHeight();
+    return noteToY ((int) r) + rowH * 0.5f - (float) (pitch - r) * rowH;
+}
+
+int laneStripHeightFor (bool lanesExpanded, int laneHeight, int laneKind) noexcept
+{
+    if (! lanesExpanded)
+        return laneTabBarHeight;
+    return laneHeight + laneTabBarHeight + (laneKind == 0 ? 0 : laneHeaderHeight);
+}
+
+void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& g) noexcept
+{
+    const float zone = 60.0f;
+    if (x < 100.0f)
+    {
+        const float k = std::min (1.0f, (100.0f - x) / zone);
+        scrollBeat = std::max (0.0f, scrollBeat - k * k * 0.35f);
+    }
+    const float rightEdge = (float) g.width - zone;
+    if (x > rightEdge)
+    {
+        const float k = std::min (1.0f, (x - rightEdge) / zone);
+        scrollBeat += k * k * 0.35f;
+    }
+    if (y < 130.0f)
+    {
+        const float k = std::min (1.0f, (130.0f - y) / zone);
+        scrollRow = std::max (0.0f, scrollRow - k * k * 0.3f);
+    }
+    const float bottomEdge = (float) (g.height - g.laneStripHeight) - zone;
+    if (y > bottomEdge)
+    {
+        const float k = std::min (1.0f, (y - bottomEdge) / zone);
+        scrollRow += k * k * 0.3f;
+    }
+
+    const float beatLimit = std::max (0.0f, (float) g.totalBeats - (float) g.totalBeats / g.horizontalZoom);
+    scrollBeat = scrollBeat < 0.0f ? 0.0f : std::min (beatLimit, scrollBeat);
+    const float rowLimit = std::max (0.0f, 128.0f - 128.0f / g.verticalZoom);
+    scrollRow = scrollRow < 0.0f ? 0.0f : std::min (rowLimit, scrollRow);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -40,7 +41,7 @@ int yToNoteFor (float y, float rowHeight, float scrollRow) noexcept;
 
 // The latest start + length over the notes (ghosts included); 0 when there is none or every
 // end lies below 0.
-double latestNoteEnd (const NoteList& notes) noexcept;
+double latestNoteEnd (NoteSequence notes) noexcept;
 
 // The timeline length in whole 4-beat bars: at least 64 beats, at least 32 beats past the last
 // note end, and at least 4 beats past the right edge of the view at the minimum width.
@@ -57,7 +58,7 @@ double snapBeatToSteps (double beat, double stepsPerBeat) noexcept;
 // recorded length while a recording runs (pass 0 otherwise); else 16 without notes; else the
 // latest note end rounded up to whole bars.
 double timelineLengthFor (bool loopEndManual, double loopEndBeat, double recordingLength,
-                          const NoteList& notes) noexcept;
+                          NoteSequence notes) noexcept;
 
 // Black keys of the keyboard column (pitch classes 1, 3, 6, 8, 10; negative notes are never black).
 bool isBlackKey (int note) noexcept;
@@ -69,3 +70,50 @@ juce::String getNoteName (int note);
 // whose value is rows; a segment with handles is a cubic over the values, taking its first
 // point's in-handle and its second point's out-handle. Needs at least one point.
 double cameraPathValueAt (const std::vector<PitchPoint>& path, double beat);
+
+// The geometry of one roll at one moment: its size and view values, with every conversion
+// between beats, note numbers and pixels. Painters, hit tests and gestures all take one, so what
+// is drawn and what is hit use the same numbers.
+struct RollGeometry
+{
+    int width = 0;
+    int height = 0;
+    float horizontalZoom = 2.0f;
+    float verticalZoom = 5.12f;
+    float scrollBeat = 0.0f;
+    float scrollRow = 55.0f;
+    int totalBeats = 64;
+    int laneStripHeight = PianoRollLayout::laneTabBarHeight;
+
+    float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }
+    float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
+    float visibleRowCount() const noexcept { return (float) PianoRollLayout::numNoteRows / verticalZoom; }
+    float visibleBeatCount() const noexcept { return (float) totalBeats / horizontalZoom; }
+    float beatToX (double beat) const noexcept { return beatToXFor (beat, pixelsPerBeat(), scrollBeat); }
+    double xToBeat (float x) const noexcept { return xToBeatFor (x, pixelsPerBeat(), scrollBeat); }
+    float noteToY (int note) const noexcept { return noteToYFor (note, rowHeight(), scrollRow); }
+    int yToNote (float y) const noexcept { return yToNoteFor (y, rowHeight(), scrollRow); }
+    // The y of a fractional pitch's row top (the same formula as noteToY on a real value).
+    float pitchToY (double pitch) const noexcept
+    {
+        return (float) (rowHeight() * ((127.0 - pitch) - scrollRow) + PianoRollLayout::headerHeight);
+    }
+    double deltaYToSemitones (float dy) const noexcept { return -dy / rowHeight(); }
+    float semitonesToDeltaY (double semitones) const noexcept { return (float) (rowHeight() * -semitones); }
+    juce::Rectangle<float> noteArea() const noexcept
+    {
+        using namespace PianoRollLayout;
+        return { (float) keyboardWidth, (float) headerHeight, (float) (width - keyboardWidth),
+                 (float) (height - laneStripHeight - headerHeight) };
+    }
+    // The centre of a fractional pitch p's position: the centre of row round(p) moved up by the
+    // fractional part.
+    float fractionalPitchY (double pitch) const noexcept;
+};
+
+// The lane strip's height: 34 collapsed; else the lane height plus 34 for velocity and plus 52
+// for the pressure, slide and pan kinds.
+int laneStripHeightFor (bool lanesExpanded, int laneHeight, int laneKind) noexcept;
+
+// The view moved by a drag near the edges (quadratic in the depth into a 60 px zone), clamped.
+void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& geometry) noexcept;

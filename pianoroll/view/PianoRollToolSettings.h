@@ -26,3 +26,12 @@ struct StrumSettings
     std::vector<PitchPoint> curve;
     int seed = 42;
 };
+
+// The remembered settings of the join tool; they travel with the document.
+struct JoinSettings
+{
+    double length = 0.5;      // beats
+    bool randomize = false;
+    double randomMin = 0.01;
+    double randomMax = 1.0;
+};

@@ -78,3 +78,13 @@ int snapToScale (int note, int root, int mode) noexcept
     const int aboveWeight = degreeWeight (scaleDegree (above, root));
     return aboveWeight > belowWeight ? above : below;
 }
+
+int clampScaleRoot (int root) noexcept
+{
+    return root < 0 ? 0 : (root > 11 ? 11 : root);
+}
+
+int clampScaleMode (int mode) noexcept
+{
+    return mode >= 0 && mode < numScaleDefinitions ? mode : 0;
+}

@@ -29,3 +29,7 @@ bool isNoteInScale (int note, int root, int mode) noexcept;
 // member of higher degree weight wins (root 7, fifth 6, thirds 5, others 3), at equal weight
 // the lower one. A note already in the scale, or a scale with no member in range, is kept.
 int snapToScale (int note, int root, int mode) noexcept;
+
+// A scale root or scale index as read from a document or a dialog, brought into range.
+int clampScaleRoot (int root) noexcept;
+int clampScaleMode (int mode) noexcept;

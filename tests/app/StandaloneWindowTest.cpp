@@ -3,6 +3,8 @@
 // its state. The program runs with a private home and configuration folder, so the user's own
 // settings are never read or written.
 
+#include "engine/Processor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -229,41 +231,51 @@ int countColours (const juce::Image& image, int enough)
 }
 } // namespace
 
-TEST (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
+// The built program, the X display and a private home folder (removed afterwards) for a run.
+class StandaloneWindow : public ::testing::Test
 {
-    const juce::File program (KESTRELUNE_STANDALONE_PATH);
-    ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
-
-    XLibrary x;
-    ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
-    x.createWindowManagerAtoms();
-
-    juce::TemporaryFile folderHolder;
-    const auto home = folderHolder.getFile();
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
-    struct RemoveFolder
+protected:
+    void SetUp() override
     {
-        juce::File folder;
-        ~RemoveFolder() { folder.deleteRecursively(); }
-    } removeHome { home };
+        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+        ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
+        x.createWindowManagerAtoms();
+        ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    }
 
+    void TearDown() override { home.deleteRecursively(); }
+
+    // Starts the program and finds its window, by its process and its name.
+    void startAndFindWindow (unsigned long& windowId)
+    {
+        ASSERT_TRUE (child.start (program, home, log));
+        int searchExit = 0;
+        const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
+                                           + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
+                                       &searchExit);
+        ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
+        windowId = std::stoul (found.substr (0, found.find ('\n')));
+    }
+
+    std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }
+
+    const juce::File program { KESTRELUNE_STANDALONE_PATH };
+    XLibrary x;
+    juce::TemporaryFile folderHolder;
+    const juce::File home = folderHolder.getFile();
+    const juce::File log = home.getChildFile ("program.log");
+    ChildProgram child;
+};
+
+TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
+{
     // Where the framework's standalone wrapper keeps its device choice and the saved state.
     const auto stateFile = home.getChildFile (".config").getChildFile ("Kestrelune.settings");
-    const auto log = home.getChildFile ("program.log");
     ASSERT_FALSE (stateFile.exists());
 
-    ChildProgram child;
-    ASSERT_TRUE (child.start (program, home, log));
-    auto logText = [&log] { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); };
-
-    // The program's window, by its process and its name.
-    int searchExit = 0;
-    const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
-                                       + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
-                                   &searchExit);
-    ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
-    const auto windowId = std::stoul (found.substr (0, found.find ('\n')));
+    unsigned long windowId = 0;
+    ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
     ASSERT_TRUE (child.isRunning()) << logText();
 
     // A picture of the window that shows more than an empty background. The editor may still
@@ -300,4 +312,66 @@ TEST (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (nullptr, xml);
     EXPECT_EQ (juce::String ("Kestrelune"), xml->getTagName());
+}
+
+TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
+{
+    // A saved document holding one pure red note that rises ten semitones over its second half,
+    // where the wrapper reads its state at start-up.
+    {
+        KestreluneAudioProcessor processor;
+        NoteData bent;
+        bent.noteNumber = 60;
+        bent.startBeat = 2.0;
+        bent.lengthBeats = 8.0;
+        bent.customColour = true;
+        bent.colourA = bent.colourB = 0xffff0000u;
+        PitchPoint a, b, c;
+        b.time = 0.5;
+        c.time = 1.0;
+        c.value = 10.0;
+        bent.pitchPoints = { a, b, c };
+        processor.noteStore.addNote (bent);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        juce::PropertiesFile properties (home.getChildFile (".config").getChildFile ("Kestrelune.settings"),
+                                         juce::PropertiesFile::Options());
+        properties.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (properties.saveIfNeeded());
+    }
+
+    unsigned long windowId = 0;
+    ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
+
+    // The red pixels of the note: a flat note would fill one row; the curve climbs ten.
+    const auto shot = home.getChildFile ("window.png");
+    int redTop = 1 << 20, redBottom = -1, colours = 0;
+    for (int attempt = 0; attempt < 20 && redBottom - redTop < 80; ++attempt)
+    {
+        juce::Thread::sleep (500);
+        shot.deleteFile();
+        runCommand ("import -window " + std::to_string (windowId) + " png:" + quoted (shot) + " 2>/dev/null");
+        const auto picture = juce::ImageFileFormat::loadFrom (shot);
+        if (! picture.isValid())
+            continue;
+        colours = countColours (picture, 8);
+        redTop = 1 << 20;
+        redBottom = -1;
+        for (int py = 0; py < picture.getHeight(); ++py)
+            for (int px = 0; px < picture.getWidth(); ++px)
+            {
+                const auto c = picture.getPixelAt (px, py);
+                if (c.getRed() > 220 && c.getGreen() < 40 && c.getBlue() < 40)
+                {
+                    redTop = std::min (redTop, py);
+                    redBottom = std::max (redBottom, py);
+                }
+            }
+    }
+    EXPECT_GE (colours, 8) << "the window's picture is blank";
+    EXPECT_GT (redBottom - redTop, 80) << "the bent note's curve climbs over many rows";
+
+    ASSERT_TRUE (x.requestClose (windowId));
+    int exitCode = -1;
+    ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
 }

@@ -132,7 +132,7 @@ TEST_F (EditorKeys, OtherKeysAreLeftToOthers)
 
 TEST_F (EditorKeys, SpaceGoesToTheHostWhenAsked)
 {
-    roll().spaceBarDAW = true;
+    roll().transport.spaceBarDAW = true;
     EXPECT_TRUE (editor->keyPressed (space));
     EXPECT_EQ (forwarded, 1);
     EXPECT_FALSE (processor->localPlaying.load());
@@ -143,14 +143,14 @@ TEST_F (EditorKeys, SpaceExplainsWhyItCannotPlay)
     processor->outputEnabled.store (false);
     EXPECT_TRUE (editor->keyPressed (space));
     EXPECT_FALSE (processor->localPlaying.load());
-    EXPECT_TRUE (roll().hintVisible);
-    EXPECT_EQ (roll().hintTitle, "Output is disabled");
+    EXPECT_TRUE (roll().hint.visible);
+    EXPECT_EQ (roll().hint.title, "Output is disabled");
 
     processor->outputEnabled.store (true);
     processor->hostPlaying.store (true);
     EXPECT_TRUE (editor->keyPressed (space));
     EXPECT_FALSE (processor->localPlaying.load());
-    EXPECT_EQ (roll().hintTitle, "Pause the DAW to use plugin playback");
+    EXPECT_EQ (roll().hint.title, "Pause the DAW to use plugin playback");
     EXPECT_EQ (forwarded, 0);
 }
 
@@ -163,14 +163,14 @@ TEST_F (EditorKeys, SpaceStartsAtTheLoopRangeOrTheMarker)
         double expected;
     };
 
-    roll().playStartMarker = 3.0;
+    roll().transport.playStartMarker = 3.0;
 
     for (const auto& c : { Case { true, 8.0, 12.0, 8.0 }, Case { true, 8.0, 8.0, 3.0 }, Case { true, 8.0, 4.0, 3.0 },
                            Case { false, 8.0, 12.0, 3.0 } })
     {
-        roll().loopRangeActive = c.rangeOn;
-        roll().loopRangeStart = c.start;
-        roll().loopRangeEnd = c.end;
+        roll().transport.loopRangeActive = c.rangeOn;
+        roll().transport.loopRangeStart = c.start;
+        roll().transport.loopRangeEnd = c.end;
 
         EXPECT_TRUE (editor->keyPressed (space));
         EXPECT_TRUE (processor->localPlaying.load());

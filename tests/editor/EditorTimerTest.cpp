@@ -80,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (EditorFixture, TimerPassesTheHostPositionToThePianoRoll)
 {
-    roll().loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
+    roll().transport.loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
     processor->hostPlaying.store (true);
     processor->hostPositionBeats.store (10.0);
     tick();
 
     EXPECT_DOUBLE_EQ (processor->loopStartBar.load(), 3.0);
-    EXPECT_DOUBLE_EQ (roll().playheadBeat.load(), 2.0);
-    EXPECT_TRUE (roll().isPlaying.load());
+    EXPECT_DOUBLE_EQ (roll().getPlayPosition(), 2.0);
+    EXPECT_TRUE (roll().isTransportPlaying());
 }
 
 TEST_F (EditorFixture, TwentyRecordedNotesInOneTickAreOneUndoStep)
@@ -165,17 +165,17 @@ TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
 
     EXPECT_FALSE (processor->stateRestored.load());
     EXPECT_EQ (roll().currentTool, PianoRollEditor::Tool::cut);
-    EXPECT_FLOAT_EQ (roll().horizontalZoom, 6.0f);
-    EXPECT_DOUBLE_EQ (roll().loopEndBeat, 40.0);
-    EXPECT_FLOAT_EQ (roll().noteWidthFactor, 0.8f);
-    EXPECT_DOUBLE_EQ (roll().loopStartBar, 2.0);
-    ASSERT_EQ (roll().notes.size(), 1u);
-    EXPECT_EQ (roll().notes[0].noteNumber, 67);
+    EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 6.0f);
+    EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 40.0);
+    EXPECT_FLOAT_EQ (roll().appearance.noteWidthFactor, 0.8f);
+    EXPECT_DOUBLE_EQ (roll().transport.loopStartBar, 2.0);
+    ASSERT_EQ (roll().viewNotes().size(), 1u);
+    EXPECT_EQ (roll().viewNotes()[0].noteNumber, 67);
 
     // The restored designs survive the tick's copy-back.
     ASSERT_EQ (processor->savedDesigns.size(), 1u);
     EXPECT_EQ (processor->savedDesigns[0].name, "Restored");
-    ASSERT_EQ (roll().savedDesigns.size(), 1u);
+    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
 }
 
 TEST_F (EditorFixture, BpmDisplayFollowsTheHostTempoWhileLinked)
@@ -252,20 +252,20 @@ TEST_F (EditorFixture, ChordTextShowsWhilePlayingWhenARecogniserIsSet)
 
 TEST_F (EditorFixture, StatusLineSitsInTheLaneTabBarAndHidesBehindPanels)
 {
-    roll().showHelpOverlay = false; // shown at start by default; the line waits behind it
+    roll().panels.showHelpOverlay = false; // shown at start by default; the line waits behind it
     tick();
     const auto& bar = editor->statusBar;
     const auto stripHeight = roll().getLaneStripHeight();
-    EXPECT_EQ (bar.getX(), roll().getX() + (int) roll().laneTabControlsEndX);
+    EXPECT_EQ (bar.getX(), roll().getX() + (int) roll().view.laneTabControlsEndX);
     EXPECT_EQ (bar.getHeight(), 22);
     EXPECT_EQ (bar.getY(), roll().getBottom() - stripHeight + (34 - 22) / 2);
     EXPECT_TRUE (bar.isVisible());
 
-    roll().showPreferencesPanel = true;
+    roll().panels.preferencesPanelVisible = true;
     tick();
     EXPECT_FALSE (bar.isVisible());
 
-    roll().showPreferencesPanel = false;
+    roll().panels.preferencesPanelVisible = false;
     testSettings.settings.uiScale = 150;
     tick();
     EXPECT_TRUE (bar.isVisible());
@@ -284,8 +284,8 @@ TEST_F (EditorFixture, ButtonsMirrorTheirState)
     processor->noteStore.createNote (60, 0.0, 1.0);
     processor->recordArmed.store (true);
     processor->muted.store (true);
-    roll().followMode = PianoRollEditor::FollowMode::camera;
-    roll().revealMode = true;
+    roll().view.followMode = PianoRollEditor::FollowMode::camera;
+    roll().appearance.revealMode = true;
     tick();
 
     EXPECT_TRUE (editor->undoButton.enabled);
@@ -319,23 +319,23 @@ TEST_F (EditorFixture, HeldBuiltInNotesReachTheKeyboardColumn)
     processor->builtInSynth.noteHeld[100].store (true);
     tick();
 
-    EXPECT_EQ (roll().soundingKeysMask[0], uint64_t { 1 } << 60);
-    EXPECT_EQ (roll().soundingKeysMask[1], uint64_t { 1 } << (100 - 64));
+    EXPECT_EQ (roll().keys.soundingKeysMask[0], uint64_t { 1 } << 60);
+    EXPECT_EQ (roll().keys.soundingKeysMask[1], uint64_t { 1 } << (100 - 64));
 
     processor->builtInSynth.noteHeld[60].store (false);
     processor->builtInSynth.noteHeld[100].store (false);
     tick();
-    EXPECT_EQ (roll().soundingKeysMask[0], 0u);
+    EXPECT_EQ (roll().keys.soundingKeysMask[0], 0u);
 }
 
 TEST_F (EditorFixture, TickCopiesLoopSettingsForTheAudioThread)
 {
-    roll().loopCount = 3.0;
-    roll().loopRangeActive = true;
-    roll().loopRangeStart = 4.0;
-    roll().loopRangeEnd = 8.0;
-    roll().playbackMode = 0;
-    roll().triggerNote = 62;
+    roll().transport.loopCount = 3.0;
+    roll().transport.loopRangeActive = true;
+    roll().transport.loopRangeStart = 4.0;
+    roll().transport.loopRangeEnd = 8.0;
+    roll().transport.playbackMode = 0;
+    roll().transport.triggerNote = 62;
     tick();
 
     EXPECT_DOUBLE_EQ (processor->loopCount.load(), 3.0);

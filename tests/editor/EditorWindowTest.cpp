@@ -113,22 +113,22 @@ TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
     openEditor();
 
     EXPECT_EQ (roll().currentTool, 3);
-    EXPECT_FLOAT_EQ (roll().horizontalZoom, 4.0f);
-    EXPECT_FLOAT_EQ (roll().scrollRow, 30.0f);
-    EXPECT_DOUBLE_EQ (roll().loopEndBeat, 24.0);
-    EXPECT_TRUE (roll().loopEndManual);
-    EXPECT_FLOAT_EQ (roll().noteWidthFactor, 0.6f);
-    EXPECT_EQ (roll().keyboardOctave, 5);
-    EXPECT_TRUE (roll().scaleHighlight);
-    EXPECT_EQ (roll().scaleRoot, 2);
-    EXPECT_EQ (roll().scaleMode, 4);
-    ASSERT_EQ (roll().savedDesigns.size(), 1u);
-    EXPECT_EQ (roll().savedDesigns[0].name, "Dusk");
+    EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 4.0f);
+    EXPECT_FLOAT_EQ (roll().view.scrollRow, 30.0f);
+    EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 24.0);
+    EXPECT_TRUE (roll().transport.loopEndManual);
+    EXPECT_FLOAT_EQ (roll().appearance.noteWidthFactor, 0.6f);
+    EXPECT_EQ (roll().keys.keyboardOctave, 5);
+    EXPECT_TRUE (roll().appearance.scaleHighlight);
+    EXPECT_EQ (roll().appearance.scaleRoot, 2);
+    EXPECT_EQ (roll().appearance.scaleMode, 4);
+    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().design.savedDesigns[0].name, "Dusk");
 
     // The preference replaces the bend range of the document each time an editor opens.
     EXPECT_EQ (processor->mpePitchBendRange.load(), 48);
 
-    EXPECT_EQ (roll().outputEnabledSwitch, &processor->outputEnabled);
+    EXPECT_NE (roll().link, nullptr);
     EXPECT_EQ (roll().processor, processor.get());
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 33);
@@ -137,13 +137,13 @@ TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
 TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
 {
     roll().currentTool = PianoRollEditor::Tool::brush;
-    roll().horizontalZoom = 3.5f;
-    roll().verticalZoom = 7.0f;
-    roll().scrollBeat = 12.0f;
-    roll().scrollRow = 40.0f;
-    roll().loopEndBeat = 20.0;
-    roll().loopEndManual = true;
-    roll().savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
+    roll().view.horizontalZoom = 3.5f;
+    roll().view.verticalZoom = 7.0f;
+    roll().view.scrollBeat = 12.0f;
+    roll().view.scrollRow = 40.0f;
+    roll().transport.loopEndBeat = 20.0;
+    roll().transport.loopEndManual = true;
+    roll().design.savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
     closeEditor();
 
     EXPECT_EQ (processor->getViewState().tools.tool, PianoRollEditor::Tool::brush);
@@ -158,25 +158,25 @@ TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
 
     openEditor();
     EXPECT_EQ (roll().currentTool, PianoRollEditor::Tool::brush);
-    EXPECT_FLOAT_EQ (roll().horizontalZoom, 3.5f);
-    EXPECT_FLOAT_EQ (roll().scrollBeat, 12.0f);
-    EXPECT_DOUBLE_EQ (roll().loopEndBeat, 20.0);
-    ASSERT_EQ (roll().savedDesigns.size(), 1u);
-    EXPECT_EQ (roll().savedDesigns[0].colourA, 0xffff0000u);
+    EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 3.5f);
+    EXPECT_FLOAT_EQ (roll().view.scrollBeat, 12.0f);
+    EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 20.0);
+    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().design.savedDesigns[0].colourA, 0xffff0000u);
 }
 
 // A host saving while the window is open gets what the window shows, not what it showed when
 // it opened: the loop end, the display values and the saved designs included.
 TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
 {
-    roll().loopEndBeat = 28.0;
-    roll().loopEndManual = true;
-    roll().noteWidthFactor = 0.7f;
-    roll().pitchPointSize = 20.0f;
-    roll().playheadColor = 0xff22c55eu;
-    roll().spaceBarDAW = true;
+    roll().transport.loopEndBeat = 28.0;
+    roll().transport.loopEndManual = true;
+    roll().appearance.noteWidthFactor = 0.7f;
+    roll().appearance.pitchPointSize = 20.0f;
+    roll().appearance.playheadColour = 0xff22c55eu;
+    roll().transport.spaceBarDAW = true;
     roll().currentTool = PianoRollEditor::Tool::select;
-    roll().savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
+    roll().design.savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
     tick();
 
     juce::MemoryBlock saved;
@@ -268,15 +268,15 @@ TEST_F (EditorFixture, FollowClicksTurnFollowingOffThenPlayheadOn)
 {
     for (const auto start : { PianoRollEditor::FollowMode::camera, PianoRollEditor::FollowMode::note })
     {
-        roll().followMode = start;
-        roll().followedNoteId = 7;
+        roll().view.followMode = start;
+        roll().view.followedNoteId = 7;
         editor->followButton.onClick();
-        EXPECT_EQ (roll().followMode, PianoRollEditor::FollowMode::off);
-        EXPECT_EQ (roll().followedNoteId, -1);
+        EXPECT_EQ (roll().view.followMode, PianoRollEditor::FollowMode::off);
+        EXPECT_EQ (roll().view.followedNoteId, -1);
         EXPECT_EQ (editor->followButton.mode, 0);
 
         editor->followButton.onClick();
-        EXPECT_EQ (roll().followMode, PianoRollEditor::FollowMode::playhead);
+        EXPECT_EQ (roll().view.followMode, PianoRollEditor::FollowMode::playhead);
         EXPECT_EQ (editor->followButton.mode, 1);
     }
 }
@@ -297,7 +297,7 @@ TEST_F (EditorFixture, ToolbarClicksActOnTheProcessor)
     EXPECT_TRUE (editor->metronomeButton.metronomeOn);
 
     editor->revealButton.onClick();
-    EXPECT_TRUE (roll().revealMode);
+    EXPECT_TRUE (roll().appearance.revealMode);
     EXPECT_TRUE (editor->revealButton.active);
 
     editor->bpmDisplay.onTempoChange (97.0);
@@ -315,7 +315,7 @@ TEST_F (EditorFixture, ToolbarClicksActOnTheProcessor)
     EXPECT_DOUBLE_EQ (processor->recordClockBeats.load(), 0.0);
 
     // Play starts from the playhead marker and stops again.
-    roll().playStartMarker = 6.0;
+    roll().transport.playStartMarker = 6.0;
     editor->playButton.onClick();
     EXPECT_TRUE (processor->localPlaying.load());
     EXPECT_DOUBLE_EQ (processor->localPositionBeats.load(), 6.0);
@@ -333,11 +333,11 @@ TEST_F (EditorFixture, PianoRollPlayToggleSetsTheRecordingLengthWhileArmed)
     roll().onPlayFromBeat (2.0);
     EXPECT_TRUE (processor->localPlaying.load());
     EXPECT_DOUBLE_EQ (processor->localPositionBeats.load(), 2.0);
-    EXPECT_DOUBLE_EQ (roll().recordingLength, roll().getTimelineLengthBeats());
+    EXPECT_DOUBLE_EQ (roll().transport.recordingLength, roll().getTimelineLengthBeats());
 
     roll().onPlayFromBeat (2.0);
     EXPECT_FALSE (processor->localPlaying.load());
-    EXPECT_DOUBLE_EQ (roll().recordingLength, 0.0);
+    EXPECT_DOUBLE_EQ (roll().transport.recordingLength, 0.0);
 }
 
 TEST_F (EditorFixture, ExportAudioNeedsASoundSource)
@@ -412,18 +412,18 @@ TEST_F (EditorFixture, FileMenuItemsOpenTheirPanels)
     struct Case
     {
         int id;
-        bool PianoRollEditor::*flag;
+        bool RollPanels::*flag;
     };
 
-    for (const auto& c : { Case { MainMenu::design, &PianoRollEditor::showDesignPanel },
-                           Case { MainMenu::preferences, &PianoRollEditor::showPreferencesPanel },
-                           Case { MainMenu::cameraSettings, &PianoRollEditor::showCameraSettings },
-                           Case { MainMenu::help, &PianoRollEditor::showHelpOverlay } })
+    for (const auto& c : { Case { MainMenu::design, &RollPanels::designPanelVisible },
+                           Case { MainMenu::preferences, &RollPanels::preferencesPanelVisible },
+                           Case { MainMenu::cameraSettings, &RollPanels::cameraSettingsPanelVisible },
+                           Case { MainMenu::help, &RollPanels::showHelpOverlay } })
     {
-        roll().showDesignPanel = roll().showPreferencesPanel = roll().showCameraSettings = roll().showHelpOverlay = false;
+        roll().panels.designPanelVisible = roll().panels.preferencesPanelVisible = roll().panels.cameraSettingsPanelVisible = roll().panels.showHelpOverlay = false;
         editor->handleFileMenuResult (c.id);
-        EXPECT_TRUE (roll().*c.flag) << c.id;
-        EXPECT_EQ (roll().showDesignPanel + roll().showPreferencesPanel + roll().showCameraSettings + roll().showHelpOverlay, 1)
+        EXPECT_TRUE (roll().panels.*c.flag) << c.id;
+        EXPECT_EQ (roll().panels.designPanelVisible + roll().panels.preferencesPanelVisible + roll().panels.cameraSettingsPanelVisible + roll().panels.showHelpOverlay, 1)
             << c.id;
     }
 

@@ -893,40 +893,40 @@ TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)
     const auto notAPicture = folder.getChildFile ("fake.png");
     ASSERT_TRUE (notAPicture.replaceWithText ("no pixels here"));
 
-    pianoRoll.scrollBeat = 12.5f;
-    pianoRoll.horizontalZoom = 3.0f;
-    pianoRoll.verticalZoom = 7.0f;
-    pianoRoll.overlayLocked = false;
-    pianoRoll.overlayOpacity = 0.9f;
-    pianoRoll.overlayScaleW = 2.0f;
-    pianoRoll.overlayFrames.resize (3); // an earlier animation
+    pianoRoll.view.scrollBeat = 12.5f;
+    pianoRoll.view.horizontalZoom = 3.0f;
+    pianoRoll.view.verticalZoom = 7.0f;
+    pianoRoll.overlay.locked = false;
+    pianoRoll.overlay.opacity = 0.9f;
+    pianoRoll.overlay.scaleW = 2.0f;
+    pianoRoll.overlay.frames.resize (3); // an earlier animation
 
     EXPECT_FALSE (commands->importOverlayImage (notAPicture));
-    EXPECT_FALSE (pianoRoll.overlayShown);
-    EXPECT_EQ (3u, pianoRoll.overlayFrames.size());
+    EXPECT_FALSE (pianoRoll.overlay.shown);
+    EXPECT_EQ (3u, pianoRoll.overlay.frames.size());
 
     launches[0].choose (png);
-    EXPECT_TRUE (pianoRoll.overlayShown);
-    EXPECT_EQ (40, pianoRoll.overlayImage.getWidth());
-    EXPECT_EQ (juce::Colours::red, pianoRoll.overlayImage.getPixelAt (3, 4));
-    EXPECT_TRUE (pianoRoll.overlayFrames.empty());
-    EXPECT_FLOAT_EQ (12.5f, pianoRoll.overlayAnchorBeat);
-    EXPECT_FLOAT_EQ (60.0f, pianoRoll.overlayAnchorNote);
-    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlayScaleW);
-    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlayScaleH);
-    EXPECT_FLOAT_EQ (0.5f, pianoRoll.overlayOpacity);
-    EXPECT_FLOAT_EQ (3.0f, pianoRoll.overlayBaseHorizontalZoom);
-    EXPECT_FLOAT_EQ (7.0f, pianoRoll.overlayBaseVerticalZoom);
-    EXPECT_FALSE (pianoRoll.overlayLocked) << "the lock keeps its value";
+    EXPECT_TRUE (pianoRoll.overlay.shown);
+    EXPECT_EQ (40, pianoRoll.overlay.image.getWidth());
+    EXPECT_EQ (juce::Colours::red, pianoRoll.overlay.image.getPixelAt (3, 4));
+    EXPECT_TRUE (pianoRoll.overlay.frames.empty());
+    EXPECT_FLOAT_EQ (12.5f, pianoRoll.overlay.anchorBeat);
+    EXPECT_FLOAT_EQ (60.0f, pianoRoll.overlay.anchorNote);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlay.scaleW);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlay.scaleH);
+    EXPECT_FLOAT_EQ (0.5f, pianoRoll.overlay.opacity);
+    EXPECT_FLOAT_EQ (3.0f, pianoRoll.overlay.baseHorizontalZoom);
+    EXPECT_FLOAT_EQ (7.0f, pianoRoll.overlay.baseVerticalZoom);
+    EXPECT_FALSE (pianoRoll.overlay.locked) << "the lock keeps its value";
 
-    pianoRoll.imagePanelBounds = { 10.0f, 10.0f, 100.0f, 50.0f };
-    pianoRoll.overlayFrames.resize (2);
+    pianoRoll.hitBoxes.imagePanel = { 10.0f, 10.0f, 100.0f, 50.0f };
+    pianoRoll.overlay.frames.resize (2);
     commands->clearOverlayImage();
-    EXPECT_FALSE (pianoRoll.overlayShown);
-    EXPECT_FALSE (pianoRoll.overlayImage.isValid());
-    EXPECT_TRUE (pianoRoll.imagePanelBounds.isEmpty());
-    EXPECT_EQ (juce::Point<float>(), pianoRoll.imagePanelBounds.getPosition());
-    EXPECT_EQ (2u, pianoRoll.overlayFrames.size()) << "frames stay until the next picture";
+    EXPECT_FALSE (pianoRoll.overlay.shown);
+    EXPECT_FALSE (pianoRoll.overlay.image.isValid());
+    EXPECT_TRUE (pianoRoll.hitBoxes.imagePanel.isEmpty());
+    EXPECT_EQ (juce::Point<float>(), pianoRoll.hitBoxes.imagePanel.getPosition());
+    EXPECT_EQ (2u, pianoRoll.overlay.frames.size()) << "frames stay until the next picture";
 }
 
 // A cut-short PNG once crashed inside the system's PNG library.
@@ -952,8 +952,8 @@ TEST_F (FileCommandsTest, DamagedPicturesAreReportedAndLeaveTheOverlayAlone)
     ASSERT_TRUE (good.replaceWithData (png.getData(), png.getSize()));
     ASSERT_TRUE (commands->importOverlayImage (good));
     ASSERT_TRUE (messages.empty());
-    const auto shown = pianoRoll.overlayImage;
-    pianoRoll.overlayOpacity = 0.8f;
+    const auto shown = pianoRoll.overlay.image;
+    pianoRoll.overlay.opacity = 0.8f;
 
     struct Case { const char* name; juce::MemoryBlock bytes; };
     const Case cases[] = {
@@ -975,8 +975,8 @@ TEST_F (FileCommandsTest, DamagedPicturesAreReportedAndLeaveTheOverlayAlone)
         EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
         EXPECT_EQ ("Could not read this picture: " + file.getFullPathName(), messages[0].message);
 
-        EXPECT_TRUE (pianoRoll.overlayShown);
-        EXPECT_TRUE (pianoRoll.overlayImage == shown) << "the picture shown stays";
-        EXPECT_FLOAT_EQ (0.8f, pianoRoll.overlayOpacity);
+        EXPECT_TRUE (pianoRoll.overlay.shown);
+        EXPECT_TRUE (pianoRoll.overlay.image == shown) << "the picture shown stays";
+        EXPECT_FLOAT_EQ (0.8f, pianoRoll.overlay.opacity);
     }
 }

@@ -31,7 +31,7 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
 
     // The processor starts with the format's default zooms, which differ; one tick hands it the
     // piano roll's equal ones before the host starts saving.
-    roll().horizontalZoom = roll().verticalZoom = 1.0f;
+    roll().view.horizontalZoom = roll().view.verticalZoom = 1.0f;
     tick();
 
     std::atomic<bool> stop { false };
@@ -66,8 +66,8 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
     for (int step = 0; std::chrono::steady_clock::now() < until || saves.load() < 20; ++step)
     {
         const float zoom = 1.0f + (float) (step % 50) * 0.25f;
-        roll().horizontalZoom = zoom;
-        roll().verticalZoom = zoom;
+        roll().view.horizontalZoom = zoom;
+        roll().view.verticalZoom = zoom;
         tick();
     }
 

@@ -295,11 +295,11 @@ TEST_F (MainMenuWithEditorTest, StateIsReadFromTheProcessorAndThePianoRoll)
     EXPECT_FALSE (state().recordMpe);
     EXPECT_FALSE (state().hasSpectrogram);
 
-    pianoRoll->overlayShown = true;
+    pianoRoll->overlay.shown = true;
     processor.recordMpe = true;
-    pianoRoll->oscilloscope = std::make_unique<juce::Component>();
+    pianoRoll->dialogs.oscilloscope = std::make_unique<juce::Component>();
     EXPECT_FALSE (state().oscilloscopeVisible) << "an oscilloscope that is not visible is not ticked";
-    pianoRoll->oscilloscope->setVisible (true);
+    pianoRoll->dialogs.oscilloscope->setVisible (true);
 
     const auto items = MainMenu::getItems (state());
     EXPECT_TRUE (findItem (items, MainMenu::clearImage)->enabled);

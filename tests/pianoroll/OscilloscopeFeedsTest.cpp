@@ -1,5 +1,6 @@
 #include "pianoroll/view/OscilloscopeFeeds.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "pianoroll/view/ProcessorRollLink.h"
 
 #include "engine/Processor.h"
 #include "sound/Oscilloscope.h"
@@ -75,16 +76,17 @@ TEST (OscilloscopeFeeds, ToggleShowsAndRemovesTheScope)
 
     // Without a processor nothing opens.
     roll.toggleOscilloscope();
-    EXPECT_EQ (roll.oscilloscope, nullptr);
+    EXPECT_EQ (roll.dialogs.oscilloscope, nullptr);
 
-    roll.processor = &processor;
+    ProcessorRollLink link (processor);
+    roll.attachProcessor (link, &processor, &processor.referenceAudio);
     auto note = makeNote (69, 0.0, 4.0);
     const int id = processor.noteStore.addNote (note);
     roll.syncNotesFromModel();
-    roll.selectedNoteId = id;
+    roll.selection.selectedNoteId = id;
 
     roll.toggleOscilloscope();
-    auto* scope = dynamic_cast<Oscilloscope*> (roll.oscilloscope.get());
+    auto* scope = dynamic_cast<Oscilloscope*> (roll.dialogs.oscilloscope.get());
     ASSERT_NE (scope, nullptr);
     EXPECT_TRUE (scope->isVisible());
     EXPECT_TRUE (scope->active);
@@ -101,7 +103,7 @@ TEST (OscilloscopeFeeds, ToggleShowsAndRemovesTheScope)
     // The close button's callback is the toggle, which deletes the scope.
     auto close = scope->onClose; // it deletes the scope, and the callback with it
     close();
-    EXPECT_EQ (roll.oscilloscope, nullptr);
+    EXPECT_EQ (roll.dialogs.oscilloscope, nullptr);
     EXPECT_FALSE (processor.scopeEnabled.load());
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "pianoroll/interaction/MidiExport.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "platform/PrivateTempFolder.h"
+#include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -60,19 +61,19 @@ protected:
 
 TEST_F (PianoRollEditorTest, StartsWithTheDocumentedViewAndPlaybackValues)
 {
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
-    EXPECT_FLOAT_EQ (roll->scrollRow, 55.0f);
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.0f);
-    EXPECT_FLOAT_EQ (roll->verticalZoom, 5.12f);
-    EXPECT_EQ (roll->totalBeats, 64);
-    EXPECT_EQ (roll->followMode, PianoRollEditor::FollowMode::off);
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, 0.0f);
+    EXPECT_FLOAT_EQ (roll->view.scrollRow, 55.0f);
+    EXPECT_FLOAT_EQ (roll->view.horizontalZoom, 2.0f);
+    EXPECT_FLOAT_EQ (roll->view.verticalZoom, 5.12f);
+    EXPECT_EQ (roll->view.totalBeats, 64);
+    EXPECT_EQ (roll->view.followMode, PianoRollEditor::FollowMode::off);
     EXPECT_EQ (roll->currentTool, PianoRollEditor::Tool::pencil);
-    EXPECT_EQ (roll->selectedNoteId, -1);
-    EXPECT_EQ (roll->loopEndBeat, -1.0);
-    EXPECT_EQ (roll->triggerNote, -1);
-    EXPECT_EQ (roll->laneHeight, 120);
+    EXPECT_EQ (roll->selection.selectedNoteId, -1);
+    EXPECT_EQ (roll->transport.loopEndBeat, -1.0);
+    EXPECT_EQ (roll->transport.triggerNote, -1);
+    EXPECT_EQ (roll->view.laneHeight, 120);
     EXPECT_EQ (roll->processor, nullptr);
-    EXPECT_EQ (roll->showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
+    EXPECT_EQ (roll->panels.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
     EXPECT_TRUE (roll->getWantsKeyboardFocus());
     EXPECT_FALSE (roll->isInterestedInFileDrag ({ "/tmp/a.mid" }));
 }
@@ -86,8 +87,8 @@ TEST_F (PianoRollEditorTest, GeometryFollowsTheViewValues)
     EXPECT_EQ (roll->yToNote (roll->noteToY (65) + 10.0f), 65);
     EXPECT_EQ (roll->getNoteAreaBounds(), juce::Rectangle<float> (40.0f, 70.0f, 760.0f, 570.0f - 34.0f - 70.0f));
 
-    roll->laneExpanded = true;
-    roll->laneKind = PianoRollEditor::LaneKind::pan;
+    roll->view.lanesExpanded = true;
+    roll->view.laneKind = PianoRollEditor::LaneKind::pan;
     EXPECT_EQ (roll->getLaneStripHeight(), 120 + 34 + 18);
     EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(), 570.0f - 172.0f);
 }
@@ -104,7 +105,7 @@ TEST_F (PianoRollEditorTest, PaintDrawsEachNoteAndItsPitchCurveWhereTheGeometryP
     store.setPitchPoints (bentId, { PitchPoint { 0.0, 0.0 }, PitchPoint { 1.0, 4.0 } });
 
     const auto image = paintRoll(); // the paint takes the notes from the store itself
-    ASSERT_EQ (roll->notes.size(), 2u);
+    ASSERT_EQ (roll->viewNotes().size(), 2u);
 
     const float rowHeight = roll->getRowHeight();
     const float plainY = roll->noteToY (72) + rowHeight * 0.5f;
@@ -121,16 +122,19 @@ TEST_F (PianoRollEditorTest, PaintDrawsEachNoteAndItsPitchCurveWhereTheGeometryP
 
 TEST_F (PianoRollEditorTest, PaintDrawsThePlayheadOnlyWhilePlaying)
 {
-    roll->playheadColor = 0xff00ff00u;
-    roll->playheadBeat = 10.0;
+    roll->appearance.playheadColour = 0xff00ff00u;
+    roll->transport.playPosition = 10.0;
     const int x = (int) roll->beatToX (10.0);
     const int y = 300;
 
-    roll->isPlaying = false;
-    EXPECT_NE (paintRoll().getPixelAt (x, y), juce::Colour (0xff00ff00u));
+    // The line is the playhead colour at 90 % over its glow: strongly green.
+    const auto isGreen = [] (juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60; };
 
-    roll->isPlaying = true;
-    EXPECT_EQ (paintRoll().getPixelAt (x, y), juce::Colour (0xff00ff00u));
+    roll->transport.isPlaying = false;
+    EXPECT_FALSE (isGreen (paintRoll().getPixelAt (x, y)));
+
+    roll->transport.isPlaying = true;
+    EXPECT_TRUE (isGreen (paintRoll().getPixelAt (x, y)));
 }
 
 TEST_F (PianoRollEditorTest, SyncNotesFromModelCopiesTheStoreAsItIsNow)
@@ -138,17 +142,17 @@ TEST_F (PianoRollEditorTest, SyncNotesFromModelCopiesTheStoreAsItIsNow)
     const int a = store.addNote (makeNote (60, 0.0, 1.0));
     const int b = store.addNote (makeNote (64, 2.0, 1.0));
     roll->syncNotesFromModel();
-    ASSERT_EQ (roll->notes.size(), 2u);
+    ASSERT_EQ (roll->viewNotes().size(), 2u);
 
     store.moveNote (a, 67, 3.0);
     store.removeNote (b);
-    EXPECT_EQ (roll->notes.size(), 2u) << "the view keeps its copy until it syncs";
+    EXPECT_EQ (roll->viewNotes().size(), 2u) << "the view keeps its copy until it syncs";
 
     roll->syncNotesFromModel();
-    ASSERT_EQ (roll->notes.size(), 1u);
-    EXPECT_EQ (roll->notes[0].id, a);
-    EXPECT_EQ (roll->notes[0].noteNumber, 67);
-    EXPECT_DOUBLE_EQ (roll->notes[0].startBeat, 3.0);
+    ASSERT_EQ (roll->viewNotes().size(), 1u);
+    EXPECT_EQ (roll->viewNotes()[0].id, a);
+    EXPECT_EQ (roll->viewNotes()[0].noteNumber, 67);
+    EXPECT_DOUBLE_EQ (roll->viewNotes()[0].startBeat, 3.0);
 }
 
 TEST_F (PianoRollEditorTest, UndoAndRedoKeysChangeTheStoreAndTheView)
@@ -159,11 +163,11 @@ TEST_F (PianoRollEditorTest, UndoAndRedoKeysChangeTheStoreAndTheView)
 
     EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     EXPECT_TRUE (store.getNotes().empty());
-    EXPECT_TRUE (roll->notes.empty());
+    EXPECT_TRUE (roll->viewNotes().empty());
 
     EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (store.getNotes().size(), 1u);
-    EXPECT_EQ (roll->notes.size(), 1u);
+    EXPECT_EQ (roll->viewNotes().size(), 1u);
 }
 
 TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
@@ -191,18 +195,19 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        std::atomic<bool> output { c.outputOn }, host { c.hostRunning };
+        FakeProcessorLink link;
+        link.outputEnabled = c.outputOn;
+        link.hostPlaying = c.hostRunning;
         std::vector<double> calls;
 
-        roll->hintVisible = false;
-        roll->hintTitle.clear();
-        roll->playStartMarker = 6.5;
-        roll->loopRangeActive = c.rangeActive;
-        roll->loopRangeStart = c.rangeStart;
-        roll->loopRangeEnd = c.rangeEnd;
-        roll->spaceBarDAW = c.spaceToHost;
-        roll->outputEnabledSwitch = &output;
-        roll->hostPlaying = &host;
+        roll->hint.visible = false;
+        roll->hint.title.clear();
+        roll->transport.playStartMarker = 6.5;
+        roll->transport.loopRangeActive = c.rangeActive;
+        roll->transport.loopRangeStart = c.rangeStart;
+        roll->transport.loopRangeEnd = c.rangeEnd;
+        roll->transport.spaceBarDAW = c.spaceToHost;
+        roll->attachProcessor (link, nullptr, nullptr);
         roll->onPlayFromBeat = [&calls] (double beat) { calls.push_back (beat); };
 
         EXPECT_EQ (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)), c.handled);
@@ -217,11 +222,10 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
             EXPECT_TRUE (calls.empty());
         }
 
-        EXPECT_EQ (roll->hintTitle, c.hint);
-        EXPECT_EQ (roll->hintVisible, c.hint.isNotEmpty());
+        EXPECT_EQ (roll->hint.title, c.hint);
+        EXPECT_EQ (roll->hint.visible, c.hint.isNotEmpty());
 
-        roll->outputEnabledSwitch = nullptr;
-        roll->hostPlaying = nullptr;
+        roll->link = nullptr;
     }
 }
 
@@ -231,14 +235,14 @@ TEST_F (PianoRollEditorTest, SpaceKeyMovesTheStartBackByTheFollowOffsetWhileFoll
     std::vector<double> calls;
     roll->onPlayFromBeat = [&calls] (double beat) { calls.push_back (beat); };
 
-    roll->playStartMarker = 5.0;
-    roll->followMode = PianoRollEditor::FollowMode::playhead;
+    roll->transport.playStartMarker = 5.0;
+    roll->view.followMode = PianoRollEditor::FollowMode::playhead;
     roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
 
-    roll->playStartMarker = 1.0;
+    roll->transport.playStartMarker = 1.0;
     roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
 
-    roll->followMode = PianoRollEditor::FollowMode::off;
+    roll->view.followMode = PianoRollEditor::FollowMode::off;
     roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
 
     EXPECT_EQ (calls, (std::vector<double> { 3.0, 0.0, 1.0 }));
@@ -285,15 +289,15 @@ TEST_F (PianoRollEditorTest, TimelineLengthFollowsLoopEndRecordingAndNotes)
     roll->syncNotesFromModel();
     EXPECT_DOUBLE_EQ (roll->getTimelineLengthBeats(), 8.0);
 
-    roll->recordingLength = 30.0;
+    roll->transport.recordingLength = 30.0;
     EXPECT_DOUBLE_EQ (roll->getTimelineLengthBeats(), 8.0) << "no recording runs";
-    roll->isPlaying = true;
-    roll->performRecording = true;
+    roll->transport.isPlaying = true;
+    roll->gestures.performRecording = true;
     EXPECT_DOUBLE_EQ (roll->getTimelineLengthBeats(), 30.0);
 
-    roll->loopEndBeat = 12.0;
+    roll->transport.loopEndBeat = 12.0;
     EXPECT_DOUBLE_EQ (roll->getTimelineLengthBeats(), 30.0) << "the loop end counts only once dragged";
-    roll->loopEndManual = true;
+    roll->transport.loopEndManual = true;
     EXPECT_DOUBLE_EQ (roll->getTimelineLengthBeats(), 12.0);
 }
 
@@ -314,23 +318,23 @@ TEST_F (PianoRollEditorTest, TimelineOnlyGrowsWhileAutoExpandIsOff)
 TEST_F (PianoRollEditorTest, HintToastShowsAtFullAlphaAndFadesOut)
 {
     roll->showOutputDisabledHint();
-    EXPECT_TRUE (roll->hintVisible);
-    EXPECT_FLOAT_EQ (roll->hintAlpha, 1.0f);
-    EXPECT_EQ (roll->hintSubtitle, "Right-click the loop bar to re-enable output");
+    EXPECT_TRUE (roll->hint.visible);
+    EXPECT_FLOAT_EQ (roll->hint.alpha, 1.0f);
+    EXPECT_EQ (roll->hint.subtitle, "Right-click the loop bar to re-enable output");
 
     roll->fadeHint();
-    EXPECT_FLOAT_EQ (roll->hintAlpha, 1.0f - 0.0055f);
-    EXPECT_FLOAT_EQ (roll->hintPhase, 0.4f);
+    EXPECT_FLOAT_EQ (roll->hint.alpha, 1.0f - 0.0055f);
+    EXPECT_FLOAT_EQ (roll->hint.phase, 0.4f);
 
     int ticks = 1;
-    while (roll->hintVisible && ticks < 1000)
+    while (roll->hint.visible && ticks < 1000)
     {
         roll->fadeHint();
         ++ticks;
     }
 
-    EXPECT_FALSE (roll->hintVisible);
-    EXPECT_EQ (roll->hintAlpha, 0.0f);
+    EXPECT_FALSE (roll->hint.visible);
+    EXPECT_EQ (roll->hint.alpha, 0.0f);
     EXPECT_NEAR (ticks, 1.0 / 0.0055, 2.0);
 }
 
@@ -345,22 +349,24 @@ TEST_F (PianoRollEditorTest, OverlayAnimationAdvancesOneFramePerElapsedDelay)
         return f;
     };
 
-    roll->overlayFrames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
-    roll->overlayShown = true;
+    ManualPianoRollClock clock;
+    roll->setClock (clock);
+    roll->overlay.frames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
+    roll->overlay.shown = true;
 
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlayFrameIndex, 0) << "the first tick starts the clock";
+    EXPECT_EQ (roll->overlay.frameIndex, 0) << "the first tick starts the clock";
 
     // A delay of 0 counts as 100 ms.
-    roll->overlayLastTick = juce::Time::getMillisecondCounter() - 150;
+    clock.advance (150.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlayFrameIndex, 1);
-    EXPECT_EQ (roll->overlayImage.getPixelAt (0, 0), juce::Colours::blue);
+    EXPECT_EQ (roll->overlay.frameIndex, 1);
+    EXPECT_EQ (roll->overlay.image.getPixelAt (0, 0), juce::Colours::blue);
 
-    roll->overlayShown = false;
-    roll->overlayLastTick = juce::Time::getMillisecondCounter() - 500;
+    roll->overlay.shown = false;
+    clock.advance (500.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlayFrameIndex, 1) << "a hidden overlay does not animate";
+    EXPECT_EQ (roll->overlay.frameIndex, 1) << "a hidden overlay does not animate";
 }
 
 TEST_F (PianoRollEditorTest, ToolStatusTextNamesTheCurrentTool)
@@ -372,10 +378,10 @@ TEST_F (PianoRollEditorTest, ToolStatusTextNamesTheCurrentTool)
     EXPECT_TRUE (roll->getToolStatusText().text.endsWith (") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free"));
 
     roll->currentTool = PianoRollEditor::Tool::perform;
-    roll->performWheelTarget = 2;
+    roll->gestures.performWheelTarget = 2;
     EXPECT_EQ (roll->getToolStatusText().text, "Perform  |  Press Play, then click+drag to record sliding pitch  |  Scroll: Slide");
-    roll->performRecording = true;
-    roll->performWheelValue = 0.426;
+    roll->gestures.performRecording = true;
+    roll->gestures.performWheelValue = 0.426;
     EXPECT_EQ (roll->getToolStatusText().text, "REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel  |  Wheel: 42%");
 
     roll->hoverStatusText = "hovering";
@@ -385,32 +391,30 @@ TEST_F (PianoRollEditorTest, ToolStatusTextNamesTheCurrentTool)
 TEST_F (PianoRollEditorTest, ScaleHighlightAndScaleLock)
 {
     roll->setScaleHighlight (true, 2, 0); // D major
-    EXPECT_TRUE (roll->scaleHighlight);
-    EXPECT_EQ (roll->scaleRoot, 2);
-    EXPECT_EQ (roll->scaleMode, 0);
+    EXPECT_TRUE (roll->appearance.scaleHighlight);
+    EXPECT_EQ (roll->appearance.scaleRoot, 2);
+    EXPECT_EQ (roll->appearance.scaleMode, 0);
 
     EXPECT_EQ (roll->snapNoteToScale (63), 63) << "without the lock pitches stay";
-    roll->scaleLock = true;
+    roll->appearance.scaleLock = true;
     EXPECT_TRUE (isNoteInScale (roll->snapNoteToScale (63), 2, 0));
     EXPECT_EQ (roll->snapNoteToScale (62), 62);
 }
 
 TEST_F (PianoRollEditorTest, HelpResetStartsTheOverlayFromScratch)
 {
-    roll->showHelpOverlay = false;
-    roll->helpDemoNotes.push_back (makeNote (60, 0.0, 1.0));
-    roll->helpDemoCount = 1;
-    roll->helpDragIndex = 0;
-    roll->helpDragging = true;
+    roll->panels.showHelpOverlay = false;
+    roll->help.demoNotes.push_back (makeNote (60, 0.0, 1.0));
+    roll->help.dragIndex = 0;
+    roll->help.dragging = true;
     roll->stopTimer();
 
     roll->resetHelpOverlay();
 
-    EXPECT_TRUE (roll->showHelpOverlay);
-    EXPECT_TRUE (roll->helpDemoNotes.empty());
-    EXPECT_EQ (roll->helpDemoCount, 0);
-    EXPECT_EQ (roll->helpDragIndex, -1);
-    EXPECT_FALSE (roll->helpDragging);
+    EXPECT_TRUE (roll->panels.showHelpOverlay);
+    EXPECT_TRUE (roll->help.demoNotes.empty());
+    EXPECT_EQ (roll->help.dragIndex, -1);
+    EXPECT_FALSE (roll->help.dragging);
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_EQ (roll->getTimerInterval(), 33);
 }
@@ -420,8 +424,8 @@ TEST_F (PianoRollEditorTest, DesignEditorBoundsGrowWithSavedDesigns)
     roll->setSize (800, 1000);
     EXPECT_EQ (roll->getDesignEditorBounds(), juce::Rectangle<int> (250, 260, 300, 480));
 
-    roll->savedDesigns.resize (2);
-    roll->namingDesign = true;
+    roll->design.savedDesigns.resize (2);
+    roll->design.namingDesign = true;
     EXPECT_EQ (roll->getDesignEditorBounds().getHeight(), 480 + 50 + 24);
 
     roll->setSize (800, 400);

@@ -53,9 +53,9 @@ TEST (PianoRollGeometry, TimelineCoversNotesAndTheViewInWholeBars)
 
 TEST (PianoRollGeometry, LatestNoteEndIgnoresNothingButNegativeEnds)
 {
-    EXPECT_EQ (latestNoteEnd ({}), 0.0);
-    EXPECT_EQ (latestNoteEnd ({ noteAt (-4.0, 1.0) }), 0.0);
-    EXPECT_EQ (latestNoteEnd ({ noteAt (1.0, 2.0), noteAt (0.0, 7.5), noteAt (2.0, 1.0) }), 7.5);
+    EXPECT_EQ (latestNoteEnd (NoteList {}), 0.0);
+    EXPECT_EQ (latestNoteEnd (NoteList { noteAt (-4.0, 1.0) }), 0.0);
+    EXPECT_EQ (latestNoteEnd (NoteList { noteAt (1.0, 2.0), noteAt (0.0, 7.5), noteAt (2.0, 1.0) }), 7.5);
 }
 
 TEST (PianoRollGeometry, TimelineLengthPrefersLoopEndThenRecordingThenNotes)

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "engine/NoteData.h"
+#include "engine/SavedDesign.h"
+#include "formats/GifDecoder.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class KestreluneAudioProcessor;
+
+// The piano roll's state, one small data-only struct per concern. PianoRollEditor holds one of
+// each; the painters, hit tests and gesture helpers read and write them through plain functions.
+
+// What part of the document is on screen, how it follows the transport, and the lane strip.
+struct RollView
+{
+    float horizontalZoom = 2.0f;
+    float verticalZoom = 5.12f;
+    float scrollBeat = 0.0f; // first visible beat
+    float scrollRow = 55.0f; // rows hidden above the top
+    int totalBeats = 64;
+    int maxTotalBeats = 64;  // the high-water mark of the timeline while auto-expand is off
+
+    int followMode = 0;      // PianoRollEditor::FollowMode
+    int followedNoteId = -1;
+    PointList cameraPath;    // time in beats, value in rows from row 55
+
+    bool lanesExpanded = false;
+    int laneHeight = 120;
+    int laneKind = 0;        // PianoRollEditor::LaneKind
+    int velocityLaneMode = 0;
+    float laneTabControlsEndX = 100.0f; // where the lane tab bar's controls end, as last painted
+};
+
+// The transport as the editor's timer last saw it, and the playback settings of the header.
+struct RollTransport
+{
+    double playPosition = 0.0;
+    bool isPlaying = false;
+
+    double playStartMarker = 0.0;
+    bool draggingStartMarker = false;
+    bool loopRangeActive = false;
+    double loopRangeStart = 0.0;
+    double loopRangeEnd = 0.0;
+    bool draggingLoopRange = false;
+    double loopRangeAnchor = 0.0;
+
+    double loopStartBar = 1.0;
+    double loopEndBeat = -1.0;
+    bool loopEndManual = false;
+    double loopCount = 1.0;
+    int playbackMode = 0;
+    int triggerNote = -1;
+    bool spaceBarDAW = false;
+    double recordingLength = 0.0; // beats recorded so far while recording
+
+    bool countInActive = false;
+    int countInRemaining = 0;
+    double countInStartBeat = 0.0;
+    int64_t countInNextTickMs = 0;
+    double countInIntervalMs = 500.0;
+    bool countInViaDaw = false;
+};
+
+// How the roll looks: grid, note bands, playhead and the scale highlight.
+struct RollAppearance
+{
+    bool gridVisible = true;
+    float gridOpacity = 0.5f;
+    bool tripletGrid = false;
+    float noteWidthFactor = 0.35f;
+    float pitchPointSize = 14.0f;
+    uint32_t playheadColour = 0xfffbbf24u;
+    float playheadOpacity = 1.0f;
+    bool cleanUi = false;
+    bool revealMode = false;
+    bool flatBackground = false;
+    bool showNoteRunner = false;
+
+    bool scaleHighlight = false;
+    int scaleRoot = 0; // 0..11, clamped wherever it is read
+    int scaleMode = 0; // index of the scale table, clamped wherever it is read
+    bool scalePredictor = false;
+    bool scaleLock = false;
+};
+
+// The focused note, the selected notes and the selected pitch points.
+struct RollSelection
+{
+    int selectedNoteId = -1;
+    std::set<int> selectedNoteIds;
+    std::set<std::pair<int, int>> selectedPoints; // (note id, point index)
+
+    bool isNoteSelected (int id) const { return id == selectedNoteId || selectedNoteIds.count (id) != 0; }
+    bool isPointSelected (int id, int index) const { return selectedPoints.count ({ id, index }) != 0; }
+};
+
+// A sample of a perform take: where the pointer painted pitch at the playhead.
+struct PerformSample
+{
+    double beat = 0.0;
+    double pitch = 0.0; // fractional note number
+    double wheel = 0.0;
+};
+
+// The records of the gesture in progress, as the press arms them and the release clears them,
+// and the hover marks that the painters show.
+struct RollGestures
+{
+    struct Marquee { bool active = false; juce::Point<float> startPos, endPos; };
+    struct CutLine { bool active = false; juce::Point<float> start, end; };
+    struct BrushStroke { bool active = false; std::vector<std::pair<double, double>> points; }; // (beat, pitch)
+    struct Trim { bool active = false; bool fromStart = false; int noteId = -1; };
+    struct NoteMove { bool active = false; };
+    struct PointMove { bool active = false; int pointIndex = -1; };
+    struct CameraHandleDrag { int pointIndex = -1; };
+    struct SegmentHold
+    {
+        bool active = false, pending = false;
+        int noteId = -1, firstIndex = -1, secondIndex = -1;
+        juce::Point<float> pressPosition;
+        double pressTimeMs = 0.0;
+    };
+
+    Marquee marquee;
+    CutLine cutLine;
+    BrushStroke brushStroke;
+    Trim trim;
+    NoteMove noteMove;
+    PointMove pointMove;
+    int cameraDragIndex = -1;
+    CameraHandleDrag cameraHandleDrag;
+    SegmentHold segmentHold;
+    bool selectionBoxVisible = false;
+
+    bool crosshairVisible = false;
+    float crosshairX = 0.0f, crosshairY = 0.0f;
+    bool curveExtendHandleHover = false;
+    int appendMarkerHoverNoteId = -1;
+    juce::Point<float> pointer { -1.0f, -1.0f }; // last pointer position over the roll
+
+    int keyboardPreviewNote = -1;
+    int dragPreviewNote = -1;
+    int dragPreviewPitch = -1;
+
+    bool performRecording = false;
+    int performWheelTarget = 0;     // 0 none, 1 pressure, 2 slide, 3 pan
+    double performWheelValue = 0.0; // 0..1
+    std::vector<PerformSample> performTrail;
+
+    std::vector<int> stampPreviewNotes;
+};
+
+// The panels drawn inside the roll, and the link and merge state.
+struct RollPanels
+{
+    bool designPanelVisible = false;
+    bool showHelpOverlay = false;
+    bool preferencesPanelVisible = false;
+    bool cameraSettingsPanelVisible = false;
+    bool keyBindingPanelVisible = false;
+    bool linkPanelVisible = false;
+    bool designEditorOpen = false;
+    int selectedCustomSlot = -1; // the design panel's custom-colour editor is open while >= 0
+    bool fileDragHighlight = false;
+
+    std::set<KestreluneAudioProcessor*> hiddenLinkedInstances;
+    int linkRefreshCounter = 0;
+
+    bool mergeDragActive = false;
+    KestreluneAudioProcessor* mergeSourceProcessor = nullptr; // compared only, never followed
+    juce::String mergeSourceName;
+    uint32_t mergeColour = 0;
+    juce::Point<float> mergeDragPosition;
+    NoteList mergeNotes;
+};
+
+// The help overlay's demonstration state.
+struct HelpOverlayState
+{
+    NoteList demoNotes;
+    int dragIndex = -1;
+    bool dragging = false;
+    bool dragMoved = false;
+};
+
+// The hint toast that rises and fades over the roll.
+struct HintToast
+{
+    bool visible = false;
+    float alpha = 0.0f;
+    float phase = 0.0f;
+    juce::String title, subtitle;
+};
+
+// The rectangles that presses test, as the painters last laid them out.
+struct RollHitBoxes
+{
+    juce::Rectangle<float> helpButton, linkButton, keyBindingButton;
+    juce::Rectangle<float> keyboardWarning;
+    juce::Rectangle<float> scanPanel, analysisCancel;
+    juce::Rectangle<float> imagePanel;
+    juce::Rectangle<float> linkPanel, linkPanelClose;
+    std::vector<std::pair<KestreluneAudioProcessor*, juce::Rectangle<float>>> linkRows; // eye toggles
+    std::array<juce::Rectangle<float>, 7> toolIcons {};
+    // Where the expression lane, the playback panel and the image-overlay panel sit, for the
+    // panels that draw themselves there.
+    juce::Rectangle<float> expressionLane, playbackPanel;
+};
+
+// A picture laid over the notes, anchored to a beat and a note, with its animation frames.
+struct OverlayPicture
+{
+    juce::Image image;
+    bool shown = false;
+    float opacity = 0.5f;
+    float anchorBeat = 0.0f;
+    float anchorNote = 60.0f;
+    float scaleW = 1.0f;
+    float scaleH = 1.0f;
+    bool locked = true;
+    float baseHorizontalZoom = 2.0f; // the zoom when the picture was dropped
+    float baseVerticalZoom = 5.12f;
+    std::vector<GifFrame> frames;
+    int frameIndex = 0;
+    double elapsedMs = 0.0;
+    uint32_t lastTick = 0;
+};
+
+// The note design editor and the saved designs.
+struct NoteDesignState
+{
+    int noteId = -1;
+    bool gradient = false;
+    bool editingSecondColour = false;
+    float hue = 0.33f, saturation = 0.7f, brightness = 0.75f;
+    uint32_t colourA = 0xff22c55eu, colourB = 0xff16a34au;
+    bool namingDesign = false;
+    juce::String nameInput;
+    std::vector<SavedDesign> savedDesigns;
+};
+
+// Computer-keyboard MIDI and the keyboard column's lights.
+struct RollKeyboardState
+{
+    bool computerKeyboardEnabled = false;
+    int keyboardOctave = 3;
+    std::map<int, int> heldComputerKeys; // key code to note
+    std::array<uint64_t, 2> soundingKeysMask {}; // notes the built-in synth sounds, bit n = note n
+};
