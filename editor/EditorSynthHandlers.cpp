@@ -340,7 +340,6 @@ void KestreluneAudioProcessorEditor::showRoutingDialog()
         routingDialog->onChange = [this]
         {
             routingDialog->applyToProcessor();
-            synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
             paramStrip.setMidiOutputEnabled (processor.midiOutputEnabled.load());
         };
         routingDialog->onClose = [this]

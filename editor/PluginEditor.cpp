@@ -298,15 +298,11 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthPanel.setEngine (processor.builtInSynth);
     synthPanel.repaint();
-    synthPanel.onClose = [this] { auto views = makeSynthViews(); closeBuiltInSynthPanel (views); };
     synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
-    synthPanel.onOpenRouting = [this] { showRoutingDialog(); };
-    synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
 
     addChildComponent (samplerPanel);
     samplerPanel.setEngine (processor.builtInSampler);
     samplerPanel.repaint();
-    samplerPanel.onClose = [this] { auto views = makeSynthViews(); closeSamplerPanel (views); };
     samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
 
     // 12.

@@ -293,21 +293,10 @@ void switchBuiltInPanel (SynthViews& views, bool toSampler)
     views.paramStrip.setSynthInfo (toSampler ? samplerName : builtInSynthName, builtInNotes, 0);
     repaintEditor (views);
 }
-
-// Closing a built-in panel goes back to the browser; the built-in engine keeps sounding.
-void closeBuiltInPanel (SynthViews& views, juce::Component& panel)
-{
-    panel.setVisible (false);
-    views.paramStrip.setVisible (false);
-    views.browser.setVisible (true);
-    repaintEditor (views);
-}
 } // namespace
 
 void switchToSampler (SynthViews& views)        { switchBuiltInPanel (views, true); }
 void switchToBuiltInSynth (SynthViews& views)   { switchBuiltInPanel (views, false); }
-void closeBuiltInSynthPanel (SynthViews& views) { closeBuiltInPanel (views, views.synthPanel); }
-void closeSamplerPanel (SynthViews& views)      { closeBuiltInPanel (views, views.samplerPanel); }
 
 //==============================================================================
 void showUnloadSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)

@@ -94,8 +94,6 @@ juce::String genericSynthNotes (const juce::String& name);
 void useBuiltInSynthFromBrowser (SynthViews& views); // the browser's built-in entry
 void switchToSampler (SynthViews& views);            // the synth panel's "Sampler" tab
 void switchToBuiltInSynth (SynthViews& views);       // the sampler panel's "Synth" tab
-void closeBuiltInSynthPanel (SynthViews& views);     // the synth panel's close
-void closeSamplerPanel (SynthViews& views);          // the sampler panel's close
 
 //==============================================================================
 // Right-click on the synth tab: with a plug-in loaded, its name as header and "Unload Synth"

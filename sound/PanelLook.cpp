@@ -1,0 +1,75 @@
+#include "sound/PanelLook.h"
+
+#include "ui/Fonts.h"
+
+#include <cmath>
+
+namespace PanelLook
+{
+juce::Colour opacity (juce::Colour colour, float a)
+{
+    return colour.withAlpha ((juce::uint8) std::nearbyint (a * 255.0f));
+}
+
+void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> box, const juce::Font& font,
+           juce::Colour colour, juce::Justification justification)
+{
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (s, box, justification, true);
+}
+
+void drawBackground (juce::Graphics& g, float width, float height)
+{
+    g.fillAll (juce::Colour (0xff0b1120));
+
+    g.setColour (juce::Colour (0x08ffffff));
+    for (int y = 0; (float) y < height; y += 4)
+        g.fillRect (0.0f, (float) y, width, 1.0f);
+    for (int x = 0; (float) x < width; x += 4)
+        g.fillRect ((float) x, 0.0f, 1.0f, height);
+
+    g.setColour (juce::Colour (0xff1a2540));
+    g.drawRoundedRectangle (1.0f, 1.0f, width - 2.0f, height - 2.0f, 8.0f, 2.5f);
+    g.setColour (juce::Colour (0xff0e1830));
+    g.drawRoundedRectangle (3.0f, 3.0f, width - 6.0f, height - 6.0f, 6.0f, 1.0f);
+}
+
+void drawHeaderBar (juce::Graphics& g, float width)
+{
+    const juce::Rectangle<float> bar (8.0f, 4.0f, width - 16.0f, 34.0f);
+    g.setColour (juce::Colour (0xff0a0f1a));
+    g.fillRoundedRectangle (bar, 6.0f);
+    g.setColour (juce::Colour (0xff1a2540));
+    g.drawRoundedRectangle (bar, 6.0f, 1.5f);
+}
+
+float drawTitle (juce::Graphics& g, const juce::String& suffix)
+{
+    // The product name split where its second word-part begins.
+    const juce::String runs[3] = { "Kestre", "lune", suffix };
+    const juce::uint32 colours[3] = { 0xffe2e8f0, 0xff22c55e, 0xff94a3b8 };
+    const auto font = getBoldFont (15.0f);
+
+    float x = 20.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float w = font.getStringWidthFloat (runs[i]);
+        const juce::Rectangle<int> box ((int) x, 5, (int) w + 1, 32);
+        text (g, runs[i], box.toFloat(), font, juce::Colour (colours[i]), juce::Justification::centredLeft);
+        x += w;
+    }
+
+    return x;
+}
+
+void drawTab (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& label, bool selected)
+{
+    g.setColour (juce::Colour (selected ? 0x3322c55eu : 0xff1e293bu));
+    g.fillRoundedRectangle (bounds, 3.0f);
+    g.setColour (juce::Colour (selected ? 0xff22c55eu : 0xff475569u));
+    g.drawRoundedRectangle (bounds, 3.0f, 1.0f);
+    text (g, label, bounds.toNearestInt().toFloat(), selected ? getBoldFont (10.0f) : getRegularFont (10.0f),
+          juce::Colour (selected ? 0xff22c55eu : 0xff64748bu));
+}
+} // namespace PanelLook

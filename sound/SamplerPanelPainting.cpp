@@ -1,0 +1,511 @@
+// How the built-in sampler's panel draws itself and records its hit areas.
+
+#include "sound/BuiltInSamplerPanel.h"
+
+#include "sound/BuiltInSamplerEngine.h"
+#include "sound/PanelGraphs.h"
+#include "sound/PanelLook.h"
+#include "sound/SamplerSample.h"
+#include "ui/Fonts.h"
+#include "ui/ThemeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using juce::Colour;
+using juce::Justification;
+using juce::Rectangle;
+using PanelLook::text;
+
+Rectangle<float> intBox (float x, float y, float w, float h)
+{
+    return { (float) (int) x, (float) (int) y, (float) (int) w, (float) (int) h };
+}
+
+constexpr juce::uint32 green = 0xff22c55e;
+constexpr juce::uint32 amber = 0xfff59e0b;
+constexpr juce::uint32 sky = 0xff38bdf8;
+constexpr juce::uint32 violet = 0xffa78bfa;
+
+struct Theme
+{
+    Colour accent, text, secondary, dim;
+
+    static Theme current()
+    {
+        const auto& t = ThemeManager::getInstance();
+        return { t.getAccentColour(), t.getTextColour(), t.getSecondaryTextColour(), t.getDimTextColour() };
+    }
+};
+} // namespace
+
+void BuiltInSamplerPanel::paint (juce::Graphics& g)
+{
+    const float W = (float) getWidth();
+    const float H = (float) getHeight();
+
+    PanelLook::drawBackground (g, W, H);
+
+    if (engine == nullptr)
+        return;
+
+    followLoadedSample();
+    cells.clear();
+    knobs.clear();
+
+    const auto theme = Theme::current();
+    drawHeader (g, W);
+
+    waveformBounds = { 10.0f, 44.0f, W - 20.0f, std::min (H * 0.22f, 100.0f) };
+    g.setColour (Colour (0xff080c12));
+    g.fillRoundedRectangle (waveformBounds, 6.0f);
+
+    if (fileDragOver)
+    {
+        g.setColour (PanelLook::opacity (theme.accent, 0.15f));
+        g.fillRoundedRectangle (waveformBounds, 6.0f);
+        g.setColour (theme.accent);
+        g.drawRoundedRectangle (waveformBounds, 6.0f, 2.0f);
+        text (g, "Drop sample here", waveformBounds.toNearestInt().toFloat(), getBoldFont (14.0f), theme.accent);
+        return;
+    }
+
+    g.setColour (Colour (0xff1e293b));
+    g.drawRoundedRectangle (waveformBounds, 6.0f, 1.0f);
+
+    const auto* sample = engine->getCurrentSample();
+    if (sample != nullptr && sample->numSamples > 0 && sample->samples.getNumSamples() > 0)
+        drawWaveform (g, waveformBounds.getX(), waveformBounds.getY(), waveformBounds.getWidth(), waveformBounds.getHeight(), *sample);
+    else
+        text (g, "Drag & drop a sample here, or click LOAD", waveformBounds.toNearestInt().toFloat(), getRegularFont (13.0f),
+              theme.secondary);
+
+    const float waveBottom = waveformBounds.getBottom();
+    if (engine->isSampleLoaded())
+        text (g, "Hold Shift to snap to zero crossing  |  Scroll to zoom",
+              { 10.0f, (float) (int) (waveBottom + 1.0f), (float) (int) (W - 20.0f), 10.0f }, getRegularFont (8.5f), theme.dim);
+
+    const float y0 = waveBottom + 12.0f;
+    const auto headingFont = getBoldFont (10.0f);
+    text (g, "SAMPLE", { 10.0f, (float) (int) y0, 100.0f, 14.0f }, headingFont, PanelLook::opacity (Colour (green), 0.5f),
+          Justification::centredLeft);
+    g.setColour (PanelLook::opacity (Colour (green), 0.12f));
+    g.drawLine (10.0f + headingFont.getStringWidthFloat ("SAMPLE") + 4.0f, y0 + 7.0f, W - 10.0f, y0 + 7.0f, 1.0f);
+
+    const float T = y0 + 16.0f;
+    drawControlRow (g, W, T);
+
+    const float S = T + 62.0f;
+    const float SW = (W - 26.0f) / 2.0f;
+    const float SH = H - S - 6.0f;
+    drawEnvelopeSection (g, 10.0f, S, SW, SH);
+    drawFilterSection (g, SW + 16.0f, S, SW, SH);
+}
+
+void BuiltInSamplerPanel::drawHeader (juce::Graphics& g, float W)
+{
+    const auto theme = Theme::current();
+    PanelLook::drawHeaderBar (g, W);
+    const float titleEnd = PanelLook::drawTitle (g, " Sampler");
+
+    loadButtonBounds = { titleEnd + 8.0f, 9.0f, 55.0f, 24.0f };
+    g.setColour (theme.accent.withAlpha ((juce::uint8) 0x33));
+    g.fillRoundedRectangle (loadButtonBounds, 4.0f);
+    g.setColour (theme.accent.withAlpha ((juce::uint8) 0x99));
+    g.drawRoundedRectangle (loadButtonBounds, 4.0f, 1.0f);
+    text (g, "LOAD", loadButtonBounds.toNearestInt().toFloat(), getBoldFont (10.0f), theme.accent);
+
+    const float nameX = loadButtonBounds.getX() + 63.0f;
+    const auto nameBox = intBox (nameX, 5.0f, W - nameX - 180.0f, 32.0f);
+    if (engine->isSampleLoaded())
+        text (g, engine->getSampleName(), nameBox, getRegularFont (12.0f), theme.text, Justification::centredLeft);
+    else
+        text (g, "No sample loaded", nameBox, getRegularFont (12.0f), theme.secondary, Justification::centredLeft);
+
+    synthTabBounds = { W - 136.0f, 12.0f, 60.0f, 18.0f };
+    samplerTabBounds = { W - 76.0f, 12.0f, 60.0f, 18.0f };
+    PanelLook::drawTab (g, synthTabBounds, "Synth", false);
+    PanelLook::drawTab (g, samplerTabBounds, "Sampler", true);
+}
+
+void BuiltInSamplerPanel::drawControlRow (juce::Graphics& g, float W, float T)
+{
+    const auto theme = Theme::current();
+    const float L = (W - 402.0f) / 2.0f;
+
+    rootBoxBounds = { L + 2.0f, T + 2.0f, 68.0f, 40.0f };
+    const float bx = rootBoxBounds.getX(), by = rootBoxBounds.getY();
+    g.setColour (Colour (0xff111827));
+    g.fillRoundedRectangle (rootBoxBounds, 4.0f);
+    g.setColour (Colour (0xff1e293b));
+    g.drawRoundedRectangle (rootBoxBounds, 4.0f, 0.8f);
+    text (g, "ROOT", { bx, by + 2.0f, 68.0f, 12.0f }, getRegularFont (9.0f), theme.dim);
+
+    const auto* sample = engine->getCurrentSample();
+    text (g, samplerNoteName (sample != nullptr ? sample->rootNote.load() : 60), { bx, by + 14.0f, 68.0f, 26.0f },
+          getBoldFont (14.0f), Colour (green));
+
+    juce::Path arrow;
+    const float ax = rootBoxBounds.getRight() - 10.0f, ay = by + 26.0f;
+    arrow.addTriangle (ax - 3.0f, ay - 2.0f, ax + 3.0f, ay - 2.0f, ax, ay + 2.0f);
+    g.setColour (theme.dim);
+    g.fillPath (arrow);
+
+    using namespace SamplerControl;
+    drawControlCell (g, L + 72.0f, T, 72.0f, 44.0f, "LOOP", samplerControlValueText (loopMode, *engine), green, loopMode);
+    addKnob (g, L + 175.0f, T, "OCT", octave, green);
+    addKnob (g, L + 237.0f, T, "SEMI", semitones, green);
+    addKnob (g, L + 299.0f, T, "LEVEL", level, green);
+    drawControlCell (g, L + 330.0f, T, 72.0f, 44.0f, "INTERP", samplerControlValueText (interpolation, *engine), amber,
+                     interpolation);
+}
+
+void BuiltInSamplerPanel::addKnob (juce::Graphics& g, float cx, float top, const juce::String& label, int id, juce::uint32 colour)
+{
+    drawKnob (g, cx, top, label, samplerControlValueText (id, *engine), samplerKnobPosition (id, *engine), Colour (colour));
+    knobs.push_back ({ { cx - 26.0f, top, 52.0f, 64.0f }, id });
+}
+
+void BuiltInSamplerPanel::drawEnvelopeSection (juce::Graphics& g, float x, float S, float SW, float SH)
+{
+    drawSection (g, x, S, SW, SH, Colour (0xff2a2210), "ENVELOPE");
+
+    const float GT = S + 26.0f, GW = (SW - 24.0f) * 0.65f, GH = std::max (SH * 0.35f, 40.0f);
+    const float gx = x + (SW - GW) / 2.0f;
+    g.setColour (Colour (0xff1a1808));
+    g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
+    g.setColour (Colour (0xff3a3018));
+    g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
+    text (g, "AHDSR", intBox (gx + GW - 46.0f, GT + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
+          Justification::centredRight);
+
+    // The shape.
+    const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
+    const auto seg = envelopeSegments (engine->getAttack(), engine->getHold(), engine->getDecay(), engine->getRelease(), IW);
+    const float bottom = Y0 + IH, top = Y0 + 2.0f;
+    const float ys = bottom - (IH - 4.0f) * (float) engine->getSustain();
+
+    juce::Path shape;
+    shape.startNewSubPath (X0, bottom);
+    shape.lineTo (X0 + seg.attack, top);
+    shape.lineTo (X0 + seg.decayStart(), top);
+    shape.lineTo (X0 + seg.sustainStart(), ys);
+    shape.lineTo (X0 + seg.releaseStart(), ys);
+    shape.lineTo (X0 + seg.total(), bottom);
+    auto filled = shape;
+    filled.closeSubPath();
+    g.setColour (PanelLook::opacity (Colour (amber), 0.1f));
+    g.fillPath (filled);
+    g.setColour (PanelLook::opacity (Colour (0xfffbbf24), 0.8f));
+    g.strokePath (shape, juce::PathStrokeType (1.8f));
+
+    const auto letterFont = getRegularFont (7.0f);
+    auto letter = [&] (const char* s, float start, float width)
+    {
+        text (g, s, intBox (X0 + start, bottom + 1.0f, width, 10.0f), letterFont, Colour (0xff475569));
+    };
+    letter ("A", 0.0f, seg.attack);
+    if (seg.hold > 2.0f)
+        letter ("H", seg.holdStart(), seg.hold);
+    letter ("D", seg.decayStart(), seg.decay);
+    letter ("S", seg.sustainStart(), seg.sustain);
+    letter ("R", seg.releaseStart(), seg.release);
+
+    using namespace SamplerControl;
+    const float kt = GT + GH + 18.0f;
+    const float D = std::min ((SW - 14.0f) / 5.0f, 54.0f);
+    const float first = 10.0f + (SW - 4.0f * D) / 2.0f;
+    const std::pair<const char*, int> row[] = { { "ATK", attack }, { "HOLD", hold }, { "DEC", decay }, { "SUS", sustain }, { "REL", release } };
+    for (int i = 0; i < 5; ++i)
+        addKnob (g, first + D * (float) i, kt, row[i].first, row[i].second, sky);
+}
+
+void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S, float SW, float SH)
+{
+    const auto theme = Theme::current();
+    const bool on = engine->getFilterEnabled();
+    drawSection (g, x, S, SW, SH, Colour (0xff162840), "FILTER");
+
+    // The power box beside the centred title.
+    const float centre = x + SW / 2.0f;
+    const float px = centre + getBoldFont (13.0f).getStringWidthFloat ("FILTER") / 2.0f + 6.0f, py = S + 5.5f;
+    g.setColour (Colour (on ? 0xff22c55eu : 0xff2d3a4fu));
+    g.fillRoundedRectangle (px, py, 13.0f, 13.0f, 2.5f);
+    g.setColour (Colour (0xff475569));
+    g.drawRoundedRectangle (px, py, 13.0f, 13.0f, 2.5f, 1.0f);
+    if (on)
+    {
+        juce::Path tick;
+        tick.startNewSubPath (px + 2.5f, py + 6.5f);
+        tick.lineTo (px + 5.2f, py + 10.0f);
+        tick.lineTo (px + 10.5f, py + 2.5f);
+        g.setColour (juce::Colours::white);
+        g.strokePath (tick, juce::PathStrokeType (1.5f));
+    }
+    filterPowerBounds = { px - 4.0f, py - 4.0f, 21.0f, 21.0f };
+
+    const float GT = S + 26.0f, GW = (SW - 24.0f) * 0.65f, GH = std::max (SH * 0.35f, 40.0f);
+    const float gx = x + (SW - GW) / 2.0f;
+    g.setColour (Colour (0xff0a1420));
+    g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
+    g.setColour (Colour (0xff1a3050));
+    g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
+    text (g, "RESPONSE", intBox (gx + GW - 66.0f, GT + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
+          Justification::centredRight);
+
+    // The response curve, drawn whether or not the filter is on.
+    const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
+    const float mid = Y0 + IH / 2.0f;
+    const double cutoffHz = engine->getFilterCutoff();
+    const double res = engine->getFilterResonance();
+    const int type = engine->getFilterType();
+    const int n = (int) IW;
+
+    juce::Path curve;
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = responseColumnFrequency (i, IW) / cutoffHz;
+        const juce::Point<float> point (X0 + (float) i, mid - (float) filterResponseDb (type, u, res) / 24.0f * IH * 0.45f);
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+    if (n > 0)
+    {
+        auto area = curve;
+        area.lineTo (X0 + (float) (n - 1), Y0 + IH);
+        area.lineTo (X0, Y0 + IH);
+        area.closeSubPath();
+        g.setColour (PanelLook::opacity (Colour (violet), on ? 0.1f : 0.04f));
+        g.fillPath (area);
+        g.setColour (PanelLook::opacity (Colour (violet), on ? 0.7f : 0.25f));
+        g.strokePath (curve, juce::PathStrokeType (1.5f));
+    }
+    g.setColour (Colour (0x15ffffff));
+    g.fillRect (X0, (float) (int) mid, IW, 1.0f);
+    g.setColour (Colour (0x4ca78bfa));
+    g.fillRect ((float) (int) (std::log (cutoffHz / 20.0) / std::log (1000.0) * IW + X0), Y0, 1.0f, IH);
+
+    using namespace SamplerControl;
+    const float cy = GT + GH + 12.0f;
+    const float powerX = x + (SW - 128.0f) / 2.0f;
+    drawControlCell (g, powerX, cy, 60.0f, 40.0f, "POWER", samplerControlValueText (filterPower, *engine),
+                     on ? violet : theme.dim.getARGB(), filterPower);
+    drawControlCell (g, powerX + 68.0f, cy, 60.0f, 40.0f, "TYPE", samplerControlValueText (filterType, *engine), violet,
+                     filterType);
+
+    const float kt = cy + 54.0f;
+    addKnob (g, centre, kt, "CUTOFF", cutoff, violet);
+    addKnob (g, centre - 60.0f, kt, "RESO", resonance, violet);
+}
+
+void BuiltInSamplerPanel::drawSection (juce::Graphics& g, float x, float y, float w, float h, Colour colour, const juce::String& title)
+{
+    g.setColour (Colour (0xff060a14));
+    g.fillRoundedRectangle (x - 1.5f, y - 1.5f, std::max (w + 3.0f, 0.0f), std::max (h + 3.0f, 0.0f), 7.0f);
+    g.setColour (colour);
+    g.fillRoundedRectangle (x, y, w, h, 6.0f);
+    g.setColour (Colour (0xd90a1018));
+    g.fillRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f), 5.0f);
+    text (g, title, { (float) (int) (x + 8.0f), (float) (int) (y + 2.0f), (float) ((int) w - 16), 20.0f }, getBoldFont (13.0f),
+          Colour (0xffd8e4f0));
+    g.setColour (colour.brighter (0.15f).withAlpha ((juce::uint8) 0x4c));
+    g.drawRoundedRectangle (x, y, w, h, 6.0f, 1.0f);
+}
+
+void BuiltInSamplerPanel::drawControlCell (juce::Graphics& g, float x, float y, float w, float h, const juce::String& label,
+                                           const juce::String& value, juce::uint32 colour, int id)
+{
+    const Rectangle<float> inner (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f));
+    g.setColour (Colour (0xff111827));
+    g.fillRoundedRectangle (inner, 4.0f);
+    g.setColour (Colour (0xff1e293b));
+    g.drawRoundedRectangle (inner, 4.0f, 0.8f);
+    text (g, label, { x + 4.0f, y + 6.0f, std::max (w - 8.0f, 0.0f), 12.0f }, getRegularFont (9.0f), Theme::current().dim);
+    text (g, value, { x + 4.0f, y + 18.0f, std::max (w - 8.0f, 0.0f), std::max (h - 22.0f, 0.0f) }, getBoldFont (13.0f),
+          Colour (colour));
+
+    cells.push_back ({ { x, y, w, h }, label, value, colour, id });
+}
+
+void BuiltInSamplerPanel::drawKnob (juce::Graphics& g, float cx, float ty, const juce::String& label, const juce::String& value,
+                                    float v, Colour colour)
+{
+    g.setColour (Colour (0xff080e1a));
+    g.fillEllipse (cx - 18.0f, ty + 6.0f, 36.0f, 36.0f);
+    g.setGradientFill (juce::ColourGradient (Colour (0xff222e45), cx, ty + 4.0f, Colour (0xff151e30), cx, ty + 40.0f, false));
+    g.fillEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f);
+    g.setColour (Colour (0x25ffffff));
+    g.drawEllipse (cx - 17.0f, ty + 5.0f, 34.0f, 34.0f, 0.8f);
+    g.setColour (Colour (0xff2d3a4f));
+    g.drawEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f, 1.0f);
+
+    if (v >= 0.0f)
+    {
+        const float start = 2.3561945f;
+        const float a = start + std::min (v, 1.0f) * 4.712389f;
+        const float cy = ty + 22.0f;
+        const juce::PathStrokeType stroke (3.0f);
+
+        juce::Path track;
+        track.addCentredArc (cx, cy, 21.0f, 21.0f, 0.0f, start, start + 4.712389f, true);
+        g.setColour (Colour (0xff0a1018));
+        g.strokePath (track, stroke);
+
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, 21.0f, 21.0f, 0.0f, start, a, true);
+        g.setColour (colour);
+        g.strokePath (arc, stroke);
+        g.fillEllipse (cx + 21.0f * std::sin (a) - 2.0f, cy - 21.0f * std::cos (a) - 2.0f, 4.0f, 4.0f);
+    }
+
+    text (g, value, { (float) (int) (cx - 20.0f), (float) (int) (ty + 16.0f), 40.0f, 12.0f }, getBoldFont (10.0f), Colour (0xffe2e8f0));
+    text (g, label, { (float) (int) (cx - 22.0f), (float) (int) (ty + 44.0f), 44.0f, 11.0f }, getBoldFont (8.0f), Colour (0xff94a3b8));
+}
+
+void BuiltInSamplerPanel::drawWaveform (juce::Graphics& g, float x, float y, float w, float h, const SamplerSample& sample)
+{
+    const int numSamples = sample.numSamples;
+    const int span = view().span (numSamples);
+    const int columns = (int) w;
+
+    // A box narrower than one pixel has no column to draw.
+    if (span <= 0 || columns <= 0)
+        return;
+
+    const int step = std::max (span / columns, 1);
+    const float mid = y + h / 2.0f;
+    const auto accent = Theme::current().accent;
+
+    juce::Path upper, lower;
+    upper.startNewSubPath (x, mid);
+    lower.startNewSubPath (x, mid);
+    for (int i = 0; i < columns; ++i)
+    {
+        const int first = std::clamp ((int) ((double) i / (double) w * (double) span) + viewStart, 0, numSamples - 1);
+        const int last = std::min (first + step, numSamples);
+        const auto r = overview.rangeIncludingZero (first, last);
+        upper.lineTo (x + (float) i, mid - r.max * h * 0.45f);
+        lower.lineTo (x + (float) i, mid - r.min * h * 0.45f);
+    }
+    upper.lineTo (x + w, mid);
+    lower.lineTo (x + w, mid);
+    upper.closeSubPath();
+    lower.closeSubPath();
+
+    g.setColour (accent.withAlpha ((juce::uint8) 0x40));
+    g.fillPath (upper);
+    g.fillPath (lower);
+    g.setColour (accent.withAlpha ((juce::uint8) 0xb2));
+    g.strokePath (upper, juce::PathStrokeType (1.0f));
+    g.strokePath (lower, juce::PathStrokeType (1.0f));
+    g.setColour (accent.withAlpha ((juce::uint8) 0x26));
+    g.drawLine (x, mid, x + w, mid, 0.5f);
+
+    drawMarkers (g, x, y, w, h, sample);
+}
+
+void BuiltInSamplerPanel::drawMarkers (juce::Graphics& g, float x, float y, float w, float h, const SamplerSample& sample)
+{
+    const int numSamples = sample.numSamples;
+    const float span = (float) view().span (numSamples);
+    auto xOf = [&] (int position) { return x + (float) (position - viewStart) / span * w; };
+    auto visible = [&] (float px) { return px >= x && px <= x + w; };
+    const auto accent = Theme::current().accent;
+
+    const int playEnd = sample.playEnd.load() > 0 ? sample.playEnd.load() : numSamples;
+    const float sx = xOf (sample.playStart.load());
+    const float ex = xOf (playEnd);
+
+    g.setColour (Colour (0xaa000000));
+    if (sx > x)
+        g.fillRect (x, y, std::min (sx, x + w) - x, h);
+    if (ex < x + w)
+        g.fillRect (std::max (ex, x), y, x + w - std::max (ex, x), h);
+
+    auto flagLine = [&] (float at, juce::uint32 colour, float flagDirection)
+    {
+        g.setColour (Colour (colour));
+        g.fillRect (at - 1.0f, y, 2.0f, h);
+        juce::Path flag;
+        flag.addTriangle (at, y, at + 6.0f * flagDirection, y, at, y + 8.0f);
+        g.fillPath (flag);
+    };
+    if (visible (sx))
+        flagLine (sx, green, 1.0f);
+    if (visible (ex))
+        flagLine (ex, 0xffef4444, -1.0f);
+    startHandleBounds = { sx - 5.0f, y, 10.0f, h };
+    endHandleBounds = { ex - 5.0f, y, 10.0f, h };
+
+    if (sample.loopMode.load() == 0)
+    {
+        loopStartHandleBounds = loopEndHandleBounds = crossfadeHandleBounds = {};
+    }
+    else
+    {
+        const int loopEnd = sample.loopEnd.load();
+        const float lx = xOf (sample.loopStart.load());
+        const float rx = xOf (loopEnd);
+        const float left = std::max (lx, x), right = std::min (x + w, rx);
+        if (right - left > 0.0f)
+        {
+            g.setColour (Colour (0x1438bdf8));
+            g.fillRect (left, y, right - left, h);
+        }
+
+        const auto markFont = getBoldFont (7.0f);
+        if (visible (lx))
+        {
+            g.setColour (Colour (sky));
+            g.fillRect (lx - 0.75f, y, 1.5f, h);
+            text (g, "L", intBox (lx + 1.0f, y + h - 10.0f, 8.0f, 10.0f), markFont, Colour (sky), Justification::centredLeft);
+        }
+        if (visible (rx))
+        {
+            g.setColour (Colour (sky));
+            g.fillRect (rx - 0.75f, y, 1.5f, h);
+            text (g, "L", intBox (rx - 9.0f, y + h - 10.0f, 8.0f, 10.0f), markFont, Colour (sky), Justification::centredRight);
+        }
+        loopStartHandleBounds = { lx - 5.0f, y, 10.0f, h };
+        loopEndHandleBounds = { rx - 5.0f, y, 10.0f, h };
+
+        const int fade = sample.crossfadeLength.load();
+        if (fade >= 1)
+        {
+            const float a = std::max (xOf (loopEnd - fade), x);
+            const float b = std::min (x + w, rx);
+            if (b > a)
+            {
+                const float midY = y + h / 2.0f;
+                g.setGradientFill (juce::ColourGradient (Colour (sky).withAlpha (0.0f), a, midY,
+                                                         PanelLook::opacity (Colour (sky), 0.2f), b, midY, false));
+                g.fillRect (a, y, b - a, h);
+
+                g.setColour (PanelLook::opacity (Colour (sky), 0.15f));
+                for (float t = a; t < b; t += 6.0f)
+                    g.drawLine (t, y + h, std::min (t + 0.3f * h, b), y, 0.5f);
+
+                text (g, juce::String (fade) + " xf", intBox (a, y + 1.0f, b - a, 10.0f), markFont, Colour (0xcc38bdf8));
+            }
+        }
+
+        crossfadeHandleBounds = { rx - 4.0f, y + h - 10.0f, 8.0f, 8.0f };
+        if (visible (rx))
+        {
+            g.setColour (Colour (amber));
+            g.fillRoundedRectangle (crossfadeHandleBounds, 2.0f);
+            g.setColour (Colour (0xfffbbf24));
+            g.drawRoundedRectangle (crossfadeHandleBounds, 2.0f, 1.0f);
+        }
+    }
+
+    const Rectangle<float> badge (x + 4.0f, y + h - 18.0f, 50.0f, 14.0f);
+    g.setColour (Colour (0xcc000000));
+    g.fillRoundedRectangle (badge, 3.0f);
+    text (g, "Root: " + samplerNoteName (sample.rootNote.load()), intBox (badge.getX(), badge.getY(), 50.0f, 14.0f),
+          getBoldFont (9.0f), accent);
+}
