@@ -52,11 +52,12 @@ void BuiltInSamplerPanel::pointerDown (const PanelPointer& pointer)
     }
 
     // Marker handles come before the box, so a press near a marker line grabs the marker; of
-    // two overlapping handles the play start wins.
+    // two overlapping handles the play start wins. The crossfade handle is the small square at
+    // the foot of the loop end's line, inside the line's own handle, so it is tried first.
     const std::pair<const juce::Rectangle<float>*, int> handles[] = {
-        { &startHandleBounds, SamplerMarker::playStart },   { &endHandleBounds, SamplerMarker::playEnd },
-        { &loopStartHandleBounds, SamplerMarker::loopStart }, { &loopEndHandleBounds, SamplerMarker::loopEnd },
-        { &crossfadeHandleBounds, SamplerMarker::crossfade }
+        { &crossfadeHandleBounds, SamplerMarker::crossfade }, { &startHandleBounds, SamplerMarker::playStart },
+        { &endHandleBounds, SamplerMarker::playEnd },         { &loopStartHandleBounds, SamplerMarker::loopStart },
+        { &loopEndHandleBounds, SamplerMarker::loopEnd }
     };
     for (const auto& [bounds, marker] : handles)
     {
