@@ -94,9 +94,22 @@ private:
     void drawTuningGear (juce::Graphics&, float x, float y, float w);
     void drawFilterSwitch (juce::Graphics&, float x, float y, float w);
     void drawTuningPanel (juce::Graphics&, float x, float w, float top, float viewWidth);
+    void drawWave (juce::Graphics&, float viewX, float viewWidth, float top, float height);
+
+    void drawSections (juce::Graphics&, float width, float height);
 
     float graphHeight = 30.0f;        // this paint's wave, spread and envelope graph height
     float filterGraphHeight = 30.0f;
+
+    // What never changes with the settings (background, frames, section bodies, graph boxes,
+    // knob bodies and labels) is drawn once into `chrome` for a size and tuning-panel state and
+    // copied on every paint; the drawing steps draw only their fixed parts while chromePass is
+    // set and only their changing parts otherwise.
+    bool chromePass = false;
+    juce::Image chrome;
+    juce::Rectangle<int> chromeSize;
+    bool chromeShowsTuning = false;
+    float chromeScale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

@@ -44,10 +44,21 @@ void drawHeaderBar (juce::Graphics& g, float width)
     g.drawRoundedRectangle (bar, 6.0f, 1.5f);
 }
 
+namespace
+{
+// The product name split where its second word-part begins.
+const char* const nameRuns[2] = { "Kestre", "lune" };
+}
+
+float titleEnd (const juce::String& suffix)
+{
+    const auto font = getBoldFont (15.0f);
+    return 20.0f + font.getStringWidthFloat (nameRuns[0]) + font.getStringWidthFloat (nameRuns[1]) + font.getStringWidthFloat (suffix);
+}
+
 float drawTitle (juce::Graphics& g, const juce::String& suffix)
 {
-    // The product name split where its second word-part begins.
-    const juce::String runs[3] = { "Kestre", "lune", suffix };
+    const juce::String runs[3] = { nameRuns[0], nameRuns[1], suffix };
     const juce::uint32 colours[3] = { 0xffe2e8f0, 0xff22c55e, 0xff94a3b8 };
     const auto font = getBoldFont (15.0f);
 

@@ -19,6 +19,8 @@ void drawHeaderBar (juce::Graphics&, float width);
 // The product name in its two colours followed by suffix (" Synth", " Sampler") in grey, from
 // x = 20; returns where the title ends.
 float drawTitle (juce::Graphics&, const juce::String& suffix);
+// Where that title ends, without drawing it.
+float titleEnd (const juce::String& suffix);
 // A header tab: the selected one green and bold, the other grey.
 void drawTab (juce::Graphics&, juce::Rectangle<float> bounds, const juce::String& label, bool selected);
 } // namespace PanelLook

@@ -46,53 +46,97 @@ void BuiltInSamplerPanel::paint (juce::Graphics& g)
     const float W = (float) getWidth();
     const float H = (float) getHeight();
 
-    PanelLook::drawBackground (g, W, H);
-
     if (engine == nullptr)
+    {
+        PanelLook::drawBackground (g, W, H);
         return;
+    }
 
     followLoadedSample();
+
+    const auto theme = Theme::current();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const ChromeKey key { getLocalBounds(), scale, fileDragOver, theme.accent.getARGB(), theme.text.getARGB(),
+                          theme.secondary.getARGB(), theme.dim.getARGB() };
+
+    if (chrome.isNull() || ! (key == chromeKey))
+    {
+        chromeKey = key;
+        chrome = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (W * scale)), juce::jmax (1, juce::roundToInt (H * scale)), true);
+
+        juce::Graphics cg (chrome);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+        chromePass = true;
+        PanelLook::drawBackground (cg, W, H);
+        drawPanel (cg, W, H);
+        chromePass = false;
+    }
+
+    if (scale == 1.0f)
+        g.drawImageAt (chrome, 0, 0);
+    else
+        g.drawImage (chrome, { 0.0f, 0.0f, W, H });
+
     cells.clear();
     knobs.clear();
+    drawPanel (g, W, H);
+}
 
+void BuiltInSamplerPanel::drawPanel (juce::Graphics& g, float W, float H)
+{
     const auto theme = Theme::current();
     drawHeader (g, W);
 
     waveformBounds = { 10.0f, 44.0f, W - 20.0f, std::min (H * 0.22f, 100.0f) };
-    g.setColour (Colour (0xff080c12));
-    g.fillRoundedRectangle (waveformBounds, 6.0f);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff080c12));
+        g.fillRoundedRectangle (waveformBounds, 6.0f);
+    }
 
     if (fileDragOver)
     {
-        g.setColour (PanelLook::opacity (theme.accent, 0.15f));
-        g.fillRoundedRectangle (waveformBounds, 6.0f);
-        g.setColour (theme.accent);
-        g.drawRoundedRectangle (waveformBounds, 6.0f, 2.0f);
-        text (g, "Drop sample here", waveformBounds.toNearestInt().toFloat(), getBoldFont (14.0f), theme.accent);
+        if (chromePass)
+        {
+            g.setColour (PanelLook::opacity (theme.accent, 0.15f));
+            g.fillRoundedRectangle (waveformBounds, 6.0f);
+            g.setColour (theme.accent);
+            g.drawRoundedRectangle (waveformBounds, 6.0f, 2.0f);
+            text (g, "Drop sample here", waveformBounds.toNearestInt().toFloat(), getBoldFont (14.0f), theme.accent);
+        }
         return;
     }
 
-    g.setColour (Colour (0xff1e293b));
-    g.drawRoundedRectangle (waveformBounds, 6.0f, 1.0f);
-
     const auto* sample = engine->getCurrentSample();
-    if (sample != nullptr && sample->numSamples > 0 && sample->samples.getNumSamples() > 0)
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff1e293b));
+        g.drawRoundedRectangle (waveformBounds, 6.0f, 1.0f);
+    }
+    else if (sample != nullptr && sample->numSamples > 0 && sample->samples.getNumSamples() > 0)
+    {
         drawWaveform (g, waveformBounds.getX(), waveformBounds.getY(), waveformBounds.getWidth(), waveformBounds.getHeight(), *sample);
+    }
     else
+    {
         text (g, "Drag & drop a sample here, or click LOAD", waveformBounds.toNearestInt().toFloat(), getRegularFont (13.0f),
               theme.secondary);
+    }
 
     const float waveBottom = waveformBounds.getBottom();
-    if (engine->isSampleLoaded())
+    if (! chromePass && engine->isSampleLoaded())
         text (g, "Hold Shift to snap to zero crossing  |  Scroll to zoom",
               { 10.0f, (float) (int) (waveBottom + 1.0f), (float) (int) (W - 20.0f), 10.0f }, getRegularFont (8.5f), theme.dim);
 
     const float y0 = waveBottom + 12.0f;
-    const auto headingFont = getBoldFont (10.0f);
-    text (g, "SAMPLE", { 10.0f, (float) (int) y0, 100.0f, 14.0f }, headingFont, PanelLook::opacity (Colour (green), 0.5f),
-          Justification::centredLeft);
-    g.setColour (PanelLook::opacity (Colour (green), 0.12f));
-    g.drawLine (10.0f + headingFont.getStringWidthFloat ("SAMPLE") + 4.0f, y0 + 7.0f, W - 10.0f, y0 + 7.0f, 1.0f);
+    if (chromePass)
+    {
+        const auto headingFont = getBoldFont (10.0f);
+        text (g, "SAMPLE", { 10.0f, (float) (int) y0, 100.0f, 14.0f }, headingFont, PanelLook::opacity (Colour (green), 0.5f),
+              Justification::centredLeft);
+        g.setColour (PanelLook::opacity (Colour (green), 0.12f));
+        g.drawLine (10.0f + headingFont.getStringWidthFloat ("SAMPLE") + 4.0f, y0 + 7.0f, W - 10.0f, y0 + 7.0f, 1.0f);
+    }
 
     const float T = y0 + 16.0f;
     drawControlRow (g, W, T);
@@ -107,15 +151,25 @@ void BuiltInSamplerPanel::paint (juce::Graphics& g)
 void BuiltInSamplerPanel::drawHeader (juce::Graphics& g, float W)
 {
     const auto theme = Theme::current();
-    PanelLook::drawHeaderBar (g, W);
-    const float titleEnd = PanelLook::drawTitle (g, " Sampler");
+    loadButtonBounds = { PanelLook::titleEnd (" Sampler") + 8.0f, 9.0f, 55.0f, 24.0f };
+    synthTabBounds = { W - 136.0f, 12.0f, 60.0f, 18.0f };
+    samplerTabBounds = { W - 76.0f, 12.0f, 60.0f, 18.0f };
 
-    loadButtonBounds = { titleEnd + 8.0f, 9.0f, 55.0f, 24.0f };
-    g.setColour (theme.accent.withAlpha ((juce::uint8) 0x33));
-    g.fillRoundedRectangle (loadButtonBounds, 4.0f);
-    g.setColour (theme.accent.withAlpha ((juce::uint8) 0x99));
-    g.drawRoundedRectangle (loadButtonBounds, 4.0f, 1.0f);
-    text (g, "LOAD", loadButtonBounds.toNearestInt().toFloat(), getBoldFont (10.0f), theme.accent);
+    if (chromePass)
+    {
+        PanelLook::drawHeaderBar (g, W);
+        PanelLook::drawTitle (g, " Sampler");
+
+        g.setColour (theme.accent.withAlpha ((juce::uint8) 0x33));
+        g.fillRoundedRectangle (loadButtonBounds, 4.0f);
+        g.setColour (theme.accent.withAlpha ((juce::uint8) 0x99));
+        g.drawRoundedRectangle (loadButtonBounds, 4.0f, 1.0f);
+        text (g, "LOAD", loadButtonBounds.toNearestInt().toFloat(), getBoldFont (10.0f), theme.accent);
+
+        PanelLook::drawTab (g, synthTabBounds, "Synth", false);
+        PanelLook::drawTab (g, samplerTabBounds, "Sampler", true);
+        return;
+    }
 
     const float nameX = loadButtonBounds.getX() + 63.0f;
     const auto nameBox = intBox (nameX, 5.0f, W - nameX - 180.0f, 32.0f);
@@ -123,11 +177,6 @@ void BuiltInSamplerPanel::drawHeader (juce::Graphics& g, float W)
         text (g, engine->getSampleName(), nameBox, getRegularFont (12.0f), theme.text, Justification::centredLeft);
     else
         text (g, "No sample loaded", nameBox, getRegularFont (12.0f), theme.secondary, Justification::centredLeft);
-
-    synthTabBounds = { W - 136.0f, 12.0f, 60.0f, 18.0f };
-    samplerTabBounds = { W - 76.0f, 12.0f, 60.0f, 18.0f };
-    PanelLook::drawTab (g, synthTabBounds, "Synth", false);
-    PanelLook::drawTab (g, samplerTabBounds, "Sampler", true);
 }
 
 void BuiltInSamplerPanel::drawControlRow (juce::Graphics& g, float W, float T)
@@ -137,21 +186,26 @@ void BuiltInSamplerPanel::drawControlRow (juce::Graphics& g, float W, float T)
 
     rootBoxBounds = { L + 2.0f, T + 2.0f, 68.0f, 40.0f };
     const float bx = rootBoxBounds.getX(), by = rootBoxBounds.getY();
-    g.setColour (Colour (0xff111827));
-    g.fillRoundedRectangle (rootBoxBounds, 4.0f);
-    g.setColour (Colour (0xff1e293b));
-    g.drawRoundedRectangle (rootBoxBounds, 4.0f, 0.8f);
-    text (g, "ROOT", { bx, by + 2.0f, 68.0f, 12.0f }, getRegularFont (9.0f), theme.dim);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff111827));
+        g.fillRoundedRectangle (rootBoxBounds, 4.0f);
+        g.setColour (Colour (0xff1e293b));
+        g.drawRoundedRectangle (rootBoxBounds, 4.0f, 0.8f);
+        text (g, "ROOT", { bx, by + 2.0f, 68.0f, 12.0f }, getRegularFont (9.0f), theme.dim);
 
-    const auto* sample = engine->getCurrentSample();
-    text (g, samplerNoteName (sample != nullptr ? sample->rootNote.load() : 60), { bx, by + 14.0f, 68.0f, 26.0f },
-          getBoldFont (14.0f), Colour (green));
-
-    juce::Path arrow;
-    const float ax = rootBoxBounds.getRight() - 10.0f, ay = by + 26.0f;
-    arrow.addTriangle (ax - 3.0f, ay - 2.0f, ax + 3.0f, ay - 2.0f, ax, ay + 2.0f);
-    g.setColour (theme.dim);
-    g.fillPath (arrow);
+        juce::Path arrow;
+        const float ax = rootBoxBounds.getRight() - 10.0f, ay = by + 26.0f;
+        arrow.addTriangle (ax - 3.0f, ay - 2.0f, ax + 3.0f, ay - 2.0f, ax, ay + 2.0f);
+        g.setColour (theme.dim);
+        g.fillPath (arrow);
+    }
+    else
+    {
+        const auto* sample = engine->getCurrentSample();
+        text (g, samplerNoteName (sample != nullptr ? sample->rootNote.load() : 60), { bx, by + 14.0f, 68.0f, 26.0f },
+              getBoldFont (14.0f), Colour (green));
+    }
 
     using namespace SamplerControl;
     drawControlCell (g, L + 72.0f, T, 72.0f, 44.0f, "LOOP", samplerControlValueText (loopMode, *engine), green, loopMode);
@@ -164,22 +218,43 @@ void BuiltInSamplerPanel::drawControlRow (juce::Graphics& g, float W, float T)
 
 void BuiltInSamplerPanel::addKnob (juce::Graphics& g, float cx, float top, const juce::String& label, int id, juce::uint32 colour)
 {
+    if (chromePass)
+    {
+        drawKnob (g, cx, top, label, {}, -1.0f, Colour (colour));
+        return;
+    }
+
     drawKnob (g, cx, top, label, samplerControlValueText (id, *engine), samplerKnobPosition (id, *engine), Colour (colour));
     knobs.push_back ({ { cx - 26.0f, top, 52.0f, 64.0f }, id });
 }
 
 void BuiltInSamplerPanel::drawEnvelopeSection (juce::Graphics& g, float x, float S, float SW, float SH)
 {
-    drawSection (g, x, S, SW, SH, Colour (0xff2a2210), "ENVELOPE");
-
     const float GT = S + 26.0f, GW = (SW - 24.0f) * 0.65f, GH = std::max (SH * 0.35f, 40.0f);
     const float gx = x + (SW - GW) / 2.0f;
-    g.setColour (Colour (0xff1a1808));
-    g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
-    g.setColour (Colour (0xff3a3018));
-    g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
-    text (g, "AHDSR", intBox (gx + GW - 46.0f, GT + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
-          Justification::centredRight);
+    using namespace SamplerControl;
+    const float kt = GT + GH + 18.0f;
+    const float D = std::min ((SW - 14.0f) / 5.0f, 54.0f);
+    const float first = 10.0f + (SW - 4.0f * D) / 2.0f;
+    const std::pair<const char*, int> row[] = { { "ATK", attack }, { "HOLD", hold }, { "DEC", decay }, { "SUS", sustain }, { "REL", release } };
+    auto knobRow = [&]
+    {
+        for (int i = 0; i < 5; ++i)
+            addKnob (g, first + D * (float) i, kt, row[i].first, row[i].second, sky);
+    };
+
+    if (chromePass)
+    {
+        drawSection (g, x, S, SW, SH, Colour (0xff2a2210), "ENVELOPE");
+        g.setColour (Colour (0xff1a1808));
+        g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
+        g.setColour (Colour (0xff3a3018));
+        g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
+        text (g, "AHDSR", intBox (gx + GW - 46.0f, GT + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
+              Justification::centredRight);
+        knobRow();
+        return;
+    }
 
     // The shape.
     const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
@@ -213,24 +288,47 @@ void BuiltInSamplerPanel::drawEnvelopeSection (juce::Graphics& g, float x, float
     letter ("S", seg.sustainStart(), seg.sustain);
     letter ("R", seg.releaseStart(), seg.release);
 
-    using namespace SamplerControl;
-    const float kt = GT + GH + 18.0f;
-    const float D = std::min ((SW - 14.0f) / 5.0f, 54.0f);
-    const float first = 10.0f + (SW - 4.0f * D) / 2.0f;
-    const std::pair<const char*, int> row[] = { { "ATK", attack }, { "HOLD", hold }, { "DEC", decay }, { "SUS", sustain }, { "REL", release } };
-    for (int i = 0; i < 5; ++i)
-        addKnob (g, first + D * (float) i, kt, row[i].first, row[i].second, sky);
+    knobRow();
 }
 
 void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S, float SW, float SH)
 {
     const auto theme = Theme::current();
     const bool on = engine->getFilterEnabled();
-    drawSection (g, x, S, SW, SH, Colour (0xff162840), "FILTER");
-
-    // The power box beside the centred title.
     const float centre = x + SW / 2.0f;
     const float px = centre + getBoldFont (13.0f).getStringWidthFloat ("FILTER") / 2.0f + 6.0f, py = S + 5.5f;
+    filterPowerBounds = { px - 4.0f, py - 4.0f, 21.0f, 21.0f };
+
+    const float GT = S + 26.0f, GW = (SW - 24.0f) * 0.65f, GH = std::max (SH * 0.35f, 40.0f);
+    const float gx = x + (SW - GW) / 2.0f;
+    using namespace SamplerControl;
+    const float cy = GT + GH + 12.0f;
+    const float powerX = x + (SW - 128.0f) / 2.0f;
+    const float kt = cy + 54.0f;
+    auto controls = [&]
+    {
+        drawControlCell (g, powerX, cy, 60.0f, 40.0f, "POWER", samplerControlValueText (filterPower, *engine),
+                         on ? violet : theme.dim.getARGB(), filterPower);
+        drawControlCell (g, powerX + 68.0f, cy, 60.0f, 40.0f, "TYPE", samplerControlValueText (filterType, *engine), violet,
+                         filterType);
+        addKnob (g, centre, kt, "CUTOFF", cutoff, violet);
+        addKnob (g, centre - 60.0f, kt, "RESO", resonance, violet);
+    };
+
+    if (chromePass)
+    {
+        drawSection (g, x, S, SW, SH, Colour (0xff162840), "FILTER");
+        g.setColour (Colour (0xff0a1420));
+        g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
+        g.setColour (Colour (0xff1a3050));
+        g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
+        text (g, "RESPONSE", intBox (gx + GW - 66.0f, GT + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
+              Justification::centredRight);
+        controls();
+        return;
+    }
+
+    // The power box beside the centred title.
     g.setColour (Colour (on ? 0xff22c55eu : 0xff2d3a4fu));
     g.fillRoundedRectangle (px, py, 13.0f, 13.0f, 2.5f);
     g.setColour (Colour (0xff475569));
@@ -244,16 +342,6 @@ void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S
         g.setColour (juce::Colours::white);
         g.strokePath (tick, juce::PathStrokeType (1.5f));
     }
-    filterPowerBounds = { px - 4.0f, py - 4.0f, 21.0f, 21.0f };
-
-    const float GT = S + 26.0f, GW = (SW - 24.0f) * 0.65f, GH = std::max (SH * 0.35f, 40.0f);
-    const float gx = x + (SW - GW) / 2.0f;
-    g.setColour (Colour (0xff0a1420));
-    g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
-    g.setColour (Colour (0xff1a3050));
-    g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
-    text (g, "RESPONSE", intBox (gx + GW - 66.0f, GT + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
-          Justification::centredRight);
 
     // The response curve, drawn whether or not the filter is on.
     const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
@@ -289,17 +377,7 @@ void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S
     g.setColour (Colour (0x4ca78bfa));
     g.fillRect ((float) (int) (std::log (cutoffHz / 20.0) / std::log (1000.0) * IW + X0), Y0, 1.0f, IH);
 
-    using namespace SamplerControl;
-    const float cy = GT + GH + 12.0f;
-    const float powerX = x + (SW - 128.0f) / 2.0f;
-    drawControlCell (g, powerX, cy, 60.0f, 40.0f, "POWER", samplerControlValueText (filterPower, *engine),
-                     on ? violet : theme.dim.getARGB(), filterPower);
-    drawControlCell (g, powerX + 68.0f, cy, 60.0f, 40.0f, "TYPE", samplerControlValueText (filterType, *engine), violet,
-                     filterType);
-
-    const float kt = cy + 54.0f;
-    addKnob (g, centre, kt, "CUTOFF", cutoff, violet);
-    addKnob (g, centre - 60.0f, kt, "RESO", resonance, violet);
+    controls();
 }
 
 void BuiltInSamplerPanel::drawSection (juce::Graphics& g, float x, float y, float w, float h, Colour colour, const juce::String& title)
@@ -319,12 +397,17 @@ void BuiltInSamplerPanel::drawSection (juce::Graphics& g, float x, float y, floa
 void BuiltInSamplerPanel::drawControlCell (juce::Graphics& g, float x, float y, float w, float h, const juce::String& label,
                                            const juce::String& value, juce::uint32 colour, int id)
 {
-    const Rectangle<float> inner (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f));
-    g.setColour (Colour (0xff111827));
-    g.fillRoundedRectangle (inner, 4.0f);
-    g.setColour (Colour (0xff1e293b));
-    g.drawRoundedRectangle (inner, 4.0f, 0.8f);
-    text (g, label, { x + 4.0f, y + 6.0f, std::max (w - 8.0f, 0.0f), 12.0f }, getRegularFont (9.0f), Theme::current().dim);
+    if (chromePass)
+    {
+        const Rectangle<float> inner (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (h - 4.0f, 0.0f));
+        g.setColour (Colour (0xff111827));
+        g.fillRoundedRectangle (inner, 4.0f);
+        g.setColour (Colour (0xff1e293b));
+        g.drawRoundedRectangle (inner, 4.0f, 0.8f);
+        text (g, label, { x + 4.0f, y + 6.0f, std::max (w - 8.0f, 0.0f), 12.0f }, getRegularFont (9.0f), Theme::current().dim);
+        return;
+    }
+
     text (g, value, { x + 4.0f, y + 18.0f, std::max (w - 8.0f, 0.0f), std::max (h - 22.0f, 0.0f) }, getBoldFont (13.0f),
           Colour (colour));
 
@@ -334,14 +417,19 @@ void BuiltInSamplerPanel::drawControlCell (juce::Graphics& g, float x, float y, 
 void BuiltInSamplerPanel::drawKnob (juce::Graphics& g, float cx, float ty, const juce::String& label, const juce::String& value,
                                     float v, Colour colour)
 {
-    g.setColour (Colour (0xff080e1a));
-    g.fillEllipse (cx - 18.0f, ty + 6.0f, 36.0f, 36.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xff222e45), cx, ty + 4.0f, Colour (0xff151e30), cx, ty + 40.0f, false));
-    g.fillEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f);
-    g.setColour (Colour (0x25ffffff));
-    g.drawEllipse (cx - 17.0f, ty + 5.0f, 34.0f, 34.0f, 0.8f);
-    g.setColour (Colour (0xff2d3a4f));
-    g.drawEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f, 1.0f);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff080e1a));
+        g.fillEllipse (cx - 18.0f, ty + 6.0f, 36.0f, 36.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff222e45), cx, ty + 4.0f, Colour (0xff151e30), cx, ty + 40.0f, false));
+        g.fillEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f);
+        g.setColour (Colour (0x25ffffff));
+        g.drawEllipse (cx - 17.0f, ty + 5.0f, 34.0f, 34.0f, 0.8f);
+        g.setColour (Colour (0xff2d3a4f));
+        g.drawEllipse (cx - 18.0f, ty + 4.0f, 36.0f, 36.0f, 1.0f);
+        text (g, label, { (float) (int) (cx - 22.0f), (float) (int) (ty + 44.0f), 44.0f, 11.0f }, getBoldFont (8.0f), Colour (0xff94a3b8));
+        return;
+    }
 
     if (v >= 0.0f)
     {
@@ -363,7 +451,6 @@ void BuiltInSamplerPanel::drawKnob (juce::Graphics& g, float cx, float ty, const
     }
 
     text (g, value, { (float) (int) (cx - 20.0f), (float) (int) (ty + 16.0f), 40.0f, 12.0f }, getBoldFont (10.0f), Colour (0xffe2e8f0));
-    text (g, label, { (float) (int) (cx - 22.0f), (float) (int) (ty + 44.0f), 44.0f, 11.0f }, getBoldFont (8.0f), Colour (0xff94a3b8));
 }
 
 void BuiltInSamplerPanel::drawWaveform (juce::Graphics& g, float x, float y, float w, float h, const SamplerSample& sample)

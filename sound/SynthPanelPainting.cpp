@@ -47,11 +47,38 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
     if (W < 100.0f)
         return;
 
-    PanelLook::drawBackground (g, W, H);
-
     if (engine == nullptr)
+    {
+        PanelLook::drawBackground (g, W, H);
         return;
+    }
 
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (chrome.isNull() || chromeSize != getLocalBounds() || chromeShowsTuning != showTuning || chromeScale != scale)
+    {
+        chromeSize = getLocalBounds();
+        chromeShowsTuning = showTuning;
+        chromeScale = scale;
+        chrome = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (W * scale)), juce::jmax (1, juce::roundToInt (H * scale)), true);
+
+        juce::Graphics cg (chrome);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+        chromePass = true;
+        PanelLook::drawBackground (cg, W, H);
+        drawSections (cg, W, H);
+        chromePass = false;
+    }
+
+    if (scale == 1.0f)
+        g.drawImageAt (chrome, 0, 0);
+    else
+        g.drawImage (chrome, { 0.0f, 0.0f, W, H });
+
+    drawSections (g, W, H);
+}
+
+void BuiltInSynthPanel::drawSections (juce::Graphics& g, float W, float H)
+{
     knobCount = 0;
     drawHeader (g, W);
 
@@ -75,12 +102,17 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
     section (envelopeStyle, leftX, bottomY, [&] (float x, float t) { return drawEnvelopeContent (g, x, t, colW); });
     section (filterStyle, rightX, bottomY, [&] (float x, float t) { return drawFilterContent (g, x, t, colW); });
 
-    text (g, "Pitch bend: +/-48st  |  Drag knobs  |  Fully MPE compatible", { 0.0f, H - 18.0f, W, 18.0f },
-          getRegularFont (9.0f), Colour (0xff475569));
+    if (chromePass)
+        text (g, "Pitch bend: +/-48st  |  Drag knobs  |  Fully MPE compatible", { 0.0f, H - 18.0f, W, 18.0f },
+              getRegularFont (9.0f), Colour (0xff475569));
 }
 
 void BuiltInSynthPanel::drawHeader (juce::Graphics& g, float W)
 {
+    samplerTabBounds = { W - 74.0f, 12.0f, 60.0f, 18.0f };
+    if (! chromePass)
+        return;
+
     PanelLook::drawHeaderBar (g, W);
     const float titleEnd = PanelLook::drawTitle (g, " Synth");
 
@@ -88,22 +120,24 @@ void BuiltInSynthPanel::drawHeader (juce::Graphics& g, float W)
           Colour (0xfffbbf24), Justification::centredLeft);
 
     PanelLook::drawTab (g, { W - 134.0f, 12.0f, 60.0f, 18.0f }, "Synth", true);
-    samplerTabBounds = { W - 74.0f, 12.0f, 60.0f, 18.0f };
     PanelLook::drawTab (g, samplerTabBounds, "Sampler", false);
 }
 
 void BuiltInSynthPanel::drawSection (juce::Graphics& g, const juce::String& title, float x, float y, float w,
                                      float sh, Colour body, Colour outline, const std::function<float()>& content)
 {
-    g.setColour (Colour (0xff060a14));
-    g.fillRoundedRectangle (x - 1.5f, y - 1.5f, std::max (w + 3.0f, 0.0f), std::max (sh + 3.0f, 0.0f), 7.0f);
-    g.setColour (body);
-    g.fillRoundedRectangle (x, y, w, sh, 6.0f);
-    g.setColour (Colour (0xd90a1018));
-    g.fillRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (sh - 4.0f, 0.0f), 5.0f);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff060a14));
+        g.fillRoundedRectangle (x - 1.5f, y - 1.5f, std::max (w + 3.0f, 0.0f), std::max (sh + 3.0f, 0.0f), 7.0f);
+        g.setColour (body);
+        g.fillRoundedRectangle (x, y, w, sh, 6.0f);
+        g.setColour (Colour (0xd90a1018));
+        g.fillRoundedRectangle (x + 2.0f, y + 2.0f, std::max (w - 4.0f, 0.0f), std::max (sh - 4.0f, 0.0f), 5.0f);
 
-    text (g, title, { (float) (int) (x + 8.0f), (float) ((int) y + 2), (float) ((int) w - 16), 20.0f },
-          getBoldFont (13.0f), Colour (0xffd8e4f0));
+        text (g, title, { (float) (int) (x + 8.0f), (float) ((int) y + 2), (float) ((int) w - 16), 20.0f },
+              getBoldFont (13.0f), Colour (0xffd8e4f0));
+    }
 
     if (title == "OSCILLATOR")
         drawTuningGear (g, x, y, w);
@@ -112,12 +146,19 @@ void BuiltInSynthPanel::drawSection (juce::Graphics& g, const juce::String& titl
 
     const float ch = content ? content() : 0.0f;
 
-    g.setColour (outline);
-    g.drawRoundedRectangle (x, y, w, ch + 34.0f, 6.0f, 1.0f);
+    if (chromePass)
+    {
+        g.setColour (outline);
+        g.drawRoundedRectangle (x, y, w, ch + 34.0f, 6.0f, 1.0f);
+    }
 }
 
 void BuiltInSynthPanel::drawTuningGear (juce::Graphics& g, float x, float y, float w)
 {
+    tuningToggleBounds = { x + w - 25.0f, y + 1.0f, 20.0f, 20.0f };
+    if (! chromePass)
+        return;
+
     const float cx = x + w - 15.0f, cy = y + 11.0f;
 
     juce::Path star;
@@ -137,14 +178,16 @@ void BuiltInSynthPanel::drawTuningGear (juce::Graphics& g, float x, float y, flo
     g.fillPath (star);
     g.setColour (Colour (0xff0a1018));
     g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
-
-    tuningToggleBounds = { x + w - 25.0f, y + 1.0f, 20.0f, 20.0f };
 }
 
 void BuiltInSynthPanel::drawFilterSwitch (juce::Graphics& g, float x, float y, float w)
 {
     const float tw = getBoldFont (13.0f).getStringWidthFloat ("FILTER");
     const float bx = x + w / 2.0f + tw / 2.0f + 6.0f;
+    filterToggleBounds = { bx - 4.0f, y + 0.5f, 21.0f, 21.0f };
+    if (chromePass)
+        return;
+
     const bool on = engine->getFilterEnabled();
     const Rectangle<float> box (bx, y + 4.5f, 13.0f, 13.0f);
 
@@ -162,27 +205,31 @@ void BuiltInSynthPanel::drawFilterSwitch (juce::Graphics& g, float x, float y, f
         g.setColour (juce::Colours::white);
         g.strokePath (tick, juce::PathStrokeType (1.5f));
     }
-
-    filterToggleBounds = { bx - 4.0f, y + 0.5f, 21.0f, 21.0f };
 }
 
 void BuiltInSynthPanel::drawKnob (juce::Graphics& g, float cx, float t, int knobIndex)
 {
     const float cy = t + 24.0f;
-    const float v = synthKnobPosition (knobIndex, *engine);
 
     if (knobCount < SynthKnob::count)
         knobCentres[(size_t) knobCount++] = { cx, t + 26.0f };
 
-    g.setColour (Colour (0xff080e1a));
-    g.fillEllipse (cx - 22.0f, cy - 20.0f, 44.0f, 44.0f);
-    g.setGradientFill (juce::ColourGradient (Colour (0xff222e45), cx, cy - 22.0f, Colour (0xff151e30), cx, cy + 22.0f, false));
-    g.fillEllipse (cx - 22.0f, cy - 22.0f, 44.0f, 44.0f);
-    g.setColour (Colour (0x25ffffff));
-    g.drawEllipse (cx - 21.0f, cy - 21.0f, 42.0f, 42.0f, 0.8f);
-    g.setColour (Colour (0xff2d3a4f));
-    g.drawEllipse (cx - 22.0f, cy - 22.0f, 44.0f, 44.0f, 1.0f);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff080e1a));
+        g.fillEllipse (cx - 22.0f, cy - 20.0f, 44.0f, 44.0f);
+        g.setGradientFill (juce::ColourGradient (Colour (0xff222e45), cx, cy - 22.0f, Colour (0xff151e30), cx, cy + 22.0f, false));
+        g.fillEllipse (cx - 22.0f, cy - 22.0f, 44.0f, 44.0f);
+        g.setColour (Colour (0x25ffffff));
+        g.drawEllipse (cx - 21.0f, cy - 21.0f, 42.0f, 42.0f, 0.8f);
+        g.setColour (Colour (0xff2d3a4f));
+        g.drawEllipse (cx - 22.0f, cy - 22.0f, 44.0f, 44.0f, 1.0f);
+        text (g, synthKnobLabel (knobIndex), intBox (cx - 26.0f, cy + 27.0f, 52.0f, 12.0f), getBoldFont (8.5f),
+              Colour (0xff94a3b8));
+        return;
+    }
 
+    const float v = synthKnobPosition (knobIndex, *engine);
     if (v >= 0.0f)
     {
         const float start = 0.75f * pi;
@@ -203,8 +250,6 @@ void BuiltInSynthPanel::drawKnob (juce::Graphics& g, float cx, float t, int knob
 
     text (g, synthKnobValueText (knobIndex, *engine), intBox (cx - 24.0f, cy - 7.0f, 48.0f, 14.0f),
           getBoldFont (10.5f), Colour (0xffe2e8f0));
-    text (g, synthKnobLabel (knobIndex), intBox (cx - 26.0f, cy + 27.0f, 52.0f, 12.0f), getBoldFont (8.5f),
-          Colour (0xff94a3b8));
 }
 
 float BuiltInSynthPanel::drawOscillatorContent (juce::Graphics& g, float x, float t, float w)
@@ -213,19 +258,47 @@ float BuiltInSynthPanel::drawOscillatorContent (juce::Graphics& g, float x, floa
     const float vw = (w - 24.0f) / 2.0f;
     const float vx = x + (w - vw) / 2.0f;
 
-    g.setColour (Colour (0xff1a3a20));
-    g.fillRoundedRectangle (vx, t, vw, gh, 4.0f);
-    g.setColour (Colour (0xff0d2818));
-    g.fillRoundedRectangle (vx + 2.0f, t + 2.0f, vw - 4.0f, gh - 4.0f, 3.0f);
-    g.setColour (Colour (0xff2a5a38));
-    g.drawRoundedRectangle (vx, t, vw, gh, 4.0f, 1.5f);
-    text (g, "WAVE VIEW", intBox (vx + vw - 70.0f, t + 3.0f, 66.0f, 10.0f), getBoldFont (7.0f), Colour (0xff3a7a48),
-          Justification::centredRight);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff1a3a20));
+        g.fillRoundedRectangle (vx, t, vw, gh, 4.0f);
+        g.setColour (Colour (0xff0d2818));
+        g.fillRoundedRectangle (vx + 2.0f, t + 2.0f, vw - 4.0f, gh - 4.0f, 3.0f);
+        g.setColour (Colour (0xff2a5a38));
+        g.drawRoundedRectangle (vx, t, vw, gh, 4.0f, 1.5f);
+        text (g, "WAVE VIEW", intBox (vx + vw - 70.0f, t + 3.0f, 66.0f, 10.0f), getBoldFont (7.0f), Colour (0xff3a7a48),
+              Justification::centredRight);
 
-    g.setColour (Colour (0x08000000));
-    for (float y = t + 4.0f; y < t + gh - 4.0f; y += 2.0f)
-        g.fillRect (vx + 3.0f, y, vw - 6.0f, 1.0f);
+        g.setColour (Colour (0x08000000));
+        for (float y = t + 4.0f; y < t + gh - 4.0f; y += 2.0f)
+            g.fillRect (vx + 3.0f, y, vw - 6.0f, 1.0f);
+    }
+    else
+    {
+        drawWave (g, vx, vw, t, gh);
+    }
 
+    if (showTuning)
+    {
+        drawTuningPanel (g, x, w, t + gh + 4.0f, vw);
+    }
+    else
+    {
+        tuningPresetBounds.fill (parked);
+        tuningFieldBounds = parked;
+    }
+
+    const float kt = t + gh + 4.0f + (showTuning ? 46.0f : 0.0f) + 10.0f;
+    const float s = std::min ((w - 14.0f) / 6.0f, 56.0f);
+    const float x0 = x + (w - 5.0f * s) / 2.0f;
+    for (int i = 0; i < 6; ++i)
+        drawKnob (g, x0 + (float) i * s, kt, SynthKnob::wave + i);
+
+    return kt + 68.0f - t;
+}
+
+void BuiltInSynthPanel::drawWave (juce::Graphics& g, float vx, float vw, float t, float gh)
+{
     // One cycle of the current table across the view.
     const auto& table = engine->getWavetable (engine->getWaveform());
     const int n = (int) (vw - 6.0f);
@@ -259,24 +332,6 @@ float BuiltInSynthPanel::drawOscillatorContent (juce::Graphics& g, float x, floa
     g.fillPath (marker);
     text (g, juce::String ((int) (phase * 360.0f)) + juce::String::charToString ((juce::juce_wchar) 0x00b0),
           intBox (px - 14.0f, t + gh - 12.0f, 28.0f, 10.0f), getRegularFont (7.0f), Colour (0x99fbbf24));
-
-    if (showTuning)
-    {
-        drawTuningPanel (g, x, w, t + gh + 4.0f, vw);
-    }
-    else
-    {
-        tuningPresetBounds.fill (parked);
-        tuningFieldBounds = parked;
-    }
-
-    const float kt = t + gh + 4.0f + (showTuning ? 46.0f : 0.0f) + 10.0f;
-    const float s = std::min ((w - 14.0f) / 6.0f, 56.0f);
-    const float x0 = x + (w - 5.0f * s) / 2.0f;
-    for (int i = 0; i < 6; ++i)
-        drawKnob (g, x0 + (float) i * s, kt, SynthKnob::wave + i);
-
-    return kt + 68.0f - t;
 }
 
 void BuiltInSynthPanel::drawTuningPanel (juce::Graphics& g, float x, float w, float pt, float vw)
@@ -285,19 +340,27 @@ void BuiltInSynthPanel::drawTuningPanel (juce::Graphics& g, float x, float w, fl
     const float px0 = x + (w - pw) / 2.0f;
     const double reference = engine->getTuningReference();
 
-    g.setColour (Colour (0xff0a1a10));
-    g.fillRoundedRectangle (px0, pt, pw, 42.0f, 4.0f);
-    g.setColour (Colour (0xff1a3828));
-    g.drawRoundedRectangle (px0, pt, pw, 42.0f, 4.0f, 0.8f);
-    text (g, "TUNING", intBox (px0 + 6.0f, pt + 3.0f, 44.0f, 16.0f), getBoldFont (8.0f), Colour (0xff64748b),
-          Justification::centredLeft);
-
     const float fx = px0 + pw / 2.0f - 35.0f;
     tuningFieldBounds = { fx, pt + 4.0f, 70.0f, 14.0f };
-    g.setColour (Colour (0xff0e1828));
-    g.fillRoundedRectangle (tuningFieldBounds, 3.0f);
-    g.setColour (Colour (0x8022c55e));
-    g.drawRoundedRectangle (tuningFieldBounds, 3.0f, 0.8f);
+
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff0a1a10));
+        g.fillRoundedRectangle (px0, pt, pw, 42.0f, 4.0f);
+        g.setColour (Colour (0xff1a3828));
+        g.drawRoundedRectangle (px0, pt, pw, 42.0f, 4.0f, 0.8f);
+        text (g, "TUNING", intBox (px0 + 6.0f, pt + 3.0f, 44.0f, 16.0f), getBoldFont (8.0f), Colour (0xff64748b),
+              Justification::centredLeft);
+        g.setColour (Colour (0xff0e1828));
+        g.fillRoundedRectangle (tuningFieldBounds, 3.0f);
+        g.setColour (Colour (0x8022c55e));
+        g.drawRoundedRectangle (tuningFieldBounds, 3.0f, 0.8f);
+
+        for (int i = 0; i < 3; ++i)
+            tuningPresetBounds[(size_t) i] = { px0 + (pw - 104.0f) / 2.0f + 36.0f * (float) i, pt + 23.0f, 32.0f, 12.0f };
+        return;
+    }
+
     text (g, juce::String (reference, 1) + " Hz", tuningFieldBounds, getBoldFont (10.0f), Colour (0xff22c55e));
     text (g, "C4=" + juce::String (reference * std::pow (2.0, -0.75), 1) + "Hz", intBox (fx + 74.0f, pt + 4.0f, 60.0f, 14.0f),
           getRegularFont (7.5f), Colour (0xff64748b), Justification::centredLeft);
@@ -323,15 +386,24 @@ float BuiltInSynthPanel::drawUnisonContent (juce::Graphics& g, float x, float t,
     const float dw = (w - 24.0f) / 2.0f;
     const float dx = x + (w - dw) / 2.0f;
 
-    g.setColour (Colour (0xff0a1018));
-    g.fillRoundedRectangle (dx, t, dw, gh, 4.0f);
-    g.setColour (Colour (0xff1e293b));
-    g.drawRoundedRectangle (dx, t, dw, gh, 4.0f, 1.0f);
-
     const float cxv = dx + dw / 2.0f;
     const float bottom = t + gh;
-    g.setColour (Colour (0x18ffffff));
-    g.fillRect ((float) (int) cxv, t + 2.0f, 1.0f, bottom - 2.0f - (t + 2.0f));
+    const float kt = bottom + 18.0f;
+    const float s = std::min ((w - 10.0f) / 2.0f, 60.0f);
+    const float x0 = x + (w - s) / 2.0f;
+
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff0a1018));
+        g.fillRoundedRectangle (dx, t, dw, gh, 4.0f);
+        g.setColour (Colour (0xff1e293b));
+        g.drawRoundedRectangle (dx, t, dw, gh, 4.0f, 1.0f);
+        g.setColour (Colour (0x18ffffff));
+        g.fillRect ((float) (int) cxv, t + 2.0f, 1.0f, bottom - 2.0f - (t + 2.0f));
+        drawKnob (g, x0, kt, SynthKnob::voices);
+        drawKnob (g, x0 + s, kt, SynthKnob::detune);
+        return kt + 68.0f - t;
+    }
 
     const int n = engine->getUnisonVoices();
     const double detune = engine->getDetune();
@@ -352,9 +424,6 @@ float BuiltInSynthPanel::drawUnisonContent (juce::Graphics& g, float x, float t,
     text (g, "+" + cents, intBox (dx + dw - 42.0f, bottom - 12.0f, 40.0f, 10.0f), font, Colour (0xff475569),
           Justification::centredRight);
 
-    const float kt = bottom + 18.0f;
-    const float s = std::min ((w - 10.0f) / 2.0f, 60.0f);
-    const float x0 = x + (w - s) / 2.0f;
     drawKnob (g, x0, kt, SynthKnob::voices);
     drawKnob (g, x0 + s, kt, SynthKnob::detune);
 
@@ -367,14 +436,19 @@ float BuiltInSynthPanel::drawEnvelopeContent (juce::Graphics& g, float x, float 
     const float gw = (w - 24.0f) / 2.0f;
     const float gx = x + (w - gw) / 2.0f;
 
-    g.setColour (Colour (0xff1a1808));
-    g.fillRoundedRectangle (gx, t, gw, gh, 4.0f);
-    g.setColour (Colour (0xff3a3018));
-    g.drawRoundedRectangle (gx, t, gw, gh, 4.0f, 1.0f);
-    text (g, "AHDSR", intBox (gx + gw - 46.0f, t + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
-          Justification::centredRight);
-
-    drawEnvelopeShape (g, gx + 3.0f, t + 3.0f, gw - 6.0f, gh - 6.0f);
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff1a1808));
+        g.fillRoundedRectangle (gx, t, gw, gh, 4.0f);
+        g.setColour (Colour (0xff3a3018));
+        g.drawRoundedRectangle (gx, t, gw, gh, 4.0f, 1.0f);
+        text (g, "AHDSR", intBox (gx + gw - 46.0f, t + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
+              Justification::centredRight);
+    }
+    else
+    {
+        drawEnvelopeShape (g, gx + 3.0f, t + 3.0f, gw - 6.0f, gh - 6.0f);
+    }
 
     const float kt = t + gh + 18.0f;
     const float s = std::min ((w - 14.0f) / 5.0f, 54.0f);
@@ -441,33 +515,39 @@ float BuiltInSynthPanel::drawFilterContent (juce::Graphics& g, float x, float t,
     const float rw = (w - 24.0f) / 2.0f;
     const float rx = x + (w - rw) / 2.0f;
 
-    g.setColour (Colour (0xff0a1420));
-    g.fillRoundedRectangle (rx, t, rw, fh, 4.0f);
-    g.setColour (Colour (0xff1a3050));
-    g.drawRoundedRectangle (rx, t, rw, fh, 4.0f, 1.0f);
-    text (g, "RESPONSE", intBox (rx + rw - 66.0f, t + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
-          Justification::centredRight);
-
-    drawFilterResponse (g, rx + 3.0f, t + 3.0f, rw - 6.0f, fh - 6.0f);
-
     const float sw = std::min (w - 20.0f, 110.0f);
     const float sx = x + (w - sw) / 2.0f;
     const float sy = t + fh + 12.0f;
     filterTypeBounds = { sx, sy, sw, 18.0f };
-    g.setColour (Colour (0xff0e1828));
-    g.fillRoundedRectangle (filterTypeBounds, 3.0f);
-    g.setColour (Colour (0xff2a4060));
-    g.drawRoundedRectangle (filterTypeBounds, 3.0f, 1.0f);
 
-    const auto arrowFont = getBoldFont (12.0f);
-    text (g, juce::String::charToString ((juce::juce_wchar) 0x25c0), intBox (sx, sy, 20.0f, 18.0f), arrowFont, Colour (0xff4a7090));
-    text (g, juce::String::charToString ((juce::juce_wchar) 0x25b6), intBox (sx + sw - 20.0f, sy, 20.0f, 18.0f), arrowFont,
-          Colour (0xff4a7090));
+    if (chromePass)
+    {
+        g.setColour (Colour (0xff0a1420));
+        g.fillRoundedRectangle (rx, t, rw, fh, 4.0f);
+        g.setColour (Colour (0xff1a3050));
+        g.drawRoundedRectangle (rx, t, rw, fh, 4.0f, 1.0f);
+        text (g, "RESPONSE", intBox (rx + rw - 66.0f, t + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
+              Justification::centredRight);
 
-    static const char* const typeNames[] = { "LP 12", "LP 24", "HP 12", "BP 12", "Notch" };
-    const int type = engine->getFilterType();
-    text (g, type >= 0 && type <= 4 ? typeNames[type] : "?", intBox (sx + 20.0f, sy, (float) (int) (sw - 40.0f), 18.0f),
-          getBoldFont (10.0f), Colour (0xffe2e8f0));
+        g.setColour (Colour (0xff0e1828));
+        g.fillRoundedRectangle (filterTypeBounds, 3.0f);
+        g.setColour (Colour (0xff2a4060));
+        g.drawRoundedRectangle (filterTypeBounds, 3.0f, 1.0f);
+
+        const auto arrowFont = getBoldFont (12.0f);
+        text (g, juce::String::charToString ((juce::juce_wchar) 0x25c0), intBox (sx, sy, 20.0f, 18.0f), arrowFont, Colour (0xff4a7090));
+        text (g, juce::String::charToString ((juce::juce_wchar) 0x25b6), intBox (sx + sw - 20.0f, sy, 20.0f, 18.0f), arrowFont,
+              Colour (0xff4a7090));
+    }
+    else
+    {
+        drawFilterResponse (g, rx + 3.0f, t + 3.0f, rw - 6.0f, fh - 6.0f);
+
+        static const char* const typeNames[] = { "LP 12", "LP 24", "HP 12", "BP 12", "Notch" };
+        const int type = engine->getFilterType();
+        text (g, type >= 0 && type <= 4 ? typeNames[type] : "?", intBox (sx + 20.0f, sy, (float) (int) (sw - 40.0f), 18.0f),
+              getBoldFont (10.0f), Colour (0xffe2e8f0));
+    }
 
     const float kt = sy + 18.0f + 14.0f;
     const float cc = x + w / 2.0f;
