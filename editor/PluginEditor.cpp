@@ -322,6 +322,13 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
         synthBrowser.repaint();
 
     synthBrowser.catalog = &processor.getPluginCatalog();
+    synthMenuScans = std::make_unique<SynthMenuScans> (processor.getPluginCatalog());
+    pluginWindowCover.setPluginWindowHidden = [this] (bool hidden)
+    {
+        synthBrowser.pluginEditorHidden = hidden;
+        if (synthBrowser.pluginEditor != nullptr && (hidden || synthBrowser.pluginEditorAttached))
+            synthBrowser.pluginEditor->setVisible (! hidden);
+    };
     synthBrowser.catalog->onCompatListUpdated = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)]
     {
         if (safeBrowser != nullptr)
@@ -347,7 +354,12 @@ SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
     return SynthViews { processor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
-                        [this] (const juce::String& path) { loadHostedPluginFile (path); } };
+                        [this] (const juce::String& path) { loadHostedPluginFile (path); },
+                        [this]
+                        {
+                            // A deep scan, then the menu again with what it found.
+                            synthMenuScans->run (SynthMenuScans::Kind::deep, [this] { showSynthMenu(); });
+                        } };
 }
 
 void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)
