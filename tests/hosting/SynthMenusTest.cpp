@@ -6,6 +6,7 @@
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,47 @@ TEST_F (SynthMenusTest, SwitchSynthClearsEverySource)
     EXPECT_TRUE (browser.isVisible());
     EXPECT_TRUE (strip.synthName.isEmpty());
     EXPECT_EQ (tabText, juce::String ("Synth"));
+}
+
+TEST_F (SynthMenusTest, SwitchSynthQuestionFlows)
+{
+    struct Case { const char* what; int answer; bool builtInAfter; const char* tabText; };
+    const Case cases[] = { { "Cancel changes nothing", 0, true, "" }, { "Switch silences and shows the browser", 1, false, "Synth" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.builtInActive.store (true);
+        synthPanel.setVisible (true);
+        browser.setVisible (false);
+        tabText = {};
+
+        int result = -1;
+        confirmNewSynth (nullptr, [&] (int r)
+        {
+            result = r;
+            if (r == 1)
+                clearSynthChoice (views);
+        });
+        pumpMessages (30);
+
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), juce::String ("Switch Synth?"));
+        juce::StringArray buttons;
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button->getButtonText());
+        EXPECT_EQ (buttons, juce::StringArray ("Switch", "Cancel"));
+
+        alert->exitModalState (c.answer);
+        pumpMessages (50);
+        EXPECT_EQ (result, c.answer);
+        EXPECT_EQ (processor.builtInActive.load(), c.builtInAfter);
+        EXPECT_EQ (synthPanel.isVisible(), c.builtInAfter);
+        EXPECT_EQ (browser.isVisible(), ! c.builtInAfter);
+        EXPECT_EQ (tabText, juce::String (c.tabText));
+    }
 }
 
 TEST_F (SynthMenusTest, UnloadReturnsToThePianoRoll)
