@@ -35,6 +35,23 @@ std::unique_ptr<SamplerSample> makeTenMinuteSample()
     return std::make_unique<SamplerSample> (audio, 44100.0, "ten minutes");
 }
 
+// Paints the panel into an image of its size, once per iteration.
+void paintRepeatedly (benchmark::State& state, juce::Component& panel)
+{
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image); // the first paint draws the fixed parts (and the sampler's overview)
+        panel.paint (g);
+    }
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+
 void BM_PaintSynthPanel (benchmark::State& state)
 {
     ensureGui();
@@ -53,14 +70,7 @@ void BM_PaintSynthPanel (benchmark::State& state)
     panel.setEngine (engine);
     panel.showTuning = true;
     panel.setSize (panelWidth, panelHeight);
-    juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        panel.paint (g);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
+    paintRepeatedly (state, panel);
 }
 BENCHMARK (BM_PaintSynthPanel)->Unit (benchmark::kMillisecond);
 
@@ -74,18 +84,7 @@ void BM_PaintSamplerPanelTenMinuteSample (benchmark::State& state)
     BuiltInSamplerPanel panel;
     panel.setEngine (engine);
     panel.setSize (panelWidth, panelHeight);
-    juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
-    {
-        juce::Graphics g (image); // the first paint builds the sample's overview
-        panel.paint (g);
-    }
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        panel.paint (g);
-        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
-    }
+    paintRepeatedly (state, panel);
 }
 BENCHMARK (BM_PaintSamplerPanelTenMinuteSample)->Unit (benchmark::kMillisecond);
 

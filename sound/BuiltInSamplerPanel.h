@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/PanelLook.h"
 #include "sound/PanelPointer.h"
 #include "sound/SamplerPanelControls.h"
 #include "sound/WaveformOverview.h"
@@ -130,24 +131,10 @@ private:
     uint32_t shownSampleGeneration = 0;
 
     // What never changes with the settings (background, header, boxes, section frames, knob
-    // bodies and labels) is drawn once into `chrome` and copied on every paint; the drawing
-    // steps draw only their fixed parts while chromePass is set and only the rest otherwise.
-    struct ChromeKey
-    {
-        juce::Rectangle<int> size;
-        float scale = 0.0f;
-        bool fileDragOver = false;
-        juce::uint32 accent = 0, text = 0, secondary = 0, dim = 0;
-
-        bool operator== (const ChromeKey& o) const noexcept
-        {
-            return size == o.size && scale == o.scale && fileDragOver == o.fileDragOver && accent == o.accent
-                   && text == o.text && secondary == o.secondary && dim == o.dim;
-        }
-    };
+    // bodies and labels) is drawn once and copied on every paint; the drawing steps draw only
+    // their fixed parts while chromePass is set and only the rest otherwise.
     bool chromePass = false;
-    juce::Image chrome;
-    ChromeKey chromeKey;
+    PanelLook::CachedChrome chrome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSamplerPanel)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/PanelLook.h"
 #include "sound/PanelPointer.h"
 #include "sound/SynthPanelKnobs.h"
 #include "sound/VoiceDisplay.h"
@@ -106,10 +107,7 @@ private:
     // copied on every paint; the drawing steps draw only their fixed parts while chromePass is
     // set and only their changing parts otherwise.
     bool chromePass = false;
-    juce::Image chrome;
-    juce::Rectangle<int> chromeSize;
-    bool chromeShowsTuning = false;
-    float chromeScale = 0.0f;
+    PanelLook::CachedChrome chrome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

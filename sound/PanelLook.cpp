@@ -83,4 +83,48 @@ void drawTab (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::Stri
     text (g, label, bounds.toNearestInt().toFloat(), selected ? getBoldFont (10.0f) : getRegularFont (10.0f),
           juce::Colour (selected ? 0xff22c55eu : 0xff64748bu));
 }
+void drawGraphBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour fill, juce::Colour outline, float outlineWidth,
+                   const juce::String& label, juce::Colour labelColour, float labelWidth)
+{
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (outline);
+    g.drawRoundedRectangle (box, 4.0f, outlineWidth);
+    const juce::Rectangle<float> labelBox ((float) (int) (box.getRight() - labelWidth - 4.0f), (float) (int) (box.getY() + 3.0f), labelWidth, 10.0f);
+    text (g, label, labelBox, getBoldFont (7.0f), labelColour, juce::Justification::centredRight);
+}
+
+juce::String signedWhole (int value)
+{
+    return value >= 0 ? "+" + juce::String (value) : juce::String (value);
+}
+
+juce::String wholePercent (double value)
+{
+    return juce::String ((int) (value * 100.0)) + "%";
+}
+
+void CachedChrome::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& key,
+                         const std::function<void (juce::Graphics&)>& paintFixed)
+{
+    const float currentScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
+
+    if (image.isNull() || size != bounds || scale != currentScale || drawnKey != key)
+    {
+        size = bounds;
+        scale = currentScale;
+        drawnKey = key;
+        image = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (w * scale)), juce::jmax (1, juce::roundToInt (h * scale)), true);
+
+        juce::Graphics fixed (image);
+        fixed.addTransform (juce::AffineTransform::scale (scale));
+        paintFixed (fixed);
+    }
+
+    if (scale == 1.0f)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImage (image, { 0.0f, 0.0f, w, h });
+}
 } // namespace PanelLook

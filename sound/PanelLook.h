@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // Drawing pieces the built-in synth and sampler panels share.
 namespace PanelLook
 {
@@ -23,4 +25,29 @@ float drawTitle (juce::Graphics&, const juce::String& suffix);
 float titleEnd (const juce::String& suffix);
 // A header tab: the selected one green and bold, the other grey.
 void drawTab (juce::Graphics&, juce::Rectangle<float> bounds, const juce::String& label, bool selected);
+// A graph's box: filled, outlined, with its name in small bold letters at the top right, in a
+// label box labelWidth wide.
+void drawGraphBox (juce::Graphics&, juce::Rectangle<float> box, juce::Colour fill, juce::Colour outline, float outlineWidth,
+                   const juce::String& label, juce::Colour labelColour, float labelWidth);
+
+// "+0", "+2", "-1": whole numbers with their sign.
+juce::String signedWhole (int value);
+// The whole percent of a 0..1 value: "70%".
+juce::String wholePercent (double value);
+
+// What a panel draws that does not change with the settings, kept in an image and redrawn only
+// when the panel's size, the display scale or the caller's key (the state the fixed parts show)
+// changed; each paint copies it.
+class CachedChrome
+{
+public:
+    void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& key,
+               const std::function<void (juce::Graphics&)>& paintFixed);
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> size;
+    float scale = 0.0f;
+    juce::String drawnKey;
+};
 } // namespace PanelLook

@@ -1,6 +1,7 @@
 #include "sound/SamplerPanelControls.h"
 
 #include "sound/BuiltInSamplerEngine.h"
+#include "sound/PanelLook.h"
 #include "sound/SamplerSample.h"
 
 #include <algorithm>
@@ -22,15 +23,8 @@ juce::String samplerNoteName (int note)
 
 namespace
 {
-juce::String signedWhole (int value)
-{
-    return value >= 0 ? "+" + juce::String (value) : juce::String (value);
-}
-
-juce::String percent (double value)
-{
-    return juce::String ((int) (value * 100.0)) + "%";
-}
+using PanelLook::signedWhole;
+using PanelLook::wholePercent;
 } // namespace
 
 juce::String samplerControlValueText (int id, const BuiltInSamplerEngine& e)
@@ -51,7 +45,7 @@ juce::String samplerControlValueText (int id, const BuiltInSamplerEngine& e)
         case attack:        return formatSamplerTime (e.getAttack());
         case hold:          return formatSamplerTime (e.getHold());
         case decay:         return formatSamplerTime (e.getDecay());
-        case sustain:       return percent (e.getSustain());
+        case sustain:       return wholePercent (e.getSustain());
         case release:       return formatSamplerTime (e.getRelease());
         case filterPower:   return e.getFilterEnabled() ? "ON" : "OFF";
         case filterType:
@@ -65,7 +59,7 @@ juce::String samplerControlValueText (int id, const BuiltInSamplerEngine& e)
             const double hz = e.getFilterCutoff();
             return hz >= 1000.0 ? juce::String (hz / 1000.0, 1) + "k" : juce::String ((int) hz) + "Hz";
         }
-        case resonance:     return percent (e.getFilterResonance());
+        case resonance:     return wholePercent (e.getFilterResonance());
         default:            return {};
     }
 }

@@ -54,28 +54,18 @@ void BuiltInSamplerPanel::paint (juce::Graphics& g)
 
     followLoadedSample();
 
+    // The fixed parts show the theme's colours and, while files are dragged over, only the header.
     const auto theme = Theme::current();
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const ChromeKey key { getLocalBounds(), scale, fileDragOver, theme.accent.getARGB(), theme.text.getARGB(),
-                          theme.secondary.getARGB(), theme.dim.getARGB() };
-
-    if (chrome.isNull() || ! (key == chromeKey))
+    const juce::String key = juce::String::toHexString ((juce::int64) theme.accent.getARGB()) + juce::String::toHexString ((juce::int64) theme.text.getARGB())
+                             + juce::String::toHexString ((juce::int64) theme.secondary.getARGB()) + juce::String::toHexString ((juce::int64) theme.dim.getARGB())
+                             + (fileDragOver ? "drop" : "");
+    chrome.draw (g, getLocalBounds(), key, [this, W, H] (juce::Graphics& fixed)
     {
-        chromeKey = key;
-        chrome = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (W * scale)), juce::jmax (1, juce::roundToInt (H * scale)), true);
-
-        juce::Graphics cg (chrome);
-        cg.addTransform (juce::AffineTransform::scale (scale));
         chromePass = true;
-        PanelLook::drawBackground (cg, W, H);
-        drawPanel (cg, W, H);
+        PanelLook::drawBackground (fixed, W, H);
+        drawPanel (fixed, W, H);
         chromePass = false;
-    }
-
-    if (scale == 1.0f)
-        g.drawImageAt (chrome, 0, 0);
-    else
-        g.drawImage (chrome, { 0.0f, 0.0f, W, H });
+    });
 
     cells.clear();
     knobs.clear();
@@ -246,12 +236,8 @@ void BuiltInSamplerPanel::drawEnvelopeSection (juce::Graphics& g, float x, float
     if (chromePass)
     {
         drawSection (g, x, S, SW, SH, Colour (0xff2a2210), "ENVELOPE");
-        g.setColour (Colour (0xff1a1808));
-        g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
-        g.setColour (Colour (0xff3a3018));
-        g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
-        text (g, "AHDSR", intBox (gx + GW - 46.0f, GT + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
-              Justification::centredRight);
+        PanelLook::drawGraphBox (g, { gx, GT, GW, GH }, Colour (0xff1a1808), Colour (0xff3a3018), 1.0f, "AHDSR",
+                                 Colour (0xff5a4a28), 42.0f);
         knobRow();
         return;
     }
@@ -318,12 +304,8 @@ void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S
     if (chromePass)
     {
         drawSection (g, x, S, SW, SH, Colour (0xff162840), "FILTER");
-        g.setColour (Colour (0xff0a1420));
-        g.fillRoundedRectangle (gx, GT, GW, GH, 4.0f);
-        g.setColour (Colour (0xff1a3050));
-        g.drawRoundedRectangle (gx, GT, GW, GH, 4.0f, 1.0f);
-        text (g, "RESPONSE", intBox (gx + GW - 66.0f, GT + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
-              Justification::centredRight);
+        PanelLook::drawGraphBox (g, { gx, GT, GW, GH }, Colour (0xff0a1420), Colour (0xff1a3050), 1.0f, "RESPONSE",
+                                 Colour (0xff2a5070), 62.0f);
         controls();
         return;
     }

@@ -1,6 +1,7 @@
 #include "sound/SynthPanelKnobs.h"
 
 #include "sound/BuiltInSynthEngine.h"
+#include "sound/PanelLook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,7 @@ juce::String formatEnvelopeTime (double seconds)
 
 juce::String formatSignedWhole (int value)
 {
-    return value >= 0 ? "+" + juce::String (value) : juce::String (value);
+    return PanelLook::signedWhole (value);
 }
 
 juce::String formatSynthLevel (float dB)
@@ -45,10 +46,7 @@ juce::String formatSynthCutoff (double hz)
 
 namespace
 {
-juce::String percent (double value)
-{
-    return juce::String ((int) (value * 100.0)) + "%";
-}
+using PanelLook::wholePercent;
 
 juce::String degrees (double phase)
 {
@@ -71,17 +69,17 @@ juce::String synthKnobValueText (int index, const BuiltInSynthEngine& e)
         case semitones:   return formatSignedWhole (e.getSemitones());
         case level:       return formatSynthLevel (e.getLevelDb());
         case phase:       return degrees (e.getPhase());
-        case phaseRandom: return percent (e.getPhaseRandom());
+        case phaseRandom: return wholePercent (e.getPhaseRandom());
         case voices:      return juce::String (e.getUnisonVoices());
         case detune:      return juce::String ((int) e.getDetune()) + " ct";
         case attack:      return formatEnvelopeTime (e.getAttack());
         case hold:        return formatEnvelopeTime (e.getHold());
         case decay:       return formatEnvelopeTime (e.getDecay());
-        case sustain:     return percent (e.getSustain());
+        case sustain:     return wholePercent (e.getSustain());
         case release:     return formatEnvelopeTime (e.getRelease());
         case cutoff:      return formatSynthCutoff (e.getFilterCutoff());
-        case resonance:   return percent (e.getFilterResonance());
-        case drive:       return percent (e.getFilterDrive());
+        case resonance:   return wholePercent (e.getFilterResonance());
+        case drive:       return wholePercent (e.getFilterDrive());
         default:          return {};
     }
 }

@@ -53,26 +53,13 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
         return;
     }
 
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (chrome.isNull() || chromeSize != getLocalBounds() || chromeShowsTuning != showTuning || chromeScale != scale)
+    chrome.draw (g, getLocalBounds(), showTuning ? "tuning" : "plain", [this, W, H] (juce::Graphics& fixed)
     {
-        chromeSize = getLocalBounds();
-        chromeShowsTuning = showTuning;
-        chromeScale = scale;
-        chrome = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (W * scale)), juce::jmax (1, juce::roundToInt (H * scale)), true);
-
-        juce::Graphics cg (chrome);
-        cg.addTransform (juce::AffineTransform::scale (scale));
         chromePass = true;
-        PanelLook::drawBackground (cg, W, H);
-        drawSections (cg, W, H);
+        PanelLook::drawBackground (fixed, W, H);
+        drawSections (fixed, W, H);
         chromePass = false;
-    }
-
-    if (scale == 1.0f)
-        g.drawImageAt (chrome, 0, 0);
-    else
-        g.drawImage (chrome, { 0.0f, 0.0f, W, H });
+    });
 
     drawSections (g, W, H);
 }
@@ -438,12 +425,8 @@ float BuiltInSynthPanel::drawEnvelopeContent (juce::Graphics& g, float x, float 
 
     if (chromePass)
     {
-        g.setColour (Colour (0xff1a1808));
-        g.fillRoundedRectangle (gx, t, gw, gh, 4.0f);
-        g.setColour (Colour (0xff3a3018));
-        g.drawRoundedRectangle (gx, t, gw, gh, 4.0f, 1.0f);
-        text (g, "AHDSR", intBox (gx + gw - 46.0f, t + 3.0f, 42.0f, 10.0f), getBoldFont (7.0f), Colour (0xff5a4a28),
-              Justification::centredRight);
+        PanelLook::drawGraphBox (g, { gx, t, gw, gh }, Colour (0xff1a1808), Colour (0xff3a3018), 1.0f, "AHDSR",
+                                 Colour (0xff5a4a28), 42.0f);
     }
     else
     {
@@ -522,12 +505,8 @@ float BuiltInSynthPanel::drawFilterContent (juce::Graphics& g, float x, float t,
 
     if (chromePass)
     {
-        g.setColour (Colour (0xff0a1420));
-        g.fillRoundedRectangle (rx, t, rw, fh, 4.0f);
-        g.setColour (Colour (0xff1a3050));
-        g.drawRoundedRectangle (rx, t, rw, fh, 4.0f, 1.0f);
-        text (g, "RESPONSE", intBox (rx + rw - 66.0f, t + 3.0f, 62.0f, 10.0f), getBoldFont (7.0f), Colour (0xff2a5070),
-              Justification::centredRight);
+        PanelLook::drawGraphBox (g, { rx, t, rw, fh }, Colour (0xff0a1420), Colour (0xff1a3050), 1.0f, "RESPONSE",
+                                 Colour (0xff2a5070), 62.0f);
 
         g.setColour (Colour (0xff0e1828));
         g.fillRoundedRectangle (filterTypeBounds, 3.0f);

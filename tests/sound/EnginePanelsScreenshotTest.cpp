@@ -5,6 +5,7 @@
 #include "sound/SamplerSample.h"
 
 #include "support/MessagePump.h"
+#include "support/ScreenshotReview.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,20 +16,6 @@
 
 namespace
 {
-// With KESTRELUNE_SCREENSHOT_DIR set, the shots are also written there as PNG files to look at.
-void saveForReview (const juce::Image& image, const char* name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("KESTRELUNE_SCREENSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    const auto file = juce::File (dir).getChildFile (juce::String (name) + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (out.openedOk())
-        png.writeImageToStream (image, out);
-}
-
 int distinctColours (const juce::Image& image)
 {
     std::set<juce::uint32> colours;
