@@ -94,6 +94,63 @@ void drawGraphBox (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour f
     text (g, label, labelBox, getBoldFont (7.0f), labelColour, juce::Justification::centredRight);
 }
 
+void drawFilterResponse (juce::Graphics& g, juce::Rectangle<float> box, int type, double cutoffHz, double resonance,
+                         bool on, juce::Colour colour)
+{
+    const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
+    const float mid = y + h / 2.0f;
+    const int n = (int) w;
+
+    juce::Path curve;
+    for (int i = 0; i < n; ++i)
+    {
+        const double u = responseColumnFrequency (i, w) / cutoffHz;
+        const juce::Point<float> point (x + (float) i, mid - (float) filterResponseDb (type, u, resonance) / 24.0f * h * 0.45f);
+        if (i == 0)
+            curve.startNewSubPath (point);
+        else
+            curve.lineTo (point);
+    }
+
+    if (n > 0)
+    {
+        auto area = curve;
+        area.lineTo (x + (float) (n - 1), y + h);
+        area.lineTo (x, y + h);
+        area.closeSubPath();
+        g.setColour (opacity (colour, on ? 0.1f : 0.04f));
+        g.fillPath (area);
+        g.setColour (opacity (colour, on ? 0.7f : 0.25f));
+        g.strokePath (curve, juce::PathStrokeType (1.5f));
+    }
+
+    g.setColour (juce::Colour (0x15ffffff));
+    g.fillRect (x, (float) (int) mid, w, 1.0f);
+    g.setColour (colour.withAlpha ((juce::uint8) 0x4c));
+    g.fillRect ((float) (int) (x + std::log (cutoffHz / 20.0) / std::log (1000.0) * w), y, 1.0f, h);
+}
+
+void drawEnvelopeOutline (juce::Graphics& g, juce::Rectangle<float> box, const EnvelopeSegments& seg, double sustain)
+{
+    const float x = box.getX(), bottom = box.getBottom(), top = box.getY() + 2.0f;
+    const float ys = bottom - (box.getHeight() - 4.0f) * (float) sustain;
+
+    juce::Path outline;
+    outline.startNewSubPath (x, bottom);
+    outline.lineTo (x + seg.attack, top);
+    outline.lineTo (x + seg.decayStart(), top);
+    outline.lineTo (x + seg.sustainStart(), ys);
+    outline.lineTo (x + seg.releaseStart(), ys);
+    outline.lineTo (x + seg.total(), bottom);
+
+    auto filled = outline;
+    filled.closeSubPath();
+    g.setColour (juce::Colour (0x1af59e0b));
+    g.fillPath (filled);
+    g.setColour (juce::Colour (0xccfbbf24));
+    g.strokePath (outline, juce::PathStrokeType (1.8f));
+}
+
 juce::String signedWhole (int value)
 {
     return value >= 0 ? "+" + juce::String (value) : juce::String (value);

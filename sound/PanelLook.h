@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "sound/PanelGraphs.h"
+
 #include <functional>
 
 // Drawing pieces the built-in synth and sampler panels share.
@@ -29,6 +31,16 @@ void drawTab (juce::Graphics&, juce::Rectangle<float> bounds, const juce::String
 // label box labelWidth wide.
 void drawGraphBox (juce::Graphics&, juce::Rectangle<float> box, juce::Colour fill, juce::Colour outline, float outlineWidth,
                    const juce::String& label, juce::Colour labelColour, float labelWidth);
+
+// The voice filter's magnitude response across a box (20 Hz .. 20 kHz left to right, +-24 dB
+// over 0.45 of the height about the middle), filled below and stroked in `colour`, fainter while
+// the filter is off, with the 0 dB line and the cutoff's line.
+void drawFilterResponse (juce::Graphics&, juce::Rectangle<float> box, int filterType, double cutoffHz, double resonance,
+                         bool filterOn, juce::Colour colour);
+
+// The AHDSR outline (rising to 2 px below the top, sustain at its level of the height less 4 px)
+// filled amber below and stroked over.
+void drawEnvelopeOutline (juce::Graphics&, juce::Rectangle<float> box, const EnvelopeSegments& segments, double sustain);
 
 // "+0", "+2", "-1": whole numbers with their sign.
 juce::String signedWhole (int value);

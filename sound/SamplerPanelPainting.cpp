@@ -245,22 +245,8 @@ void BuiltInSamplerPanel::drawEnvelopeSection (juce::Graphics& g, float x, float
     // The shape.
     const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
     const auto seg = envelopeSegments (engine->getAttack(), engine->getHold(), engine->getDecay(), engine->getRelease(), IW);
-    const float bottom = Y0 + IH, top = Y0 + 2.0f;
-    const float ys = bottom - (IH - 4.0f) * (float) engine->getSustain();
-
-    juce::Path shape;
-    shape.startNewSubPath (X0, bottom);
-    shape.lineTo (X0 + seg.attack, top);
-    shape.lineTo (X0 + seg.decayStart(), top);
-    shape.lineTo (X0 + seg.sustainStart(), ys);
-    shape.lineTo (X0 + seg.releaseStart(), ys);
-    shape.lineTo (X0 + seg.total(), bottom);
-    auto filled = shape;
-    filled.closeSubPath();
-    g.setColour (PanelLook::opacity (Colour (amber), 0.1f));
-    g.fillPath (filled);
-    g.setColour (PanelLook::opacity (Colour (0xfffbbf24), 0.8f));
-    g.strokePath (shape, juce::PathStrokeType (1.8f));
+    const float bottom = Y0 + IH;
+    PanelLook::drawEnvelopeOutline (g, { X0, Y0, IW, IH }, seg, engine->getSustain());
 
     const auto letterFont = getRegularFont (7.0f);
     auto letter = [&] (const char* s, float start, float width)
@@ -326,38 +312,8 @@ void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S
     }
 
     // The response curve, drawn whether or not the filter is on.
-    const float IW = GW - 6.0f, IH = GH - 6.0f, X0 = gx + 3.0f, Y0 = GT + 3.0f;
-    const float mid = Y0 + IH / 2.0f;
-    const double cutoffHz = engine->getFilterCutoff();
-    const double res = engine->getFilterResonance();
-    const int type = engine->getFilterType();
-    const int n = (int) IW;
-
-    juce::Path curve;
-    for (int i = 0; i < n; ++i)
-    {
-        const double u = responseColumnFrequency (i, IW) / cutoffHz;
-        const juce::Point<float> point (X0 + (float) i, mid - (float) filterResponseDb (type, u, res) / 24.0f * IH * 0.45f);
-        if (i == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
-    }
-    if (n > 0)
-    {
-        auto area = curve;
-        area.lineTo (X0 + (float) (n - 1), Y0 + IH);
-        area.lineTo (X0, Y0 + IH);
-        area.closeSubPath();
-        g.setColour (PanelLook::opacity (Colour (violet), on ? 0.1f : 0.04f));
-        g.fillPath (area);
-        g.setColour (PanelLook::opacity (Colour (violet), on ? 0.7f : 0.25f));
-        g.strokePath (curve, juce::PathStrokeType (1.5f));
-    }
-    g.setColour (Colour (0x15ffffff));
-    g.fillRect (X0, (float) (int) mid, IW, 1.0f);
-    g.setColour (Colour (0x4ca78bfa));
-    g.fillRect ((float) (int) (std::log (cutoffHz / 20.0) / std::log (1000.0) * IW + X0), Y0, 1.0f, IH);
+    PanelLook::drawFilterResponse (g, { gx + 3.0f, GT + 3.0f, GW - 6.0f, GH - 6.0f }, engine->getFilterType(),
+                                   engine->getFilterCutoff(), engine->getFilterResonance(), on, Colour (violet));
 
     controls();
 }

@@ -447,23 +447,8 @@ void BuiltInSynthPanel::drawEnvelopeShape (juce::Graphics& g, float x, float y, 
     const double sustain = engine->getSustain();
     const auto seg = envelopeSegments (engine->getAttack(), engine->getHold(), engine->getDecay(), engine->getRelease(), bw);
 
-    const float yb = y + bh, yp = y + 2.0f;
-    const float ys = yb - (bh - 4.0f) * (float) sustain;
-
-    juce::Path outline;
-    outline.startNewSubPath (x, yb);
-    outline.lineTo (x + seg.attack, yp);
-    outline.lineTo (x + seg.decayStart(), yp);
-    outline.lineTo (x + seg.sustainStart(), ys);
-    outline.lineTo (x + seg.releaseStart(), ys);
-    outline.lineTo (x + seg.total(), yb);
-
-    auto filled = outline;
-    filled.closeSubPath();
-    g.setColour (Colour (0x1af59e0b));
-    g.fillPath (filled);
-    g.setColour (Colour (0xccfbbf24));
-    g.strokePath (outline, juce::PathStrokeType (1.8f));
+    const float yb = y + bh;
+    PanelLook::drawEnvelopeOutline (g, { x, y, bw, bh }, seg, sustain);
 
     if (const auto voice = followedVoice(); voice && voice->envelopeState != envelopeIdle)
     {
@@ -539,39 +524,6 @@ float BuiltInSynthPanel::drawFilterContent (juce::Graphics& g, float x, float t,
 
 void BuiltInSynthPanel::drawFilterResponse (juce::Graphics& g, float x, float y, float bw, float bh)
 {
-    const double fc = engine->getFilterCutoff();
-    const double r = engine->getFilterResonance();
-    const int type = engine->getFilterType();
-    const bool on = engine->getFilterEnabled();
-    const float ym = y + bh / 2.0f;
-    const float scale = 0.45f * bh / 24.0f;
-
-    juce::Path curve;
-    const int n = (int) bw;
-    for (int i = 0; i < n; ++i)
-    {
-        const double u = responseColumnFrequency (i, bw) / fc;
-        const juce::Point<float> point (x + (float) i, ym - (float) filterResponseDb (type, u, r) * scale);
-        if (i == 0)
-            curve.startNewSubPath (point);
-        else
-            curve.lineTo (point);
-    }
-
-    if (n > 0)
-    {
-        auto area = curve;
-        area.lineTo (x + (float) (n - 1), y + bh);
-        area.lineTo (x, y + bh);
-        area.closeSubPath();
-        g.setColour (Colour (on ? 0x1a3b82f6u : 0x0a3b82f6u));
-        g.fillPath (area);
-        g.setColour (Colour (on ? 0xb23b82f6u : 0x403b82f6u));
-        g.strokePath (curve, juce::PathStrokeType (1.5f));
-    }
-
-    g.setColour (Colour (0x15ffffff));
-    g.fillRect (x, (float) (int) ym, bw, 1.0f);
-    g.setColour (Colour (0x4c3b82f6));
-    g.fillRect ((float) (int) (x + std::log (fc / 20.0) / std::log (1000.0) * bw), y, 1.0f, bh);
+    PanelLook::drawFilterResponse (g, { x, y, bw, bh }, engine->getFilterType(), engine->getFilterCutoff(),
+                                   engine->getFilterResonance(), engine->getFilterEnabled(), Colour (0xff3b82f6));
 }
