@@ -88,6 +88,37 @@ void BM_PaintSamplerPanelTenMinuteSample (benchmark::State& state)
 }
 BENCHMARK (BM_PaintSamplerPanelTenMinuteSample)->Unit (benchmark::kMillisecond);
 
+// The same while the shown range changes at every paint (a pan or zoom drag), so every column
+// is computed afresh; the range alternates between two that both hold the whole ten minutes.
+void BM_PaintSamplerPanelTenMinuteSampleRangeChanging (benchmark::State& state)
+{
+    ensureGui();
+    BuiltInSamplerEngine engine;
+    engine.replaceSample (makeTenMinuteSample());
+    engine.setLoopMode (1);
+
+    BuiltInSamplerPanel panel;
+    panel.setEngine (engine);
+    panel.setSize (panelWidth, panelHeight);
+    juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
+    {
+        juce::Graphics g (image);
+        panel.paint (g);
+    }
+
+    bool shifted = false;
+    for (auto _ : state)
+    {
+        shifted = ! shifted;
+        panel.viewStart = shifted ? 1 : 0;
+        panel.viewEnd = shifted ? tenMinutes : 0;
+        juce::Graphics g (image);
+        panel.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+    }
+}
+BENCHMARK (BM_PaintSamplerPanelTenMinuteSampleRangeChanging)->Unit (benchmark::kMillisecond);
+
 // Building the overview once per loaded sample.
 void BM_WaveformOverviewBuildTenMinutes (benchmark::State& state)
 {

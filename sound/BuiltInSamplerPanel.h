@@ -134,7 +134,9 @@ private:
     // bodies and labels) is drawn once and copied on every paint; the drawing steps draw only
     // their fixed parts while chromePass is set and only the rest otherwise.
     bool chromePass = false;
-    PanelLook::CachedChrome chrome;
+    PanelLook::CachedLayer chrome;
+    // The waveform's columns for the shown range of the current sample.
+    PanelLook::CachedLayer waveLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSamplerPanel)
 };

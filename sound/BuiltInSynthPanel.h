@@ -107,7 +107,7 @@ private:
     // copied on every paint; the drawing steps draw only their fixed parts while chromePass is
     // set and only their changing parts otherwise.
     bool chromePass = false;
-    PanelLook::CachedChrome chrome;
+    PanelLook::CachedLayer chrome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

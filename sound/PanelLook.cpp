@@ -161,27 +161,28 @@ juce::String wholePercent (double value)
     return juce::String ((int) (value * 100.0)) + "%";
 }
 
-void CachedChrome::draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& key,
-                         const std::function<void (juce::Graphics&)>& paintFixed)
+void CachedLayer::draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& key, bool opaque,
+                        const std::function<void (juce::Graphics&)>& paintFixed)
 {
     const float currentScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const float w = (float) bounds.getWidth(), h = (float) bounds.getHeight();
 
-    if (image.isNull() || size != bounds || scale != currentScale || drawnKey != key)
+    if (image.isNull() || drawnArea != area || scale != currentScale || drawnKey != key)
     {
-        size = bounds;
+        drawnArea = area;
         scale = currentScale;
         drawnKey = key;
-        image = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (w * scale)), juce::jmax (1, juce::roundToInt (h * scale)), true);
+        image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, juce::roundToInt (area.getWidth() * scale)),
+                             juce::jmax (1, juce::roundToInt (area.getHeight() * scale)), true);
 
-        juce::Graphics fixed (image);
-        fixed.addTransform (juce::AffineTransform::scale (scale));
-        paintFixed (fixed);
+        juce::Graphics layer (image);
+        layer.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (scale));
+        paintFixed (layer);
     }
 
-    if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
+    const bool whole = area.getX() == (float) (int) area.getX() && area.getY() == (float) (int) area.getY();
+    if (scale == 1.0f && whole)
+        g.drawImageAt (image, (int) area.getX(), (int) area.getY());
     else
-        g.drawImage (image, { 0.0f, 0.0f, w, h });
+        g.drawImage (image, area);
 }
 } // namespace PanelLook

@@ -47,18 +47,18 @@ juce::String signedWhole (int value);
 // The whole percent of a 0..1 value: "70%".
 juce::String wholePercent (double value);
 
-// What a panel draws that does not change with the settings, kept in an image and redrawn only
-// when the panel's size, the display scale or the caller's key (the state the fixed parts show)
-// changed; each paint copies it.
-class CachedChrome
+// Drawing kept in an image and redrawn only when its area, the display scale or the caller's key
+// (the state the drawing shows) changed; each paint copies it. paintFixed draws in the panel's
+// own coordinates; an opaque layer covers its whole area.
+class CachedLayer
 {
 public:
-    void draw (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& key,
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& key, bool opaque,
                const std::function<void (juce::Graphics&)>& paintFixed);
 
 private:
     juce::Image image;
-    juce::Rectangle<int> size;
+    juce::Rectangle<float> drawnArea;
     float scale = 0.0f;
     juce::String drawnKey;
 };

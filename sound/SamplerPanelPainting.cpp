@@ -59,7 +59,7 @@ void BuiltInSamplerPanel::paint (juce::Graphics& g)
     const juce::String key = juce::String::toHexString ((juce::int64) theme.accent.getARGB()) + juce::String::toHexString ((juce::int64) theme.text.getARGB())
                              + juce::String::toHexString ((juce::int64) theme.secondary.getARGB()) + juce::String::toHexString ((juce::int64) theme.dim.getARGB())
                              + (fileDragOver ? "drop" : "");
-    chrome.draw (g, getLocalBounds(), key, [this, W, H] (juce::Graphics& fixed)
+    chrome.draw (g, getLocalBounds().toFloat(), key, true, [this, W, H] (juce::Graphics& fixed)
     {
         chromePass = true;
         PanelLook::drawBackground (fixed, W, H);
@@ -401,34 +401,41 @@ void BuiltInSamplerPanel::drawWaveform (juce::Graphics& g, float x, float y, flo
     if (span <= 0 || columns <= 0)
         return;
 
-    const int step = std::max (span / columns, 1);
-    const float mid = y + h / 2.0f;
     const auto accent = Theme::current().accent;
+    const juce::String key = juce::String (shownSampleGeneration) + "/" + juce::String (viewStart) + "/" + juce::String (viewEnd)
+                             + "/" + juce::String::toHexString ((juce::int64) accent.getARGB());
 
-    juce::Path upper, lower;
-    upper.startNewSubPath (x, mid);
-    lower.startNewSubPath (x, mid);
-    for (int i = 0; i < columns; ++i)
+    // The columns change only with the shown range, so repaints between edits copy them.
+    waveLayer.draw (g, { x, y, w, h }, key, false, [&] (juce::Graphics& layer)
     {
-        const int first = std::clamp ((int) ((double) i / (double) w * (double) span) + viewStart, 0, numSamples - 1);
-        const int last = std::min (first + step, numSamples);
-        const auto r = overview.rangeIncludingZero (first, last);
-        upper.lineTo (x + (float) i, mid - r.max * h * 0.45f);
-        lower.lineTo (x + (float) i, mid - r.min * h * 0.45f);
-    }
-    upper.lineTo (x + w, mid);
-    lower.lineTo (x + w, mid);
-    upper.closeSubPath();
-    lower.closeSubPath();
+        const int step = std::max (span / columns, 1);
+        const float mid = y + h / 2.0f;
 
-    g.setColour (accent.withAlpha ((juce::uint8) 0x40));
-    g.fillPath (upper);
-    g.fillPath (lower);
-    g.setColour (accent.withAlpha ((juce::uint8) 0xb2));
-    g.strokePath (upper, juce::PathStrokeType (1.0f));
-    g.strokePath (lower, juce::PathStrokeType (1.0f));
-    g.setColour (accent.withAlpha ((juce::uint8) 0x26));
-    g.drawLine (x, mid, x + w, mid, 0.5f);
+        juce::Path upper, lower;
+        upper.startNewSubPath (x, mid);
+        lower.startNewSubPath (x, mid);
+        for (int i = 0; i < columns; ++i)
+        {
+            const int first = std::clamp ((int) ((double) i / (double) w * (double) span) + viewStart, 0, numSamples - 1);
+            const int last = std::min (first + step, numSamples);
+            const auto r = overview.rangeIncludingZero (first, last);
+            upper.lineTo (x + (float) i, mid - r.max * h * 0.45f);
+            lower.lineTo (x + (float) i, mid - r.min * h * 0.45f);
+        }
+        upper.lineTo (x + w, mid);
+        lower.lineTo (x + w, mid);
+        upper.closeSubPath();
+        lower.closeSubPath();
+
+        layer.setColour (accent.withAlpha ((juce::uint8) 0x40));
+        layer.fillPath (upper);
+        layer.fillPath (lower);
+        layer.setColour (accent.withAlpha ((juce::uint8) 0xb2));
+        layer.strokePath (upper, juce::PathStrokeType (1.0f));
+        layer.strokePath (lower, juce::PathStrokeType (1.0f));
+        layer.setColour (accent.withAlpha ((juce::uint8) 0x26));
+        layer.drawLine (x, mid, x + w, mid, 0.5f);
+    });
 
     drawMarkers (g, x, y, w, h, sample);
 }

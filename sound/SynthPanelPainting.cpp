@@ -53,7 +53,7 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
         return;
     }
 
-    chrome.draw (g, getLocalBounds(), showTuning ? "tuning" : "plain", [this, W, H] (juce::Graphics& fixed)
+    chrome.draw (g, getLocalBounds().toFloat(), showTuning ? "tuning" : "plain", true, [this, W, H] (juce::Graphics& fixed)
     {
         chromePass = true;
         PanelLook::drawBackground (fixed, W, H);
