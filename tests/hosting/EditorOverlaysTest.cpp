@@ -92,3 +92,15 @@ TEST_F (EditorOverlaysTest, RoutingDialogCoversTheEditorAndEveryClickApplies)
     EXPECT_NE (editor->routingDialog, nullptr);
     EXPECT_EQ (editor->routingDialog->bendRange, 24);
 }
+
+TEST_F (EditorOverlaysTest, PanelsPassTheSpaceBarToTheEditorAndNothingElse)
+{
+    const juce::KeyPress space (juce::KeyPress::spaceKey), other ('a', {}, 'a');
+    EXPECT_EQ (editor->synthPanel.keyPressed (space), editor->keyPressed (space));
+    EXPECT_TRUE (editor->samplerPanel.keyPressed (space));
+    EXPECT_FALSE (editor->synthPanel.keyPressed (other));
+    EXPECT_FALSE (editor->samplerPanel.keyPressed (other));
+
+    BuiltInSynthPanel loose;
+    EXPECT_FALSE (loose.keyPressed (space)); // no editor above it
+}

@@ -142,7 +142,9 @@ TEST_F (ScanPathsTest, RemovalGoesThroughTheApplyHookAndStartFolderIsVst3OrHome)
     const auto vst3 = home.getChildFile (".vst3");
     const bool hadVst3 = vst3.isDirectory();
     if (! hadVst3)
+    {
         EXPECT_EQ (ScanPathsMenu::chooserStartFolder(), home);
+    }
     ASSERT_TRUE (vst3.createDirectory());
     EXPECT_EQ (ScanPathsMenu::chooserStartFolder(), vst3);
     if (! hadVst3)

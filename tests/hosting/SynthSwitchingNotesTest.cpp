@@ -104,7 +104,9 @@ TEST_P (SynthSwitchingNotesTest, TheEngineSwitchedAwayFromEndsEveryNote)
     EXPECT_EQ (countNoteOns (engines.of (c.second, cutAt)), 0);
 
     if (c.first == Engine::builtInSynth)
+    {
         EXPECT_FALSE (voicesStillHeld (processor->builtInSynth));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -119,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P (
         Switch { "Switch Synth? confirmed", false, [] (SynthViews& v) { clearSynthChoice (v); }, Engine::builtInSynth, Engine::none },
         Switch { "browser's built-in entry from the sampler", true, [] (SynthViews& v) { useBuiltInSynthFromBrowser (v); },
                  Engine::builtInSampler, Engine::builtInSynth }),
-    [] (const ::testing::TestParamInfo<Switch>& info)
+    [] (const ::testing::TestParamInfo<Switch>& test)
     {
-        juce::String name (info.param.name);
+        juce::String name (test.param.name);
         return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
     });

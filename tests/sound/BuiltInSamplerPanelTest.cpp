@@ -340,3 +340,31 @@ TEST (WaveformOverview, RangesMatchAFullScan)
     EXPECT_EQ (empty.min, 0.0f);
     EXPECT_EQ (empty.max, 0.0f);
 }
+
+TEST_F (SamplerPanelTest, RootMenuResultsAndTabs)
+{
+    panel.handleRootMenuResult (128); // no sample: nothing to re-root
+    EXPECT_EQ (engine.getCurrentSample(), nullptr);
+
+    loadSquare (4000);
+    const struct { int result; int root; } cases[] = { { 128, 127 }, { 1, 0 }, { 0, 0 }, { 61, 60 } };
+    for (const auto& c : cases)
+    {
+        panel.handleRootMenuResult (c.result);
+        EXPECT_EQ (sample().rootNote.load(), c.root) << c.result;
+    }
+
+    int switched = 0;
+    panel.onSwitchToSynth = [&] { ++switched; };
+    panel.pointerDown ({ panel.synthTabBounds.getCentreX(), panel.synthTabBounds.getCentreY() });
+    panel.pointerDown ({ panel.samplerTabBounds.getCentreX(), panel.samplerTabBounds.getCentreY() });
+    EXPECT_EQ (switched, 1);
+
+    BuiltInSamplerPanel bare;
+    bare.setSize (900, 600);
+    juce::Image image (juce::Image::ARGB, 900, 600, true);
+    juce::Graphics g (image);
+    bare.paint (g);
+    EXPECT_TRUE (bare.loadButtonBounds.isEmpty());
+    EXPECT_TRUE (bare.cells.empty());
+}
