@@ -74,17 +74,26 @@ void BM_PaintSynthPanel (benchmark::State& state)
 }
 BENCHMARK (BM_PaintSynthPanel)->Unit (benchmark::kMillisecond);
 
+// The sampler with a ten-minute sample, looping, shown whole in its panel.
+struct TenMinuteSampler
+{
+    TenMinuteSampler()
+    {
+        ensureGui();
+        engine.replaceSample (makeTenMinuteSample());
+        engine.setLoopMode (1);
+        panel.setEngine (engine);
+        panel.setSize (panelWidth, panelHeight);
+    }
+
+    BuiltInSamplerEngine engine;
+    BuiltInSamplerPanel panel;
+};
+
 void BM_PaintSamplerPanelTenMinuteSample (benchmark::State& state)
 {
-    ensureGui();
-    BuiltInSamplerEngine engine;
-    engine.replaceSample (makeTenMinuteSample());
-    engine.setLoopMode (1);
-
-    BuiltInSamplerPanel panel;
-    panel.setEngine (engine);
-    panel.setSize (panelWidth, panelHeight);
-    paintRepeatedly (state, panel);
+    TenMinuteSampler sampler;
+    paintRepeatedly (state, sampler.panel);
 }
 BENCHMARK (BM_PaintSamplerPanelTenMinuteSample)->Unit (benchmark::kMillisecond);
 
@@ -92,14 +101,8 @@ BENCHMARK (BM_PaintSamplerPanelTenMinuteSample)->Unit (benchmark::kMillisecond);
 // is computed afresh; the range alternates between two that both hold the whole ten minutes.
 void BM_PaintSamplerPanelTenMinuteSampleRangeChanging (benchmark::State& state)
 {
-    ensureGui();
-    BuiltInSamplerEngine engine;
-    engine.replaceSample (makeTenMinuteSample());
-    engine.setLoopMode (1);
-
-    BuiltInSamplerPanel panel;
-    panel.setEngine (engine);
-    panel.setSize (panelWidth, panelHeight);
+    TenMinuteSampler sampler;
+    auto& panel = sampler.panel;
     juce::Image image (juce::Image::ARGB, panelWidth, panelHeight, true);
     {
         juce::Graphics g (image);

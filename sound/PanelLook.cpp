@@ -151,6 +151,24 @@ void drawEnvelopeOutline (juce::Graphics& g, juce::Rectangle<float> box, const E
     g.strokePath (outline, juce::PathStrokeType (1.8f));
 }
 
+void drawFilterSwitch (juce::Graphics& g, float x, float y, bool on)
+{
+    g.setColour (juce::Colour (on ? 0xff22c55eu : 0xff2d3a4fu));
+    g.fillRoundedRectangle (x, y, 13.0f, 13.0f, 2.5f);
+    g.setColour (juce::Colour (0xff475569));
+    g.drawRoundedRectangle (x, y, 13.0f, 13.0f, 2.5f, 1.0f);
+
+    if (on)
+    {
+        juce::Path tick;
+        tick.startNewSubPath (x + 2.5f, y + 6.5f);
+        tick.lineTo (x + 5.2f, y + 10.0f);
+        tick.lineTo (x + 10.5f, y + 2.5f);
+        g.setColour (juce::Colours::white);
+        g.strokePath (tick, juce::PathStrokeType (1.5f));
+    }
+}
+
 juce::String signedWhole (int value)
 {
     return value >= 0 ? "+" + juce::String (value) : juce::String (value);

@@ -42,6 +42,9 @@ void drawFilterResponse (juce::Graphics&, juce::Rectangle<float> box, int filter
 // filled amber below and stroked over.
 void drawEnvelopeOutline (juce::Graphics&, juce::Rectangle<float> box, const EnvelopeSegments& segments, double sustain);
 
+// The 13-px filter on/off box beside a FILTER title at (x, y): green with a white tick when on.
+void drawFilterSwitch (juce::Graphics&, float x, float y, bool on);
+
 // "+0", "+2", "-1": whole numbers with their sign.
 juce::String signedWhole (int value);
 // The whole percent of a 0..1 value: "70%".

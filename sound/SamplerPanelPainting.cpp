@@ -297,19 +297,7 @@ void BuiltInSamplerPanel::drawFilterSection (juce::Graphics& g, float x, float S
     }
 
     // The power box beside the centred title.
-    g.setColour (Colour (on ? 0xff22c55eu : 0xff2d3a4fu));
-    g.fillRoundedRectangle (px, py, 13.0f, 13.0f, 2.5f);
-    g.setColour (Colour (0xff475569));
-    g.drawRoundedRectangle (px, py, 13.0f, 13.0f, 2.5f, 1.0f);
-    if (on)
-    {
-        juce::Path tick;
-        tick.startNewSubPath (px + 2.5f, py + 6.5f);
-        tick.lineTo (px + 5.2f, py + 10.0f);
-        tick.lineTo (px + 10.5f, py + 2.5f);
-        g.setColour (juce::Colours::white);
-        g.strokePath (tick, juce::PathStrokeType (1.5f));
-    }
+    PanelLook::drawFilterSwitch (g, px, py, on);
 
     // The response curve, drawn whether or not the filter is on.
     PanelLook::drawFilterResponse (g, { gx + 3.0f, GT + 3.0f, GW - 6.0f, GH - 6.0f }, engine->getFilterType(),

@@ -175,23 +175,7 @@ void BuiltInSynthPanel::drawFilterSwitch (juce::Graphics& g, float x, float y, f
     if (chromePass)
         return;
 
-    const bool on = engine->getFilterEnabled();
-    const Rectangle<float> box (bx, y + 4.5f, 13.0f, 13.0f);
-
-    g.setColour (Colour (on ? 0xff22c55eu : 0xff2d3a4fu));
-    g.fillRoundedRectangle (box, 2.5f);
-    g.setColour (Colour (0xff475569));
-    g.drawRoundedRectangle (box, 2.5f, 1.0f);
-
-    if (on)
-    {
-        juce::Path tick;
-        tick.startNewSubPath (bx + 2.5f, y + 11.0f);
-        tick.lineTo (bx + 5.2f, y + 14.5f);
-        tick.lineTo (bx + 10.5f, y + 7.0f);
-        g.setColour (juce::Colours::white);
-        g.strokePath (tick, juce::PathStrokeType (1.5f));
-    }
+    PanelLook::drawFilterSwitch (g, bx, y + 4.5f, engine->getFilterEnabled());
 }
 
 void BuiltInSynthPanel::drawKnob (juce::Graphics& g, float cx, float t, int knobIndex)
