@@ -6,6 +6,7 @@
 #include "hosting/MpeRecordingDialog.h"
 #include "hosting/browser/MpeGuideDialog.h"
 #include "hosting/RoutingDialog.h"
+#include "hosting/ScanPathsMenu.h"
 #include "sound/AudioExportWindow.h"
 
 
@@ -135,19 +136,33 @@ void KestreluneAudioProcessorEditor::exportAudioFile()
 
 void KestreluneAudioProcessorEditor::showSynthMenu()
 {
-    ::showSynthMenu (processor, &synthBrowser.browseButton, [safe = SafeEditor (this)] (int id)
-    {
-        if (safe == nullptr)
-            return;
+    ::showSynthMenu (processor, *synthMenuScans, &synthBrowser.browseButton,
+                     [safe = SafeEditor (this)] (const SynthMenuModel& menu, int id)
+                     {
+                         if (safe == nullptr)
+                             return;
 
-        auto views = safe->makeSynthViews();
-        handleSynthMenuResult (views, id);
-    });
+                         auto views = safe->makeSynthViews();
+                         handleSynthMenuResult (views, menu, id);
+                     });
 }
 
 void KestreluneAudioProcessorEditor::showScanPathsMenu()
 {
-    ::showScanPathsMenu (&synthBrowser.settingsButton, [] (int id) { handleScanPathsMenuResult (id); });
+    ScanPathsMenu::show (&synthBrowser.settingsButton, [safe = SafeEditor (this)] (int id)
+    {
+        if (safe == nullptr)
+            return;
+
+        // A menu scan reads the folder list: an edit waits until it has finished.
+        ScanPathsMenu::handleResult (id, [safe] (std::function<void()> edit)
+        {
+            if (safe != nullptr)
+                safe->synthMenuScans->whenIdle (std::move (edit));
+            else
+                edit();
+        });
+    });
 }
 
 void KestreluneAudioProcessorEditor::loadHostedPluginFile (const juce::String& path)
@@ -171,37 +186,35 @@ void KestreluneAudioProcessorEditor::onHostedPluginLoaded (bool ok, const juce::
 void KestreluneAudioProcessorEditor::showRoutingDialog()
 {
     // The plug-in's native window would sit on top of the dialog.
-    if (synthBrowser.pluginEditor != nullptr)
-    {
-        synthBrowser.pluginEditorHidden = true;
-        synthBrowser.syncPluginEditorVisibility();
-    }
-
     if (routingDialog == nullptr)
     {
         routingDialog = std::make_unique<RoutingDialog> (processor);
         routingDialog->onChange = [this]
         {
             routingDialog->applyToProcessor();
-            synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
+            repaint();
         };
-        routingDialog->onClose = [this]
-        {
-            routingDialog->setVisible (false);
-
-            if (guideOverlay == nullptr)
-            {
-                synthBrowser.pluginEditorHidden = false;
-                synthBrowser.syncPluginEditorVisibility();
-            }
-        };
+        routingDialog->onClose = [this] { closeRoutingDialog(); };
         addChildComponent (*routingDialog);
     }
 
+    pluginWindowCover.opened (routingDialog.get());
     routingDialog->syncFromProcessor();
     routingDialog->setBounds (getLocalBounds());
     routingDialog->setVisible (true);
     routingDialog->toFront (true);
+}
+
+void KestreluneAudioProcessorEditor::closeRoutingDialog()
+{
+    repaint();
+    if (routingDialog == nullptr)
+        return;
+
+    // Deleted after the click that closed it has been handled.
+    pluginWindowCover.closed (routingDialog.get());
+    removeChildComponent (routingDialog.get());
+    juce::MessageManager::callAsync ([dialog = std::shared_ptr<RoutingDialog> (std::move (routingDialog))] {});
 }
 
 void KestreluneAudioProcessorEditor::showMpeRecordingDialog()
@@ -235,14 +248,11 @@ void KestreluneAudioProcessorEditor::confirmSynthSwitch()
 
 void KestreluneAudioProcessorEditor::showMpeGuide (const juce::String& synthName, const juce::String& guideText)
 {
-    if (synthBrowser.pluginEditor != nullptr && synthBrowser.pluginEditorAttached)
-    {
-        synthBrowser.pluginEditor->setVisible (false);
-        synthBrowser.pluginEditorHidden = true;
-    }
-
     if (guideOverlay != nullptr)
+    {
+        pluginWindowCover.closed (guideOverlay.get());
         removeChildComponent (guideOverlay.get());
+    }
 
     auto card = std::make_unique<MpeGuideDialog> (synthName, guideText);
     card->onClose = [safe = SafeEditor (this)]
@@ -252,6 +262,7 @@ void KestreluneAudioProcessorEditor::showMpeGuide (const juce::String& synthName
     };
 
     guideOverlay = std::move (card);
+    pluginWindowCover.opened (guideOverlay.get());
     addAndMakeVisible (*guideOverlay);
     guideOverlay->setBounds (0, 0, getWidth(), getHeight());
     guideOverlay->grabKeyboardFocus();
@@ -266,13 +277,8 @@ void KestreluneAudioProcessorEditor::closeGuideOverlay()
 {
     if (guideOverlay != nullptr)
     {
+        pluginWindowCover.closed (guideOverlay.get());
         removeChildComponent (guideOverlay.get());
         guideOverlay.reset();
-    }
-
-    if (synthBrowser.pluginEditor != nullptr && synthBrowser.pluginEditorHidden)
-    {
-        synthBrowser.pluginEditorHidden = false;
-        synthBrowser.syncPluginEditorVisibility();
     }
 }

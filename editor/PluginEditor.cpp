@@ -284,15 +284,11 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthPanel.setEngine (processor.builtInSynth);
     synthPanel.repaint();
-    synthPanel.onClose = [this] { auto views = makeSynthViews(); closeBuiltInSynthPanel (views); };
     synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
-    synthPanel.onOpenRouting = [this] { showRoutingDialog(); };
-    synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
 
     addChildComponent (samplerPanel);
     samplerPanel.setEngine (processor.builtInSampler);
     samplerPanel.repaint();
-    samplerPanel.onClose = [this] { auto views = makeSynthViews(); closeSamplerPanel (views); };
     samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
 
     // 12.
@@ -311,6 +307,13 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
         synthBrowser.repaint();
 
     synthBrowser.catalog = &processor.getPluginCatalog();
+    synthMenuScans = std::make_unique<SynthMenuScans> (processor.getPluginCatalog());
+    pluginWindowCover.setPluginWindowHidden = [this] (bool hidden)
+    {
+        synthBrowser.pluginEditorHidden = hidden;
+        if (synthBrowser.pluginEditor != nullptr && (hidden || synthBrowser.pluginEditorAttached))
+            synthBrowser.pluginEditor->setVisible (! hidden);
+    };
     synthBrowser.catalog->onCompatListUpdated = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)]
     {
         if (safeBrowser != nullptr)
@@ -334,7 +337,12 @@ SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
     return SynthViews { processor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
-                        [this] (const juce::String& path) { loadHostedPluginFile (path); } };
+                        [this] (const juce::String& path) { loadHostedPluginFile (path); },
+                        [this]
+                        {
+                            // A deep scan, then the menu again with what it found.
+                            synthMenuScans->run (SynthMenuScans::Kind::deep, [this] { showSynthMenu(); });
+                        } };
 }
 
 void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)

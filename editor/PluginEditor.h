@@ -10,6 +10,7 @@
 #include "engine/NoteData.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
+#include "hosting/PluginWindowCover.h"
 #include "hosting/SynthMenus.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "pianoroll/view/ProcessorRollLink.h"
@@ -108,6 +109,7 @@ public:
     void showParameterAutomationHelp();
     void confirmSynthSwitch();
     void closeGuideOverlay();
+    void closeRoutingDialog();
 
     //==============================================================================
     // Replaces the space-bar forwarder (tests); the default is the platform's.
@@ -164,6 +166,10 @@ public:
     ParamMappingStrip paramStrip;
     std::unique_ptr<RoutingDialog> routingDialog;
     std::unique_ptr<juce::Component> guideOverlay;
+    // Keeps the hosted plug-in's window hidden while the routing dialog or a guide is open.
+    PluginWindowCover pluginWindowCover;
+    // The synth menu's scans of the catalogue, off the message thread.
+    std::unique_ptr<SynthMenuScans> synthMenuScans;
     UpdateBanner updateBanner;
 
     // The document and note-file commands with the two chooser slots (open-type and

@@ -61,6 +61,14 @@ void RoutingDialog::layoutHitAreas()
         rangeButtonBounds[i] = { cx + 174.0f + 46.0f * (float) i, cy + 198.0f, 42.0f, 24.0f };
 }
 
+void RoutingDialog::close()
+{
+    // The owner may delete the dialog from inside the callback: it runs from a copy, and
+    // nothing of the dialog is touched after it.
+    if (auto callback = onClose)
+        callback();
+}
+
 void RoutingDialog::changed()
 {
     if (onChange)
@@ -78,8 +86,7 @@ void RoutingDialog::mouseDown (const juce::MouseEvent& event)
 
     if (closeBounds.contains (p) || ! cardBounds.contains (p))
     {
-        if (onClose)
-            onClose();
+        close();
         return;
     }
 
@@ -105,8 +112,7 @@ bool RoutingDialog::keyPressed (const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::escapeKey
         && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
-        if (onClose)
-            onClose();
+        close();
         return true;
     }
 

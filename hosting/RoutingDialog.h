@@ -46,6 +46,7 @@ public:
 
 private:
     void changed();
+    void close();
     void layoutHitAreas();
 
     KestreluneAudioProcessor& processor;

@@ -1,6 +1,5 @@
 #include "hosting/SynthMenus.h"
 
-#include "editor/AppSettings.h"
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
@@ -63,41 +62,45 @@ void showPopupAt (juce::PopupMenu menu, juce::Component* target, std::function<v
 } // namespace
 
 //==============================================================================
-juce::PopupMenu buildSynthMenu (KestreluneAudioProcessor& processor)
+SynthMenuState readSynthMenuState (KestreluneAudioProcessor& processor, const SynthMenuScans& scans)
 {
-    const bool loaded = processor.pluginHost.isPluginLoaded();
-    const bool builtIn = processor.builtInActive.load();
-    const bool sampler = processor.samplerSelected.load();
+    SynthMenuState state;
+    state.builtInActive = processor.builtInActive.load();
+    state.samplerSelected = processor.samplerSelected.load();
+    state.pluginLoaded = processor.pluginHost.isPluginLoaded();
+    state.pluginName = state.pluginLoaded ? processor.pluginHost.getPluginName() : juce::String();
+    state.hasFullScan = scans.hasFullScan();
+    state.entries = scans.entries();
+    return state;
+}
 
-    juce::PopupMenu menu;
-    const juce::String synthText = "Kestrelune Synth (WIP)";
-    const juce::String samplerText = "Kestrelune Sampler (WIP)";
-    menu.addItem (SynthMenuIds::builtInSynth, (builtIn && ! sampler && ! loaded ? checkMark : juce::String()) + synthText);
-    menu.addItem (SynthMenuIds::sampler, (sampler ? checkMark : juce::String()) + samplerText);
-    menu.addSeparator();
-    menu.addItem (SynthMenuIds::browse, "Browse for VST3...");
+void showSynthMenu (KestreluneAudioProcessor& processor, SynthMenuScans& scans, juce::Component* target,
+                    std::function<void (const SynthMenuModel&, int)> onResult)
+{
+    juce::Component::SafePointer<juce::Component> safeTarget (target);
 
-    if (loaded)
+    scans.run (SynthMenuScans::Kind::quick, [&processor, &scans, safeTarget, onResult]
     {
-        menu.addSeparator();
-        menu.addItem (SynthMenuIds::unload, "Unload: " + processor.pluginHost.getPluginName());
-    }
-
-    return menu;
+        // The menu keeps what it lists: its result is read against this model, not against
+        // the catalogue as a later scan may have left it.
+        auto menu = std::make_shared<SynthMenuModel> (buildSynthMenuModel (readSynthMenuState (processor, scans)));
+        showPopupAt (menu->toPopupMenu(), safeTarget.getComponent(), [menu, onResult] (int id)
+        {
+            if (onResult)
+                onResult (*menu, id);
+        });
+    });
 }
 
-void showSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)
-{
-    showPopupAt (buildSynthMenu (processor), target, std::move (onResult));
-}
-
-void handleSynthMenuResult (SynthViews& views, int id)
+void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int id)
 {
     auto& processor = views.processor;
+    const auto action = synthMenuActionFor (menu, id);
+    using Kind = SynthMenuAction::Kind;
 
-    switch (id)
+    switch (action.kind)
     {
-        case SynthMenuIds::builtInSynth:
+        case Kind::useBuiltInSynth:
             closeAndUnload (views);
             processor.builtInActive.store (true);
             processor.samplerSelected.store (false);
@@ -107,7 +110,7 @@ void handleSynthMenuResult (SynthViews& views, int id)
             setActiveTab (views, 1);
             break;
 
-        case SynthMenuIds::sampler:
+        case Kind::useSampler:
             closeAndUnload (views);
             processor.builtInActive.store (true);
             processor.samplerSelected.store (true);
@@ -120,7 +123,7 @@ void handleSynthMenuResult (SynthViews& views, int id)
             setActiveTab (views, 1);
             break;
 
-        case SynthMenuIds::browse:
+        case Kind::browse:
             browseForVst3Plugin ([requestLoad = views.requestLoad] (const juce::String& path)
                                  {
                                      if (requestLoad)
@@ -128,13 +131,23 @@ void handleSynthMenuResult (SynthViews& views, int id)
                                  });
             break;
 
-        case SynthMenuIds::unload:
+        case Kind::unload:
             closeAndUnload (views);
             setTabText (views, "Synth");
             repaintEditor (views);
             break;
 
-        default:
+        case Kind::scan:
+            if (views.rescan)
+                views.rescan();
+            break;
+
+        case Kind::loadPlugin:
+            if (views.requestLoad)
+                views.requestLoad (action.path);
+            break;
+
+        case Kind::nothing:
             break;
     }
 }
@@ -150,7 +163,7 @@ void browseForVst3Plugin (std::function<void (const juce::String& path)> onChose
                           {
                               const auto path = fc.getResult().getFullPathName();
                               if (path.isNotEmpty() && onChosen)
-                                  onChosen (path);
+                                  onChosen (vst3BundleFor (juce::File (path)).getFullPathName());
                           });
 }
 
@@ -274,21 +287,10 @@ void switchBuiltInPanel (SynthViews& views, bool toSampler)
     views.paramStrip.setSynthInfo (toSampler ? samplerName : builtInSynthName, builtInNotes, 0);
     repaintEditor (views);
 }
-
-// Closing a built-in panel goes back to the browser; the built-in engine keeps sounding.
-void closeBuiltInPanel (SynthViews& views, juce::Component& panel)
-{
-    panel.setVisible (false);
-    views.paramStrip.setVisible (false);
-    views.browser.setVisible (true);
-    repaintEditor (views);
-}
 } // namespace
 
 void switchToSampler (SynthViews& views)        { switchBuiltInPanel (views, true); }
 void switchToBuiltInSynth (SynthViews& views)   { switchBuiltInPanel (views, false); }
-void closeBuiltInSynthPanel (SynthViews& views) { closeBuiltInPanel (views, views.synthPanel); }
-void closeSamplerPanel (SynthViews& views)      { closeBuiltInPanel (views, views.samplerPanel); }
 
 //==============================================================================
 void showUnloadSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)
@@ -337,92 +339,4 @@ void clearSynthChoice (SynthViews& views)
     if (views.editor != nullptr)
         views.editor->resized();
     repaintEditor (views);
-}
-
-//==============================================================================
-juce::StringArray getDefaultVst3Folders()
-{
-    return { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getFullPathName(),
-             "/usr/lib/vst3", "/usr/local/lib/vst3" };
-}
-
-juce::PopupMenu buildScanPathsMenu()
-{
-    return buildScanPathsMenu (AppSettings::getInstance().customScanPaths);
-}
-
-juce::PopupMenu buildScanPathsMenu (const juce::StringArray& custom)
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("VST3 Scan Paths");
-
-    for (const auto& folder : getDefaultVst3Folders())
-        menu.addItem (-1, folder + "  (default)", false);
-
-    for (int i = 0; i < custom.size(); ++i)
-    {
-        juce::PopupMenu sub;
-        sub.addItem (200 + i, "Remove this path");
-        menu.addSubMenu (custom[i], sub);
-    }
-
-    menu.addSeparator();
-    menu.addItem (100, "Add scan path...");
-    return menu;
-}
-
-void showScanPathsMenu (juce::Component* target, std::function<void (int)> onResult)
-{
-    showPopupAt (buildScanPathsMenu(), target, std::move (onResult));
-}
-
-void handleScanPathsMenuResult (int id)
-{
-    if (id == 100)
-    {
-        auto start = juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-        auto chooser = std::make_shared<juce::FileChooser> ("Select VST3 scan directory", start, juce::String(), true);
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [chooser] (const juce::FileChooser& fc) { addScanPath (fc.getResult()); });
-        return;
-    }
-
-    if (id >= 200)
-        removeScanPath (id - 200);
-}
-
-bool addScanPath (const juce::File& folder)
-{
-    return addScanPath (folder, AppSettings::getInstance());
-}
-
-bool addScanPath (const juce::File& folder, AppSettings& settings)
-{
-    if (folder == juce::File() || ! folder.isDirectory())
-        return false;
-
-    const auto path = folder.getFullPathName();
-
-    for (const auto& existing : settings.customScanPaths)
-        if (existing.equalsIgnoreCase (path))
-            return false;
-
-    settings.customScanPaths.add (path);
-    settings.save();
-    return true;
-}
-
-bool removeScanPath (int index)
-{
-    return removeScanPath (index, AppSettings::getInstance());
-}
-
-bool removeScanPath (int index, AppSettings& settings)
-{
-    if (index < 0 || index >= settings.customScanPaths.size())
-        return false;
-
-    settings.customScanPaths.remove (index);
-    settings.save();
-    return true;
 }

@@ -5,6 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "hosting/SynthMenuModel.h"
+#include "hosting/SynthMenuScans.h"
+
 #include <functional>
 
 class KestreluneAudioProcessor;
@@ -31,31 +34,28 @@ struct SynthViews
     std::function<void (int tab)> setActiveTab {};              // 0 piano roll, 1 synth
     std::function<void (const juce::String&)> setTabText {};    // the synth tab button's text
     std::function<void (const juce::String& path)> requestLoad {}; // starts loading a VST3 file
+    std::function<void()> rescan {};                            // deep scan, then the menu again
 };
 
 //==============================================================================
-// Synth menu ids.
-namespace SynthMenuIds
-{
-    constexpr int builtInSynth = 50;
-    constexpr int sampler = 51;
-    constexpr int browse = 1;
-    constexpr int unload = 2;
-}
+// The synth menu.
 
-// "✓ Kestrelune Synth (WIP)" / "✓ Kestrelune Sampler (WIP)" (ticked by text), "Browse for
-// VST3...", and "Unload: " + the plug-in's name while one is loaded.
-juce::PopupMenu buildSynthMenu (KestreluneAudioProcessor& processor);
+// The processor's sound sources and the catalogue as the menu lists them.
+SynthMenuState readSynthMenuState (KestreluneAudioProcessor& processor, const SynthMenuScans& scans);
 
-// Shows the synth menu asynchronously at target (the browser's "Browse..."); the chosen id,
-// 0 when dismissed, goes to onResult.
-void showSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target,
-                    std::function<void (int)> onResult);
+// Runs the catalogue's quick scan off the message thread, then builds the menu from the state
+// at that moment and shows it at target (the browser's "Browse..."). The chosen id, 0 when
+// dismissed, goes to onResult together with the menu it was chosen from. While a scan of the
+// menu still runs nothing opens (that scan opens the menu itself when it was asked to).
+void showSynthMenu (KestreluneAudioProcessor& processor, SynthMenuScans& scans, juce::Component* target,
+                    std::function<void (const SynthMenuModel&, int)> onResult);
 
-// Acts on a synth-menu id; 0 and unknown ids do nothing.
-void handleSynthMenuResult (SynthViews& views, int id);
+// Acts on an id of that menu: switches the sound source, opens the VST3 chooser, unloads, asks
+// for a deep scan (views.rescan) or loads the plug-in path the menu listed under the id.
+void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int id);
 
-// The "Select a VST3 plugin" chooser (pattern "*.vst3"); a non-empty path goes to onChosen.
+// The "Select a VST3 plugin" chooser (pattern "*.vst3"). A bundle is a folder here, so both the
+// folder and the library inside it can be chosen; either gives the bundle's path to onChosen.
 void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen);
 
 // Starts loading the VST3 file into the processor's host; the result (ok, error) is always
@@ -91,8 +91,6 @@ void growEditorToHold (juce::AudioProcessorEditor& editor, const juce::Component
 void useBuiltInSynthFromBrowser (SynthViews& views); // the browser's built-in entry
 void switchToSampler (SynthViews& views);            // the synth panel's "Sampler" tab
 void switchToBuiltInSynth (SynthViews& views);       // the sampler panel's "Synth" tab
-void closeBuiltInSynthPanel (SynthViews& views);     // the synth panel's close
-void closeSamplerPanel (SynthViews& views);          // the sampler panel's close
 
 //==============================================================================
 // Right-click on the synth tab: with a plug-in loaded, its name as header and "Unload Synth"
@@ -106,19 +104,3 @@ void unloadHostedSynth (SynthViews& views);
 void confirmNewSynth (juce::Component* associated, std::function<void (int)> onResult);
 // Result 1 of that question: unloads everything, silences the built-in engines, shows the browser.
 void clearSynthChoice (SynthViews& views);
-
-//==============================================================================
-// Scan-paths menu: "VST3 Scan Paths" header, the default folders (disabled, id -1), one
-// submenu per custom folder with "Remove this path" (200 + i), and "Add scan path..." (100).
-juce::StringArray getDefaultVst3Folders();
-juce::PopupMenu buildScanPathsMenu (const juce::StringArray& customFolders);
-juce::PopupMenu buildScanPathsMenu(); // with the process-wide settings' folders
-void showScanPathsMenu (juce::Component* target, std::function<void (int)> onResult);
-// 100 opens the folder chooser (result to addScanPath); 200 + i removes custom folder i.
-void handleScanPathsMenuResult (int id);
-// Appends an existing folder not yet listed (letter case ignored) and saves; false otherwise.
-bool addScanPath (const juce::File& folder, AppSettings& settings);
-bool addScanPath (const juce::File& folder); // the process-wide settings
-// Removes custom folder i and saves; false when i is out of range.
-bool removeScanPath (int index, AppSettings& settings);
-bool removeScanPath (int index);

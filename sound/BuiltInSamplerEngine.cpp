@@ -62,6 +62,7 @@ bool BuiltInSamplerEngine::replaceSample (std::unique_ptr<SamplerSample> sample)
 
     std::unique_ptr<SamplerSample> old (currentSample.exchange (sample.release()));
     sampleLoaded.store (true);
+    sampleGeneration.fetch_add (1);
 
     if (old != nullptr)
     {

@@ -63,6 +63,9 @@ public:
     // Set by every successful load, never cleared.
     bool isSampleLoaded() const noexcept { return sampleLoaded.load(); }
 
+    // Counts the samples made current; a view of the sample compares it to notice a new one.
+    uint32_t getSampleGeneration() const noexcept { return sampleGeneration.load(); }
+
     // The current sample for the thread that loads samples (the message thread in the
     // program): it stays valid until that thread loads another or the engine is destroyed.
     const SamplerSample* getCurrentSample() const noexcept { return currentSample.load(); }
@@ -128,6 +131,7 @@ private:
     // The sample that plays; owned by the engine.
     std::atomic<SamplerSample*> currentSample { nullptr };
     std::atomic<bool> sampleLoaded { false };
+    std::atomic<uint32_t> sampleGeneration { 0 };
     // Odd while the audio thread is inside renderBlock: a replaced sample may be freed once
     // this has moved past the value it had when the sample was replaced.
     std::atomic<uint64_t> renderEpoch { 0 };

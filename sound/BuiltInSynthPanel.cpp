@@ -1,83 +1,13 @@
 #include "sound/BuiltInSynthPanel.h"
 
-#include "ui/Fonts.h"
-#include "ui/ThemeManager.h"
 #include "sound/BuiltInSynthEngine.h"
 
-namespace
-{
-constexpr int headerHeight = 40;
-constexpr int knobWidth = 72;
-constexpr int knobHeight = 86;
-constexpr int knobsPerRow = 7;
-} // namespace
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
 
 BuiltInSynthPanel::BuiltInSynthPanel()
 {
-    waveformBox.addItemList ({ "Sine", "Saw", "Triangle", "Square", "Pulse" }, 1);
-    waveformBox.onChange = [this]
-    {
-        if (engine != nullptr && waveformBox.getSelectedId() > 0)
-            engine->setWaveform (waveformBox.getSelectedId() - 1);
-    };
-    addAndMakeVisible (waveformBox);
-
-    filterToggle.onClick = [this]
-    {
-        if (engine != nullptr)
-            engine->setFilterEnabled (filterToggle.getToggleState());
-    };
-    addAndMakeVisible (filterToggle);
-
-    filterTypeBox.addItemList ({ "LP 12", "LP 24", "HP 12", "BP 12", "Notch" }, 1);
-    filterTypeBox.onChange = [this]
-    {
-        if (engine != nullptr && filterTypeBox.getSelectedId() > 0)
-            engine->setFilterType (filterTypeBox.getSelectedId() - 1);
-    };
-    addAndMakeVisible (filterTypeBox);
-
-    using E = BuiltInSynthEngine;
-    addKnob ("Octave", -3, 3, 1, [] (const E& e) { return (double) e.getOctave(); },
-             [] (E& e, double v) { e.setOctave (juce::roundToInt (v)); });
-    addKnob ("Semitones", -24, 24, 1, [] (const E& e) { return (double) e.getSemitones(); },
-             [] (E& e, double v) { e.setSemitones (juce::roundToInt (v)); });
-    addKnob ("Unison", 1, 7, 1, [] (const E& e) { return (double) e.getUnisonVoices(); },
-             [] (E& e, double v) { e.setUnisonVoices (juce::roundToInt (v)); });
-    addKnob ("Detune", 0, 100, 0.1, [] (const E& e) { return e.getDetune(); },
-             [] (E& e, double v) { e.setDetune (v); });
-    addKnob ("Level", -60, 6, 0.1, [] (const E& e) { return (double) e.getLevelDb(); },
-             [] (E& e, double v) { e.setLevelDb ((float) v); });
-    addKnob ("Attack", 0, 32, 0.001, [] (const E& e) { return e.getAttack(); },
-             [] (E& e, double v) { e.setAttack (v); });
-    addKnob ("Hold", 0, 32, 0.001, [] (const E& e) { return e.getHold(); },
-             [] (E& e, double v) { e.setHold (v); });
-    addKnob ("Decay", 0, 32, 0.001, [] (const E& e) { return e.getDecay(); },
-             [] (E& e, double v) { e.setDecay (v); });
-    addKnob ("Sustain", 0, 1, 0.001, [] (const E& e) { return e.getSustain(); },
-             [] (E& e, double v) { e.setSustain (v); });
-    addKnob ("Release", 0, 32, 0.001, [] (const E& e) { return e.getRelease(); },
-             [] (E& e, double v) { e.setRelease (v); });
-    addKnob ("Cutoff", 20, 20000, 1, [] (const E& e) { return e.getFilterCutoff(); },
-             [] (E& e, double v) { e.setFilterCutoff (v); });
-    addKnob ("Resonance", 0, 1, 0.001, [] (const E& e) { return e.getFilterResonance(); },
-             [] (E& e, double v) { e.setFilterResonance (v); });
-    addKnob ("Drive", 0, 1, 0.001, [] (const E& e) { return e.getFilterDrive(); },
-             [] (E& e, double v) { e.setFilterDrive (v); });
-
-    // Time knobs and the cutoff spend most of their travel on the short, musical settings.
-    for (const char* name : { "Attack", "Hold", "Decay", "Release" })
-        findKnob (name)->setSkewFactorFromMidPoint (1.0);
-    findKnob ("Cutoff")->setSkewFactorFromMidPoint (1000.0);
-
-    samplerTabButton.onClick = [this] { if (onSwitchToSampler) onSwitchToSampler(); };
-    routingButton.onClick = [this] { if (onOpenRouting) onOpenRouting(); };
-    closeButton.onClick = [this] { if (onClose) onClose(); };
-    addAndMakeVisible (samplerTabButton);
-    addAndMakeVisible (routingButton);
-    addAndMakeVisible (closeButton);
-
-    updateRoutingButton();
     setWantsKeyboardFocus (true);
     startTimer (33);
 }
@@ -87,133 +17,191 @@ BuiltInSynthPanel::~BuiltInSynthPanel()
     stopTimer();
 }
 
-void BuiltInSynthPanel::addKnob (const juce::String& name, double min, double max, double step,
-                                 std::function<double (const BuiltInSynthEngine&)> read,
-                                 std::function<void (BuiltInSynthEngine&, double)> write)
+std::optional<VoiceDisplay> BuiltInSynthPanel::followedVoice() const
 {
-    Knob knob;
-    knob.name = name;
-    knob.slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-    knob.slider->setName (name);
-    knob.slider->setRange (min, max, step);
-    knob.slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobWidth - 8, 16);
-    knob.label = std::make_unique<juce::Label> (name, name);
-    knob.label->setJustificationType (juce::Justification::centred);
-    knob.read = std::move (read);
+    if (engine == nullptr)
+        return std::nullopt;
 
-    auto* slider = knob.slider.get();
-    slider->onValueChange = [this, slider, write = std::move (write)]
+    for (int i = BuiltInSynthEngine::numVoices - 1; i >= 0; --i)
     {
-        if (engine != nullptr)
-            write (*engine, slider->getValue());
-    };
-
-    addAndMakeVisible (*knob.slider);
-    addAndMakeVisible (*knob.label);
-    knobs.push_back (std::move (knob));
-}
-
-juce::Slider* BuiltInSynthPanel::findKnob (const juce::String& name) const
-{
-    for (const auto& knob : knobs)
-        if (knob.name == name)
-            return knob.slider.get();
-
-    return nullptr;
-}
-
-void BuiltInSynthPanel::setEngine (BuiltInSynthEngine& newEngine)
-{
-    engine = &newEngine;
-    refreshFromEngine();
-}
-
-void BuiltInSynthPanel::setMidiOutputEnabled (bool enabled)
-{
-    midiOutputEnabled = enabled;
-    updateRoutingButton();
-}
-
-void BuiltInSynthPanel::updateRoutingButton()
-{
-    routingButton.setButtonText (midiOutputEnabled ? "MIDI Out: On" : "MIDI Out: Off");
-    routingButton.setTooltip ("MIDI routing - where the rendered MPE goes");
-}
-
-void BuiltInSynthPanel::refreshFromEngine()
-{
-    const bool hasEngine = engine != nullptr;
-
-    for (auto& knob : knobs)
-    {
-        knob.slider->setEnabled (hasEngine);
-        if (hasEngine && ! knob.slider->isMouseButtonDown())
-            knob.slider->setValue (knob.read (*engine), juce::dontSendNotification);
+        const auto voice = engine->getVoiceDisplay (i);
+        if (voice.active)
+            return voice;
     }
 
-    waveformBox.setEnabled (hasEngine);
-    filterToggle.setEnabled (hasEngine);
-    filterTypeBox.setEnabled (hasEngine);
+    const auto preview = engine->getVoiceDisplay (BuiltInSynthEngine::previewVoiceIndex);
+    if (preview.active)
+        return preview;
 
-    if (! hasEngine)
-        return;
-
-    // A stored waveform outside 0..4 plays the sine table; the box shows nothing selected then.
-    const int waveform = engine->getWaveform();
-    waveformBox.setSelectedId (waveform >= 0 && waveform <= 4 ? waveform + 1 : 0, juce::dontSendNotification);
-
-    const int type = engine->getFilterType();
-    filterTypeBox.setSelectedId (type >= 0 && type <= 4 ? type + 1 : 0, juce::dontSendNotification);
-    filterToggle.setToggleState (engine->getFilterEnabled(), juce::dontSendNotification);
+    return std::nullopt;
 }
 
-void BuiltInSynthPanel::timerCallback()
+int BuiltInSynthPanel::hitTestKnob (juce::Point<float> p) const
 {
-    // Automation and state restores change the engine behind the panel's back.
+    for (int i = 0; i < knobCount; ++i)
+        if (knobCentres[(size_t) i].getDistanceFrom (p) < 30.0f)
+            return i;
+
+    return -1;
+}
+
+namespace
+{
+// A rectangle holds a point on its left and top edges, not on its right and bottom ones.
+bool holds (const juce::Rectangle<float>& r, juce::Point<float> p)
+{
+    return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
+}
+} // namespace
+
+void BuiltInSynthPanel::pointerDown (const PanelPointer& pointer)
+{
+    const auto p = pointer.position();
+
     if (isShowing())
-        refreshFromEngine();
-}
+        grabKeyboardFocus();
 
-void BuiltInSynthPanel::paint (juce::Graphics& g)
-{
-    const auto& theme = ThemeManager::getInstance();
-    g.fillAll (theme.getPanelColour());
-    g.setColour (theme.getBorderColour());
-    g.drawRect (getLocalBounds(), 1);
+    if (holds (samplerTabBounds, p))
+    {
+        if (onSwitchToSampler)
+            onSwitchToSampler();
+        return;
+    }
 
     if (engine == nullptr)
         return;
 
-    g.setColour (theme.getTextColour());
-    g.setFont (getBoldFont (16.0f));
-    g.drawText ("Kestrelune Synth", 12, 8, 240, 24, juce::Justification::centredLeft, true);
+    if (holds (tuningToggleBounds, p))
+    {
+        showTuning = ! showTuning;
+        repaint();
+        return;
+    }
 
-    g.setColour (theme.getSecondaryTextColour());
-    g.setFont (getBoldFont (11.0f));
-    const int top = headerHeight + 8;
-    g.drawText ("OSCILLATOR", 12, top, 200, 16, juce::Justification::centredLeft, true);
-    g.drawText ("ENVELOPE", 12, top + 30 + knobHeight, 200, 16, juce::Justification::centredLeft, true);
+    if (holds (filterToggleBounds, p))
+    {
+        engine->setFilterEnabled (! engine->getFilterEnabled());
+        repaint();
+        return;
+    }
+
+    if (holds (filterTypeBounds, p))
+    {
+        const int step = p.x < filterTypeBounds.getCentreX() ? -1 : 1;
+        int type = engine->getFilterType() + step;
+        if (type < 0)
+            type = 4;
+        if (type > 4)
+            type = 0;
+        engine->setFilterType (type);
+        repaint();
+        return;
+    }
+
+    if (showTuning)
+    {
+        for (size_t i = 0; i < tuningPresetBounds.size(); ++i)
+        {
+            if (holds (tuningPresetBounds[i], p))
+            {
+                engine->setTuningReference (tuningPresets[i]);
+                repaint();
+                return;
+            }
+        }
+
+        if (holds (tuningFieldBounds, p))
+        {
+            tuningDrag = true;
+            lastDragY = p.y;
+            return;
+        }
+    }
+
+    tuningDrag = false;
+    dragKnob = hitTestKnob (p);
+    lastDragY = dragStartY = p.y;
+    dragStartValues = SynthDragStart::from (*engine);
 }
 
-void BuiltInSynthPanel::resized()
+void BuiltInSynthPanel::pointerDrag (const PanelPointer& pointer)
 {
-    const int w = getWidth();
-    closeButton.setBounds (w - 8 - 60, 10, 60, 22);
-    samplerTabButton.setBounds (w - 8 - 60 - 6 - 70, 10, 70, 22);
-    routingButton.setBounds (w - 8 - 60 - 6 - 70 - 6 - 110, 10, 110, 22);
+    if (engine == nullptr)
+        return;
 
-    const int top = headerHeight + 28;
-    waveformBox.setBounds (120, headerHeight + 6, 120, 22);
-    filterToggle.setBounds (260, headerHeight + 6, 80, 22);
-    filterTypeBox.setBounds (344, headerHeight + 6, 90, 22);
+    const float y = pointer.y;
 
-    for (size_t i = 0; i < knobs.size(); ++i)
+    if (tuningDrag)
     {
-        const int row = (int) i / knobsPerRow;
-        const int column = (int) i % knobsPerRow;
-        const int x = 12 + column * (knobWidth + 8);
-        const int y = top + row * (knobHeight + 30);
-        knobs[i].label->setBounds (x, y, knobWidth, 16);
-        knobs[i].slider->setBounds (x, y + 16, knobWidth, knobHeight - 16);
+        engine->setTuningReference (std::clamp (engine->getTuningReference() + (lastDragY - y) * 0.2, 400.0, 480.0));
+        lastDragY = y;
+        repaint();
+        return;
     }
+
+    if (dragKnob >= 0)
+    {
+        const float dy = lastDragY - y;
+        const float total = dragStartY - y;
+        lastDragY = y;
+        applySynthKnobDrag (*engine, dragKnob, dragStartValues, dy, total);
+        repaint();
+    }
+}
+
+void BuiltInSynthPanel::pointerUp (const PanelPointer&)
+{
+    dragKnob = -1;
+    tuningDrag = false;
+}
+
+void BuiltInSynthPanel::pointerDoubleClick (const PanelPointer& pointer)
+{
+    if (engine == nullptr)
+        return;
+
+    const auto p = pointer.position();
+
+    if (showTuning && holds (tuningFieldBounds, p))
+    {
+        engine->setTuningReference (440.0);
+        repaint();
+        return;
+    }
+
+    const int knob = hitTestKnob (p);
+    if (knob >= 0)
+    {
+        resetSynthKnob (*engine, knob);
+        repaint();
+    }
+}
+
+void BuiltInSynthPanel::mouseMove (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+bool BuiltInSynthPanel::keyPressed (const juce::KeyPress& key)
+{
+    return forwardSpaceBarToEditor (*this, key);
+}
+
+void BuiltInSynthPanel::timerCallback()
+{
+    // Keeps the envelope marker moving while a note sounds; stops once the voices fall silent.
+    if (const auto voice = followedVoice(); voice && voice->envelopeState != envelopeIdle)
+        repaint();
+}
+
+bool forwardSpaceBarToEditor (juce::Component& panel, const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::spaceKey)
+        return false;
+
+    for (auto* parent = panel.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (parent))
+            return editor->keyPressed (key);
+
+    return false;
 }

@@ -1,16 +1,27 @@
 #pragma once
 
+#include "sound/PanelLook.h"
+#include "sound/PanelPointer.h"
+#include "sound/SynthPanelKnobs.h"
+#include "sound/VoiceDisplay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
 
 class BuiltInSynthEngine;
 
-// The built-in synth's editor panel on the Synth tab. It shows every setting of the engine as
-// a control, writes a change to the engine's setter at once and keeps no copy of the settings:
-// its 33 ms timer reads them back, so changes made by host automation show too.
+// The built-in synth's panel on the Synth tab: every setting of the engine as a knob or a
+// switch in four sections (OSCILLATOR, UNISON, ENVELOPE, FILTER), each with a picture of what
+// the settings do, under a header with the title and the "Synth" / "Sampler" tabs.
+//
+// It has no child components: paint lays everything out from the panel's size and records the
+// hit points and rectangles that the pointer handlers test. It keeps no copy of the engine's
+// settings: it reads them at every paint and writes a change through the engine's setter at
+// once. Voice activity and envelope levels, which the audio thread writes, are read through the
+// engine's published atomics. Message thread only.
 class BuiltInSynthPanel : public juce::Component,
                           public juce::Timer
 {
@@ -19,55 +30,84 @@ public:
     ~BuiltInSynthPanel() override;
 
     // The processor's built-in synth, not owned; null until the editor sets it. Without an
-    // engine the panel shows only its background and its controls change nothing.
+    // engine the panel draws only its background and frame and its handlers change nothing.
     BuiltInSynthEngine* engine = nullptr;
-    void setEngine (BuiltInSynthEngine& newEngine);
+    void setEngine (BuiltInSynthEngine& newEngine) { engine = &newEngine; repaint(); }
 
-    // Callbacks set by the editor; an empty callback is not called.
-    std::function<void()> onClose;            // close the panel
-    std::function<void()> onSwitchToSampler;  // the "Sampler" tab
-    std::function<void()> onOpenRouting;      // the routing dialog
+    // The "Sampler" tab; set by the editor, not called when empty.
+    std::function<void()> onSwitchToSampler;
 
-    // Mirrors the processor's MIDI-output switch on the routing button.
-    void setMidiOutputEnabled (bool enabled);
-    bool isMidiOutputEnabled() const noexcept { return midiOutputEnabled; }
+    // Hit points of the knobs in drawing order (SynthKnob::Index), written by paint.
+    std::array<juce::Point<float>, SynthKnob::count> knobCentres {};
+    int knobCount = 0;
 
-    // Reads every setting from the engine into the controls (no setter is called).
-    void refreshFromEngine();
+    bool showTuning = false;
 
+    // Drag state.
+    int dragKnob = -1;
+    float lastDragY = 0.0f;
+    float dragStartY = 0.0f;
+    SynthDragStart dragStartValues;
+    bool tuningDrag = false;
+
+    // Hit rectangles as last drawn.
+    juce::Rectangle<float> samplerTabBounds, tuningToggleBounds, filterToggleBounds, filterTypeBounds;
+    std::array<juce::Rectangle<float>, 3> tuningPresetBounds {};
+    juce::Rectangle<float> tuningFieldBounds;
+
+    static constexpr double tuningPresets[3] = { 440.0, 432.0, 430.539 };
+
+    // The voice whose envelope the panel shows: the highest-numbered active voice of the
+    // fourteen, else the preview voice when it is active.
+    std::optional<VoiceDisplay> followedVoice() const;
+
+    // The index of the first recorded knob hit point closer than 30 px, else -1.
+    int hitTestKnob (juce::Point<float> p) const;
+
+    // The pointer seam: the mouse handlers pass each event on as a PanelPointer.
+    void pointerDown (const PanelPointer&);
+    void pointerDrag (const PanelPointer&);
+    void pointerUp (const PanelPointer&);
+    void pointerDoubleClick (const PanelPointer&);
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent& e) override        { pointerDown (PanelPointer::from (e)); }
+    void mouseDrag (const juce::MouseEvent& e) override        { pointerDrag (PanelPointer::from (e)); }
+    void mouseUp (const juce::MouseEvent& e) override          { pointerUp (PanelPointer::from (e)); }
+    void mouseDoubleClick (const juce::MouseEvent& e) override { pointerDoubleClick (PanelPointer::from (e)); }
     void paint (juce::Graphics&) override;
-    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
 
-    // One labelled rotary control bound to an engine setting (the slider's change handler
-    // writes the setting).
-    struct Knob
-    {
-        juce::String name;
-        std::unique_ptr<juce::Slider> slider;
-        std::unique_ptr<juce::Label> label;
-        std::function<double (const BuiltInSynthEngine&)> read;
-    };
-
-    // The knob of that name ("Octave", "Semitones", "Unison", "Detune", "Level", "Attack",
-    // "Hold", "Decay", "Sustain", "Release", "Cutoff", "Resonance", "Drive"), or null.
-    juce::Slider* findKnob (const juce::String& name) const;
-
-    juce::ComboBox waveformBox;      // 0 sine .. 4 pulse (item id = waveform + 1)
-    juce::ToggleButton filterToggle { "Filter" };
-    juce::ComboBox filterTypeBox;    // 0 "LP 12" .. 4 "Notch" (item id = type + 1)
-    juce::TextButton samplerTabButton { "Sampler" };
-    juce::TextButton routingButton { "MIDI Routing" };
-    juce::TextButton closeButton { "Close" };
+    // Drawing steps (paint calls them; each content painter returns the height it used).
+    void drawSection (juce::Graphics&, const juce::String& title, float x, float y, float w, float sectionHeight,
+                      juce::Colour body, juce::Colour outline, const std::function<float()>& content);
+    float drawOscillatorContent (juce::Graphics&, float x, float top, float w);
+    float drawUnisonContent (juce::Graphics&, float x, float top, float w);
+    float drawEnvelopeContent (juce::Graphics&, float x, float top, float w);
+    float drawFilterContent (juce::Graphics&, float x, float top, float w);
+    void drawEnvelopeShape (juce::Graphics&, float x, float y, float w, float h);
+    void drawFilterResponse (juce::Graphics&, float x, float y, float w, float h);
+    void drawKnob (juce::Graphics&, float cx, float top, int knobIndex);
 
 private:
-    void addKnob (const juce::String& name, double min, double max, double step,
-                  std::function<double (const BuiltInSynthEngine&)> read,
-                  std::function<void (BuiltInSynthEngine&, double)> write);
-    void updateRoutingButton();
+    void drawHeader (juce::Graphics&, float width);
+    void drawTuningGear (juce::Graphics&, float x, float y, float w);
+    void drawFilterSwitch (juce::Graphics&, float x, float y, float w);
+    void drawTuningPanel (juce::Graphics&, float x, float w, float top, float viewWidth);
+    void drawWave (juce::Graphics&, float viewX, float viewWidth, float top, float height);
 
-    std::vector<Knob> knobs;
-    bool midiOutputEnabled = true;
+    void drawSections (juce::Graphics&, float width, float height);
+
+    float graphHeight = 30.0f;        // this paint's wave, spread and envelope graph height
+    float filterGraphHeight = 30.0f;
+
+    // What never changes with the settings (background, frames, section bodies, graph boxes,
+    // knob bodies and labels) is drawn once into `chrome` for a size and tuning-panel state and
+    // copied on every paint; the drawing steps draw only their fixed parts while chromePass is
+    // set and only their changing parts otherwise.
+    bool chromePass = false;
+    PanelLook::CachedLayer chrome;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

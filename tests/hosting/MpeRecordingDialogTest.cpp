@@ -105,6 +105,53 @@ TEST (MpeRecordingWindow, ShowsTheProcessorsStateAndAppliesTheChoice)
     pumpMessages (100);
 }
 
+// The window's result handler reads its two boxes as the user left them.
+TEST (MpeRecordingWindow, ResultHandlerTable)
+{
+    struct Case { const char* what; int presetIndex, rangeIndex, result; int presetAfter, rangeAfter; bool enabledAfter, armedAfter; };
+    const Case cases[] = {
+        { "a named controller forces 48", 1, 3, 1, 1, 48, true, true },
+        { "another named controller", 2, 0, 1, 2, 48, true, true },
+        { "Custom with 12 keeps 12", 0, 0, 1, 0, 12, true, true },
+        { "Custom with 96", 0, 3, 1, 0, 96, true, true },
+        { "no controller selected behaves like Custom", -1, 1, 1, -1, 24, true, true },
+        { "no range selected reads as the first", 0, -1, 1, 0, 12, true, true },
+        { "Cancel changes nothing", 1, 3, 0, 0, 48, false, false },
+        { "Disable keeps the range", 1, 3, 3, 0, 48, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KestreluneAudioProcessor processor;
+        auto* window = showMpeRecordingDialog (processor, nullptr);
+        ASSERT_NE (window, nullptr);
+        window->getComboBoxComponent ("preset")->setSelectedItemIndex (c.presetIndex, juce::dontSendNotification);
+        window->getComboBoxComponent ("pbrange")->setSelectedItemIndex (c.rangeIndex, juce::dontSendNotification);
+
+        window->exitModalState (c.result); // the modal callback applies it and deletes the window
+        pumpMessages (60);
+
+        EXPECT_EQ (processor.recordControllerPreset.load(), c.presetAfter);
+        EXPECT_EQ (processor.recordBendRange.load(), c.rangeAfter);
+        EXPECT_EQ (processor.recordMpe.load(), c.enabledAfter);
+        EXPECT_EQ (processor.recordArmed.load(), c.armedAfter);
+    }
+
+    // What was confirmed is what the next opening shows.
+    KestreluneAudioProcessor processor;
+    processor.recordBendRange.store (12);
+    auto* window = showMpeRecordingDialog (processor, nullptr);
+    EXPECT_EQ (window->getComboBoxComponent ("pbrange")->getText(), juce::String ("12 semitones"));
+    processor.recordBendRange.store (30);
+    window->exitModalState (0);
+    pumpMessages (60);
+    window = showMpeRecordingDialog (processor, nullptr);
+    EXPECT_EQ (window->getComboBoxComponent ("pbrange")->getText(), juce::String ("48 semitones (default)"));
+    window->exitModalState (0);
+    pumpMessages (60);
+}
+
 TEST (MpeRecordingWindow, EnabledRecordingOffersDisableAndUpdate)
 {
     KestreluneAudioProcessor processor;

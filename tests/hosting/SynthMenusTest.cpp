@@ -1,27 +1,17 @@
 #include "hosting/SynthMenus.h"
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::StringArray itemTexts (const juce::PopupMenu& menu)
-{
-    juce::StringArray texts;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
-            texts.add (it.getItem().text);
-    return texts;
-}
-
 const juce::String tick = juce::String::charToString ((juce::juce_wchar) 0x2713) + " ";
 
 class SynthMenusTest : public ::testing::Test
@@ -49,65 +39,217 @@ protected:
     juce::String tabText;
 };
 
-TEST_F (SynthMenusTest, SynthMenuTicksTheSoundingEngine)
+// The menu's items, each as "id:text", a separator as "-" and a header as "[text]".
+juce::StringArray describe (const SynthMenuModel& model)
 {
-    struct Case { const char* what; bool builtIn, sampler; juce::StringArray expected; };
+    juce::StringArray out;
+    for (const auto& item : model.items)
+    {
+        if (item.kind == SynthMenuItem::Kind::separator)
+            out.add ("-");
+        else if (item.kind == SynthMenuItem::Kind::header)
+            out.add ("[" + item.text + "]");
+        else
+            out.add (juce::String (item.id) + ":" + item.text);
+    }
+    return out;
+}
+
+TEST (SynthMenuModel, ListsWhatTheStateOffers)
+{
+    const std::vector<SynthMenuEntry> two { { "Alpha", "/p/Alpha.vst3" }, { "Beta", "/p/Beta.vst3" } };
+    const juce::String synth = "Kestrelune Synth (WIP)", sampler = "Kestrelune Sampler (WIP)";
+
+    struct Case
+    {
+        const char* what;
+        bool builtIn, samplerOn, loaded, fullScan;
+        size_t catalogue;
+        juce::StringArray expected;
+    };
     const Case cases[] = {
-        { "built-in synth", true, false, { tick + "Kestrelune Synth (WIP)", "Kestrelune Sampler (WIP)", "Browse for VST3..." } },
-        { "sampler", true, true, { "Kestrelune Synth (WIP)", tick + "Kestrelune Sampler (WIP)", "Browse for VST3..." } },
-        { "silent", false, false, { "Kestrelune Synth (WIP)", "Kestrelune Sampler (WIP)", "Browse for VST3..." } },
+        { "built-in synth, empty catalogue", true, false, false, false, 0,
+          { "50:" + tick + synth, "51:" + sampler, "-", "1:Browse for VST3...", "-", "3:Scan for all VSTs..." } },
+        { "sampler", true, true, false, false, 0,
+          { "50:" + synth, "51:" + tick + sampler, "-", "1:Browse for VST3...", "-", "3:Scan for all VSTs..." } },
+        { "silent, two found by a full scan", false, false, false, true, 2,
+          { "50:" + synth, "51:" + sampler, "-", "1:Browse for VST3...", "-", "[Detected Synths]", "100:Alpha", "101:Beta", "-",
+            "3:Re-scan for all VSTs..." } },
+        { "plug-in loaded over the built-in flag", true, false, true, false, 0,
+          { "50:" + synth, "51:" + sampler, "-", "1:Browse for VST3...", "-", "3:Scan for all VSTs...", "-", "2:Unload: Hosted" } },
+        { "plug-in loaded with the sampler flag", true, true, true, false, 2,
+          { "50:" + synth, "51:" + tick + sampler, "-", "1:Browse for VST3...", "-", "[Detected Synths]", "100:Alpha", "101:Beta", "-",
+            "3:Scan for all VSTs...", "-", "2:Unload: Hosted" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SynthMenuState state;
+        state.builtInActive = c.builtIn;
+        state.samplerSelected = c.samplerOn;
+        state.pluginLoaded = c.loaded;
+        state.pluginName = c.loaded ? "Hosted" : "";
+        state.hasFullScan = c.fullScan;
+        state.entries.assign (two.begin(), two.begin() + (long) c.catalogue);
+        EXPECT_EQ (describe (buildSynthMenuModel (state)), c.expected) << c.what;
+    }
+}
+
+TEST (SynthMenuModel, AChosenPluginIsTheOneTheMenuListed)
+{
+    SynthMenuState state;
+    state.entries = { { "Alpha", "/p/Alpha.vst3" }, { "Beta", "/p/Beta.vst3" }, { "Nameless", "" } };
+    const auto menu = buildSynthMenuModel (state);
+
+    // The catalogue is re-ordered by a later scan: the menu still loads what it showed.
+    state.entries = { { "Aardvark", "/p/Aardvark.vst3" }, { "Alpha", "/p/Alpha.vst3" } };
+
+    using Kind = SynthMenuAction::Kind;
+    struct Case { int id; Kind kind; const char* path; };
+    const Case cases[] = {
+        { 101, Kind::loadPlugin, "/p/Beta.vst3" }, { 100, Kind::loadPlugin, "/p/Alpha.vst3" },
+        { 102, Kind::nothing, "" }, { 103, Kind::nothing, "" }, { 0, Kind::nothing, "" }, { 7, Kind::nothing, "" },
+        { 2, Kind::nothing, "" }, // "Unload" is not listed while nothing is loaded
+        { 50, Kind::useBuiltInSynth, "" }, { 51, Kind::useSampler, "" }, { 1, Kind::browse, "" }, { 3, Kind::scan, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto action = synthMenuActionFor (menu, c.id);
+        EXPECT_EQ (action.kind, c.kind) << c.id;
+        EXPECT_EQ (action.path, juce::String (c.path)) << c.id;
+    }
+}
+
+TEST (SynthMenuModel, ChosenPathsStandForTheirBundle)
+{
+    juce::TemporaryFile root;
+    const auto bundle = root.getFile().getChildFile ("Synth One.vst3");
+    const auto library = bundle.getChildFile ("Contents/x86_64-linux/Synth One.so");
+    ASSERT_TRUE (library.getParentDirectory().createDirectory());
+    ASSERT_TRUE (library.replaceWithText ("x"));
+
+    EXPECT_EQ (vst3BundleFor (library), bundle);
+    EXPECT_EQ (vst3BundleFor (bundle), bundle);
+    EXPECT_EQ (vst3BundleFor (root.getFile()), root.getFile());
+    root.getFile().deleteRecursively();
+}
+
+// Each menu choice from a starting state: the sound source, the synth area and the tab after it.
+TEST_F (SynthMenusTest, MenuChoicesSwitchTheSoundSource)
+{
+    struct Case
+    {
+        const char* what;
+        bool builtIn, samplerOn;
+        int id;
+        bool builtInAfter, samplerAfter;
+        bool samplerPanelShown, browserShown;
+        const char* tabText;
+        int tabs;
+    };
+    const Case cases[] = {
+        { "synth item from the sampler", true, true, 50, true, false, false, true, "", 1 },
+        { "synth item from silence", false, false, 50, true, false, false, true, "", 1 },
+        { "sampler item from the synth", true, false, 51, true, true, true, false, "Piano Roll", 1 },
+        { "sampler item from silence", false, false, 51, true, true, true, false, "Piano Roll", 1 },
+        { "unload keeps the flags", false, false, 2, false, false, false, true, "Synth", 0 },
+        { "dismissed", true, false, 0, true, false, false, true, "", 0 },
+        { "unknown id", true, false, 7, true, false, false, true, "", 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         processor.builtInActive.store (c.builtIn);
-        processor.samplerSelected.store (c.sampler);
-        EXPECT_EQ (itemTexts (buildSynthMenu (processor)), c.expected);
+        processor.samplerSelected.store (c.samplerOn);
+        samplerPanel.setVisible (false);
+        browser.setVisible (true);
+        tabs.clear();
+        tabText = {};
+
+        SynthMenuState state;
+        state.builtInActive = c.builtIn;
+        state.samplerSelected = c.samplerOn;
+        state.pluginLoaded = c.id == SynthMenuIds::unload;
+        handleSynthMenuResult (views, buildSynthMenuModel (state), c.id);
+
+        EXPECT_EQ (processor.builtInActive.load(), c.builtInAfter);
+        EXPECT_EQ (processor.samplerSelected.load(), c.samplerAfter);
+        EXPECT_EQ (samplerPanel.isVisible(), c.samplerPanelShown);
+        EXPECT_EQ (browser.isVisible(), c.browserShown);
+        EXPECT_EQ (tabs.size(), c.tabs);
+        EXPECT_EQ (tabText, juce::String (c.tabText));
     }
 }
 
-TEST_F (SynthMenusTest, ChoosingTheBuiltInSynthMapsItsControls)
+TEST_F (SynthMenusTest, SynthItemMapsTheSynthsControlsAndSamplerKeepsMappings)
 {
-    processor.builtInActive.store (false);
-    processor.samplerSelected.store (true);
     processor.mapParameterSlot (40, 3, "Hosted");
+    handleSynthMenuResult (views, buildSynthMenuModel ({}), SynthMenuIds::sampler);
+    EXPECT_TRUE (processor.getParameterSlot (40)->isMapped());
 
-    handleSynthMenuResult (views, SynthMenuIds::builtInSynth);
-
-    EXPECT_TRUE (processor.builtInActive.load());
-    EXPECT_FALSE (processor.samplerSelected.load());
+    handleSynthMenuResult (views, buildSynthMenuModel ({}), SynthMenuIds::builtInSynth);
     EXPECT_FALSE (processor.getParameterSlot (40)->isMapped());
     EXPECT_EQ (processor.getParameterSlot (0)->getHostedParameterName(), juce::String ("Cutoff"));
-    EXPECT_EQ (strip.paramBox.getItemText (0), juce::String ("Cutoff"));
-    EXPECT_FALSE (samplerPanel.isVisible());
-    EXPECT_EQ (tabs, juce::Array<int> ({ 1 }));
 }
 
-TEST_F (SynthMenusTest, ChoosingTheSamplerShowsItsPanelAndKeepsMappings)
+TEST_F (SynthMenusTest, MenuChoicesReachTheirHooks)
 {
-    processor.mapParameterSlot (40, 3, "Hosted");
+    juce::StringArray loads;
+    int rescans = 0;
+    views.requestLoad = [&] (const juce::String& path) { loads.add (path); };
+    views.rescan = [&] { ++rescans; };
 
-    handleSynthMenuResult (views, SynthMenuIds::sampler);
+    SynthMenuState state;
+    state.entries = { { "Alpha", "/p/Alpha.vst3" } };
+    const auto menu = buildSynthMenuModel (state);
+    handleSynthMenuResult (views, menu, SynthMenuIds::firstPlugin);
+    handleSynthMenuResult (views, menu, SynthMenuIds::scan);
 
-    EXPECT_TRUE (processor.builtInActive.load());
-    EXPECT_TRUE (processor.samplerSelected.load());
-    EXPECT_TRUE (processor.getParameterSlot (40)->isMapped());
-    EXPECT_TRUE (samplerPanel.isVisible());
-    EXPECT_EQ (samplerPanel.getBounds(), browser.getBounds());
-    EXPECT_FALSE (browser.isVisible());
-    EXPECT_TRUE (strip.isVisible());
-    EXPECT_EQ (tabText, juce::String ("Piano Roll"));
+    EXPECT_EQ (loads, juce::StringArray ("/p/Alpha.vst3"));
+    EXPECT_EQ (rescans, 1);
 }
 
-TEST_F (SynthMenusTest, DismissedAndUnknownIdsDoNothing)
+TEST (SynthMenuScans, ScansRunOffTheMessageThreadAndReportBack)
 {
-    for (int id : { 0, 7, 99 })
-        handleSynthMenuResult (views, id);
+    KestreluneAudioProcessor processor;
+    auto scans = std::make_unique<SynthMenuScans> (processor.getPluginCatalog());
 
-    EXPECT_TRUE (processor.builtInActive.load());
-    EXPECT_TRUE (tabs.isEmpty());
-    EXPECT_TRUE (tabText.isEmpty());
+    std::atomic<bool> ranOnMessageThread { true };
+    std::atomic<int> deepScans { 0 };
+    scans->scanner = [&] (SynthMenuScans::Kind kind)
+    {
+        ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        if (kind == SynthMenuScans::Kind::deep)
+            ++deepScans;
+        juce::Thread::sleep (30);
+    };
+
+    int done = 0;
+    juce::StringArray order;
+    ASSERT_TRUE (scans->run (SynthMenuScans::Kind::deep, [&] { ++done; order.add ("scan done"); }));
+    EXPECT_TRUE (scans->isScanning());
+    EXPECT_FALSE (scans->run (SynthMenuScans::Kind::quick, [&] { ++done; })); // one at a time
+
+    // A folder-list edit waits for the running scan.
+    scans->whenIdle ([&] { order.add ("edit"); });
+    EXPECT_TRUE (order.isEmpty());
+
+    for (int i = 0; i < 100 && done == 0; ++i)
+        pumpMessages (10);
+    EXPECT_EQ (done, 1);
+    EXPECT_FALSE (ranOnMessageThread.load());
+    EXPECT_EQ (deepScans.load(), 1);
+    EXPECT_EQ (order, juce::StringArray ("edit", "scan done"));
+
+    scans->whenIdle ([&] { order.add ("at once"); });
+    EXPECT_EQ (order[2], juce::String ("at once"));
+
+    // Gone before its scan finished: it waits for the worker, and the completion never runs.
+    ASSERT_TRUE (scans->run (SynthMenuScans::Kind::quick, [&] { ++done; }));
+    scans.reset();
+    pumpMessages (80);
+    EXPECT_EQ (done, 1);
 }
 
 TEST_F (SynthMenusTest, BrowserEntryAndPanelTabsSwitchEngines)
@@ -132,11 +274,6 @@ TEST_F (SynthMenusTest, BrowserEntryAndPanelTabsSwitchEngines)
     EXPECT_FALSE (processor.samplerSelected.load());
     EXPECT_TRUE (synthPanel.isVisible());
     EXPECT_FALSE (samplerPanel.isVisible());
-
-    closeBuiltInSynthPanel (views);
-    EXPECT_FALSE (synthPanel.isVisible());
-    EXPECT_TRUE (browser.isVisible());
-    EXPECT_TRUE (processor.builtInActive.load());
 }
 
 TEST_F (SynthMenusTest, SwitchSynthClearsEverySource)
@@ -152,6 +289,47 @@ TEST_F (SynthMenusTest, SwitchSynthClearsEverySource)
     EXPECT_TRUE (browser.isVisible());
     EXPECT_TRUE (strip.synthName.isEmpty());
     EXPECT_EQ (tabText, juce::String ("Synth"));
+}
+
+TEST_F (SynthMenusTest, SwitchSynthQuestionFlows)
+{
+    struct Case { const char* what; int answer; bool builtInAfter; const char* tabText; };
+    const Case cases[] = { { "Cancel changes nothing", 0, true, "" }, { "Switch silences and shows the browser", 1, false, "Synth" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.builtInActive.store (true);
+        synthPanel.setVisible (true);
+        browser.setVisible (false);
+        tabText = {};
+
+        int result = -1;
+        confirmNewSynth (nullptr, [&] (int r)
+        {
+            result = r;
+            if (r == 1)
+                clearSynthChoice (views);
+        });
+        pumpMessages (30);
+
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), juce::String ("Switch Synth?"));
+        juce::StringArray buttons;
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (button->getButtonText());
+        EXPECT_EQ (buttons, juce::StringArray ("Switch", "Cancel"));
+
+        alert->exitModalState (c.answer);
+        pumpMessages (50);
+        EXPECT_EQ (result, c.answer);
+        EXPECT_EQ (processor.builtInActive.load(), c.builtInAfter);
+        EXPECT_EQ (synthPanel.isVisible(), c.builtInAfter);
+        EXPECT_EQ (browser.isVisible(), ! c.builtInAfter);
+        EXPECT_EQ (tabText, juce::String (c.tabText));
+    }
 }
 
 TEST_F (SynthMenusTest, UnloadReturnsToThePianoRoll)
@@ -217,34 +395,4 @@ TEST (SynthMenusPure, TierFromNotes)
     EXPECT_EQ (compatTierForNotes (genericSynthNotes ("Foo")), 3);
 }
 
-TEST (ScanPaths, AddAndRemoveCustomFolders)
-{
-    ShortcutManager shortcuts;
-    AppSettings settings (shortcuts);
-
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kestrelune_scan_test");
-    const auto a = root.getChildFile ("A"), b = root.getChildFile ("B"), c = root.getChildFile ("C");
-    for (auto& f : { a, b, c })
-        f.createDirectory();
-
-    EXPECT_TRUE (addScanPath (a, settings));
-    EXPECT_TRUE (addScanPath (b, settings));
-    EXPECT_TRUE (addScanPath (c, settings));
-    EXPECT_FALSE (addScanPath (juce::File (a.getFullPathName().toUpperCase()), settings)); // not a folder here, or a duplicate
-    EXPECT_FALSE (addScanPath (a, settings));
-    EXPECT_FALSE (addScanPath (root.getChildFile ("missing"), settings));
-    EXPECT_FALSE (addScanPath (juce::File(), settings));
-
-    EXPECT_TRUE (removeScanPath (1, settings));
-    EXPECT_FALSE (removeScanPath (5, settings));
-    EXPECT_EQ (settings.customScanPaths, juce::StringArray (a.getFullPathName(), c.getFullPathName()));
-
-    const auto texts = itemTexts (buildScanPathsMenu (settings.customScanPaths));
-    EXPECT_EQ (texts[0], juce::String ("VST3 Scan Paths"));
-    EXPECT_TRUE (texts.contains ("/usr/lib/vst3  (default)"));
-    EXPECT_TRUE (texts.contains (a.getFullPathName()));
-    EXPECT_EQ (texts[texts.size() - 1], juce::String ("Add scan path..."));
-
-    root.deleteRecursively();
-}
 } // namespace

@@ -1,0 +1,108 @@
+#include "hosting/ScanPathsMenu.h"
+
+#include "editor/AppSettings.h"
+#include "hosting/PluginFolders.h"
+
+#include <memory>
+
+namespace ScanPathsMenu
+{
+juce::StringArray defaultFolders()
+{
+    juce::StringArray folders;
+    for (const auto& folder : PluginFolders::allowedFolders ({}))
+        folders.add (folder.getFullPathName());
+    return folders;
+}
+
+juce::PopupMenu build (const juce::StringArray& custom)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("VST3 Scan Paths");
+
+    for (const auto& folder : defaultFolders())
+        menu.addItem (-1, folder + "  (default)", false);
+
+    for (int i = 0; i < custom.size(); ++i)
+    {
+        juce::PopupMenu sub;
+        sub.addItem (firstRemoveId + i, "Remove this path");
+        menu.addSubMenu (custom[i], sub);
+    }
+
+    menu.addSeparator();
+    menu.addItem (addId, "Add scan path...");
+    return menu;
+}
+
+void show (juce::Component* target, std::function<void (int)> onResult)
+{
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr)
+        options = options.withTargetComponent (target);
+
+    build (AppSettings::getInstance().customScanPaths).showMenuAsync (options, [onResult] (int id)
+    {
+        if (onResult)
+            onResult (id);
+    });
+}
+
+juce::File chooserStartFolder()
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto vst3 = home.getChildFile (".vst3");
+    return vst3.isDirectory() ? vst3 : home;
+}
+
+void handleResult (int id, std::function<void (std::function<void()>)> apply)
+{
+    auto change = [apply] (std::function<void()> edit)
+    {
+        if (apply)
+            apply (std::move (edit));
+        else
+            edit();
+    };
+
+    if (id == addId)
+    {
+        auto chooser = std::make_shared<juce::FileChooser> ("Select VST3 scan directory", chooserStartFolder(), juce::String(), true);
+        // The completion holds the chooser until it has run.
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [chooser, change] (const juce::FileChooser& fc)
+                              {
+                                  const auto folder = fc.getResult();
+                                  change ([folder] { addScanPath (folder, AppSettings::getInstance()); });
+                              });
+        return;
+    }
+
+    if (id >= firstRemoveId)
+        change ([index = id - firstRemoveId] { removeScanPath (index, AppSettings::getInstance()); });
+}
+
+bool addScanPath (const juce::File& folder, AppSettings& settings)
+{
+    if (folder == juce::File() || ! folder.isDirectory())
+        return false;
+
+    const auto path = folder.getFullPathName();
+    if (settings.customScanPaths.contains (path)) // exact: letter case counts on this file system
+        return false;
+
+    settings.customScanPaths.add (path);
+    settings.save();
+    return true;
+}
+
+bool removeScanPath (int index, AppSettings& settings)
+{
+    if (index < 0 || index >= settings.customScanPaths.size())
+        return false;
+
+    settings.customScanPaths.remove (index);
+    settings.save();
+    return true;
+}
+} // namespace ScanPathsMenu

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class AppSettings;
+
+// The synth browser's gear menu of VST3 scan folders: the standard folders (listed, not
+// removable), one submenu per custom folder with "Remove this path", and "Add scan path...".
+// The custom folders live in the settings (settings.json, "customScanPaths") and are saved at
+// once; the next scan uses them. Message thread only.
+namespace ScanPathsMenu
+{
+constexpr int addId = 100;
+constexpr int firstRemoveId = 200;
+
+// The folders every scan looks in, whether they exist or not.
+juce::StringArray defaultFolders();
+
+juce::PopupMenu build (const juce::StringArray& customFolders);
+
+// Shows the menu with the process-wide settings' folders at target; the id goes to onResult.
+void show (juce::Component* target, std::function<void (int)> onResult);
+
+// Where the folder chooser starts: ~/.vst3 when it exists, else the home folder.
+juce::File chooserStartFolder();
+
+// Acts on a menu id: addId opens the folder chooser ("Select VST3 scan directory"), whose
+// choice is added; firstRemoveId + i removes custom folder i; anything else does nothing. Each
+// change of the folder list goes through `apply` (which may hold it back while a scan reads
+// the list), or happens at once when `apply` is empty.
+void handleResult (int id, std::function<void (std::function<void()>)> apply = {});
+
+// Appends an existing folder that is not listed yet and saves; false otherwise. Folders are
+// compared as the file system names them: two that differ only in letter case are two folders.
+bool addScanPath (const juce::File& folder, AppSettings& settings);
+// Removes custom folder i, keeping the others in order, and saves; false when i is out of range.
+bool removeScanPath (int index, AppSettings& settings);
+} // namespace ScanPathsMenu

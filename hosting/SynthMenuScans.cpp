@@ -1,0 +1,96 @@
+#include "hosting/SynthMenuScans.h"
+
+#include "hosting/PluginCatalog.h"
+
+#include <juce_events/juce_events.h>
+
+#include <utility>
+
+namespace
+{
+// The catalogue runs one scan at a time and publishes under its own lock, so a menu scan on
+// this worker never meets a browser scan half-way.
+void scanCatalog (PluginCatalog& catalog, SynthMenuScans::Kind kind)
+{
+    if (kind == SynthMenuScans::Kind::quick)
+        catalog.quickScan();
+    else
+        catalog.deepScan();
+}
+} // namespace
+
+SynthMenuScans::SynthMenuScans (PluginCatalog& c)
+    : catalog (c)
+{
+    scanner = [this] (Kind kind) { scanCatalog (catalog, kind); };
+}
+
+SynthMenuScans::~SynthMenuScans()
+{
+    alive.reset();
+    if (worker.joinable())
+        worker.join();
+}
+
+bool SynthMenuScans::run (Kind kind, std::function<void()> done)
+{
+    if (scanning)
+        return false;
+
+    if (worker.joinable())
+        worker.join(); // the last scan has finished: its completion has run
+
+    scanning = true;
+    std::weak_ptr<int> token = alive;
+    auto scan = scanner;
+
+    worker = std::thread ([this, scan, kind, token, done = std::move (done)]
+    {
+        if (scan)
+            scan (kind);
+
+        juce::MessageManager::callAsync ([this, token, done]
+        {
+            if (token.expired())
+                return;
+
+            finished();
+            if (done)
+                done();
+        });
+    });
+
+    return true;
+}
+
+void SynthMenuScans::finished()
+{
+    scanning = false;
+
+    auto changes = std::move (waiting);
+    waiting.clear();
+    for (auto& change : changes)
+        if (change)
+            change();
+}
+
+void SynthMenuScans::whenIdle (std::function<void()> change)
+{
+    if (scanning)
+        waiting.push_back (std::move (change));
+    else if (change)
+        change();
+}
+
+std::vector<SynthMenuEntry> SynthMenuScans::entries() const
+{
+    std::vector<SynthMenuEntry> out;
+    for (const auto& entry : catalog.getEntries())
+        out.push_back ({ entry.name, entry.path });
+    return out;
+}
+
+bool SynthMenuScans::hasFullScan() const
+{
+    return catalog.hasFullScan.load();
+}

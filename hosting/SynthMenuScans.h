@@ -1,0 +1,52 @@
+#pragma once
+
+#include "hosting/SynthMenuModel.h"
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class PluginCatalog;
+
+// The synth menu's view of the plug-in catalogue: its entries (name and path, in display order)
+// and whether a full scan filled it, and the quick and deep scans the menu asks for, run on a
+// worker thread of their own so the interface never waits for a folder walk.
+//
+// One scan of the menu runs at a time. Its completion comes back on the message thread, and
+// only while this object exists; the destructor waits for a running scan, so the worker never
+// outlives the editor that owns this object (nor the catalogue, which the processor outlives
+// the editor with). Message thread only, apart from the worker.
+class SynthMenuScans
+{
+public:
+    explicit SynthMenuScans (PluginCatalog& catalog);
+    ~SynthMenuScans();
+
+    enum class Kind { quick, deep };
+
+    // Starts a scan and calls `done` on the message thread once it has finished. False, doing
+    // nothing, while a scan of the menu still runs.
+    bool run (Kind kind, std::function<void()> done);
+    bool isScanning() const noexcept { return scanning; }
+
+    // Runs `change` at once when no scan of the menu runs, else right after it has finished
+    // (so the folder list a running scan reads never changes under it).
+    void whenIdle (std::function<void()> change);
+
+    // The catalogue as it is now; read only while no scan of the menu runs.
+    std::vector<SynthMenuEntry> entries() const;
+    bool hasFullScan() const;
+
+    // Reads through the catalogue's own members, so tests can stand in for the scans.
+    std::function<void (Kind)> scanner;
+
+private:
+    void finished();
+
+    PluginCatalog& catalog;
+    std::thread worker;
+    bool scanning = false;
+    std::vector<std::function<void()>> waiting;
+    std::shared_ptr<int> alive = std::make_shared<int> (0);
+};
