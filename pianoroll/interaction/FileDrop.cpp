@@ -1,0 +1,161 @@
+#include "pianoroll/interaction/FileDrop.h"
+
+#include "formats/MidiFileImport.h"
+#include "formats/PictureLoader.h"
+
+namespace
+{
+bool readGifAnimation (const juce::File& file, std::vector<GifFrame>& frames)
+{
+    const PictureLimits limits;
+    if (file.getSize() <= 0 || (size_t) file.getSize() > limits.maxFileBytes)
+        return false;
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return false;
+
+    std::vector<GifFrame> decoded;
+    if (! decodeGifFrames (decoded, static_cast<const uint8_t*> (data.getData()), data.getSize()) || decoded.size() < 2)
+        return false;
+
+    frames = std::move (decoded);
+    return true;
+}
+
+DroppedPicture withDropSettings (DroppedPicture picture, const FileDropView& view)
+{
+    picture.anchorBeat = view.scrollBeat;
+    picture.dropHorizontalZoom = view.horizontalZoom;
+    picture.dropVerticalZoom = view.verticalZoom;
+    return picture;
+}
+} // namespace
+
+DroppedFileKind classifyDroppedFile (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    for (auto* e : { ".png", ".jpg", ".jpeg", ".bmp", ".gif" })
+        if (extension == e)
+            return DroppedFileKind::picture;
+    for (auto* e : { ".wav", ".mp3", ".ogg", ".flac", ".aiff", ".aif" })
+        if (extension == e)
+            return DroppedFileKind::audio;
+    for (auto* e : { ".mid", ".midi", ".mpe" })
+        if (extension == e)
+            return DroppedFileKind::notes;
+    return DroppedFileKind::other;
+}
+
+bool isInterestedInDroppedFiles (const juce::StringArray& paths)
+{
+    for (const auto& path : paths)
+        if (classifyDroppedFile (juce::File::createFileWithoutCheckingPath (path)) != DroppedFileKind::other)
+            return true;
+    return false;
+}
+
+FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, const FileDropView& view)
+{
+    FileDropResult result;
+    juce::StringArray problems;
+
+    std::vector<juce::File> files;
+    for (const auto& path : paths)
+        files.push_back (juce::File::createFileWithoutCheckingPath (path));
+
+    // Pictures first.
+    for (const auto& file : files)
+    {
+        if (classifyDroppedFile (file) != DroppedFileKind::picture)
+            continue;
+
+        DroppedPicture picture;
+        if (file.getFileExtension().equalsIgnoreCase (".gif") && readGifAnimation (file, picture.frames))
+        {
+            picture.image = picture.frames.front().image;
+        }
+        else
+        {
+            picture.image = loadPictureFile (file);
+            if (! picture.image.isValid())
+            {
+                problems.add ("Could not read this picture: " + file.getFullPathName());
+                continue;
+            }
+        }
+
+        result.taken = FileDropResult::Taken::picture;
+        result.picture = withDropSettings (std::move (picture), view);
+        return result;
+    }
+
+    // Then audio, offered for a scan.
+    if (view.hasReferenceAudio)
+    {
+        for (const auto& file : files)
+        {
+            if (classifyDroppedFile (file) != DroppedFileKind::audio)
+                continue;
+
+            result.taken = FileDropResult::Taken::audio;
+            result.audioFile = file;
+            result.scanTempo = view.bpm > 0.0 ? view.bpm : 120.0;
+            return result;
+        }
+    }
+
+    // Then the first note file.
+    for (const auto& file : files)
+    {
+        if (classifyDroppedFile (file) != DroppedFileKind::notes)
+            continue;
+
+        if (file.existsAsFile())
+        {
+            juce::String error;
+            auto notes = readNoteFile (file, &error);
+            if (! notes.empty())
+            {
+                result.notesTaken = notes.size();
+                store.pushUndoSnapshot();
+                store.replaceAll (std::move (notes));
+                result.taken = FileDropResult::Taken::notes;
+                return result;
+            }
+
+            problems.add (error.isNotEmpty() ? "Could not read " + file.getFileName() + ": " + error
+                                             : "No notes found in: " + file.getFileName());
+        }
+        else
+        {
+            problems.add ("Could not read " + file.getFullPathName());
+        }
+        break;
+    }
+
+    result.message = problems.joinIntoString ("\n");
+    return result;
+}
+
+ScanAudioQuestion scanAudioQuestionFor (const juce::File& audioFile)
+{
+    return { "Scan Audio",
+             "This will analyze the audio file and visually map its frequencies onto the piano roll "
+             "as a spectrogram overlay.\n\n"
+             "The scan may take a moment and could cause brief lag while processing.\n\n"
+             "File: " + audioFile.getFileName(),
+             "Scan",
+             "Cancel" };
+}
+
+std::function<void (int)> makeScanAudioAnswer (juce::Component& pianoRoll, std::function<void()> startScan)
+{
+    juce::Component::SafePointer<juce::Component> roll (&pianoRoll);
+    return [roll, startScan = std::move (startScan)] (int answer)
+    {
+        if (answer == 1 && roll != nullptr && startScan)
+            startScan();
+    };
+}
