@@ -1,0 +1,403 @@
+#include "pianoroll/interaction/KeyboardCommands.h"
+
+#include "pianoroll/interaction/ComputerKeyboardInput.h"
+#include "tests/support/FakeProcessorLink.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int ctrl = juce::ModifierKeys::commandModifier;
+constexpr int shift = juce::ModifierKeys::shiftModifier;
+constexpr int pointTool = 1;
+
+// Key presses as the X11 key handler delivers them: letters as lower-case characters (upper
+// case with Shift), no text while Ctrl is held.
+juce::KeyPress key (juce::juce_wchar c, int mods = 0)
+{
+    const bool withCtrl = (mods & ctrl) != 0;
+    juce::juce_wchar text = c;
+    if ((mods & shift) != 0 && c >= 'a' && c <= 'z')
+        text = c - ('a' - 'A');
+    return juce::KeyPress ((int) c, juce::ModifierKeys (mods), withCtrl ? 0 : text);
+}
+
+juce::KeyPress special (int code, int mods = 0)
+{
+    return juce::KeyPress (code, juce::ModifierKeys (mods), 0);
+}
+
+struct Commands
+{
+    Commands() : env { store, shortcuts, [this] { ++saves; }, &link, {}, {}, [this] { ++forgotten; } } {}
+
+    int add (int noteNumber, double start, double length)
+    {
+        return store.createNote (noteNumber, start, length);
+    }
+
+    KeyCommandResult press (const juce::KeyPress& k) { return handleKeyboardCommand (k, state, env); }
+
+    NoteList notesSortedByStart() const
+    {
+        auto notes = store.getNotes();
+        std::stable_sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+        return notes;
+    }
+
+    NoteStore store;
+    ShortcutManager shortcuts;
+    FakeProcessorLink link;
+    KeyboardCommandState state;
+    int saves = 0, forgotten = 0;
+    KeyCommandEnv env;
+};
+} // namespace
+
+TEST (KeyboardCommands, UndoAndRedoKeys)
+{
+    struct Case
+    {
+        juce::KeyPress press;
+        bool redo;
+    };
+    const Case cases[] = { { key ('z', ctrl), false }, { key ('z', ctrl | shift), true }, { key ('y', ctrl), true } };
+
+    for (const auto& c : cases)
+    {
+        Commands k;
+        k.store.pushUndoSnapshot();
+        k.add (60, 0.0, 1.0);
+        if (c.redo)
+            k.store.undo();
+        k.state.selection.focusedNoteId = 5;
+
+        const auto result = k.press (c.press);
+        EXPECT_TRUE (result.used);
+        EXPECT_TRUE (result.syncNotes);
+        EXPECT_EQ (c.redo ? 1u : 0u, k.store.getNotes().size());
+        EXPECT_EQ (-1, k.state.selection.focusedNoteId);
+
+        // Nothing left to undo or redo: still used, nothing synced.
+        const auto again = k.press (c.press);
+        EXPECT_TRUE (again.used);
+        EXPECT_FALSE (again.syncNotes);
+    }
+}
+
+TEST (KeyboardCommands, CopyAndPasteLandAtThePlayStartMarker)
+{
+    Commands k;
+    const int a = k.add (60, 3.0, 1.0);
+    const int b = k.add (64, 4.5, 0.5);
+    k.add (70, 10.0, 1.0);
+    k.state.selection.noteIds = { a, b };
+    k.state.view.playStartMarker = 16.0;
+
+    k.press (key ('c', ctrl));
+    ASSERT_EQ (2u, k.state.clipboards.notes.size());
+
+    k.press (key ('v', ctrl));
+    k.press (key ('v', ctrl)); // twice stacks two copies
+    const auto notes = k.notesSortedByStart();
+    ASSERT_EQ (7u, notes.size());
+    // The clipboard keeps the notes' distance from the earliest copied start (3.0).
+    for (size_t i : { 3u, 4u })
+    {
+        EXPECT_DOUBLE_EQ (16.0, notes[i].startBeat);
+        EXPECT_EQ (60, notes[i].noteNumber);
+    }
+    for (size_t i : { 5u, 6u })
+    {
+        EXPECT_DOUBLE_EQ (17.5, notes[i].startBeat);
+        EXPECT_EQ (64, notes[i].noteNumber);
+    }
+    EXPECT_EQ (2u, k.state.selection.noteIds.size()) << "the pasted notes are selected";
+
+    k.press (key ('z', ctrl));
+    EXPECT_EQ (5u, k.store.getNotes().size()) << "one paste, one undo step";
+}
+
+TEST (KeyboardCommands, DuplicateShiftsByTheLoopRangeElseBySpan)
+{
+    struct Case
+    {
+        bool loopActive;
+        double loopStart, loopEnd;
+        double expectedShift;
+    };
+    const Case cases[] = {
+        { true, 4.0, 12.0, 8.0 },   // an 8-beat loop range, though the selection spans 2
+        { false, 4.0, 12.0, 2.0 },
+        { true, 12.0, 4.0, 2.0 },   // a range that does not end after its start
+    };
+
+    for (const auto& c : cases)
+    {
+        Commands k;
+        const int a = k.add (60, 1.0, 1.0);
+        const int b = k.add (62, 2.0, 1.0); // the selection spans beats 1 to 3
+        k.state.selection.noteIds = { a, b };
+        k.state.view.loopRangeActive = c.loopActive;
+        k.state.view.loopRangeStart = c.loopStart;
+        k.state.view.loopRangeEnd = c.loopEnd;
+
+        k.press (key ('b', ctrl));
+        const auto notes = k.notesSortedByStart();
+        ASSERT_EQ (4u, notes.size());
+        EXPECT_DOUBLE_EQ (1.0 + c.expectedShift, notes[2].startBeat);
+        EXPECT_DOUBLE_EQ (2.0 + c.expectedShift, notes[3].startBeat);
+        EXPECT_EQ (0u, k.state.selection.noteIds.count (a)) << "the copies are selected instead";
+        EXPECT_EQ (2u, k.state.selection.noteIds.size());
+    }
+}
+
+TEST (KeyboardCommands, DeleteAndBackspaceAreUndoable)
+{
+    for (const int code : { juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey })
+    {
+        Commands k;
+        const int a = k.add (60, 0.0, 1.0);
+        const int b = k.add (62, 1.0, 1.0);
+        k.state.selection.noteIds = { a, b };
+
+        EXPECT_TRUE (k.press (special (code)).used);
+        EXPECT_TRUE (k.store.getNotes().empty());
+        k.press (key ('z', ctrl));
+        EXPECT_EQ (2u, k.store.getNotes().size());
+
+        // The focused note alone, with any modifiers.
+        k.state.selection.noteIds.clear();
+        k.state.selection.focusedNoteId = b;
+        k.press (special (code, shift));
+        ASSERT_EQ (1u, k.store.getNotes().size());
+        k.press (key ('z', ctrl));
+        EXPECT_EQ (2u, k.store.getNotes().size());
+
+        // Selected pitch points of several notes go in one undo step.
+        k.store.addPitchPoint (a, 0.2, 1.0);
+        k.store.addPitchPoint (a, 0.6, 2.0);
+        k.store.addPitchPoint (b, 0.5, -1.0);
+        k.state.tools.currentTool = pointTool;
+        k.state.selection.points = { { a, 0 }, { a, 1 }, { b, 0 } };
+        k.press (special (code));
+        EXPECT_TRUE (k.store.findNote (a)->pitchPoints.empty());
+        EXPECT_TRUE (k.store.findNote (b)->pitchPoints.empty());
+        k.press (key ('z', ctrl));
+        EXPECT_EQ (2u, k.store.findNote (a)->pitchPoints.size());
+        EXPECT_EQ (1u, k.store.findNote (b)->pitchPoints.size());
+    }
+}
+
+TEST (KeyboardCommands, TransposeMovesAllOrNothing)
+{
+    struct Case
+    {
+        int code, mods;
+        int first, second;    // note numbers before
+        int firstAfter, secondAfter;
+    };
+    const Case cases[] = {
+        { juce::KeyPress::upKey, shift, 60, 127, 60, 127 }, // Shift+Up at 127 moves nothing
+        { juce::KeyPress::upKey, shift, 60, 126, 61, 127 },
+        { juce::KeyPress::downKey, shift, 0, 5, 0, 5 },
+        { juce::KeyPress::upKey, ctrl, 60, 100, 72, 112 },
+        { juce::KeyPress::downKey, ctrl, 60, 100, 48, 88 },
+        { juce::KeyPress::upKey, ctrl, 60, 116, 60, 116 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Commands k;
+        const int a = k.add (c.first, 0.0, 1.0);
+        const int b = k.add (c.second, 1.0, 1.0);
+        const auto depth = k.store.undoDepth();
+        EXPECT_TRUE (k.press (special (c.code, c.mods)).used); // no selection: every note
+        EXPECT_EQ (c.firstAfter, k.store.findNote (a)->noteNumber);
+        EXPECT_EQ (c.secondAfter, k.store.findNote (b)->noteNumber);
+        EXPECT_EQ (c.firstAfter != c.first ? depth + 1 : depth, k.store.undoDepth()) << "no empty undo step";
+    }
+
+    // Up without a modifier is not a command.
+    Commands k;
+    k.add (60, 0.0, 1.0);
+    EXPECT_FALSE (k.press (special (juce::KeyPress::upKey)).used);
+}
+
+TEST (KeyboardCommands, ZoomToFitOneNote)
+{
+    Commands k;
+    k.add (60, 5.0, 1.0);
+    k.state.view.totalBeats = 64;
+    k.press (key ('z'));
+
+    const auto& v = k.state.view;
+    EXPECT_FLOAT_EQ (64.0f / 3.0f, v.horizontalZoom); // totalBeats / (length + 2)
+    EXPECT_FLOAT_EQ (128.0f / 5.0f, v.verticalZoom);  // 128 / (rows spanned - 1 + 5)
+    EXPECT_FLOAT_EQ (4.0f, v.scrollBeat);
+    EXPECT_FLOAT_EQ (65.0f, v.scrollRow);             // 125 - highest
+
+    // A long timeline keeps the zoom inside its bounds.
+    Commands wide;
+    wide.add (60, 0.0, 1.0);
+    wide.state.view.totalBeats = 1000;
+    wide.press (key ('z'));
+    EXPECT_FLOAT_EQ (64.0f, wide.state.view.horizontalZoom);
+}
+
+TEST (KeyboardCommands, EscapeClosesTheDesignPanelThenTheCameraPanelThenPanics)
+{
+    Commands k;
+    k.state.designPanelVisible = true;
+    k.state.cameraSettingsPanelVisible = true;
+    const auto escape = special (juce::KeyPress::escapeKey);
+
+    k.press (escape);
+    EXPECT_FALSE (k.state.designPanelVisible);
+    EXPECT_TRUE (k.state.cameraSettingsPanelVisible);
+    EXPECT_EQ (0, k.link.panics);
+
+    k.press (escape);
+    EXPECT_FALSE (k.state.cameraSettingsPanelVisible);
+    EXPECT_EQ (0, k.link.panics);
+
+    EXPECT_TRUE (k.press (escape).used);
+    EXPECT_EQ (1, k.link.panics);
+    EXPECT_EQ (1, k.forgotten);
+
+    // Without a processor an Escape that no panel took is not used.
+    k.env.link = nullptr;
+    EXPECT_FALSE (k.press (escape).used);
+}
+
+TEST (KeyboardCommands, KeyCaptureMovesAKeyAndSaysFromWhere)
+{
+    Commands k;
+    auto& panel = k.state.bindingPanel;
+    panel.visible = panel.customising = panel.capturing = true;
+    panel.captureCommand = ShortcutCommand::toolPoint;
+
+    const int cutKey = k.shortcuts.getBinding (ShortcutCommand::toolCut).key;
+    ASSERT_NE (0, cutKey);
+    k.press (key ((juce::juce_wchar) cutKey));
+
+    EXPECT_EQ ("Unbound \"" + k.shortcuts.getCommandName (ShortcutCommand::toolCut) + "\" (was "
+                   + juce::String::charToString ((juce::juce_wchar) cutKey).toUpperCase() + ")",
+               panel.status);
+    EXPECT_EQ (cutKey, k.shortcuts.getBinding (ShortcutCommand::toolPoint).key);
+    EXPECT_FALSE (k.shortcuts.hasKey (ShortcutCommand::toolCut));
+    EXPECT_FALSE (panel.capturing);
+    EXPECT_EQ (1, k.saves);
+
+    // A key nobody holds leaves no message; a space leaves the capture waiting.
+    panel.capturing = true;
+    k.press (key (' '));
+    EXPECT_TRUE (panel.capturing);
+    EXPECT_EQ (1, k.saves);
+    k.shortcuts.clearKeys (ShortcutCommand::toolBrush);
+    k.press (key ('x'));
+    EXPECT_TRUE (panel.status.isEmpty());
+    EXPECT_EQ ('x', k.shortcuts.getBinding (ShortcutCommand::toolPoint).key);
+
+    // The alternative key can be removed.
+    panel.capturing = panel.captureAlt = true;
+    panel.captureCommand = ShortcutCommand::toolSelect;
+    ASSERT_TRUE (k.shortcuts.hasAltKey (ShortcutCommand::toolSelect));
+    k.press (special (juce::KeyPress::backspaceKey));
+    EXPECT_FALSE (k.shortcuts.hasAltKey (ShortcutCommand::toolSelect));
+    EXPECT_EQ (juce::String ("Removed alt key"), panel.status);
+}
+
+TEST (KeyboardCommands, KeyBindingOverviewTypesIntoItsSearch)
+{
+    Commands k;
+    auto& panel = k.state.bindingPanel;
+    panel.visible = true;
+    panel.scroll = 40.0f;
+
+    for (auto c : { 'l', 'f', 'o' })
+        k.press (key ((juce::juce_wchar) c));
+    EXPECT_EQ (juce::String ("lfo"), panel.search);
+    EXPECT_EQ (0.0f, panel.scroll);
+    k.press (special (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (juce::String ("lf"), panel.search);
+    EXPECT_TRUE (k.store.getNotes().empty());
+
+    k.press (key ('/'));
+    EXPECT_FALSE (panel.visible);
+    EXPECT_TRUE (panel.search.isEmpty());
+}
+
+TEST (KeyboardCommands, WithTheComputerKeyboardOnLettersNeverReachTheCommands)
+{
+    Commands k;
+    ComputerKeyboardState keyboard;
+    keyboard.enabled = true;
+    k.env.computerKeyboard = [&] (const juce::KeyPress& p, bool& changed)
+    {
+        const auto outcome = computerKeyboardKeyDown (keyboard, k.env.link, p, 0.0);
+        changed = outcome == ComputerKeyOutcome::changed;
+        return outcome != ComputerKeyOutcome::passOn;
+    };
+
+    k.press (key ('p')); // the point tool's key, and a note of the layout
+    EXPECT_EQ (0, k.state.tools.currentTool);
+    EXPECT_EQ (1u, keyboard.heldKeys.size());
+
+    k.press (key ('f')); // follow's key, not in the layout: swallowed
+    EXPECT_EQ (0, k.state.view.followMode);
+
+    k.store.pushUndoSnapshot();
+    k.add (60, 0.0, 1.0);
+    k.press (key ('z', ctrl)); // Ctrl combinations still reach the commands
+    EXPECT_TRUE (k.store.getNotes().empty());
+}
+
+TEST (KeyboardCommands, QuickTransformsOpenTheirDialogUntilSettingsAreSaved)
+{
+    Commands k;
+    EXPECT_EQ (KeyRollAction::none, k.press (key ('g')).action) << "no selection: nothing";
+
+    k.state.selection.noteIds = { k.add (60, 0.0, 1.0) };
+    EXPECT_EQ (KeyRollAction::showStrumDialog, k.press (key ('g')).action);
+    k.state.tools.strumSettingsSaved = true;
+    EXPECT_EQ (KeyRollAction::applyQuickStrum, k.press (key ('g')).action);
+    EXPECT_EQ (KeyRollAction::showStrumDialog, k.press (key ('g', ctrl)).action);
+}
+
+TEST (KeyboardCommands, ToolKeysAndThePencilsMemory)
+{
+    Commands k;
+    EXPECT_EQ (KeyRollAction::toolChanged, k.press (key ('s')).action);
+    EXPECT_EQ (5, k.state.tools.currentTool);
+    k.press (key ('v'));
+    EXPECT_EQ (0, k.state.tools.currentTool);
+    EXPECT_EQ (5, k.state.tools.previousTool);
+
+    // W cycles the perform wheel with the perform tool and toggles reveal with the others.
+    k.press (key ('w'));
+    EXPECT_TRUE (k.state.view.revealMode);
+    k.press (key ('t'));
+    k.press (key ('w'));
+    EXPECT_EQ (1, k.state.tools.performWheelTarget);
+    EXPECT_TRUE (k.state.view.revealMode);
+}
+
+TEST (KeyboardCommands, DesignNamesStopAtTwentyCharacters)
+{
+    Commands k;
+    auto& design = k.state.design;
+    design.editorOpen = design.naming = true;
+    design.savedDesigns.resize (2);
+
+    k.press (special (juce::KeyPress::returnKey));
+    ASSERT_EQ (3u, design.savedDesigns.size());
+    EXPECT_EQ (juce::String ("Design 3"), design.savedDesigns.back().name);
+
+    design.naming = true;
+    for (int i = 0; i < 25; ++i)
+        k.press (key ((juce::juce_wchar) ('a' + i % 26)));
+    EXPECT_EQ (20, design.text.length());
+    k.press (special (juce::KeyPress::returnKey));
+    EXPECT_EQ (juce::String ("abcdefghijklmnopqrst"), design.savedDesigns.back().name);
+}
