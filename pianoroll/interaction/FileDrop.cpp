@@ -3,6 +3,8 @@
 #include "formats/MidiFileImport.h"
 #include "formats/PictureLoader.h"
 
+#include <algorithm>
+
 namespace
 {
 bool readGifAnimation (const juce::File& file, std::vector<GifFrame>& frames)
@@ -21,6 +23,15 @@ bool readGifAnimation (const juce::File& file, std::vector<GifFrame>& frames)
 
     frames = std::move (decoded);
     return true;
+}
+
+// Curves from outside may list their points in any order; every edit keeps them in time order.
+void putCurvesInTimeOrder (NoteList& notes)
+{
+    const auto byTime = [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; };
+    for (auto& note : notes)
+        for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
+            std::stable_sort (curve->begin(), curve->end(), byTime);
 }
 
 DroppedPicture withDropSettings (DroppedPicture picture, const FileDropView& view)
@@ -119,6 +130,7 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
             if (! notes.empty())
             {
                 result.notesTaken = notes.size();
+                putCurvesInTimeOrder (notes);
                 store.pushUndoSnapshot();
                 store.replaceAll (std::move (notes));
                 result.taken = FileDropResult::Taken::notes;
