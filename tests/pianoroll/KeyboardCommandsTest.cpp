@@ -401,3 +401,134 @@ TEST (KeyboardCommands, DesignNamesStopAtTwentyCharacters)
     k.press (special (juce::KeyPress::returnKey));
     EXPECT_EQ (juce::String ("abcdefghijklmnopqrst"), design.savedDesigns.back().name);
 }
+
+TEST (KeyboardCommands, LaneRangeCopyAndPaste)
+{
+    Commands k;
+    const int source = k.add (60, 0.0, 4.0);
+    const int target = k.add (64, 0.0, 4.0);
+    PointList curve (3);
+    curve[0].time = 0.0, curve[0].value = 0.2;
+    curve[1].time = 0.5, curve[1].value = 1.0;
+    curve[2].time = 1.0, curve[2].value = 0.4;
+    k.store.setExpressionPoints (source, ExpressionKind::pressure, curve);
+
+    auto& lane = k.state.lane;
+    lane.expanded = true;
+    lane.kind = 1; // pressure
+    lane.rangeActive = true;
+    lane.rangeNoteId = source;
+    lane.rangeT0 = 0.75; // dragged from right to left
+    lane.rangeT1 = 0.25;
+    k.press (key ('c', ctrl));
+
+    // Straight-line values at the range's ends, the inner point mapped onto 0..1.
+    const auto& clip = k.state.clipboards.lane;
+    ASSERT_EQ (3u, clip.size());
+    EXPECT_DOUBLE_EQ (0.0, clip[0].time);
+    EXPECT_DOUBLE_EQ (0.2 + 0.8 * 0.5, clip[0].value);
+    EXPECT_DOUBLE_EQ (0.5, clip[1].time);
+    EXPECT_DOUBLE_EQ (1.0, clip[1].value);
+    EXPECT_DOUBLE_EQ (1.0, clip[2].time);
+    EXPECT_DOUBLE_EQ (1.0 - 0.6 * 0.5, clip[2].value);
+    EXPECT_DOUBLE_EQ (0.5, k.state.clipboards.laneSpan);
+    EXPECT_TRUE (k.state.clipboards.notes.empty()) << "a lane copy is not a note copy";
+
+    // Pasted at the start marker's place in the focused note, over the copied span.
+    lane.rangeActive = false;
+    k.state.selection.focusedNoteId = target;
+    k.state.view.playStartMarker = 1.0; // a quarter into the target
+    const auto before = k.store.findNote (target)->pressurePoints;
+    k.press (key ('v', ctrl));
+
+    const auto& pasted = k.store.findNote (target)->pressurePoints;
+    const std::vector<std::pair<double, double>> expected {
+        { 0.0, before.front().value }, { 0.25, 0.6 }, { 0.5, 1.0 }, { 0.75, 0.7 }, { 1.0, before.back().value }
+    };
+    ASSERT_EQ (expected.size(), pasted.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (expected[i].first, pasted[i].time) << i;
+        EXPECT_DOUBLE_EQ (expected[i].second, pasted[i].value) << i;
+    }
+    EXPECT_EQ (2u, k.store.getNotes().size()) << "no notes pasted";
+
+    k.press (key ('z', ctrl));
+    EXPECT_EQ (before.size(), k.store.findNote (target)->pressurePoints.size());
+}
+
+TEST (KeyboardCommands, SelectAllCutAndDeselect)
+{
+    Commands k;
+    const int a = k.add (60, 0.0, 1.0);
+    const int ghost = k.add (62, 1.0, 1.0);
+    const int c = k.add (64, 2.0, 1.0);
+    k.store.setGhosted (ghost, true);
+
+    k.press (key ('a', ctrl));
+    EXPECT_EQ ((std::set<int> { a, c }), k.state.selection.noteIds) << "ghosts are not selected";
+    EXPECT_EQ (a, k.state.selection.focusedNoteId);
+    EXPECT_TRUE (k.state.selection.boxVisible);
+
+    k.press (key ('x', ctrl));
+    ASSERT_EQ (1u, k.store.getNotes().size());
+    EXPECT_EQ (2u, k.state.clipboards.notes.size());
+    EXPECT_TRUE (k.state.selection.noteIds.empty());
+    k.press (key ('z', ctrl));
+    EXPECT_EQ (3u, k.store.getNotes().size());
+
+    k.state.selection.noteIds = { a };
+    k.state.view.loopRangeActive = true;
+    k.press (key ('d', ctrl));
+    EXPECT_TRUE (k.state.selection.noteIds.empty());
+    EXPECT_FALSE (k.state.view.loopRangeActive);
+    EXPECT_FALSE (k.state.selection.boxVisible);
+}
+
+TEST (KeyboardCommands, NormaliseMovesTheCurvesOffsetIntoTheNote)
+{
+    Commands k;
+    EXPECT_FALSE (k.press (key ('n')).used) << "nothing to normalise: the key goes on";
+
+    const int id = k.add (60, 0.0, 1.0);
+    k.store.addPitchPoint (id, 0.0, 2.2);
+    k.store.addPitchPoint (id, 1.0, 3.0);
+    k.state.selection.focusedNoteId = id;
+    EXPECT_TRUE (k.press (key ('n')).syncNotes);
+
+    const auto* note = k.store.findNote (id);
+    EXPECT_EQ (62, note->noteNumber);
+    EXPECT_NEAR (0.2, note->pitchPoints[0].value, 1e-12);
+    EXPECT_NEAR (1.0, note->pitchPoints[1].value, 1e-12);
+}
+
+TEST (KeyboardCommands, TheLfoKeyOpensItsDialogOverAPointRange)
+{
+    Commands k;
+    const int bare = k.add (60, 0.0, 1.0);
+    k.state.selection.focusedNoteId = bare;
+
+    // A note without points gets a flat curve to ride on first.
+    auto result = k.press (key ('l'));
+    EXPECT_EQ (KeyRollAction::showPitchLfoDialog, result.action);
+    EXPECT_EQ (bare, result.lfoNoteId);
+    EXPECT_EQ (0, result.lfoFromPoint);
+    EXPECT_EQ (1, result.lfoToPoint);
+    EXPECT_EQ (2u, k.store.findNote (bare)->pitchPoints.size());
+
+    // Exactly two selected points of the note give the range.
+    Commands p;
+    const int id = p.add (60, 0.0, 1.0);
+    for (double t : { 0.0, 0.3, 0.6, 1.0 })
+        p.store.addPitchPoint (id, t, 0.0);
+    p.state.selection.noteIds = { id };
+    p.state.selection.points = { { id, 3 }, { id, 1 } };
+    result = p.press (key ('l'));
+    EXPECT_EQ (1, result.lfoFromPoint);
+    EXPECT_EQ (3, result.lfoToPoint);
+
+    // Once its settings are saved the key applies them at once.
+    p.state.tools.lfoSettingsSaved = true;
+    EXPECT_EQ (KeyRollAction::applyQuickLfo, p.press (key ('l')).action);
+    EXPECT_EQ (KeyRollAction::showPitchLfoDialog, p.press (key ('l', ctrl)).action);
+}
