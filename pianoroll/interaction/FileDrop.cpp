@@ -112,7 +112,6 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
 
             result.taken = FileDropResult::Taken::audio;
             result.audioFile = file;
-            result.scanTempo = view.bpm > 0.0 ? view.bpm : 120.0;
             return result;
         }
     }
@@ -149,25 +148,4 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
 
     result.message = problems.joinIntoString ("\n");
     return result;
-}
-
-ScanAudioQuestion scanAudioQuestionFor (const juce::File& audioFile)
-{
-    return { "Scan Audio",
-             "This will analyze the audio file and visually map its frequencies onto the piano roll "
-             "as a spectrogram overlay.\n\n"
-             "The scan may take a moment and could cause brief lag while processing.\n\n"
-             "File: " + audioFile.getFileName(),
-             "Scan",
-             "Cancel" };
-}
-
-std::function<void (int)> makeScanAudioAnswer (juce::Component& pianoRoll, std::function<void()> startScan)
-{
-    juce::Component::SafePointer<juce::Component> roll (&pianoRoll);
-    return [roll, startScan = std::move (startScan)] (int answer)
-    {
-        if (answer == 1 && roll != nullptr && startScan)
-            startScan();
-    };
 }

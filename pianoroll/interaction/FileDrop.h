@@ -5,7 +5,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <vector>
 
 // Files dropped on the piano roll, taken in by kind: a picture becomes the tracing overlay (an
@@ -34,7 +33,6 @@ struct FileDropView
     float scrollBeat = 0.0f; // the first visible beat: where a picture is anchored
     float horizontalZoom = 2.0f, verticalZoom = 5.12f;
     bool hasReferenceAudio = false; // audio files are passed over without one
-    double bpm = 0.0;               // the processor's tempo; 120 when not above 0
 };
 
 // A dropped picture and the overlay settings it comes with: anchored at the first visible beat
@@ -56,14 +54,13 @@ struct FileDropResult
     {
         nothing,
         picture, // show `picture` as the overlay (start its animation at frame 0)
-        audio,   // ask the "Scan Audio" question about `audioFile`, scanning at `scanTempo`
+        audio,   // ask the "Scan Audio" question about `audioFile` (AudioScanPrompt)
         notes    // the store's notes were replaced (one undo step)
     };
 
     Taken taken = Taken::nothing;
     DroppedPicture picture;
     juce::File audioFile;
-    double scanTempo = 120.0;
     size_t notesTaken = 0;
     // When nothing was taken but a dropped file could not be read: what to tell the user.
     juce::String message;
@@ -72,15 +69,3 @@ struct FileDropResult
 // Takes in the dropped files. Only a note file touches the store: one undo snapshot, then the
 // whole document replaced in one change. A file that cannot be read changes nothing.
 FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, const FileDropView& view);
-
-// The "Scan Audio" question for a dropped audio file.
-struct ScanAudioQuestion
-{
-    juce::String title, message, scanButton, cancelButton;
-};
-ScanAudioQuestion scanAudioQuestionFor (const juce::File& audioFile);
-
-// The question's answer handler: it starts the scan only for "Scan" (result 1) and only while
-// the piano roll still exists; a piano roll destroyed while the question was open is seen
-// through its safe pointer and the answer ignored.
-std::function<void (int result)> makeScanAudioAnswer (juce::Component& pianoRoll, std::function<void()> startScan);

@@ -322,37 +322,10 @@ TEST (FileDrop, AudioIsOfferedForAScanOnlyWithAReferenceTrack)
     auto result = d.drop ({ mid, wav });
     EXPECT_EQ (FileDropResult::Taken::notes, result.taken) << "no reference track: audio is passed over";
 
-    for (const double bpm : { 0.0, 95.0 })
-    {
-        Drop withTrack;
-        withTrack.view.hasReferenceAudio = true;
-        withTrack.view.bpm = bpm;
-        result = withTrack.drop ({ mid, wav });
-        EXPECT_EQ (FileDropResult::Taken::audio, result.taken);
-        EXPECT_EQ (wav, result.audioFile.getFullPathName());
-        EXPECT_EQ (bpm > 0.0 ? bpm : 120.0, result.scanTempo);
-        EXPECT_EQ (2u, withTrack.store.getNotes().size());
-    }
-
-    const auto question = scanAudioQuestionFor (juce::File (wav));
-    EXPECT_EQ (juce::String ("Scan Audio"), question.title);
-    EXPECT_TRUE (question.message.endsWith ("File: take.wav"));
-    EXPECT_EQ (juce::String ("Scan"), question.scanButton);
-}
-
-TEST (FileDrop, TheScanAnswerActsOnlyOnScanAndOnlyWhileThePianoRollLives)
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    int scans = 0;
-
-    auto roll = std::make_unique<juce::Component>();
-    auto answer = makeScanAudioAnswer (*roll, [&scans] { ++scans; });
-    answer (0);
-    EXPECT_EQ (0, scans) << "Cancel";
-    answer (1);
-    EXPECT_EQ (1, scans) << "Scan";
-
-    roll.reset();
-    answer (1);
-    EXPECT_EQ (1, scans) << "the piano roll is gone";
+    Drop withTrack;
+    withTrack.view.hasReferenceAudio = true;
+    result = withTrack.drop ({ mid, wav });
+    EXPECT_EQ (FileDropResult::Taken::audio, result.taken) << "audio wins over notes";
+    EXPECT_EQ (wav, result.audioFile.getFullPathName());
+    EXPECT_EQ (2u, withTrack.store.getNotes().size());
 }
