@@ -1,14 +1,13 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/ButtonPalette.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "hosting/MpeRecordingDialog.h"
+#include "hosting/browser/MpeGuideDialog.h"
 #include "hosting/RoutingDialog.h"
 #include "sound/AudioExportWindow.h"
 
-#include <numeric>
 
 namespace
 {
@@ -19,159 +18,6 @@ const juce::String automationGuideText (
     "Tweak the knob/slider you want bound on the synth,Click Learn again to finish,"
     "The parameter is now automatable from your DAW!,Use the X button to remove a mapping");
 
-// The card of the editor's guide overlay: a heading, numbered steps (the guide text split at
-// commas) and an OK button over a darkened editor. Any close (glyph, OK, a click outside the
-// card, Escape or Return) calls onClose; the editor then removes and deletes it.
-class GuideCard : public juce::Component
-{
-public:
-    GuideCard (juce::String name, const juce::String& text) : synthName (std::move (name))
-    {
-        setWantsKeyboardFocus (true);
-
-        for (const auto& item : juce::StringArray::fromTokens (text, ",", {}))
-            if (item.trim().isNotEmpty())
-                steps.add (item.trim());
-
-        if (steps.isEmpty())
-            steps.add (text);
-
-        // The steps never change, so each is laid out once for measuring and drawing.
-        for (const auto& step : steps)
-        {
-            stepLayouts.push_back (layoutStep (step));
-            stepHeights.push_back (juce::jmax (stepLayouts.back().getHeight() + 4.0f, 24.0f) + 20.0f);
-        }
-    }
-
-    std::function<void()> onClose;
-
-    void paint (juce::Graphics& g) override
-    {
-        const auto& theme = ThemeManager::getInstance();
-        const auto accent = theme.getAccentColour();
-        const auto W = (float) getWidth();
-        const auto H = (float) getHeight();
-
-        g.fillAll (juce::Colour (0xcc000000));
-
-        const auto total = std::accumulate (stepHeights.begin(), stepHeights.end(), 0.0f);
-        const auto cardHeight = juce::jmax (total + 138.0f, 200.0f);
-        const auto x = (W - 540.0f) * 0.5f;
-        const auto y = (H - cardHeight) * 0.5f;
-        cardArea = { x, y, 540.0f, cardHeight };
-
-        g.setColour (juce::Colour (theme.getCurrentSkin().header).brighter (0.08f));
-        g.fillRoundedRectangle (cardArea, 10.0f);
-        g.setColour (accent.withAlpha (0.3f));
-        g.drawRoundedRectangle (cardArea, 10.0f, 1.5f);
-
-        g.setColour (juce::Colours::white);
-        g.setFont (getBoldFont (18.0f));
-        g.drawText (synthName, juce::Rectangle<int> ((int) (x + 28.0f), (int) (y + 18.0f), 454, 24),
-                    juce::Justification::centredLeft, true);
-
-        closeGlyphArea = { x + 500.0f, y + 14.0f, 26.0f, 26.0f };
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.setFont (getBoldFont (16.0f));
-        g.drawText (juce::String::fromUTF8 ("\xe2\x9c\x95"), closeGlyphArea, juce::Justification::centred, false);
-
-        g.setColour (accent);
-        g.setFont (getBoldFont (11.0f));
-        g.drawText ("MPE SETUP GUIDE", juce::Rectangle<int> ((int) (x + 28.0f), (int) (y + 48.0f), 200, 16),
-                    juce::Justification::centredLeft, false);
-
-        auto t = y + 74.0f;
-
-        for (int k = 0; k < steps.size(); ++k)
-        {
-            const auto h = stepHeights[(size_t) k];
-            const juce::Rectangle<float> circle (x + 28.0f, t + 10.0f, 24.0f, 24.0f);
-            g.setColour (accent.withAlpha ((juce::uint8) 0x33));
-            g.fillEllipse (circle);
-            g.setColour (accent);
-            g.drawEllipse (circle, 1.0f);
-            g.setFont (getBoldFont (12.0f));
-            g.drawText (juce::String (k + 1), juce::Rectangle<int> ((int) circle.getX(), (int) circle.getY(), 24, 24),
-                        juce::Justification::centred, false);
-
-            stepLayouts[(size_t) k].draw (g, { x + 64.0f, t + 10.0f, 448.0f, h - 20.0f });
-
-            if (k < steps.size() - 1)
-            {
-                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 15));
-                g.fillRect (juce::Rectangle<float> (x + 64.0f, (float) (int) (t + h - 1.0f), 448.0f, 1.0f));
-            }
-
-            t += h;
-        }
-
-        const auto b = t + 8.0f;
-        okButtonArea = { x + 220.0f, b, 100.0f, 30.0f };
-        const auto palette = makeGreenButtonPalette();
-        const juce::Rectangle<float> face (x + 220.0f, b, 100.0f, 27.0f);
-        g.setColour (palette.bevelEdge);
-        g.fillRoundedRectangle (x + 220.0f, b + 27.0f, 100.0f, 3.0f, 4.0f);
-        g.setGradientFill (juce::ColourGradient (palette.faceTop, 0.0f, b, palette.faceBottom, 0.0f, b + 27.0f, false));
-        g.fillRoundedRectangle (face, 4.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.15f));
-        g.drawLine (x + 223.0f, b + 1.0f, x + 317.0f, b + 1.0f, 1.0f);
-        g.setColour (palette.outline);
-        g.drawRoundedRectangle (face, 4.0f, 0.8f);
-        g.setColour (juce::Colours::white);
-        g.setFont (getBoldFont (13.0f));
-        g.drawText ("OK", face, juce::Justification::centred, false);
-    }
-
-    void mouseDown (const juce::MouseEvent& event) override
-    {
-        const auto p = event.getPosition().toFloat();
-
-        if (closeGlyphArea.contains (p) || okButtonArea.contains (p) || ! cardArea.contains (p))
-            close();
-    }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        const auto plain = ! (key.getModifiers().isShiftDown() || key.getModifiers().isCtrlDown()
-                              || key.getModifiers().isAltDown());
-
-        if (plain && (key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey))
-        {
-            close();
-            return true;
-        }
-
-        return false;
-    }
-
-    juce::String synthName;
-    juce::StringArray steps;
-    juce::Rectangle<float> cardArea, closeGlyphArea, okButtonArea;
-
-private:
-    std::vector<juce::TextLayout> stepLayouts;
-    std::vector<float> stepHeights;
-
-    // The owner deletes the card from inside onClose, so the callback runs from a copy.
-    void close()
-    {
-        if (auto callback = onClose)
-            callback();
-    }
-
-    static juce::TextLayout layoutStep (const juce::String& step)
-    {
-        juce::AttributedString text;
-        text.append (step.trim(), getRegularFont (15.0f), juce::Colours::white.withAlpha ((juce::uint8) 230));
-        text.setJustification (juce::Justification::left);
-        text.setWordWrap (juce::AttributedString::byWord);
-
-        juce::TextLayout layout;
-        layout.createLayout (text, 448.0f);
-        return layout;
-    }
-};
 } // namespace
 
 //==============================================================================
@@ -341,7 +187,6 @@ void KestreluneAudioProcessorEditor::showRoutingDialog()
         {
             routingDialog->applyToProcessor();
             synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
-            paramStrip.setMidiOutputEnabled (processor.midiOutputEnabled.load());
         };
         routingDialog->onClose = [this]
         {
@@ -402,8 +247,12 @@ void KestreluneAudioProcessorEditor::showMpeGuide (const juce::String& synthName
     if (guideOverlay != nullptr)
         removeChildComponent (guideOverlay.get());
 
-    auto card = std::make_unique<GuideCard> (synthName, guideText);
-    card->onClose = [this] { closeGuideOverlay(); };
+    auto card = std::make_unique<MpeGuideDialog> (synthName, guideText);
+    card->onClose = [safe = SafeEditor (this)]
+    {
+        if (safe != nullptr)
+            safe->closeGuideOverlay();
+    };
 
     guideOverlay = std::move (card);
     addAndMakeVisible (*guideOverlay);

@@ -320,7 +320,6 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
             synthBrowser.onBuiltInSynthSelected();
     };
     synthBrowser.onHelp = [this] { openSynthQuickStart(); };
-    synthBrowser.setRecentPaths (processor.pluginHost.recentPaths);
 
     if (! synthBrowser.hasPluginEditor())
         synthBrowser.repaint();
@@ -335,10 +334,8 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     // 13.
     paramStrip.setProcessor (&processor);
     paramStrip.onShowGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
-    paramStrip.onOpenRouting = [this] { showRoutingDialog(); };
     paramStrip.onNewSynth = [this] { confirmSynthSwitch(); };
     paramStrip.onShowHelp = [this] { showParameterAutomationHelp(); };
-    paramStrip.setMidiOutputEnabled (processor.midiOutputEnabled.load());
     addChildComponent (paramStrip);
 
     // 14.

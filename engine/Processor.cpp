@@ -224,7 +224,7 @@ std::vector<NoteData> KestreluneAudioProcessor::takePendingAuditionNotes()
 PluginCatalog& KestreluneAudioProcessor::getPluginCatalog()
 {
     if (pluginCatalog == nullptr)
-        pluginCatalog = std::make_unique<PluginCatalog>();
+        pluginCatalog = std::make_shared<PluginCatalog>();
 
     return *pluginCatalog;
 }

@@ -324,7 +324,7 @@ private:
     static void loadClick (juce::AudioBuffer<float>& click, const void* data, size_t size);
 
     //==============================================================================
-    std::unique_ptr<PluginCatalog> pluginCatalog;
+    std::shared_ptr<PluginCatalog> pluginCatalog;
 
     UiMidiQueue uiMidiQueue;
     // Channel-16 notes sounding from the interface, by note number (audio thread). A flag per

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "hosting/browser/MpeGuideDialog.h"
+#include "hosting/browser/TierPanel.h"
+#include "ui/BevelButtonLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -8,103 +12,118 @@
 class PluginCatalog;
 
 // The synth browser on the editor's Synth tab. While no hosted plug-in editor is held it shows
-// its own controls (help, browse, the scan-paths gear and a list of synths to load); once a
-// VST3 synth is loaded the editor hands the plug-in's own editor component to it and the
-// browser shows that component as a native child window of the program's top-level window in
-// place of its controls. It reports to the editor only through its six callbacks.
-class HostedPluginEditor : public juce::Component
+// its own controls: "Quick Scan", "Deep Scan", "?", "Browse...", the scan-paths gear, and the
+// catalogue in four tier panels over a star field. Once a VST3 synth is loaded the editor hands
+// the plug-in's own editor to it, and the browser shows that component as a native child window
+// of the program's top-level window at its top edge, centred, kept in place by a 33 ms timer.
+// It reports to the editor only through its six callbacks.
+//
+// Scans run on the catalogue's scan thread; their completions come back to the message thread
+// through safe pointers, so a browser destroyed meanwhile is skipped. A deep scan shows its
+// progress in the hint line and "Deep Scan" cancels it while it runs.
+class HostedPluginEditor : public juce::Component,
+                           private juce::Timer
 {
 public:
+    using BevelLF = BevelButtonLook;
+    using GearBtnLF = GearButtonLook;
+
     HostedPluginEditor();
     ~HostedPluginEditor() override;
 
     //==============================================================================
     // Callbacks set by the editor; an empty callback is not called.
     std::function<void()> onBrowse;                               // "Browse...": the synth menu
-    std::function<void (const juce::File&)> onPluginSelected;     // a listed VST3 file to load
+    std::function<void (const juce::File&)> onPluginSelected;     // a listed bundle that exists
     std::function<void()> onSettings;                             // the gear: the scan-path menu
     std::function<void()> onBuiltInSynthSelected;                 // the built-in synth's row
-    std::function<void()> onSamplerSelected;                      // set by the editor, never called here
+    std::function<void()> onSamplerSelected;                      // a row naming the sampler sentinel
     std::function<void()> onHelp;                                 // "?"
 
-    // Recently loaded plug-in files, newest first (a copy of the host's list).
-    juce::StringArray recentPaths;
-    void setRecentPaths (const juce::StringArray& paths);
-
-    // The processor's catalogue, not owned; null means no catalogue lists.
-    PluginCatalog* catalog = nullptr;
+    juce::TextButton settingsButton;
 
     // The hosted plug-in's editor while the browser shows it, and whether it sits on the
     // desktop as a native child window. The editor writes these directly.
     std::unique_ptr<juce::Component> pluginEditor;
     bool pluginEditorAttached = false;
     // Set by the editor while one of its overlays covers the plug-in window; while set the
-    // browser never shows that window.
+    // browser never changes that window's visibility.
     bool pluginEditorHidden = false;
 
-    // Name of the plug-in whose editor is shown; empty when none.
-    juce::String shownPluginName;
+    bool deepScanRunning = false;
+    bool quickScanRunning = false;
+    void* attachedWindowHandle = nullptr;
+
+    juce::TextButton quickScanButton { "Quick Scan" };
+    juce::TextButton deepScanButton { "Deep Scan" };
+    juce::TextButton helpButton { "?" };
+    juce::TextButton browseButton { "Browse..." };
+
+    // The processor's catalogue, not owned (the processor outlives every editor); null means no
+    // scans and no lists.
+    PluginCatalog* catalog = nullptr;
+
+    TierPanel mpeCompatiblePanel, basicMidiPanel, unknownPanel, notCompatiblePanel;
+    std::unique_ptr<MpeGuideDialog> guideDialog;
 
     //==============================================================================
-    // Replaces (and deletes) any held plug-in editor; the new one is marked not yet attached.
-    void setPluginEditor (std::unique_ptr<juce::Component> editorComponent, const juce::String& pluginName = {});
-    bool hasPluginEditor() const noexcept { return pluginEditor != nullptr; }
+    void startQuickScan();
+    void onQuickScanFinished();
+    void confirmDeepScan();
+    void startDeepScan (int confirmationResult);
+    void onDeepScanFinished();
 
-    // Shows or hides the browser's own controls together.
+    void rebuildLists();
+    void refreshListsIfCatalogFilled();
+
+    // Shows or hides the five buttons and the four panels together.
     void setBrowserVisible (bool shouldBeVisible);
     bool isBrowserVisible() const noexcept { return browserVisible; }
 
-    // When a plug-in editor is held and not attached yet: puts it on the desktop as a child of
-    // the top-level window, gives it the browser's visibility and centres it over the browser.
+    // Replaces (and deletes) any held plug-in editor; the new one is marked not yet attached.
+    void setPluginEditor (std::unique_ptr<juce::Component> editorComponent);
+    bool hasPluginEditor() const noexcept { return pluginEditor != nullptr; }
+
     void attachPluginEditorWindow();
-
-    // Places the attached plug-in window at the browser's top edge, centred across its width.
     void positionPluginEditor();
-
-    // Shows the attached plug-in window exactly while the browser is showing and no overlay
-    // hides it (pluginEditorHidden); hides it otherwise.
     void syncPluginEditorVisibility();
-
-    // Deletes the held plug-in editor (taken off the desktop first when attached), clears the
-    // shown plug-in name and shows the browser's controls again.
     void closePluginEditor();
 
-    // Refills the synth list from the built-in entry, the recent paths and the catalogue.
-    void rebuildLists();
-    // rebuildLists when a catalogue is set and holds at least one entry; the editor installs
-    // this as the catalogue's update callback.
-    void refreshListsIfCatalogFilled();
-
-    // The list's row handler: an empty file is the built-in synth; an existing file is handed
-    // to onPluginSelected; a missing file does nothing.
+    // A row's file: empty is the built-in synth, the sampler sentinel's name the sampler, an
+    // existing bundle a plug-in to load; anything else does nothing.
     void handleListSelection (const juce::File& file);
+    void showGuide (const juce::String& synthName, const juce::String& guideText);
+    void closeGuide();
 
-    // One row of the synth list: its text and its file (empty for the built-in synth).
-    struct ListRow
-    {
-        juce::String text;
-        juce::File file;
-    };
-    const std::vector<ListRow>& getListRows() const noexcept { return rows; }
+    // The built-in synth's row, pinned first in the MPE compatible panel.
+    static PluginEntry builtInSynthEntry();
+    // The first show's fill: the cache when the catalogue is empty, else the lists; true when a
+    // quick scan should follow (nothing cached).
+    bool fillFromCatalogueOnFirstShow();
+    // The hint line under the title (the scan's progress while a deep scan runs).
+    juce::String getHintText() const;
+
+    static constexpr const char* samplerSentinelName = "__kestrelune_sampler_sentinel__";
 
     //==============================================================================
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     void moved() override;
-    void visibilityChanged() override;
-    void parentHierarchyChanged() override;
-
-    juce::TextButton helpButton { "?" };
-    juce::TextButton browseButton { "Browse..." };
-    juce::TextButton settingsButton;
-    juce::ListBox synthList;
 
 private:
-    class RowModel;
+    void timerCallback() override;
+    void showDeepScanProgress();
+    juce::Array<juce::Component*> browserControls();
 
-    std::unique_ptr<RowModel> rowModel;
-    std::vector<ListRow> rows;
+    BevelLF quickScanLook { makeSkyButtonPalette() };
+    BevelLF deepScanLook { makeNeutralButtonPalette() };
+    BevelLF helpBrowseLook { makeNeutralButtonPalette() };
+    GearBtnLF gearLook { makeNeutralButtonPalette() };
+
     bool browserVisible = true;
+    juce::String shownHint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostedPluginEditor)
 };

@@ -27,16 +27,27 @@ ParamMappingStrip::ParamMappingStrip()
     paramBox.setSelectedId (1, juce::dontSendNotification);
     paramBox.setScrollWheelEnabled (true);
     paramBox.onChange = [this] { refreshParamNames(); };
+    paramBox.setLookAndFeel (&comboLook);
+    {
+        const auto& theme = ThemeManager::getInstance();
+        paramBox.setColour (juce::ComboBox::backgroundColourId, theme.getPanelColour());
+        paramBox.setColour (juce::ComboBox::textColourId, theme.getTextColour());
+        paramBox.setColour (juce::ComboBox::outlineColourId, theme.getBorderColour());
+        paramBox.setColour (juce::ComboBox::arrowColourId, theme.getSecondaryTextColour());
+    }
     addAndMakeVisible (paramBox);
 
     learnButton.setClickingTogglesState (true);
     learnButton.onClick = [this] { learnClicked(); };
+    learnButton.setLookAndFeel (&learnIdleLook);
     addAndMakeVisible (learnButton);
 
     clearButton.onClick = [this] { clearSelectedSlot(); };
+    clearButton.setLookAndFeel (&neutralLook);
     addAndMakeVisible (clearButton);
 
     helpButton.onClick = [this] { if (onShowHelp) onShowHelp(); };
+    helpButton.setLookAndFeel (&neutralLook);
     addAndMakeVisible (helpButton);
 
     guideButton.onClick = [this]
@@ -44,20 +55,37 @@ ParamMappingStrip::ParamMappingStrip()
         if (onShowGuide)
             onShowGuide (synthName, synthNotes.isNotEmpty() ? synthNotes : defaultGuideText());
     };
+    guideButton.setLookAndFeel (&guideGreenLook);
     addChildComponent (guideButton);
 
-    routingButton.onClick = [this] { if (onOpenRouting) onOpenRouting(); };
-    addAndMakeVisible (routingButton);
-
     newSynthButton.onClick = [this] { if (onNewSynth) onNewSynth(); };
+    newSynthButton.setLookAndFeel (&newSynthLook);
     addChildComponent (newSynthButton);
-
-    setMidiOutputEnabled (true);
 }
 
 ParamMappingStrip::~ParamMappingStrip()
 {
     stopTimer();
+
+    // The looks go before the children that use them.
+    for (auto* child : getChildren())
+        child->setLookAndFeel (nullptr);
+}
+
+ParamMappingStrip::BevelLF& ParamMappingStrip::guideLookForTier (int tier)
+{
+    switch (tier)
+    {
+        case 0:  return guideGreenLook;
+        case 1:  return guideAmberLook;
+        case 2:  return guideRedLook;
+        default: return guideSlateLook;
+    }
+}
+
+const ParamMappingStrip::BevelLF* ParamMappingStrip::getGuideLook() const noexcept
+{
+    return dynamic_cast<const BevelLF*> (&guideButton.getLookAndFeel());
 }
 
 juce::String ParamMappingStrip::defaultGuideText()
@@ -92,21 +120,9 @@ void ParamMappingStrip::setSynthInfo (const juce::String& name, const juce::Stri
     paramBox.setVisible (show);
 
     // The guide button's colour tells the synth's MPE tier at a glance.
-    const juce::Colour tierColour = tier == 0 ? juce::Colour (0xff22c55e)
-                                  : tier == 1 ? juce::Colour (0xfff59e0b)
-                                  : tier == 2 ? juce::Colour (0xffef4444)
-                                              : juce::Colour (0xff64748b);
-    guideButton.setColour (juce::TextButton::buttonColourId, tierColour.withAlpha (0.35f));
+    guideButton.setLookAndFeel (&guideLookForTier (tier));
 
     resized();
-    repaint();
-}
-
-void ParamMappingStrip::setMidiOutputEnabled (bool enabled)
-{
-    midiOutputEnabled = enabled;
-    routingButton.setButtonText (enabled ? "MIDI Out: On" : "MIDI Out: Off");
-    routingButton.setTooltip ("MIDI routing - where the rendered MPE goes");
     repaint();
 }
 
@@ -177,7 +193,7 @@ void ParamMappingStrip::startLearning()
     learning = true;
     learnButton.setToggleState (true, juce::dontSendNotification);
     learnButton.setButtonText ("Listening...");
-    learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff22c55e).withAlpha (0.45f));
+    learnButton.setLookAndFeel (&learnListeningLook);
     pulsePhase = 0.0f;
     startTimer (33);
 }
@@ -240,6 +256,7 @@ void ParamMappingStrip::stopLearning()
     learnButton.setToggleState (false, juce::dontSendNotification);
     if (learnButton.getButtonText() != "Learn")
         learnButton.setButtonText ("Learn");
+    learnButton.setLookAndFeel (&learnIdleLook);
     repaint();
 }
 
@@ -303,12 +320,6 @@ void ParamMappingStrip::resized()
         newSynthButton.setBounds ({});
         guideButton.setBounds ({});
     }
-
-    // The routing button takes the right end of what is left.
-    const int routingWidth = juce::jmin (available, 100);
-    routingButton.setBounds (6 + available - routingWidth, 4, routingWidth, h);
-    available -= routingWidth;
-    available -= juce::jmin (available, 4);
 
     const int comboWidth = juce::jmin (available / 3, 180);
     const int offset = (available - comboWidth - 140) / 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/BevelButtonLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -10,8 +12,8 @@ class KestreluneAudioProcessor;
 // The bar above the synth views that binds the processor's 128 host-automatable parameter
 // slots to parameters of the hosted plug-in: pick a slot, press Learn, move a control on the
 // plug-in's own editor, press Learn again, and the hosted parameter that moved most is bound
-// to the slot. It also names the current synth and offers the MPE guide, the routing dialog,
-// a synth switch and the parameter-automation help through the editor's callbacks.
+// to the slot. It also names the current synth and offers its MPE guide (a "?" coloured by the
+// synth's tier), a synth switch and the parameter-automation help through the editor's callbacks.
 // Message thread only.
 class ParamMappingStrip : public juce::Component,
                           private juce::Timer
@@ -23,7 +25,6 @@ public:
     //==============================================================================
     // Callbacks set by the editor; an empty callback is not called.
     std::function<void (const juce::String& synthName, const juce::String& guideText)> onShowGuide; // MPE guide
-    std::function<void()> onOpenRouting;  // the routing dialog
     std::function<void()> onNewSynth;     // confirm a synth switch ("Switch Synth?")
     std::function<void()> onShowHelp;     // parameter-automation help
 
@@ -34,10 +35,6 @@ public:
 
     // Shows the synth's name and its controls; an empty name hides the controls.
     void setSynthInfo (const juce::String& name, const juce::String& notes, int tier);
-
-    // Mirrors the processor's MIDI-output switch in the strip's routing indicator.
-    void setMidiOutputEnabled (bool enabled);
-    bool isMidiOutputEnabled() const noexcept { return midiOutputEnabled; }
 
     // Renames the 128 items of the parameter menu ("Param " and the slot number, or the mapped
     // hosted parameter's name), keeping the selection.
@@ -67,7 +64,6 @@ public:
     juce::TextButton clearButton { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
     juce::TextButton helpButton { "?" };
     juce::TextButton guideButton { "?" };
-    juce::TextButton routingButton { "MIDI Routing" };
     juce::TextButton newSynthButton { "New Synth" };
 
     juce::String synthName;
@@ -79,12 +75,33 @@ public:
     // The text the guide callback gets for a synth without notes of its own.
     static juce::String defaultGuideText();
 
-private:
+    // The combo box and its pop-up list are drawn with a look of their own.
+    class CappedPopupLookAndFeel : public juce::LookAndFeel_V4
+    {
+    };
+    using BevelLF = BevelButtonLook;
+
+    // The guide button's palette for a synth's tier: green, amber, red, else slate.
+    BevelLF& guideLookForTier (int tier);
+    const BevelLF* getGuideLook() const noexcept;
+
+    // The Learn pulse, every 33 ms while listening.
     void timerCallback() override;
+
+private:
     void learnClicked();
 
+    CappedPopupLookAndFeel comboLook;
+    BevelLF neutralLook { makeNeutralButtonPalette() };
+    BevelLF learnIdleLook { makeNeutralButtonPalette() };
+    BevelLF learnListeningLook { makeGreenButtonPalette() };
+    BevelLF guideGreenLook { makeGreenButtonPalette() };
+    BevelLF guideAmberLook { makeAmberButtonPalette() };
+    BevelLF guideRedLook { makeRedButtonPalette() };
+    BevelLF guideSlateLook { makeSlateButtonPalette() };
+    BevelLF newSynthLook { makeRedButtonPalette() };
+
     KestreluneAudioProcessor* processor = nullptr;
-    bool midiOutputEnabled = true;
     std::vector<float> paramSnapshot; // hosted parameter values when Learn started
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamMappingStrip)

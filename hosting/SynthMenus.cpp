@@ -200,29 +200,10 @@ bool handPluginEditorToBrowser (HostedPluginEditor& browser, KestreluneAudioProc
     if (pluginEditor == nullptr)
         return false;
 
-    browser.setPluginEditor (std::unique_ptr<juce::Component> (pluginEditor), processor.pluginHost.getPluginName());
+    browser.setPluginEditor (std::unique_ptr<juce::Component> (pluginEditor));
     browser.setBrowserVisible (false);
     browser.attachPluginEditorWindow();
     return true;
-}
-
-int compatTierForNotes (const juce::String& notes)
-{
-    const auto lower = notes.toLowerCase();
-
-    if (lower.contains ("no mpe") || lower.contains ("not supported") || lower.contains ("basic midi only"))
-        return 2;
-    if (lower.contains ("ready") || lower.contains ("out of the box") || lower.contains ("mpe presets"))
-        return 0;
-    if (lower.contains ("may or may not"))
-        return 3;
-    return 1;
-}
-
-juce::String genericSynthNotes (const juce::String& name)
-{
-    return name + " may or may not be MPE compatible.\nPlease refer to " + name
-         + "'s documentation for MPE setup instructions.";
 }
 
 void onHostedPluginLoaded (SynthViews& views, bool ok, const juce::String& error)
@@ -253,7 +234,7 @@ void onHostedPluginLoaded (SynthViews& views, bool ok, const juce::String& error
         views.browser.repaint();
 
     const auto name = processor.pluginHost.getPluginName();
-    const auto notes = genericSynthNotes (name);
+    const auto notes = findAdviceNotes (processor.getPluginCatalog().getEntries(), name);
     views.paramStrip.setSynthInfo (name, notes, compatTierForNotes (notes));
 
     setTabText (views, "Piano Roll");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hosting/SynthAdvice.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -83,11 +85,6 @@ struct EditorGrowth
 EditorGrowth computeEditorGrowth (int editorWidth, int editorHeight, int componentWidth, int componentHeight);
 void growEditorToHold (juce::AudioProcessorEditor& editor, const juce::Component& pluginEditor);
 
-// Tier from a synth's MPE notes: 2 "no mpe"/"not supported"/"basic midi only", else 0
-// "ready"/"out of the box"/"mpe presets", else 3 "may or may not", else 1.
-int compatTierForNotes (const juce::String& notes);
-// The generated notes for a synth the catalogue does not know.
-juce::String genericSynthNotes (const juce::String& name);
 
 //==============================================================================
 // Built-in engine switches.

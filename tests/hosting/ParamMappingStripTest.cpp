@@ -1,6 +1,9 @@
 #include "hosting/ParamMappingStrip.h"
 
 #include "engine/Processor.h"
+#include "ui/Fonts.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -88,9 +91,8 @@ TEST_F (ParamMappingStripTest, ClearingTheProcessorStopsARunningLearn)
 TEST_F (ParamMappingStripTest, CallbacksAndSynthInfo)
 {
     juce::String guideName, guideText;
-    int routing = 0, newSynth = 0, help = 0;
+    int newSynth = 0, help = 0;
     strip.onShowGuide = [&] (const juce::String& n, const juce::String& t) { guideName = n; guideText = t; };
-    strip.onOpenRouting = [&] { ++routing; };
     strip.onNewSynth = [&] { ++newSynth; };
     strip.onShowHelp = [&] { ++help; };
 
@@ -99,13 +101,11 @@ TEST_F (ParamMappingStripTest, CallbacksAndSynthInfo)
     EXPECT_TRUE (strip.newSynthButton.isVisible());
 
     strip.guideButton.onClick();
-    strip.routingButton.onClick();
     strip.newSynthButton.onClick();
     strip.helpButton.onClick();
 
     EXPECT_EQ (guideName, juce::String ("Foo Synth"));
     EXPECT_EQ (guideText, ParamMappingStrip::defaultGuideText());
-    EXPECT_EQ (routing, 1);
     EXPECT_EQ (newSynth, 1);
     EXPECT_EQ (help, 1);
 
@@ -115,19 +115,84 @@ TEST_F (ParamMappingStripTest, CallbacksAndSynthInfo)
     EXPECT_FALSE (strip.learnButton.isVisible());
 }
 
-TEST_F (ParamMappingStripTest, MidiOutputFlagShowsOnTheRoutingButtonAndPaints)
+// Where the controls sit for a width, with a synth shown, as the strip's layout rules put them:
+// "New Synth" takes 72 px at the right, the rest centres the 140 + combo px group, 30 px right.
+TEST_F (ParamMappingStripTest, LayoutForWidths)
 {
-    strip.setMidiOutputEnabled (false);
-    EXPECT_FALSE (strip.isMidiOutputEnabled());
-    EXPECT_TRUE (strip.routingButton.getButtonText().contains ("Off"));
+    const struct
+    {
+        int width;
+        int newSynthX, helpX, comboX, comboWidth, learnX, clearX;
+    } cases[] = {
+        // A = 288, New Synth at 6 + 288 - 72; A = 212, c = 70, o = (212 - 70 - 140) / 2 = 1.
+        { 300, 222, 37, 65, 70, 139, 223 },
+        // A = 888 - 72 - 4 = 812, c = min(270, 180) = 180, o = (812 - 320) / 2 = 246.
+        { 900, 822, 282, 310, 180, 494, 578 },
+    };
 
+    for (const auto& c : cases)
+    {
+        strip.setSize (c.width, 40);
+        strip.setSynthInfo ("Foo", {}, 0);
+        EXPECT_EQ (strip.newSynthButton.getBounds(), juce::Rectangle<int> (c.newSynthX, 4, 72, 32)) << c.width;
+        EXPECT_EQ (strip.helpButton.getBounds(), juce::Rectangle<int> (c.helpX, 4, 24, 32)) << c.width;
+        EXPECT_EQ (strip.paramBox.getBounds(), juce::Rectangle<int> (c.comboX, 4, c.comboWidth, 32)) << c.width;
+        EXPECT_EQ (strip.learnButton.getBounds(), juce::Rectangle<int> (c.learnX, 4, 80, 32)) << c.width;
+        EXPECT_EQ (strip.clearButton.getBounds(), juce::Rectangle<int> (c.clearX, 4, 24, 32)) << c.width;
+    }
+
+    // The guide "?" starts 4 px after the name's box (x 6, the name's width + 10 wide).
+    const auto nameWidth = (int) getBoldFont (15.0f).getStringWidthFloat ("Foo");
+    EXPECT_EQ (strip.guideButton.getX(), 6 + nameWidth + 10 + 4);
+
+    strip.setSynthInfo ({}, {}, 0);
+    EXPECT_TRUE (strip.newSynthButton.getBounds().isEmpty());
+    EXPECT_TRUE (strip.guideButton.getBounds().isEmpty());
+}
+
+TEST_F (ParamMappingStripTest, GuideButtonTakesTheTierPalette)
+{
+    const struct
+    {
+        int tier;
+        ButtonPalette palette;
+    } cases[] = {
+        { 0, makeGreenButtonPalette() }, { 1, makeAmberButtonPalette() }, { 2, makeRedButtonPalette() },
+        { 3, makeSlateButtonPalette() }, { 7, makeSlateButtonPalette() },
+    };
+
+    for (const auto& c : cases)
+    {
+        strip.setSynthInfo ("Foo", {}, c.tier);
+        ASSERT_NE (strip.getGuideLook(), nullptr);
+        EXPECT_EQ (strip.getGuideLook()->getPalette().border, c.palette.border) << c.tier;
+        EXPECT_EQ (strip.getGuideLook()->getPalette().glow, c.palette.glow) << c.tier;
+    }
+}
+
+TEST_F (ParamMappingStripTest, PulseWrapsOnThe53rdTickAndPaints)
+{
     strip.setSynthInfo ("Foo Synth", "MPE ready", 0);
     strip.startLearning();
+
+    int wrappedAt = 0;
+    for (int tick = 1; tick <= 60 && wrappedAt == 0; ++tick)
+    {
+        const auto before = strip.pulsePhase;
+        strip.timerCallback();
+        if (strip.pulsePhase < before)
+            wrappedAt = tick;
+    }
+    EXPECT_EQ (wrappedAt, (int) std::ceil (6.2831855 / 0.12));
+
     juce::Image image (juce::Image::ARGB, 600, 40, true);
-    juce::Graphics g (image);
-    strip.paintEntireComponent (g, false);
-    EXPECT_FALSE (strip.routingButton.getBounds().isEmpty());
-    EXPECT_FALSE (strip.routingButton.getBounds().intersects (strip.learnButton.getBounds()));
+    {
+        juce::Graphics g (image);
+        strip.paintEntireComponent (g, false);
+    }
+    // The glow ring around Learn is green.
+    const auto ring = strip.learnButton.getBounds().expanded (3).getTopLeft() + juce::Point<int> (8, 0);
+    EXPECT_GT (image.getPixelAt (ring.x, ring.y).getGreen(), image.getPixelAt (ring.x, ring.y).getRed());
     strip.stopLearning();
 }
 } // namespace

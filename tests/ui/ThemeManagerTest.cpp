@@ -1,4 +1,4 @@
-#include "editor/ButtonPalette.h"
+#include "ui/ButtonPalette.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 
@@ -286,9 +286,9 @@ TEST (ButtonPalette, GreenAndRedSets)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (c.palette.bevelEdge.getARGB(), c.bevel);
-        EXPECT_EQ (c.palette.outline.getARGB(), c.outline);
-        EXPECT_EQ (c.palette.outlineHighlighted.getARGB(), c.outlineHighlighted);
+        EXPECT_EQ (c.palette.border.getARGB(), c.bevel);
+        EXPECT_EQ (c.palette.glow.getARGB(), c.outline);
+        EXPECT_EQ (c.palette.glowHighlighted.getARGB(), c.outlineHighlighted);
         EXPECT_EQ (c.palette.text.getARGB(), 0xffe2e8f0u);
         EXPECT_EQ (c.palette.textHighlighted.getARGB(), 0xffe2e8f0u);
         // The top of the face carries more of the signal colour than the bottom, and both

@@ -1,0 +1,113 @@
+#include "pianoroll/interaction/CutTool.h"
+#include "pianoroll/interaction/PointerHits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace
+{
+// 2,000 notes, each with a bent pitch curve of six bezier points, packed into the 32 beats and
+// 25 rows on screen so that every mouse move finds dozens of curves near the pointer.
+NoteList crowdedBentNotes()
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> start (0.0, 30.0), length (0.5, 3.0), bend (-3.0, 3.0);
+    std::uniform_int_distribution<int> row (48, 72);
+
+    NoteList notes;
+    for (int i = 0; i < 2000; ++i)
+    {
+        NoteData n;
+        n.id = i + 1;
+        n.noteNumber = row (random);
+        n.startBeat = start (random);
+        n.lengthBeats = length (random);
+        for (int k = 0; k < 6; ++k)
+        {
+            PitchPoint p;
+            p.time = k / 5.0;
+            p.value = bend (random);
+            p.handleInX = -0.05;
+            p.handleInY = 0.5;
+            p.handleOutX = 0.05;
+            p.handleOutY = -0.5;
+            n.pitchPoints.push_back (p);
+        }
+        notes.push_back (std::move (n));
+    }
+    return notes;
+}
+
+RollViewValues benchView()
+{
+    RollViewValues v;
+    v.width = 1600;
+    v.height = 900;
+    return v;
+}
+
+// The pencil's hover over the crowd: every test it runs on one mouse move, at a new pointer
+// position each iteration.
+void pencilHoverOverTwoThousandBentNotes (benchmark::State& state)
+{
+    const auto notes = crowdedBentNotes();
+    const auto view = benchView();
+    EditSelection selection;
+    selection.selectedNoteId = 1000;
+    float x = 100.0f;
+    for (auto _ : state)
+    {
+        x = x > 1500.0f ? 100.0f : x + 13.0f;
+        benchmark::DoNotOptimize (PointerHits::pencilHover (notes, view, selection, x, 430.0f));
+    }
+}
+BENCHMARK (pencilHoverOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
+
+// Every hover test run to its end on each move, as if none of them found anything: the upper
+// bound of one mouse move.
+void everyHoverTestOverTwoThousandBentNotes (benchmark::State& state)
+{
+    const auto notes = crowdedBentNotes();
+    const auto view = benchView();
+    EditSelection selection;
+    float x = 100.0f;
+    for (auto _ : state)
+    {
+        x = x > 1500.0f ? 100.0f : x + 13.0f;
+        bool endZone = false;
+        for (const auto& n : notes)
+            endZone = endZone || PointerHits::inPlainNoteEndZone (n, view, x, 430.0f);
+        benchmark::DoNotOptimize (endZone);
+        benchmark::DoNotOptimize (PointerHits::pitchPointAt (notes, view, selection, x, 430.0f));
+        benchmark::DoNotOptimize (PointerHits::noteStartAt (notes, view, selection, x, 430.0f));
+        benchmark::DoNotOptimize (PointerHits::curveSegmentAt (notes, view, x, 430.0f));
+        benchmark::DoNotOptimize (PointerHits::noteAt (notes, view, -1, x, 430.0f, false, false));
+    }
+}
+BENCHMARK (everyHoverTestOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
+
+// The note hit test alone (press, drag and the double click ask it).
+void noteHitOverTwoThousandBentNotes (benchmark::State& state)
+{
+    const auto notes = crowdedBentNotes();
+    const auto view = benchView();
+    float x = 100.0f;
+    for (auto _ : state)
+    {
+        x = x > 1500.0f ? 100.0f : x + 13.0f;
+        benchmark::DoNotOptimize (PointerHits::noteAt (notes, view, -1, x, 430.0f, false, false));
+    }
+}
+BENCHMARK (noteHitOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
+
+// A cut line across the whole crowd, found but not applied.
+void cutLineAcrossTwoThousandBentNotes (benchmark::State& state)
+{
+    const auto notes = crowdedBentNotes();
+    const auto view = benchView();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (findCutsAlongLine (notes, view, 700.0f, 80.0f, 760.0f, 880.0f));
+}
+BENCHMARK (cutLineAcrossTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
+} // namespace

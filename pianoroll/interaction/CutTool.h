@@ -1,0 +1,29 @@
+#pragma once
+
+#include "pianoroll/interaction/RollViewValues.h"
+
+#include "engine/NoteStore.h"
+
+#include <vector>
+
+// The cut tool: a line dragged across the notes splits every note it crosses. A plain note is
+// cut where the line passes through its row; a bent note where the line meets its drawn curve.
+struct CutRequest
+{
+    int noteId = -1;
+    double beat = 0.0;
+};
+
+// Where the line from (x1, y1) to (x2, y2) crosses each note, at most one cut per note, in list
+// order. Cuts within 0.05 beat of a note's ends are left out.
+std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view,
+                                           float x1, float y1, float x2, float y2);
+
+// Splits the notes the line crosses (no undo snapshot: the release takes one for the stroke).
+// Notes split away leave the selection; returns the number of notes split.
+int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
+                       float x1, float y1, float x2, float y2, EditSelection& selection);
+
+// The release of a cut line: lines of 5 px or less cut nothing and leave no undo step.
+bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
+                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection);

@@ -1,0 +1,615 @@
+#include "pianoroll/interaction/NoteActions.h"
+
+#include "pianoroll/interaction/PitchText.h"
+
+#include "generators/CurveSimplify.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+void call (const std::function<void()>& f)
+{
+    if (f)
+        f();
+}
+
+std::set<int> targetsOf (const RollEditContext& c, int noteId)
+{
+    auto ids = c.selection.selectedNoteIds;
+    ids.insert (noteId);
+    return ids;
+}
+
+void selectOnly (RollEditContext& c, int noteId)
+{
+    if (c.selection.selectedNoteIds.count (noteId) == 0)
+    {
+        c.selection.selectedNoteIds = { noteId };
+        c.selection.selectedNoteId = noteId;
+    }
+}
+
+PointList& curveOf (NoteData& n, int laneKind)
+{
+    return n.expressionPoints ((ExpressionKind) juce::jlimit (0, 2, laneKind - 1));
+}
+
+// The pitch LFO dialog on a note: adds the curve's missing end points first, behind one undo
+// snapshot that the dialog then shares.
+// `bothEnds`: the note menu's rule, which adds points at both ends of a curve with fewer than
+// two points; the tools popup adds only the missing one.
+void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints,
+                           bool bothEnds, int fromPoint = -1, int toPoint = -1)
+{
+    const auto notes = c.store.getNotes();
+    const auto* note = findNoteIn (notes, noteId);
+    if (note == nullptr)
+        return;
+
+    LfoOpenRequest request;
+    request.noteId = noteId;
+    if (note->pitchPoints.size() < 2)
+    {
+        request.endPointsAdded = true;
+        request.pointsBefore = note->pitchPoints;
+        c.store.pushUndoSnapshot();
+        if (note->pitchPoints.empty() || bothEnds)
+        {
+            c.store.addPitchPoint (noteId, 0.0, 0.0);
+            c.store.addPitchPoint (noteId, 1.0, 0.0);
+        }
+        else
+        {
+            c.store.addPitchPoint (noteId, note->pitchPoints.front().time > 0.01 ? 0.0 : 1.0, 0.0);
+        }
+    }
+
+    const auto* now = c.store.findNote (noteId);
+    if (now == nullptr || now->pitchPoints.size() < 2)
+        return;
+
+    std::vector<int> indices;
+    for (const auto& [id, index] : selectedPoints)
+        if (id == noteId)
+            indices.push_back (index);
+
+    request.fromPoint = 0;
+    request.toPoint = (int) now->pitchPoints.size() - 1;
+    if (indices.size() == 2)
+    {
+        request.fromPoint = std::min (indices[0], indices[1]);
+        request.toPoint = std::max (indices[0], indices[1]);
+    }
+    if (fromPoint >= 0 && toPoint >= 0)
+    {
+        request.fromPoint = fromPoint;
+        request.toPoint = toPoint;
+    }
+    if (c.seams.showPitchLfoDialog)
+        c.seams.showPitchLfoDialog (request);
+}
+} // namespace
+
+void deleteSelectedNotes (RollEditContext& c)
+{
+    c.store.pushUndoSnapshot();
+    const auto ids = c.selection.selectedNoteIds;
+    for (int id : ids)
+        c.store.removeNote (id);
+    c.selection.selectedNoteIds.clear();
+    c.selection.selectedNoteId = -1;
+}
+
+void setGhostOfSelection (RollEditContext& c)
+{
+    c.store.pushUndoSnapshot();
+    bool anyGhost = false;
+    for (const auto& n : c.store.getNotes())
+        if (c.selection.selectedNoteIds.count (n.id) > 0 && n.ghosted)
+            anyGhost = true;
+    for (int id : c.selection.selectedNoteIds)
+        c.store.setGhosted (id, ! anyGhost);
+}
+
+void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids)
+{
+    c.noteClipboard.clear();
+    const auto notes = c.store.getNotes();
+    double minStart = 1.0e9;
+    for (const auto& n : notes)
+        if (ids.count (n.id) > 0)
+            minStart = std::min (minStart, n.startBeat);
+    for (const auto& n : notes)
+    {
+        if (ids.count (n.id) == 0)
+            continue;
+        auto copy = n;
+        copy.startBeat -= minStart;
+        c.noteClipboard.push_back (std::move (copy));
+    }
+}
+
+void cutNotesToClipboard (RollEditContext& c, const std::set<int>& ids)
+{
+    copyNotesToClipboard (c, ids);
+    c.store.pushUndoSnapshot();
+    for (int id : ids)
+        c.store.removeNote (id);
+    c.selection.clear();
+}
+
+void pasteClipboardAtMarker (RollEditContext& c)
+{
+    if (c.noteClipboard.empty())
+        return;
+    c.store.pushUndoSnapshot();
+    c.selection.selectedNoteIds.clear();
+    c.selection.selectedNoteId = -1;
+    for (const auto& n : c.noteClipboard)
+    {
+        auto copy = n;
+        copy.startBeat += c.playStartMarker;
+        const int id = c.store.addNote (std::move (copy));
+        c.selection.selectedNoteIds.insert (id);
+        if (c.selection.selectedNoteId == -1)
+            c.selection.selectedNoteId = id;
+    }
+}
+
+void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
+{
+    c.store.pushUndoSnapshot();
+    NoteList kept;
+    for (const auto& n : c.store.getNotes())
+        if (ids.count (n.id) > 0 && ! n.pitchPoints.empty())
+            kept.push_back (n);
+
+    c.selection.selectedNoteIds.clear();
+    c.selection.selectedNoteId = -1;
+
+    for (const auto& note : kept)
+    {
+        c.store.removeNote (note.id);
+        const int velocity = juce::jlimit (1, 127, note.velocity);
+        const double end = note.startBeat + note.lengthBeats;
+        auto pitchAt = [&note] (double beat)
+        {
+            return juce::jlimit (0, 127, (int) std::round (note.pitchOffsetAtBeat (beat)) + note.noteNumber);
+        };
+
+        std::vector<std::pair<double, int>> samples;
+        for (double b = note.startBeat; b < end; b += 0.05)
+            samples.emplace_back (b, pitchAt (b));
+        samples.emplace_back (end, pitchAt (end - 0.001));
+
+        double runStart = samples[0].first;
+        int runPitch = samples[0].second;
+        for (size_t i = 1; i < samples.size(); ++i)
+        {
+            const bool last = i + 1 == samples.size();
+            if (samples[i].second == runPitch && ! last)
+                continue;
+
+            const double length = samples[i].first - runStart;
+            if (length > 0.01)
+            {
+                NoteData plain;
+                plain.noteNumber = runPitch;
+                plain.startBeat = runStart;
+                plain.lengthBeats = length;
+                plain.velocity = velocity;
+                plain.customColour = note.customColour;
+                plain.colourA = note.colourA;
+                plain.colourB = note.colourB;
+                const int id = c.store.addNote (plain);
+                c.selection.selectedNoteIds.insert (id);
+                if (c.selection.selectedNoteId == -1)
+                    c.selection.selectedNoteId = id;
+            }
+            if (! last)
+            {
+                runStart = samples[i].first;
+                runPitch = samples[i].second;
+            }
+        }
+    }
+}
+
+void bakeChopOf (RollEditContext& c, int noteId)
+{
+    c.store.pushUndoSnapshot();
+    const auto newIds = c.store.bakeChop (noteId);
+    for (int id : newIds)
+    {
+        const auto* note = c.store.findNote (id);
+        if (note == nullptr || note->pitchPoints.size() <= 6)
+            continue;
+        const int target = juce::jlimit (4, 10, (int) note->pitchPoints.size() / 3);
+        const auto copy = *note;
+        c.store.setPitchPoints (id, simplifyPitchCurve (copy, target));
+    }
+    c.selection.selectedNoteIds = newIds;
+    if (! newIds.empty())
+        c.selection.selectedNoteId = *newIds.begin();
+}
+
+void resetColourOf (RollEditContext& c, const std::set<int>& ids)
+{
+    // Colour changes are edits like any other: one step of undo takes them back.
+    c.store.pushUndoSnapshot();
+    for (int id : ids)
+        c.store.clearNoteColours (id);
+}
+
+DesignEditorState openDesignEditor (const NoteList& notes, int noteId, juce::Colour accent, DesignEditorState s)
+{
+    s.noteId = noteId;
+    if (const auto* note = findNoteIn (notes, noteId))
+    {
+        if (note->customColour)
+        {
+            s.colourA = note->colourA;
+            s.colourB = note->colourB;
+        }
+        else
+        {
+            s.colourA = accent.getARGB();
+            auto scale = [] (juce::uint8 v) { return (juce::uint8) ((double) v * 0.7692308); };
+            s.colourB = juce::Colour (scale (accent.getRed()), scale (accent.getGreen()), scale (accent.getBlue()), accent.getAlpha()).getARGB();
+        }
+        s.gradient = note->customColour && note->colourB != note->colourA;
+    }
+    const juce::Colour a (s.colourA);
+    s.hue = a.getHue();
+    s.saturation = a.getSaturation();
+    s.brightness = a.getBrightness();
+    s.editingSecondColour = false;
+    s.open = true;
+    return s;
+}
+
+void setPitchOfNotes (NoteStore& store, const std::set<int>& ids, double target)
+{
+    store.pushUndoSnapshot();
+    for (int id : ids)
+    {
+        const auto* found = store.findNote (id);
+        if (found == nullptr)
+            continue;
+        const auto note = *found;
+        if (note.pitchPoints.empty())
+        {
+            store.moveNote (id, juce::jlimit (0, 127, (int) std::round (target)), note.startBeat);
+            continue;
+        }
+        for (size_t i = 0; i < note.pitchPoints.size(); ++i)
+            store.movePitchPoint (id, (int) i, note.pitchPoints[i].time, target - note.noteNumber);
+    }
+}
+
+void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, double target)
+{
+    store.pushUndoSnapshot();
+    for (const auto& [id, index] : points)
+    {
+        const auto* note = store.findNote (id);
+        if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
+            continue;
+        const double time = note->pitchPoints[(size_t) index].time;
+        const int number = note->noteNumber;
+        store.movePitchPoint (id, index, time, target - number);
+    }
+}
+
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text)
+{
+    const auto pitch = readPitchText (text);
+    if (! pitch.ok)
+        return pitch.error;
+    setPitchOfNotes (store, ids, pitch.pitch);
+    return {};
+}
+
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text)
+{
+    const auto pitch = readPitchText (text);
+    if (! pitch.ok)
+        return pitch.error;
+    setPitchOfPoints (store, points, pitch.pitch);
+    return {};
+}
+
+void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>& points)
+{
+    c.store.pushUndoSnapshot();
+    std::vector<std::pair<int, int>> order (points.begin(), points.end());
+    std::sort (order.begin(), order.end(), [] (auto a, auto b)
+               { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+
+    for (const auto& [id, index] : order)
+    {
+        const auto* note = c.store.findNote (id);
+        const bool wasLast = note != nullptr && ! note->pitchPoints.empty() && index == (int) note->pitchPoints.size() - 1;
+        c.store.deletePitchPoint (id, index);
+        if (! wasLast)
+            continue;
+        if (const auto* after = c.store.findNote (id); after != nullptr && ! after->pitchPoints.empty())
+            c.store.resizeNote (id, std::max (0.125, after->lengthBeats * after->pitchPoints.back().time));
+    }
+    c.selection.selectedPoints.clear();
+}
+
+void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, int result)
+{
+    using namespace NoteMenuItem;
+    const int noteId = context.noteId;
+    const auto targets = targetsOf (c, noteId);
+
+    switch (result)
+    {
+        case deleteNotes: deleteSelectedNotes (c); break;
+        case arpeggiate: call (c.seams.showArpDialog); break;
+        case tune: call (c.seams.showTuneNotesDialog); break;
+        case ghost: setGhostOfSelection (c); break;
+        case follow:
+            if (c.followMode == 3 && c.followedNoteId == noteId)
+            {
+                c.followMode = 0;
+                c.followedNoteId = -1;
+            }
+            else
+            {
+                c.followMode = 3;
+                c.followedNoteId = noteId;
+            }
+            break;
+        case resetColour:
+        {
+            auto ids = c.selection.selectedNoteIds;
+            ids.insert (noteId);
+            resetColourOf (c, ids);
+            break;
+        }
+        case lfo:
+            if (context.fromPoint < 0)
+                break;
+            if (context.addEndpoints)
+            {
+                openLfoWithEndPoints (c, noteId, {}, true, context.fromPoint, context.toPoint);
+            }
+            else if (c.seams.showPitchLfoDialog)
+            {
+                LfoOpenRequest r;
+                r.noteId = noteId;
+                r.fromPoint = context.fromPoint;
+                r.toPoint = context.toPoint;
+                c.seams.showPitchLfoDialog (r);
+            }
+            break;
+        case simplify: selectOnly (c, noteId); call (c.seams.showSimplifyPitchDialog); break;
+        case editLfo:
+        {
+            if (context.lfoRegionIndex < 0)
+                break;
+            const auto* note = c.store.findNote (noteId);
+            if (note == nullptr || (int) note->pitchLfos.size() <= context.lfoRegionIndex)
+                break;
+            const auto& region = note->pitchLfos[(size_t) context.lfoRegionIndex];
+            LfoOpenRequest r;
+            r.noteId = noteId;
+            r.fromPoint = 0;
+            r.toPoint = (int) note->pitchPoints.size() - 1;
+            for (size_t i = 0; i < note->pitchPoints.size(); ++i)
+            {
+                if (std::abs (note->pitchPoints[i].time - region.t0) < 0.005) r.fromPoint = (int) i;
+                if (std::abs (note->pitchPoints[i].time - region.t1) < 0.005) r.toPoint = (int) i;
+            }
+            if (c.seams.showPitchLfoDialog)
+                c.seams.showPitchLfoDialog (r);
+            break;
+        }
+        case bakeLfo:
+            if (context.lfoRegionIndex >= 0)
+            {
+                c.store.pushUndoSnapshot();
+                c.store.bakePitchLfo (noteId, context.lfoRegionIndex);
+            }
+            break;
+        case deleteLfo:
+            if (context.lfoRegionIndex >= 0)
+            {
+                c.store.pushUndoSnapshot();
+                c.store.removePitchLfo (noteId, context.lfoRegionIndex);
+            }
+            break;
+        case unison: call (c.seams.showUnisonDialog); break;
+        case copyPitch:
+            if (const auto* note = c.store.findNote (noteId))
+                c.copiedPitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
+            break;
+        case pastePitch:
+            if (c.copiedPitch >= 0.0)
+                setPitchOfNotes (c.store, targets, c.copiedPitch);
+            break;
+        case copy: copyNotesToClipboard (c, c.selection.selectedNoteIds.empty() ? std::set<int> { noteId } : c.selection.selectedNoteIds); break;
+        case cut: cutNotesToClipboard (c, c.selection.selectedNoteIds.empty() ? std::set<int> { noteId } : c.selection.selectedNoteIds); break;
+        case paste: pasteClipboardAtMarker (c); break;
+        case editChop:
+        case chop: selectOnly (c, noteId); call (c.seams.showChopDialog); break;
+        case bakeChop: bakeChopOf (c, noteId); break;
+        case deleteChop: c.store.pushUndoSnapshot(); c.store.clearChop (noteId); break;
+        case alignNoteOn:
+            c.store.pushUndoSnapshot();
+            for (int id : targets)
+                c.store.normalizePitchOffset (id);
+            break;
+        case convertToMidi: convertToStandardMidi (c, targets); break;
+        default: break; // setPitch and changeDesign open windows the piano roll owns
+    }
+}
+
+void handleMultiNoteMenuResult (RollEditContext& c, int, int result)
+{
+    using namespace MultiNoteMenuItem;
+    switch (result)
+    {
+        case deleteNotes: deleteSelectedNotes (c); break;
+        case arpeggiate: call (c.seams.showArpDialog); break;
+        case join: call (c.seams.joinNotes); break;
+        case tune: call (c.seams.showTuneNotesDialog); break;
+        case ghost: setGhostOfSelection (c); break;
+        case simplify: call (c.seams.showSimplifyPitchDialog); break;
+        case resetColour: resetColourOf (c, c.selection.selectedNoteIds); break;
+        case unison: call (c.seams.showUnisonDialog); break;
+        case flipVertical: call (c.seams.flipSelectedNotesVertically); break;
+        case flipHorizontal: call (c.seams.reverseSelectedNotes); break;
+        case strum: call (c.seams.showStrumDialog); break;
+        case copy: copyNotesToClipboard (c, c.selection.selectedNoteIds); break;
+        case cut: cutNotesToClipboard (c, c.selection.selectedNoteIds); break;
+        case paste: pasteClipboardAtMarker (c); break;
+        case chop: call (c.seams.showChopDialog); break;
+        case convertToMidi: convertToStandardMidi (c, c.selection.selectedNoteIds); break;
+        default: break; // setPitch and changeDesign open windows the piano roll owns
+    }
+}
+
+void handleGhostPopupResult (RollEditContext& c, int noteId, int result)
+{
+    if (result == 1)
+    {
+        c.store.pushUndoSnapshot();
+        c.store.setGhosted (noteId, false);
+        c.selection.selectedNoteId = noteId;
+        c.selection.selectedNoteIds = { noteId };
+    }
+    else if (result == 2)
+    {
+        c.store.pushUndoSnapshot();
+        c.store.removeNote (noteId);
+        if (c.selection.selectedNoteId == noteId)
+            c.selection.selectedNoteId = -1;
+        c.selection.selectedNoteIds.erase (noteId);
+    }
+}
+
+void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
+                            const PointMenuLfoRange& lfoRange, int result)
+{
+    using namespace PointMenuItem;
+    switch (result)
+    {
+        case deletePoints: deletePitchPoints (c, points); break;
+        case copyPitch:
+            if (! points.empty())
+            {
+                const auto [id, index] = *points.begin();
+                if (const auto* note = c.store.findNote (id); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
+                    c.copiedPitch = note->noteNumber + note->pitchPoints[(size_t) index].value;
+            }
+            break;
+        case pastePitch:
+            if (c.copiedPitch >= 0.0)
+            {
+                c.store.pushUndoSnapshot();
+                for (const auto& [id, index] : points)
+                {
+                    const auto* note = c.store.findNote (id);
+                    if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
+                        continue;
+                    const double time = note->pitchPoints[(size_t) index].time;
+                    const int number = note->noteNumber;
+                    c.store.movePitchPoint (id, index, time, c.copiedPitch - number);
+                }
+            }
+            break;
+        case tunePoints: call (c.seams.showTunePointsDialog); break;
+        case addLfo:
+            if (lfoRange.offered && c.seams.showPitchLfoDialog)
+            {
+                LfoOpenRequest r;
+                r.noteId = lfoRange.noteId;
+                r.fromPoint = lfoRange.fromIndex;
+                r.toPoint = lfoRange.toIndex;
+                c.seams.showPitchLfoDialog (r);
+            }
+            break;
+        default: break; // setPitch opens a window the piano roll owns
+    }
+}
+
+void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
+{
+    using namespace ToolsMenuItem;
+    switch (result)
+    {
+        case quadGrid: tripletGrid = false; break;
+        case ToolsMenuItem::tripletGrid: tripletGrid = true; break;
+        case ramp: call (c.seams.showRampDialog); break;
+        case strum: call (c.seams.showStrumDialog); break;
+        case joinSettings: call (c.seams.showJoinSettingsDialog); break;
+        case scaleHighlight: call (c.seams.showScaleHighlightDialog); break;
+        case computerKeyboard: call (c.seams.showKeyboardMidiDialog); break;
+        case lfo:
+            if (c.selection.selectedNoteIds.empty() && c.selection.selectedNoteId >= 0)
+                c.selection.selectedNoteIds.insert (c.selection.selectedNoteId);
+            if (! c.selection.selectedNoteIds.empty())
+                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints, false);
+            break;
+        case chop: call (c.seams.showChopDialog); break;
+        case unison: call (c.seams.showUnisonDialog); break;
+        case unghostAll:
+            c.store.pushUndoSnapshot();
+            for (const auto& n : c.store.getNotes())
+                if (n.ghosted)
+                    c.store.setGhosted (n.id, false);
+            break;
+        case rhythmGate: call (c.seams.showRhythmDialog); break;
+        default: break;
+    }
+}
+
+void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneKind, const std::set<int>& indices,
+                                       double& laneValueClipboard, std::set<int>& lanePointSelection,
+                                       int& lanePointSelectionNote, int result)
+{
+    const auto* found = c.store.findNote (noteId);
+    if (found == nullptr || laneKind < 1 || laneKind > 3)
+        return;
+    auto note = *found;
+    auto& curve = curveOf (note, laneKind);
+    const auto kind = (ExpressionKind) (laneKind - 1);
+
+    if (result == 1)
+    {
+        if (curve.size() <= 2)
+            return;
+        c.store.pushUndoSnapshot();
+        for (auto it = indices.rbegin(); it != indices.rend(); ++it)
+            if (*it >= 0 && *it < (int) curve.size() && curve.size() > 2)
+                curve.erase (curve.begin() + *it);
+        c.store.setExpressionPoints (noteId, kind, curve);
+        lanePointSelection.clear();
+        lanePointSelectionNote = -1;
+    }
+    else if (result == 2)
+    {
+        if (! indices.empty() && *indices.begin() >= 0 && *indices.begin() < (int) curve.size())
+            laneValueClipboard = curve[(size_t) *indices.begin()].value;
+    }
+    else if (result == 3)
+    {
+        if (laneValueClipboard < 0.0)
+            return;
+        c.store.pushUndoSnapshot();
+        for (int i : indices)
+            if (i >= 0 && i < (int) curve.size())
+                curve[(size_t) i].value = laneValueClipboard;
+        c.store.setExpressionPoints (noteId, kind, curve);
+    }
+    else if (result == 4 && indices.size() >= 2 && c.seams.showExpressionLfoDialog)
+    {
+        c.seams.showExpressionLfoDialog (noteId, laneKind, *indices.begin(), *indices.rbegin());
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "pianoroll/interaction/NoteMenus.h"
+#include "pianoroll/interaction/RollViewValues.h"
+
+#include "engine/NoteStore.h"
+
+#include <functional>
+#include <set>
+
+// A request to open the pitch LFO dialog on a range of a note's points. When the caller had to
+// add the curve's end points first, it already took the undo snapshot for them: the dialog then
+// takes none of its own, so the end points and the LFO are one undo step, and its cancel puts
+// back `pointsBefore` (the curve before the end points were added).
+struct LfoOpenRequest
+{
+    int noteId = -1;
+    int fromPoint = 0;
+    int toPoint = 1;
+    bool endPointsAdded = false;
+    PointList pointsBefore;
+};
+
+// The dialogs and transforms that the menus open. Each is a seam that the piano roll fills as
+// the dialogs arrive; an empty one does nothing.
+struct RollDialogSeams
+{
+    std::function<void()> showArpDialog, showTuneNotesDialog, showUnisonDialog, showChopDialog,
+        showSimplifyPitchDialog, joinNotes, flipSelectedNotesVertically, reverseSelectedNotes,
+        showStrumDialog, showRampDialog, showJoinSettingsDialog, showScaleHighlightDialog,
+        showKeyboardMidiDialog, showRhythmDialog, showTunePointsDialog;
+    std::function<void (const LfoOpenRequest&)> showPitchLfoDialog;
+    std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+};
+
+// The note design editor's values, as "Change Design..." opens it.
+struct DesignEditorState
+{
+    bool open = false;
+    int noteId = -1;
+    bool gradient = false;
+    bool editingSecondColour = false;
+    float hue = 0.33f, saturation = 0.7f, brightness = 0.75f;
+    uint32_t colourA = 0xff22c55e, colourB = 0xff16a34a;
+};
+
+// What the menu actions read and change. The piano roll points these at its own members;
+// after an action it re-syncs its view copy of the notes and repaints.
+struct RollEditContext
+{
+    NoteStore& store;
+    EditSelection& selection;
+    NoteList& noteClipboard;
+    double& copiedPitch;
+    int& followMode;
+    int& followedNoteId;
+    double playStartMarker = 0.0;
+    RollDialogSeams seams;
+};
+
+// Shared note actions of the note and multi-note menus.
+void deleteSelectedNotes (RollEditContext& c);
+void setGhostOfSelection (RollEditContext& c);
+void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids);
+void cutNotesToClipboard (RollEditContext& c, const std::set<int>& ids);
+void pasteClipboardAtMarker (RollEditContext& c);
+void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids);
+void bakeChopOf (RollEditContext& c, int noteId);
+void resetColourOf (RollEditContext& c, const std::set<int>& ids); // one undo step
+DesignEditorState openDesignEditor (const NoteList& notes, int noteId, juce::Colour accent, DesignEditorState previous);
+
+// The Set Pitch rules: notes without points move to the rounded target; bent notes keep their
+// number and their curve goes flat at the target. One undo snapshot first.
+void setPitchOfNotes (NoteStore& store, const std::set<int>& ids, double target);
+void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, double target);
+
+// The Set Pitch window's OK: reads the typed pitch and applies it in one undo step. Returns the
+// reason when the text names no pitch a note can have (nothing changes, no undo step), else an
+// empty text.
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text);
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text);
+
+// Deletes pitch points, highest index first; a note losing its last point ends at its new last
+// point (at least 0.125 beat). One undo snapshot; clears the point selection.
+void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>& points);
+
+// The menus' result handlers; 0 and unknown ids do nothing.
+void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, int result);
+void handleMultiNoteMenuResult (RollEditContext& c, int noteId, int result);
+void handleGhostPopupResult (RollEditContext& c, int noteId, int result);
+void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
+                            const PointMenuLfoRange& lfoRange, int result);
+
+// The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
+void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);
+
+// The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3).
+void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneKind, const std::set<int>& indices,
+                                       double& laneValueClipboard, std::set<int>& lanePointSelection,
+                                       int& lanePointSelectionNote, int result);

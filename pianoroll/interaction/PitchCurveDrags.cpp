@@ -1,0 +1,528 @@
+#include "pianoroll/interaction/PitchCurveDrags.h"
+
+#include "engine/Curves.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double minLength = 1.0 / 64.0;
+
+void scaleHandleX (PitchPoint& p, double factor)
+{
+    p.handleInX *= factor;
+    p.handleOutX *= factor;
+}
+} // namespace
+
+void LfoDialogLink::refresh() const
+{
+    if (fromPoint < 0 || toPoint < 0 || fromPoint >= (int) savedPoints.size() || toPoint >= (int) savedPoints.size())
+        return;
+    if (setBaseCurve)
+    {
+        auto copy = savedPoints;
+        setBaseCurve ([copy] (double t) { return evaluatePitchCurve (copy, t); });
+    }
+    if (setRange)
+    {
+        const auto& a = savedPoints[(size_t) fromPoint];
+        const auto& b = savedPoints[(size_t) toPoint];
+        setRange (a.time, a.value, b.time, b.value);
+    }
+}
+
+int auditionBendValue (double semitones) noexcept
+{
+    return juce::jlimit (0, 16383, 8192 + (int) std::round (semitones * 8192.0 / 48.0));
+}
+
+void CurveDragContext::followUpLfos (int noteId) const
+{
+    if (lfoDialog != nullptr && lfoDialog->isOpenOn (noteId))
+        lfoDialog->refresh();
+    else if (reanchorPitchLfos)
+        reanchorPitchLfos (noteId);
+}
+
+void CurveDragContext::auditionBend (double semitones) const
+{
+    if (link != nullptr && dragPreviewNote != nullptr && *dragPreviewNote >= 0)
+        link->queueUiMidiMessage (juce::MidiMessage::pitchWheel (16, auditionBendValue (semitones)));
+}
+
+//==============================================================================
+void PointMoveDrag::press (const NoteList& notes, int id, int index, juce::Point<float> pos,
+                           const std::set<std::pair<int, int>>& selectedPoints, bool pointTool)
+{
+    active = true;
+    reshaped = false;
+    noteId = id;
+    pointIndex = index;
+    pressPos = pos;
+    notesAtPress.clear();
+    pointsAtPress.clear();
+
+    if (const auto* n = findNoteIn (notes, id))
+        pressNote = *n;
+    else
+        active = false;
+
+    for (const auto& [nid, pi] : selectedPoints)
+    {
+        const auto* n = findNoteIn (notes, nid);
+        if (n == nullptr || pi < 0 || pi >= (int) n->pitchPoints.size())
+            continue;
+        notesAtPress[nid] = *n;
+        pointsAtPress[{ nid, pi }] = { n->pitchPoints[(size_t) pi].time, n->pitchPoints[(size_t) pi].value };
+    }
+    groupMove = pointTool && selectedPoints.size() > 1;
+}
+
+void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
+{
+    if (! active || pointIndex < 0 || pointIndex >= (int) pressNote.pitchPoints.size())
+        return;
+
+    const auto& view = c.view;
+    const double S = pressNote.startBeat, L = pressNote.lengthBeats;
+    const int k = pressNote.noteNumber;
+    const auto& pressed = pressNote.pitchPoints[(size_t) pointIndex];
+
+    double t = (double) (e.position.x - view.beatToX (S)) / ((double) view.pixelsPerBeat() * L);
+    if (! e.isAlt())
+        t = (view.snapBeat (S + t * L, false) - S) / L;
+
+    double v = pressed.value + view.deltaYToSemitones (e.position.y - pressPos.y);
+    if (! e.isCtrl())
+        v = std::round (v);
+    v = juce::jlimit ((double) -k, (double) (127 - k), v);
+    if (! e.isCtrl())
+        v = view.snapOffsetToScale (v, k);
+
+    if (groupMove)
+        dragGroup (c, e, v);
+    else
+        dragSingle (c, t, v);
+
+    if (c.dragPreviewPitch != nullptr && c.dragPreviewNote != nullptr && *c.dragPreviewNote >= 0)
+    {
+        c.auditionBend (v);
+        *c.dragPreviewPitch = (int) std::round (v) + k;
+    }
+
+    // Keep an open LFO dialog's range on the points it spans.
+    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (noteId))
+    {
+        auto& lfo = *c.lfoDialog;
+        const auto* now = c.store.findNote (noteId);
+        if (now == nullptr || pointIndex >= (int) now->pitchPoints.size())
+            return;
+        const auto& p = now->pitchPoints[(size_t) pointIndex];
+        const int count = (int) now->pitchPoints.size();
+        const int savedCount = (int) lfo.savedPoints.size();
+        auto near = [&lfo, &p, savedCount] (int i) { return i >= 0 && i < savedCount && std::abs (p.time - lfo.savedPoints[(size_t) i].time) < 0.005; };
+
+        bool isStart = pointIndex == lfo.fromPoint || near (lfo.fromPoint);
+        bool isEnd = pointIndex == lfo.toPoint || near (lfo.toPoint);
+        if (! isStart && ! isEnd)
+        {
+            isStart = lfo.fromPoint <= pointIndex && pointIndex < lfo.fromPoint + 3;
+            isEnd = pointIndex == lfo.toPoint + (count - savedCount);
+        }
+        if (isStart && lfo.fromPoint >= 0 && lfo.fromPoint < savedCount)
+        {
+            lfo.savedPoints[(size_t) lfo.fromPoint].time = p.time;
+            lfo.savedPoints[(size_t) lfo.fromPoint].value = p.value;
+        }
+        if (isEnd && lfo.toPoint >= 0 && lfo.toPoint < savedCount)
+        {
+            lfo.savedPoints[(size_t) lfo.toPoint].time = p.time;
+            lfo.savedPoints[(size_t) lfo.toPoint].value = p.value;
+        }
+        if (isStart || isEnd)
+            lfo.refresh();
+    }
+    else
+    {
+        c.followUpLfos (noteId);
+    }
+}
+
+void PointMoveDrag::restorePressShape (const CurveDragContext& c)
+{
+    if (! reshaped)
+        return;
+    c.store.trimNote (noteId, pressNote.startBeat, pressNote.lengthBeats);
+    c.store.setPitchPoints (noteId, pressNote.pitchPoints);
+    reshaped = false;
+}
+
+void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
+{
+    const double S = pressNote.startBeat, L = pressNote.lengthBeats;
+    const auto& points = pressNote.pitchPoints;
+    const int count = (int) points.size();
+    const int i = pointIndex;
+    auto absBeat = [S, L] (const PitchPoint& p) { return S + p.time * L; };
+
+    if (i == count - 1)
+    {
+        const double newLength = t > 1.0 ? std::max (S + minLength, S + t * L) - S : std::max (minLength, t * L);
+        const double factor = L <= 0.0001 ? 1.0 : L / newLength;
+        PointList list;
+        for (int j = 0; j < count; ++j)
+        {
+            auto p = points[(size_t) j];
+            if (j == count - 1)
+            {
+                p.time = 1.0;
+                p.value = v;
+            }
+            else
+            {
+                const double time = (absBeat (p) - S) / newLength;
+                if (time > 0.999 && newLength < L)
+                    continue;
+                p.time = juce::jlimit (0.0, 0.999, time);
+            }
+            scaleHandleX (p, factor);
+            list.push_back (p);
+        }
+        c.store.resizeNote (noteId, newLength);
+        c.store.setPitchPoints (noteId, list);
+        reshaped = true;
+        return;
+    }
+
+    if (i == 0 && (t < 0.0 || t > 0.01))
+    {
+        double newStart, newLength;
+        if (t < 0.0)
+        {
+            newStart = std::max (0.0, S + t * L);
+            newLength = std::max (minLength, S + L - newStart);
+        }
+        else
+        {
+            newLength = std::max (minLength, S + L - (S + t * L));
+            newStart = S + L - newLength;
+        }
+        const double factor = L / newLength;
+        PointList list;
+        for (int j = 0; j < count; ++j)
+        {
+            auto p = points[(size_t) j];
+            if (j == 0)
+            {
+                p.time = 0.0;
+                p.value = v;
+            }
+            else
+            {
+                const double time = (absBeat (p) - newStart) / newLength;
+                if (t < 0.0 && j != count - 1 && time > 0.999)
+                    continue;
+                if (t > 0.0 && time < 0.001)
+                    continue;
+                p.time = juce::jlimit (0.001, 1.0, time);
+            }
+            scaleHandleX (p, factor);
+            list.push_back (p);
+        }
+        c.store.trimNote (noteId, newStart, newLength);
+        c.store.setPitchPoints (noteId, list);
+        reshaped = true;
+        return;
+    }
+
+    restorePressShape (c);
+    const auto* lfo = c.lfoDialog;
+    const bool boundsLfo = lfo != nullptr && lfo->isOpenOn (noteId)
+                        && (i == lfo->fromPoint || i == lfo->toPoint
+                            || i == lfo->toPoint + (count - (int) lfo->savedPoints.size()));
+    if (boundsLfo)
+        c.store.setPitchPointPosition (noteId, i, t, v);
+    else
+        c.store.movePitchPoint (noteId, i, t, v);
+}
+
+void PointMoveDrag::dragGroup (const CurveDragContext& c, const PointerEvent& e, double v)
+{
+    const auto& view = c.view;
+    const double S0 = pressNote.startBeat, L0 = pressNote.lengthBeats;
+    const double pressedBeat = S0 + L0 * pressNote.pitchPoints[(size_t) pointIndex].time;
+    const double deltaBeats = view.deltaSnapped (pressedBeat, (double) (e.position.x - pressPos.x) / view.pixelsPerBeat(), e.isAlt());
+    const double deltaValue = v - pressNote.pitchPoints[(size_t) pointIndex].value;
+
+    for (const auto& [id, note] : notesAtPress)
+    {
+        const double S = note.startBeat, L = note.lengthBeats;
+        const int k = note.noteNumber;
+        auto valueOf = [&] (double pressValue)
+        {
+            const double moved = pressValue + deltaValue;
+            return e.isCtrl() ? moved : view.snapOffsetToScale (moved, k);
+        };
+
+        const bool hasPointZero = pointsAtPress.count ({ id, 0 }) > 0;
+        if (hasPointZero && deltaBeats < -0.001)
+        {
+            const double newStart = std::max (0.0, S + deltaBeats);
+            const double newLength = std::max (minLength, L + S - newStart);
+            c.store.trimNote (id, newStart, newLength);
+            for (size_t j = 0; j < note.pitchPoints.size(); ++j)
+            {
+                const auto& p = note.pitchPoints[j];
+                const auto found = pointsAtPress.find ({ id, (int) j });
+                if (found != pointsAtPress.end())
+                {
+                    const double time = j == 0 ? 0.0 : juce::jlimit (0.0, 1.0, (L * found->second.first + S + deltaBeats - newStart) / newLength);
+                    c.store.setPitchPointPosition (id, (int) j, time, valueOf (found->second.second));
+                }
+                else
+                {
+                    c.store.setPitchPointPosition (id, (int) j, juce::jlimit (0.0, 1.0, (L * p.time + S - newStart) / newLength), p.value);
+                }
+            }
+        }
+        else
+        {
+            c.store.trimNote (id, S, L);
+            for (const auto& [key, tv] : pointsAtPress)
+                if (key.first == id)
+                    c.store.setPitchPointPosition (id, key.second, juce::jlimit (0.0, 1.0, tv.first + deltaBeats / L), valueOf (tv.second));
+        }
+    }
+}
+
+//==============================================================================
+void SegmentBendDrag::drag (const CurveDragContext& c, const PointerEvent& e)
+{
+    if (! active)
+        return;
+    const auto* found = c.store.findNote (note);
+    if (found == nullptr || segment < 0 || segment + 1 >= (int) found->pitchPoints.size())
+        return;
+    const auto n = *found;
+    const auto& p0 = n.pitchPoints[(size_t) segment];
+    const auto& p1 = n.pitchPoints[(size_t) segment + 1];
+    const double L = p1.time - p0.time;
+    if (L < 0.001)
+        return;
+
+    const auto& view = c.view;
+    const double u = juce::jlimit (0.05, 0.95, ((view.xToBeat (e.position.x) - n.startBeat) / n.lengthBeats - p0.time) / L);
+    const double s = view.deltaYToSemitones (e.position.y - view.rowCentre (n.noteNumber));
+    c.store.setPitchPointHandles (note, segment, p0.handleInX, p0.handleInY, u * L, s - p0.value);
+    c.store.setPitchPointHandles (note, segment + 1, -(1.0 - u) * L, s - p1.value, p1.handleOutX, p1.handleOutY);
+
+    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (note))
+    {
+        const auto* now = c.store.findNote (note);
+        auto& saved = c.lfoDialog->savedPoints;
+        for (size_t i = 0; now != nullptr && i < saved.size() && i < now->pitchPoints.size(); ++i)
+        {
+            const auto& q = now->pitchPoints[i];
+            saved[i].handleInX = q.handleInX;
+            saved[i].handleInY = q.handleInY;
+            saved[i].handleOutX = q.handleOutX;
+            saved[i].handleOutY = q.handleOutY;
+            saved[i].handlesBroken = q.handlesBroken;
+        }
+    }
+    c.followUpLfos (note);
+}
+
+//==============================================================================
+void HandleDrag::press (int noteId, int pointIndex, bool isIn, bool create, juce::Point<float> pos)
+{
+    active = true;
+    note = noteId;
+    index = pointIndex;
+    inHandle = isIn;
+    createHandles = create;
+    pressPos = pos;
+}
+
+void HandleDrag::drag (const CurveDragContext& c, const PointerEvent& e, const std::set<std::pair<int, int>>& selectedPoints)
+{
+    if (! active)
+        return;
+    if (createHandles)
+    {
+        if (e.position.getDistanceFrom (pressPos) < 8.0f)
+            return;
+        inHandle = pressPos.x > e.position.x;
+    }
+
+    const auto* found = c.store.findNote (note);
+    if (found == nullptr || index < 0 || index >= (int) found->pitchPoints.size())
+        return;
+    const auto n = *found;
+    const auto& p = n.pitchPoints[(size_t) index];
+    const auto& view = c.view;
+    const double noteWidth = (double) view.pixelsPerBeat() * n.lengthBeats;
+    const float px = view.beatToX (n.startBeat) + (float) (noteWidth * p.time);
+    const float py = view.rowCentre (n.noteNumber) + view.semitonesToDeltaY (p.value);
+    float dx = e.position.x - px, dy = e.position.y - py;
+    if (e.isShift())
+    {
+        if (std::abs (dx) > std::abs (dy))
+            dy = 0.0f;
+        else
+            dx = 0.0f;
+    }
+    const double hx = dx / noteWidth;
+    const double hy = view.deltaYToSemitones (dy);
+
+    auto applyMirrored = [&c, this] (int id, int i)
+    {
+        return [&c, this, id, i] (double x, double y)
+        {
+            if (inHandle)
+                c.store.setPitchPointHandles (id, i, x, y, -x, -y);
+            else
+                c.store.setPitchPointHandles (id, i, -x, -y, x, y);
+        };
+    };
+
+    if (! p.handlesBroken)
+    {
+        applyMirrored (note, index) (hx, hy);
+    }
+    else if (e.isCtrl())
+    {
+        const double oldX = inHandle ? p.handleInX : p.handleOutX;
+        const double oldY = inHandle ? p.handleInY : p.handleOutY;
+        const double otherX = (inHandle ? p.handleOutX : p.handleInX) - (hx - oldX);
+        const double otherY = (inHandle ? p.handleOutY : p.handleInY) - (hy - oldY);
+        if (inHandle)
+            c.store.setPitchPointHandles (note, index, hx, hy, otherX, otherY);
+        else
+            c.store.setPitchPointHandles (note, index, otherX, otherY, hx, hy);
+    }
+    else
+    {
+        c.store.setPitchPointHandle (note, index, inHandle, hx, hy);
+    }
+
+    for (const auto& [id, i] : selectedPoints)
+    {
+        if (id == note && i == index)
+            continue;
+        if (p.handlesBroken)
+            c.store.setPitchPointHandle (id, i, inHandle, hx, hy);
+        else
+            applyMirrored (id, i) (hx, hy);
+    }
+    c.followUpLfos (note);
+}
+
+//==============================================================================
+void SegmentDrag::press (const NoteData& note, int fromPoint, juce::Point<float> pos)
+{
+    active = fromPoint >= 0 && fromPoint + 1 < (int) note.pitchPoints.size();
+    atPress = note;
+    a = fromPoint;
+    b = fromPoint + 1;
+    pressPos = pos;
+}
+
+void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
+{
+    if (! active)
+        return;
+    const int id = atPress.id;
+    const auto* current = c.store.findNote (id);
+    const int k = current != nullptr ? current->noteNumber : 60;
+    const auto& view = c.view;
+
+    double d = view.deltaYToSemitones (e.position.y - pressPos.y);
+    if (! e.isCtrl())
+        d = std::round (d);
+    const double beats = view.snapBeat ((double) (e.position.x - pressPos.x) / view.pixelsPerBeat(), e.isAlt());
+
+    const double S = atPress.startBeat, L = atPress.lengthBeats;
+    const auto& pts = atPress.pitchPoints;
+    const int last = (int) pts.size() - 1;
+    const double Ta = std::max (0.0, S + L * pts[(size_t) a].time + beats);
+    const double Tb = std::max (0.0, S + L * pts[(size_t) b].time + beats);
+    double Va = pts[(size_t) a].value + d, Vb = pts[(size_t) b].value + d;
+    if (view.scaleLocked() && ! e.isCtrl())
+    {
+        Va = view.snapOffsetToScale (Va, k);
+        Vb = view.snapOffsetToScale (Vb, k);
+        d = Va - pts[(size_t) a].value;
+    }
+
+    double start = S, end = S + L;
+    if (a == 0) start = std::min (S, Ta);
+    if (b == last) end = std::max (end, Tb);
+    start = std::min ({ start, Ta, Tb });
+    end = std::max ({ end, Ta, Tb });
+    for (int i = 0; i <= last; ++i)
+    {
+        const double beat = S + L * pts[(size_t) i].time;
+        start = std::min (start, beat);
+        end = std::max (end, beat);
+    }
+    start = std::max (0.0, start);
+    const double newLength = std::max (minLength, end - start);
+    c.store.trimNote (id, start, newLength);
+
+    // All points at once: moved one by one, a point would be held back by a neighbour that
+    // has not moved yet.
+    PointList moved = pts;
+    for (int i = 0; i <= last; ++i)
+    {
+        double beat = S + L * pts[(size_t) i].time, value = pts[(size_t) i].value;
+        if (i == a) { beat = Ta; value = Va; }
+        if (i == b) { beat = Tb; value = Vb; }
+        moved[(size_t) i].time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0;
+        moved[(size_t) i].value = value;
+        scaleHandleX (moved[(size_t) i], L / newLength);
+    }
+    c.store.setPitchPoints (id, moved);
+
+    if (c.dragPreviewPitch != nullptr && c.dragPreviewNote != nullptr && *c.dragPreviewNote >= 0)
+    {
+        c.auditionBend (Va);
+        *c.dragPreviewPitch = (int) std::round (Va) + k;
+    }
+
+    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (id))
+    {
+        auto& lfo = *c.lfoDialog;
+        const int saved = (int) lfo.savedPoints.size();
+        if (lfo.fromPoint < 0 || lfo.toPoint < 0 || lfo.fromPoint >= saved || lfo.toPoint >= saved)
+            return;
+        bool any = false;
+        for (int end2 : { lfo.fromPoint, lfo.toPoint })
+            if (end2 >= a && end2 <= b)
+            {
+                lfo.savedPoints[(size_t) end2].value = pts[(size_t) end2].value + d;
+                any = true;
+            }
+        if (any)
+            lfo.refresh();
+    }
+    else if (c.reanchorPitchLfos)
+    {
+        c.reanchorPitchLfos (id);
+    }
+}
+
+bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, float dragDistance, bool middleReleased)
+{
+    if (! middleReleased || dragDistance >= 4.0f)
+        return false;
+    const auto* note = store.findNote (noteId);
+    if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size()
+        || ! note->pitchPoints[(size_t) pointIndex].hasHandles())
+        return false;
+    store.pushUndoSnapshot();
+    store.resetPitchPointHandles (noteId, pointIndex);
+    return true;
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/interaction/RollViewValues.h"
+#include "pianoroll/view/PianoRollProcessorLink.h"
+
+#include "engine/NoteStore.h"
+
+#include <functional>
+#include <map>
+
+// The pitch LFO dialog while it is open on a note: the range it spans (indices into the note's
+// points) and the points the note had when it opened. The curve drags keep its range and base
+// curve in step with the points they move.
+struct LfoDialogLink
+{
+    int noteId = -1;
+    int fromPoint = -1;
+    int toPoint = -1;
+    PointList savedPoints;
+    std::function<void (double t0, double p0, double t1, double p1)> setRange;
+    std::function<void (std::function<double (double)> baseCurve)> setBaseCurve;
+
+    bool isOpenOn (int id) const noexcept { return id >= 0 && noteId == id; }
+
+    // Hands the dialog a base curve over a copy of `savedPoints` and the range between its
+    // two bounding points.
+    void refresh() const;
+};
+
+// What every curve drag works with. The piano roll fills it from its own members.
+struct CurveDragContext
+{
+    NoteStore& store;
+    const RollViewValues& view;
+    PianoRollProcessorLink* link = nullptr; // null: no audition
+    int* dragPreviewNote = nullptr;         // the auditioned note, -1 none
+    int* dragPreviewPitch = nullptr;
+    LfoDialogLink* lfoDialog = nullptr;      // null or closed: the note's LFOs are re-anchored
+    std::function<void (int noteId)> reanchorPitchLfos;
+
+    void followUpLfos (int noteId) const;
+    void auditionBend (double semitones) const;
+};
+
+// Audition pitch wheel for an offset from the sounding note: 8192 / 48 steps a semitone.
+int auditionBendValue (double semitones) noexcept;
+
+// Dragging one pitch point, or with the point tool a selected group across notes. Works from
+// the curves as they were at the press, so a drag that goes out and back keeps every point.
+class PointMoveDrag
+{
+public:
+    // `noteId` is the focused note, `pointIndex` the pressed point; `selectedPoints` the point
+    // selection at the press (the group, with the point tool).
+    void press (const NoteList& notes, int noteId, int pointIndex, juce::Point<float> pressPos,
+                const std::set<std::pair<int, int>>& selectedPoints, bool pointTool);
+    void drag (const CurveDragContext& c, const PointerEvent& e);
+    bool isActive() const noexcept { return active; }
+    void end() { active = false; }
+
+private:
+    void dragGroup (const CurveDragContext& c, const PointerEvent& e, double value);
+    void dragSingle (const CurveDragContext& c, double t, double value);
+    void restorePressShape (const CurveDragContext& c);
+
+    bool active = false;
+    bool groupMove = false;
+    bool reshaped = false; // the single drag changed the note's extent
+    int noteId = -1, pointIndex = -1;
+    juce::Point<float> pressPos;
+    NoteData pressNote;                                           // the focused note at the press
+    std::map<int, NoteData> notesAtPress;                         // notes owning selected points
+    std::map<std::pair<int, int>, std::pair<double, double>> pointsAtPress; // (time, value)
+};
+
+// Bending the segment between point i and i + 1 by dragging its middle (Alt or middle button).
+class SegmentBendDrag
+{
+public:
+    void press (int noteId, int segmentIndex) { active = true; note = noteId; segment = segmentIndex; }
+    void drag (const CurveDragContext& c, const PointerEvent& e);
+    bool isActive() const noexcept { return active; }
+    void end() { active = false; }
+
+private:
+    bool active = false;
+    int note = -1, segment = -1;
+};
+
+// Dragging a bezier handle, or pulling a new pair out of a straight point.
+class HandleDrag
+{
+public:
+    void press (int noteId, int pointIndex, bool inHandle, bool createHandles, juce::Point<float> pressPos);
+    void drag (const CurveDragContext& c, const PointerEvent& e, const std::set<std::pair<int, int>>& selectedPoints);
+    bool isActive() const noexcept { return active; }
+    bool isInHandle() const noexcept { return inHandle; }
+    void end() { active = false; }
+
+private:
+    bool active = false, inHandle = false, createHandles = false;
+    int note = -1, index = -1;
+    juce::Point<float> pressPos;
+};
+
+// Dragging a bent note's body by one segment: the segment's two points move together and the
+// note widens when a moved point leaves it.
+class SegmentDrag
+{
+public:
+    void press (const NoteData& note, int fromPoint, juce::Point<float> pressPos);
+    void drag (const CurveDragContext& c, const PointerEvent& e);
+    bool isActive() const noexcept { return active; }
+    void end() { active = false; }
+
+private:
+    bool active = false;
+    NoteData atPress;
+    int a = -1, b = -1;
+    juce::Point<float> pressPos;
+};
+
+// The release of a handle press: a middle click (moved under 4 px) makes the point straight
+// again, in one undo step. True when it did.
+bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, float dragDistance, bool middleReleased);

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/ScaleDefinitions.h"
+
+#include "engine/Curves.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+// The view values that the mouse gestures read: the component's size, zoom, scroll, grid and
+// scale lock. The piano roll fills one from its own members before handing an event over, so
+// the gestures stay plain functions of what is on screen.
+struct RollViewValues
+{
+    int width = 1000;
+    int height = 640;
+    float horizontalZoom = 2.0f;
+    float verticalZoom = 5.12f;
+    float scrollBeat = 0.0f;
+    float scrollRow = 55.0f;
+    int totalBeats = 64;
+    bool tripletGrid = false;
+    bool scaleHighlight = false;
+    bool scaleLock = false;
+    int scaleRoot = 0;
+    int scaleMode = 0;
+
+    float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
+    float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }
+    float beatToX (double beat) const noexcept { return beatToXFor (beat, pixelsPerBeat(), scrollBeat); }
+    double xToBeat (float x) const noexcept { return xToBeatFor (x, pixelsPerBeat(), scrollBeat); }
+    float noteToY (int note) const noexcept { return noteToYFor (note, rowHeight(), scrollRow); }
+    int yToNote (float y) const noexcept { return yToNoteFor (y, rowHeight(), scrollRow); }
+    float rowCentre (int note) const noexcept { return noteToY (note) + rowHeight() * 0.5f; }
+    double deltaYToSemitones (float dy) const noexcept { return (double) (-dy / rowHeight()); }
+    float semitonesToDeltaY (double semitones) const noexcept { return (float) ((double) rowHeight() * -semitones); }
+
+    // Alt frees the grid (callers pass it as `free`).
+    double snapBeat (double beat, bool free) const noexcept
+    {
+        return free ? beat : snapBeatToSteps (beat, gridStepsPerBeat (pixelsPerBeat(), tripletGrid));
+    }
+
+    // Moves `beat` by `delta` so that it lands on the grid: snap(reference + delta) - reference.
+    double deltaSnapped (double reference, double delta, bool free) const noexcept
+    {
+        return free ? delta : snapBeat (reference + delta, false) - reference;
+    }
+
+    bool scaleLocked() const noexcept { return scaleHighlight && scaleLock; }
+    int snapNote (int note) const noexcept { return scaleLocked() ? snapToScale (note, scaleRoot, scaleMode) : note; }
+
+    // A pitch offset from `noteNumber` moved onto the scale: rounded to the nearest whole
+    // semitone (halves away from zero, for negative offsets too), then snapped. Every gesture
+    // that scale-snaps an offset goes through here so they all round alike.
+    double snapOffsetToScale (double offset, int noteNumber) const noexcept
+    {
+        if (! scaleLocked())
+            return offset;
+        return (double) (snapNote ((int) std::round (offset) + noteNumber) - noteNumber);
+    }
+};
+
+// What is selected in the piano roll; the gestures and menu actions edit it in place.
+struct EditSelection
+{
+    int selectedNoteId = -1;
+    std::set<int> selectedNoteIds;
+    std::set<std::pair<int, int>> selectedPoints; // (note id, point index)
+
+    bool isNoteSelected (int id) const { return id == selectedNoteId || selectedNoteIds.count (id) > 0; }
+
+    void clear()
+    {
+        selectedNoteId = -1;
+        selectedNoteIds.clear();
+        selectedPoints.clear();
+    }
+
+    // Forgets a note that is gone (deleted, split, replaced).
+    void forget (int id)
+    {
+        if (selectedNoteId == id)
+            selectedNoteId = -1;
+        selectedNoteIds.erase (id);
+        for (auto it = selectedPoints.begin(); it != selectedPoints.end();)
+            it = it->first == id ? selectedPoints.erase (it) : std::next (it);
+    }
+};
+
+// One undo snapshot for a whole gesture, taken just before its first change, so a gesture that
+// changes nothing leaves no step.
+template <typename Store>
+struct UndoOnce
+{
+    bool taken = false;
+
+    void before (Store& store)
+    {
+        if (! taken)
+        {
+            store.pushUndoSnapshot();
+            taken = true;
+        }
+    }
+    void reset() noexcept { taken = false; }
+};
+
+// Where each dragged note was at the press: id -> (note number, start beat).
+using PositionsAtPress = std::map<int, std::pair<int, double>>;
+
+// Copies the dragged notes (the Shift copy): the copies take their originals' press positions
+// and become the selection. Returns the copy of each original, by the original's id.
+template <typename Store>
+std::map<int, int> copyDraggedNotes (Store& store, PositionsAtPress& positions, EditSelection& selection)
+{
+    PositionsAtPress copies;
+    std::map<int, int> copyOf;
+    for (const auto& [id, position] : positions)
+        if (const auto* original = store.findNote (id))
+        {
+            const int copy = store.addNote (*original);
+            copies[copy] = position;
+            copyOf[id] = copy;
+        }
+    positions = std::move (copies);
+    selection.selectedNoteIds.clear();
+    for (const auto& entry : positions)
+        selection.selectedNoteIds.insert (entry.first);
+    selection.selectedNoteId = selection.selectedNoteIds.empty() ? -1 : *selection.selectedNoteIds.begin();
+    return copyOf;
+}
+
+// Finds a note by id in a list; null when it is not there.
+inline const NoteData* findNoteIn (const NoteList& notes, int id) noexcept
+{
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/interaction/RollViewValues.h"
+
+#include "engine/NoteStore.h"
+
+#include <functional>
+#include <map>
+
+// Trimming notes by an edge: the start moves both edges (curves keep their beats), the end
+// resizes. With two or more notes selected and the pressed one among them, all of them move by
+// the same amount. One undo step, taken at the first change: a click on an edge leaves none.
+class TrimDrag
+{
+public:
+    void press (const NoteList& notes, int noteId, bool fromStart, const EditSelection& selection);
+    void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e);
+
+    // Gives the bent notes whose curve now ends short of the note an end point at the pitch
+    // they end on, re-anchors their LFOs, and returns the next default note length.
+    double release (NoteStore& store, const std::function<void (int)>& reanchorPitchLfos, double defaultNoteLength);
+
+    bool isActive() const noexcept { return active; }
+
+private:
+    bool active = false, fromStart = false;
+    UndoOnce<NoteStore> undo;
+    int noteId = -1;
+    std::map<int, double> lengthsAtPress, startsAtPress;
+};
