@@ -144,117 +144,115 @@ double straightLineValue (const PointList& curve, double t)
 }
 
 //==============================================================================
-KeyCommandResult bindingPanelKey (const juce::KeyPress& key, KeyboardCommandState& s, KeyCommandEnv& env)
+KeyCommandResult bindingPanelKey (const juce::KeyPress& key, KeyCommandEnv& env)
 {
-    auto& panel = s.bindingPanel;
+    auto& panel = env.bindingPanel;
     const auto c = key.getTextCharacter();
 
-    if (panel.customising && panel.capturing)
+    if (panel.keyBindingCustomising && panel.keyBindingCapturing)
     {
         if (isEscape (key))
         {
-            panel.capturing = false;
-            panel.status = {};
+            panel.keyBindingCapturing = false;
+            panel.keyBindingStatus = {};
             return used();
         }
 
-        if (panel.captureAlt && (isDelete (key) || isBackspace (key)))
+        if (panel.keyBindingCaptureAlt && (isDelete (key) || isBackspace (key)))
         {
-            env.shortcuts.clearAltKey (panel.captureCommand);
-            panel.status = "Removed alt key";
+            env.shortcuts.clearAltKey (panel.keyBindingCaptureCommand);
+            panel.keyBindingStatus = "Removed alt key";
             if (env.saveSettings)
                 env.saveSettings();
-            panel.capturing = false;
+            panel.keyBindingCapturing = false;
             return used();
         }
 
         if (c < 33 || c > 126)
             return used (false);
 
-        const auto conflict = env.shortcuts.findKeyConflict (panel.captureCommand, c);
+        const auto conflict = env.shortcuts.findKeyConflict (panel.keyBindingCaptureCommand, c);
         if (! conflict.valid)
             return used (false); // the capture keeps waiting
 
-        panel.status = conflict.conflict ? unboundKeyStatus (conflict.commandName, c) : juce::String();
-        if (panel.captureAlt)
-            env.shortcuts.setAltKey (panel.captureCommand, c);
+        panel.keyBindingStatus = conflict.conflict ? unboundKeyStatus (conflict.commandName, c) : juce::String();
+        if (panel.keyBindingCaptureAlt)
+            env.shortcuts.setAltKey (panel.keyBindingCaptureCommand, c);
         else
-            env.shortcuts.setKey (panel.captureCommand, c);
+            env.shortcuts.setKey (panel.keyBindingCaptureCommand, c);
         if (env.saveSettings)
             env.saveSettings();
-        panel.capturing = false;
+        panel.keyBindingCapturing = false;
         return used();
     }
 
-    if (panel.customising)
+    if (panel.keyBindingCustomising)
     {
         if (isEscape (key))
         {
-            panel.customising = panel.capturing = false;
-            panel.status = {};
+            panel.keyBindingCustomising = panel.keyBindingCapturing = false;
+            panel.keyBindingStatus = {};
         }
         return used();
     }
 
     if (c == '/' || c == '?' || isEscape (key))
     {
-        panel.visible = false;
-        panel.search = {};
-        panel.scroll = 0.0f;
+        panel.close();
         return used();
     }
 
     if (isBackspace (key))
     {
-        panel.search = panel.search.dropLastCharacters (1);
-        panel.scroll = 0.0f;
+        panel.keyBindingSearch = panel.keyBindingSearch.dropLastCharacters (1);
+        panel.keyBindingScroll = 0.0f;
         return used();
     }
 
     if (c >= 32 && c <= 126)
     {
-        panel.search += juce::String::charToString (c);
-        panel.scroll = 0.0f;
+        panel.keyBindingSearch += juce::String::charToString (c);
+        panel.keyBindingScroll = 0.0f;
         return used();
     }
 
     return used (false);
 }
 
-KeyCommandResult designNamingKey (const juce::KeyPress& key, DesignNamingValues& design)
+KeyCommandResult designNamingKey (const juce::KeyPress& key, NoteDesignEditorState& design)
 {
     constexpr int longestName = 20;
     const auto c = key.getTextCharacter();
 
     if (isEscape (key))
     {
-        design.naming = false;
-        design.text = {};
+        design.namingDesign = false;
+        design.designNameInput = {};
         return used();
     }
 
     if (isKey (key, juce::KeyPress::returnKey))
     {
         SavedDesign saved;
-        saved.name = design.text.isNotEmpty() ? design.text
+        saved.name = design.designNameInput.isNotEmpty() ? design.designNameInput
                                               : "Design " + juce::String ((int) design.savedDesigns.size() + 1);
-        saved.colourA = design.colourA;
-        saved.colourB = design.colourB;
-        saved.gradient = design.gradient;
+        saved.colourA = design.designColourA;
+        saved.colourB = design.designColourB;
+        saved.gradient = design.designGradient;
         design.savedDesigns.push_back (saved);
-        design.naming = false;
-        design.text = {};
+        design.namingDesign = false;
+        design.designNameInput = {};
         return used();
     }
 
     if (isBackspace (key))
     {
-        design.text = design.text.dropLastCharacters (1);
+        design.designNameInput = design.designNameInput.dropLastCharacters (1);
         return used();
     }
 
-    if (c >= 32 && c <= 126 && design.text.length() < longestName)
-        design.text += juce::String::charToString (c);
+    if (c >= 32 && c <= 126 && design.designNameInput.length() < longestName)
+        design.designNameInput += juce::String::charToString (c);
     return used();
 }
 
@@ -769,10 +767,10 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             s.tools.performWheelValue = 0.0;
             return used();
         case KeyCommand::toggleHelp:
-            s.bindingPanel.visible = ! s.bindingPanel.visible;
-            s.bindingPanel.search = {};
-            s.bindingPanel.category = 0;
-            s.bindingPanel.scroll = 0.0f;
+            env.bindingPanel.keyBindingPanelVisible = ! env.bindingPanel.keyBindingPanelVisible;
+            env.bindingPanel.keyBindingSearch = {};
+            env.bindingPanel.keyBindingCategory = 0;
+            env.bindingPanel.keyBindingScroll = 0.0f;
             return used();
         case KeyCommand::cycleFollow:
             if (s.view.followMode != 0)
@@ -896,11 +894,11 @@ bool keyTriggerMatches (const KeyTrigger& trigger, const juce::KeyPress& key, co
 
 KeyCommandResult handleKeyboardCommand (const juce::KeyPress& key, KeyboardCommandState& s, KeyCommandEnv& env)
 {
-    if (s.bindingPanel.visible)
-        return bindingPanelKey (key, s, env);
+    if (env.bindingPanel.keyBindingPanelVisible)
+        return bindingPanelKey (key, env);
 
-    if (s.design.editorOpen && s.design.naming)
-        return designNamingKey (key, s.design);
+    if (env.design.noteDesignEditorOpen && env.design.namingDesign)
+        return designNamingKey (key, env.design);
 
     if (isEscape (key))
     {

@@ -2,7 +2,8 @@
 
 #include "editor/ShortcutManager.h"
 #include "engine/NoteStore.h"
-#include "engine/SavedDesign.h"
+#include "pianoroll/view/KeyBindingPanel.h"
+#include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -81,30 +82,6 @@ struct KeyToolValues
     bool strumSettingsSaved = false, chopSettingsSaved = false, lfoSettingsSaved = false;
 };
 
-struct KeyBindingPanelValues
-{
-    bool visible = false;
-    bool customising = false;
-    bool capturing = false;   // a command waits for its key
-    bool captureAlt = false;  // ... for its alternative key
-    int captureCommand = -1;
-    juce::String status;
-    int category = 0;
-    float scroll = 0.0f;
-    juce::String search;
-};
-
-// The note design editor while a new saved design's name is typed.
-struct DesignNamingValues
-{
-    bool editorOpen = false;
-    bool naming = false;
-    juce::String text;
-    uint32_t colourA = 0xff22c55eu, colourB = 0xff16a34au;
-    bool gradient = false;
-    std::vector<SavedDesign> savedDesigns;
-};
-
 struct KeyboardCommandState
 {
     KeySelection selection;
@@ -112,8 +89,6 @@ struct KeyboardCommandState
     KeyLaneValues lane;
     KeyViewValues view;
     KeyToolValues tools;
-    KeyBindingPanelValues bindingPanel;
-    DesignNamingValues design;
     bool designPanelVisible = false;
     bool cameraSettingsPanelVisible = false;
 };
@@ -123,6 +98,8 @@ struct KeyCommandEnv
 {
     NoteStore& store;
     ShortcutManager& shortcuts;
+    KeyBindingPanelState& bindingPanel;  // the panel the keys type into and rebind from
+    NoteDesignEditorState& design;       // a new saved design's name is typed into it
     std::function<void()> saveSettings;   // writes settings.json after a key-binding change
     PianoRollProcessorLink* link = nullptr;
     // The computer-keyboard step: true when it used the key (repaint when `changed`).

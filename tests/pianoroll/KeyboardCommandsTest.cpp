@@ -29,7 +29,7 @@ juce::KeyPress special (int code, int mods = 0)
 
 struct Commands
 {
-    Commands() : env { store, shortcuts, [this] { ++saves; }, &link, {}, {}, [this] { ++forgotten; } } {}
+    Commands() : env { store, shortcuts, bindingPanel, design, [this] { ++saves; }, &link, {}, {}, [this] { ++forgotten; } } {}
 
     int add (int noteNumber, double start, double length)
     {
@@ -47,6 +47,8 @@ struct Commands
 
     NoteStore store;
     ShortcutManager shortcuts;
+    KeyBindingPanelState bindingPanel;
+    NoteDesignEditorState design;
     FakeProcessorLink link;
     KeyboardCommandState state;
     int saves = 0, forgotten = 0;
@@ -273,9 +275,9 @@ TEST (KeyboardCommands, EscapeClosesTheDesignPanelThenTheCameraPanelThenPanics)
 TEST (KeyboardCommands, KeyCaptureMovesAKeyAndSaysFromWhere)
 {
     Commands k;
-    auto& panel = k.state.bindingPanel;
-    panel.visible = panel.customising = panel.capturing = true;
-    panel.captureCommand = ShortcutCommand::toolPoint;
+    auto& panel = k.bindingPanel;
+    panel.keyBindingPanelVisible = panel.keyBindingCustomising = panel.keyBindingCapturing = true;
+    panel.keyBindingCaptureCommand = ShortcutCommand::toolPoint;
 
     const int cutKey = k.shortcuts.getBinding (ShortcutCommand::toolCut).key;
     ASSERT_NE (0, cutKey);
@@ -283,49 +285,49 @@ TEST (KeyboardCommands, KeyCaptureMovesAKeyAndSaysFromWhere)
 
     EXPECT_EQ ("Unbound \"" + k.shortcuts.getCommandName (ShortcutCommand::toolCut) + "\" (was "
                    + juce::String::charToString ((juce::juce_wchar) cutKey).toUpperCase() + ")",
-               panel.status);
+               panel.keyBindingStatus);
     EXPECT_EQ (cutKey, k.shortcuts.getBinding (ShortcutCommand::toolPoint).key);
     EXPECT_FALSE (k.shortcuts.hasKey (ShortcutCommand::toolCut));
-    EXPECT_FALSE (panel.capturing);
+    EXPECT_FALSE (panel.keyBindingCapturing);
     EXPECT_EQ (1, k.saves);
 
     // A key nobody holds leaves no message; a space leaves the capture waiting.
-    panel.capturing = true;
+    panel.keyBindingCapturing = true;
     k.press (key (' '));
-    EXPECT_TRUE (panel.capturing);
+    EXPECT_TRUE (panel.keyBindingCapturing);
     EXPECT_EQ (1, k.saves);
     k.shortcuts.clearKeys (ShortcutCommand::toolBrush);
     k.press (key ('x'));
-    EXPECT_TRUE (panel.status.isEmpty());
+    EXPECT_TRUE (panel.keyBindingStatus.isEmpty());
     EXPECT_EQ ('x', k.shortcuts.getBinding (ShortcutCommand::toolPoint).key);
 
     // The alternative key can be removed.
-    panel.capturing = panel.captureAlt = true;
-    panel.captureCommand = ShortcutCommand::toolSelect;
+    panel.keyBindingCapturing = panel.keyBindingCaptureAlt = true;
+    panel.keyBindingCaptureCommand = ShortcutCommand::toolSelect;
     ASSERT_TRUE (k.shortcuts.hasAltKey (ShortcutCommand::toolSelect));
     k.press (special (juce::KeyPress::backspaceKey));
     EXPECT_FALSE (k.shortcuts.hasAltKey (ShortcutCommand::toolSelect));
-    EXPECT_EQ (juce::String ("Removed alt key"), panel.status);
+    EXPECT_EQ (juce::String ("Removed alt key"), panel.keyBindingStatus);
 }
 
 TEST (KeyboardCommands, KeyBindingOverviewTypesIntoItsSearch)
 {
     Commands k;
-    auto& panel = k.state.bindingPanel;
-    panel.visible = true;
-    panel.scroll = 40.0f;
+    auto& panel = k.bindingPanel;
+    panel.keyBindingPanelVisible = true;
+    panel.keyBindingScroll = 40.0f;
 
     for (auto c : { 'l', 'f', 'o' })
         k.press (key ((juce::juce_wchar) c));
-    EXPECT_EQ (juce::String ("lfo"), panel.search);
-    EXPECT_EQ (0.0f, panel.scroll);
+    EXPECT_EQ (juce::String ("lfo"), panel.keyBindingSearch);
+    EXPECT_EQ (0.0f, panel.keyBindingScroll);
     k.press (special (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (juce::String ("lf"), panel.search);
+    EXPECT_EQ (juce::String ("lf"), panel.keyBindingSearch);
     EXPECT_TRUE (k.store.getNotes().empty());
 
     k.press (key ('/'));
-    EXPECT_FALSE (panel.visible);
-    EXPECT_TRUE (panel.search.isEmpty());
+    EXPECT_FALSE (panel.keyBindingPanelVisible);
+    EXPECT_TRUE (panel.keyBindingSearch.isEmpty());
 }
 
 TEST (KeyboardCommands, WithTheComputerKeyboardOnLettersNeverReachTheCommands)
@@ -386,18 +388,18 @@ TEST (KeyboardCommands, ToolKeysAndThePencilsMemory)
 TEST (KeyboardCommands, DesignNamesStopAtTwentyCharacters)
 {
     Commands k;
-    auto& design = k.state.design;
-    design.editorOpen = design.naming = true;
+    auto& design = k.design;
+    design.noteDesignEditorOpen = design.namingDesign = true;
     design.savedDesigns.resize (2);
 
     k.press (special (juce::KeyPress::returnKey));
     ASSERT_EQ (3u, design.savedDesigns.size());
     EXPECT_EQ (juce::String ("Design 3"), design.savedDesigns.back().name);
 
-    design.naming = true;
+    design.namingDesign = true;
     for (int i = 0; i < 25; ++i)
         k.press (key ((juce::juce_wchar) ('a' + i % 26)));
-    EXPECT_EQ (20, design.text.length());
+    EXPECT_EQ (20, design.designNameInput.length());
     k.press (special (juce::KeyPress::returnKey));
     EXPECT_EQ (juce::String ("abcdefghijklmnopqrst"), design.savedDesigns.back().name);
 }
