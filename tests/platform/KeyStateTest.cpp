@@ -75,30 +75,40 @@ TEST (KeyState, TheSystemProviderSeesKeysGoDownAndUp)
     window.addToDesktop (0);
     window.setVisible (true);
     const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
-
-    // The server reports the whole keymap when a window is mapped or gains the focus, and the
-    // framework takes that report over its own state: let those events pass first.
-    pumpMessages (300);
+    pumpMessages (300); // the window's own map and focus events first
 
     auto keys = createKeyStateProvider();
     EXPECT_FALSE (keys->isKeyDown ('Z'));
     EXPECT_FALSE (keys->isSpaceDown());
 
-    sendKey (handle, XK_z, true);
-    sendKey (handle, XK_space, true);
-    for (int i = 0; i < 100 && ! (keys->isKeyDown ('Z') && keys->isSpaceDown()); ++i)
-        pumpMessages (10);
+    // The server also reports the whole keymap when the window gains the focus, and the
+    // framework takes that report over its own state; a key event that such a report overtook
+    // is sent again.
+    auto sendUntil = [&] (KeySym symbol, bool press, int code)
+    {
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            sendKey (handle, symbol, press);
+            for (int i = 0; i < 10; ++i)
+            {
+                pumpMessages (10);
+                if (keys->isKeyDown (code) == press)
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    EXPECT_TRUE (sendUntil (XK_z, true, 'Z'));
+    EXPECT_TRUE (sendUntil (XK_space, true, ' '));
     EXPECT_TRUE (keys->isKeyDown ('Z'));
     EXPECT_TRUE (keys->isSpaceDown());
     EXPECT_FALSE (keys->isKeyDown ('X'));
 
-    sendKey (handle, XK_z, false);
-    pumpMessages (50); // one release at a time: the framework reads a release followed at once
-                       // by another key event of the same instant as part of a key repeat
-    sendKey (handle, XK_space, false);
-    for (int i = 0; i < 100 && (keys->isKeyDown ('Z') || keys->isSpaceDown()); ++i)
-        pumpMessages (10);
+    EXPECT_TRUE (sendUntil (XK_z, false, 'Z'));
     EXPECT_FALSE (keys->isKeyDown ('Z'));
+    EXPECT_TRUE (keys->isSpaceDown()) << "the other key stays down";
+    EXPECT_TRUE (sendUntil (XK_space, false, ' '));
     EXPECT_FALSE (keys->isSpaceDown());
 
     window.removeFromDesktop();
