@@ -1,30 +1,11 @@
 #include "pianoroll/interaction/FileDrop.h"
 
 #include "formats/MidiFileImport.h"
-#include "formats/PictureLoader.h"
 
 #include <algorithm>
 
 namespace
 {
-bool readGifAnimation (const juce::File& file, std::vector<GifFrame>& frames)
-{
-    const PictureLimits limits;
-    if (file.getSize() <= 0 || (size_t) file.getSize() > limits.maxFileBytes)
-        return false;
-
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-        return false;
-
-    std::vector<GifFrame> decoded;
-    if (! decodeGifFrames (decoded, static_cast<const uint8_t*> (data.getData()), data.getSize()) || decoded.size() < 2)
-        return false;
-
-    frames = std::move (decoded);
-    return true;
-}
-
 // Curves from outside may list their points in any order; every edit keeps them in time order.
 void putCurvesInTimeOrder (NoteList& notes)
 {
@@ -32,14 +13,6 @@ void putCurvesInTimeOrder (NoteList& notes)
     for (auto& note : notes)
         for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
             std::stable_sort (curve->begin(), curve->end(), byTime);
-}
-
-DroppedPicture withDropSettings (DroppedPicture picture, const FileDropView& view)
-{
-    picture.anchorBeat = view.scrollBeat;
-    picture.dropHorizontalZoom = view.horizontalZoom;
-    picture.dropVerticalZoom = view.verticalZoom;
-    return picture;
 }
 } // namespace
 
@@ -67,7 +40,8 @@ bool isInterestedInDroppedFiles (const juce::StringArray& paths)
     return false;
 }
 
-FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, const FileDropView& view)
+FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, ImageOverlayState& overlay,
+                               const FileDropView& view)
 {
     FileDropResult result;
     juce::StringArray problems;
@@ -82,23 +56,13 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
         if (classifyDroppedFile (file) != DroppedFileKind::picture)
             continue;
 
-        DroppedPicture picture;
-        if (file.getFileExtension().equalsIgnoreCase (".gif") && readGifAnimation (file, picture.frames))
+        if (! ImageOverlay::loadFile (overlay, file, view.scrollBeat, view.horizontalZoom, view.verticalZoom))
         {
-            picture.image = picture.frames.front().image;
-        }
-        else
-        {
-            picture.image = loadPictureFile (file);
-            if (! picture.image.isValid())
-            {
-                problems.add ("Could not read this picture: " + file.getFullPathName());
-                continue;
-            }
+            problems.add ("Could not read this picture: " + file.getFullPathName());
+            continue;
         }
 
         result.taken = FileDropResult::Taken::picture;
-        result.picture = withDropSettings (std::move (picture), view);
         return result;
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/NoteStore.h"
-#include "formats/GifDecoder.h"
+#include "pianoroll/view/ImageOverlay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,37 +35,25 @@ struct FileDropView
     bool hasReferenceAudio = false; // audio files are passed over without one
 };
 
-// A dropped picture and the overlay settings it comes with: anchored at the first visible beat
-// and note 60, unscaled, half opaque, fixed to the zoom at the time of the drop.
-struct DroppedPicture
-{
-    juce::Image image;             // the still picture, or the first frame of an animation
-    std::vector<GifFrame> frames;  // two or more for an animated GIF, else empty
-    float anchorBeat = 0.0f;
-    float anchorNote = 60.0f;
-    float scaleW = 1.0f, scaleH = 1.0f;
-    float opacity = 0.5f;
-    float dropHorizontalZoom = 2.0f, dropVerticalZoom = 5.12f;
-};
-
 struct FileDropResult
 {
     enum class Taken
     {
         nothing,
-        picture, // show `picture` as the overlay (start its animation at frame 0)
+        picture, // the overlay now shows the picture: repaint
         audio,   // ask the "Scan Audio" question about `audioFile` (AudioScanPrompt)
         notes    // the store's notes were replaced (one undo step)
     };
 
     Taken taken = Taken::nothing;
-    DroppedPicture picture;
     juce::File audioFile;
     size_t notesTaken = 0;
     // When nothing was taken but a dropped file could not be read: what to tell the user.
     juce::String message;
 };
 
-// Takes in the dropped files. Only a note file touches the store: one undo snapshot, then the
-// whole document replaced in one change. A file that cannot be read changes nothing.
-FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, const FileDropView& view);
+// Takes in the dropped files. A picture goes into the overlay (anchored at the first visible
+// beat, fixed to the current zoom); only a note file touches the store: one undo snapshot, then
+// the whole document replaced in one change. A file that cannot be read changes nothing.
+FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store, ImageOverlayState& overlay,
+                               const FileDropView& view);

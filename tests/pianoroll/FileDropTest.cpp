@@ -121,7 +121,7 @@ struct Drop
         store.createNote (41, 1.0, 1.0);
     }
 
-    FileDropResult drop (const juce::StringArray& paths) { return handleFileDrop (paths, store, view); }
+    FileDropResult drop (const juce::StringArray& paths) { return handleFileDrop (paths, store, overlay, view); }
 
     bool storeUntouched (uint64_t changes, size_t undoDepth) const
     {
@@ -130,6 +130,7 @@ struct Drop
 
     DropFolder folder;
     NoteStore store;
+    ImageOverlayState overlay;
     FileDropView view;
 };
 } // namespace
@@ -168,12 +169,13 @@ TEST (FileDrop, APictureWinsOverMidiAndChangesNoNote)
                                   d.folder.write ("trace.png", pngFile (8, 6)) });
 
     EXPECT_EQ (FileDropResult::Taken::picture, result.taken);
-    EXPECT_EQ (8, result.picture.image.getWidth());
-    EXPECT_TRUE (result.picture.frames.empty());
-    EXPECT_EQ (12.0f, result.picture.anchorBeat);
-    EXPECT_EQ (60.0f, result.picture.anchorNote);
-    EXPECT_EQ (0.5f, result.picture.opacity);
-    EXPECT_EQ (3.0f, result.picture.dropHorizontalZoom);
+    EXPECT_TRUE (d.overlay.overlayShown);
+    EXPECT_EQ (8, d.overlay.overlayImage.getWidth());
+    EXPECT_TRUE (d.overlay.overlayFrames.empty());
+    EXPECT_EQ (12.0f, d.overlay.overlayAnchorBeat);
+    EXPECT_EQ (60.0f, d.overlay.overlayAnchorNote);
+    EXPECT_EQ (0.5f, d.overlay.overlayOpacity);
+    EXPECT_EQ (3.0f, d.overlay.overlayBaseHorizontalZoom);
     EXPECT_TRUE (d.storeUntouched (changes, depth));
 }
 
@@ -222,8 +224,9 @@ TEST (FileDrop, GifsAnimateFromTwoFrames)
         Drop d;
         const auto result = d.drop ({ d.folder.write ("anim.gif", gifFile (frames)) });
         ASSERT_EQ (FileDropResult::Taken::picture, result.taken) << frames;
-        EXPECT_TRUE (result.picture.image.isValid());
-        EXPECT_EQ (frames == 1 ? 0u : 3u, result.picture.frames.size());
+        EXPECT_TRUE (d.overlay.overlayImage.isValid());
+        EXPECT_EQ (frames == 1 ? 0u : 3u, d.overlay.overlayFrames.size());
+        EXPECT_EQ (0, d.overlay.overlayFrameIndex);
     }
 }
 
@@ -267,6 +270,7 @@ TEST (FileDrop, EachKindWholeAndDamaged)
 
         EXPECT_EQ (c.taken, result.taken) << c.name;
         EXPECT_EQ (c.notes, d.store.getNotes().size()) << c.name;
+        EXPECT_EQ (c.taken == FileDropResult::Taken::picture, d.overlay.overlayShown) << c.name;
         if (c.taken == FileDropResult::Taken::nothing)
         {
             EXPECT_TRUE (d.storeUntouched (changes, depth)) << c.name;
@@ -308,7 +312,9 @@ TEST (FileDrop, HostileMpeValuesNeverCrash)
             EXPECT_TRUE (std::isfinite (p.time) && std::isfinite (p.value) && std::isfinite (p.handleInX)
                          && std::isfinite (p.handleOutY));
             if (i > 0)
+            {
                 EXPECT_LE (n.pitchPoints[i - 1].time, p.time) << "curves in time order";
+            }
         }
     }
 }
