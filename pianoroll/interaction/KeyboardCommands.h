@@ -1,0 +1,188 @@
+#pragma once
+
+#include "editor/ShortcutManager.h"
+#include "engine/NoteStore.h"
+#include "pianoroll/view/KeyBindingPanel.h"
+#include "pianoroll/view/NoteDesignEditor.h"
+#include "pianoroll/view/PianoRollProcessorLink.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+// The piano roll's keyboard vocabulary: the configurable single-key commands of the shortcut
+// manager, the fixed editing keys, typing into the key-binding panel and into a new design's
+// name, Escape, and the hand-over to the computer keyboard and the space key. The keys live in
+// a table (keyCommandTable, in the order they are tried); each command is a function acting on
+// the note store and on the value structs below, which the piano roll holds or feeds in. What
+// only the component can do (open a dialog, run a quick transform, change the cursor) comes
+// back as an action for it. Message thread only.
+
+// The selection: `focusedNoteId` is the note the user last pressed (-1 none).
+struct KeySelection
+{
+    int focusedNoteId = -1;
+    std::set<int> noteIds;
+    std::set<std::pair<int, int>> points; // (note id, pitch point index)
+    bool boxVisible = false;
+};
+
+struct KeyClipboards
+{
+    NoteList notes;        // starts relative to the earliest copied start
+    PointList lane;        // a lane range, times 0..1 over the copied span
+    int laneKind = 0;
+    double laneSpan = 0.0; // the copied range's length in note time
+};
+
+// The expression lane: its kind (0 velocity, 1 pressure, 2 slide, 3 pan), the range selected on
+// it, the paste cursor and the selected expression points of one note.
+struct KeyLaneValues
+{
+    bool expanded = false;
+    int kind = 0;
+    bool rangeActive = false;
+    double rangeT0 = 0.0, rangeT1 = 0.0;
+    int rangeNoteId = -1;
+    bool pasteCursorSet = false;
+    double pasteCursorTime = 0.0;
+    int pasteCursorNoteId = -1;
+    std::set<int> selectedPoints;
+    int selectedPointsNoteId = -1;
+};
+
+struct KeyViewValues
+{
+    float horizontalZoom = 2.0f, verticalZoom = 5.12f;
+    float scrollBeat = 0.0f, scrollRow = 55.0f;
+    int totalBeats = 64;
+    // The note area's share of the rows at a zoom: 1 with the lanes closed, less while they
+    // take part of the height (visible rows = 128 / verticalZoom x this).
+    float visibleRowsFraction = 1.0f;
+    int followMode = 0;
+    int followedNoteId = -1;
+    bool revealMode = false;
+    bool showNoteRunner = false;
+    bool loopRangeActive = false;
+    bool draggingLoopRange = false;
+    double loopRangeStart = 0.0, loopRangeEnd = 0.0;
+    double playStartMarker = 0.0;
+};
+
+struct KeyToolValues
+{
+    int currentTool = 0;  // the piano roll's tool numbers: pencil 0 ... camera 7
+    int previousTool = 0; // the tool before the last switch to the pencil by key
+    int performWheelTarget = 0;
+    double performWheelValue = 0.0;
+    bool strumSettingsSaved = false, chopSettingsSaved = false, lfoSettingsSaved = false;
+};
+
+struct KeyboardCommandState
+{
+    KeySelection selection;
+    KeyClipboards clipboards;
+    KeyLaneValues lane;
+    KeyViewValues view;
+    KeyToolValues tools;
+    bool designPanelVisible = false;
+    bool cameraSettingsPanelVisible = false;
+};
+
+// Everything a key may act on besides the state.
+struct KeyCommandEnv
+{
+    NoteStore& store;
+    ShortcutManager& shortcuts;
+    KeyBindingPanelState& bindingPanel;  // the panel the keys type into and rebind from
+    NoteDesignEditorState& design;       // a new saved design's name is typed into it
+    std::function<void()> saveSettings;   // writes settings.json after a key-binding change
+    PianoRollProcessorLink* link = nullptr;
+    // The computer-keyboard step: true when it used the key (repaint when `changed`).
+    std::function<bool (const juce::KeyPress&, bool& changed)> computerKeyboard;
+    std::function<void (const juce::KeyPress&)> spaceKey;
+    std::function<void()> forgetSoundingPreviews; // Escape: the processor silences everything
+};
+
+// The commands of the table.
+enum class KeyCommand
+{
+    undo, redo, selectAll,
+    quickRamp, rampDialog, simplify, normalise,
+    strum, strumDialog, chop, chopDialog, unison,
+    joinSelectedPoints,
+    copy, cut, paste, deselectAll, duplicate,
+    toolPoint, toolPencil, toolSelect, toolCut, toolBrush, toolStamp, toolPerform,
+    performWheel, toggleHelp, cycleFollow, zoomToFit, space,
+    deleteSelection, nudge,
+    join, joinSettings, lfo, lfoDialog, openLfoDialog,
+    toggleOscilloscope, toggleReveal, toggleNoteRunner
+};
+
+// What sets a command off.
+struct KeyTrigger
+{
+    enum class Kind
+    {
+        fixedKey,         // keyCode with exactly `modifiers` (or any, with anyModifiers)
+        text,             // one of two text characters, without Ctrl
+        shortcut,         // the shortcut manager's command `shortcutId`
+        shortcutWithCtrl  // that command's key with exactly Ctrl
+    };
+
+    Kind kind = Kind::fixedKey;
+    int keyCode = 0;          // upper-case letters, as normaliseKeyCode gives them
+    int modifiers = 0;        // juce::ModifierKeys flags
+    bool anyModifiers = false;
+    juce::juce_wchar text1 = 0, text2 = 0;
+    int shortcutId = -1;
+};
+
+struct KeyCommandEntry
+{
+    KeyCommand command;
+    KeyTrigger trigger;
+    int amount = 0; // the semitone step of a nudge (negative down)
+};
+
+// The table, in the order the keys are tried.
+const std::vector<KeyCommandEntry>& keyCommandTable();
+
+// Whether a press sets the trigger off.
+bool keyTriggerMatches (const KeyTrigger&, const juce::KeyPress&, const ShortcutManager&);
+
+// What the piano roll does after a command.
+enum class KeyRollAction
+{
+    none,
+    toolChanged,          // empty modeStatusText, set the tool's cursor
+    joinSelectedPoints, joinNotes, showJoinSettingsDialog,
+    showPitchLfoDialog,   // on lfoNoteId from point lfoFromPoint to lfoToPoint
+    applyQuickLfo,
+    applyQuickRamp, showRampDialog,
+    showStrumDialog, applyQuickStrum,
+    showChopDialog, applyQuickChop,
+    showUnisonDialog,
+    showSimplifyPitchDialog, showSimplifyExpressionDialog,
+    toggleOscilloscope,   // then follow the lowest selected note in the oscilloscope
+    resetNoteRunner       // the runner was toggled: zero its animation
+};
+
+struct KeyCommandResult
+{
+    bool used = false;      // false: offer the key to the enclosing components
+    bool repaint = false;
+    bool syncNotes = false; // re-copy the store's notes into the view
+    KeyRollAction action = KeyRollAction::none;
+    int lfoNoteId = -1, lfoFromPoint = -1, lfoToPoint = -1;
+};
+
+// The piano roll's keyPressed.
+KeyCommandResult handleKeyboardCommand (const juce::KeyPress&, KeyboardCommandState&, KeyCommandEnv&);
+
+// The text the key-binding capture shows when a key moves from another command.
+juce::String unboundKeyStatus (const juce::String& otherCommandName, juce::juce_wchar key);
