@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/ToolbarIcons.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"

@@ -7,6 +7,7 @@
 #include "hosting/MpeRecordingDialog.h"
 #include "hosting/RoutingDialog.h"
 #include "sound/AudioExportWindow.h"
+#include "hosting/SoundEngines.h"
 
 #include <numeric>
 
@@ -202,8 +203,8 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
     actions.clearScan = [this]
     {
         // A running analysis would otherwise put its spectrogram back when it finishes.
-        processor.referenceAudio.cancelAnalysis();
-        processor.referenceAudio.clear();
+        soundEngines (processor).referenceAudio.cancelAnalysis();
+        soundEngines (processor).referenceAudio.clear();
         pianoRollEditor.repaint();
     };
     actions.toggleOscilloscope = [&roll]
@@ -322,7 +323,7 @@ void KestreluneAudioProcessorEditor::onHostedPluginLoaded (bool ok, const juce::
     ::onHostedPluginLoaded (views, ok, error);
 
     // The timer need not hand the same plug-in over a second time.
-    hostedPluginSeen = processor.pluginHost.isPluginLoaded();
+    hostedPluginSeen = soundEngines (processor).pluginHost.isPluginLoaded();
 }
 
 void KestreluneAudioProcessorEditor::showRoutingDialog()

@@ -1,10 +1,11 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "pianoroll/view/PianoRollGeometry.h"
+#include "hosting/SoundEngines.h"
 
 #include <cmath>
 
@@ -261,7 +262,7 @@ void KestreluneAudioProcessorEditor::updateBuiltInKeys()
     std::array<uint64_t, 2> mask {};
 
     for (int note = 0; note < 128; ++note)
-        if (processor.builtInSynth.noteHeld[(size_t) note].load())
+        if (soundEngines (processor).builtInSynth.noteHeld[(size_t) note].load())
             mask[(size_t) (note / 64)] |= uint64_t { 1 } << (note % 64);
 
     if (mask != pianoRollEditor.soundingKeysMask)
@@ -345,11 +346,11 @@ void KestreluneAudioProcessorEditor::placeStatusLine()
 //==============================================================================
 void KestreluneAudioProcessorEditor::updateHostedEditor()
 {
-    const auto loaded = processor.pluginHost.isPluginLoaded();
+    const auto loaded = soundEngines (processor).pluginHost.isPluginLoaded();
 
     if (loaded && ! hostedPluginSeen)
     {
-        synthTabButton.setText (processor.pluginHost.getPluginName());
+        synthTabButton.setText (soundEngines (processor).pluginHost.getPluginName());
         paramStrip.refreshParamNames();
 
         // The browser gives up any editor it holds before the plug-in's is asked for, so one
@@ -363,7 +364,7 @@ void KestreluneAudioProcessorEditor::updateHostedEditor()
     hostedPluginSeen = loaded;
 
     // A restored document whose plug-in could not come back says which one and why.
-    const auto restoreProblem = processor.pluginHost.takeRestoreProblem();
+    const auto restoreProblem = soundEngines (processor).pluginHost.takeRestoreProblem();
     if (restoreProblem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plugin not loaded", restoreProblem);
 }

@@ -1,11 +1,12 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "generators/ChordRecognition.h"
 #include "hosting/RoutingDialog.h"
 #include "ui/SymbolFallback.h"
+#include "hosting/SoundEngines.h"
 
 //==============================================================================
 // A transparent click catcher over the whole editor while the quick-start card shows: it
@@ -91,7 +92,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     });
 
     // The answer arrives in the update status, which the timer reads.
-    startUpdateCheck (getUpdateStatus());
+    startUpdateCheck (getUpdateStatus(), AppSettings::getInstance().serviceBaseUrl);
 
     // 7.
     addChildComponent (updateBanner);
@@ -112,7 +113,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     pianoRollEditor.hostPlaying = &processor.hostPlaying;
     pianoRollEditor.bypassed = &processor.bypassed;
     pianoRollEditor.muted = &processor.muted;
-    pianoRollEditor.referenceAudio = &processor.referenceAudio;
+    pianoRollEditor.referenceAudio = &soundEngines (processor).referenceAudio;
     pianoRollEditor.currentBpm = &processor.currentBpm;
     pianoRollEditor.processor = &processor;
     pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
@@ -226,7 +227,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     };
     exportButton.canRenderAudio = [this]
     {
-        return processor.pluginHost.isPluginLoaded() || processor.builtInActive.load();
+        return soundEngines (processor).pluginHost.isPluginLoaded() || processor.builtInActive.load();
     };
     addAndMakeVisible (exportButton);
 
@@ -296,7 +297,7 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     addChildComponent (synthBrowser);
     addChildComponent (synthPanel);
 
-    synthPanel.setEngine (processor.builtInSynth);
+    synthPanel.setEngine (soundEngines (processor).builtInSynth);
     synthPanel.repaint();
     synthPanel.onClose = [this] { auto views = makeSynthViews(); closeBuiltInSynthPanel (views); };
     synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
@@ -304,7 +305,7 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     synthPanel.setMidiOutputEnabled (processor.midiOutputEnabled.load());
 
     addChildComponent (samplerPanel);
-    samplerPanel.setEngine (processor.builtInSampler);
+    samplerPanel.setEngine (soundEngines (processor).builtInSampler);
     samplerPanel.repaint();
     samplerPanel.onClose = [this] { auto views = makeSynthViews(); closeSamplerPanel (views); };
     samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
@@ -320,12 +321,12 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
             synthBrowser.onBuiltInSynthSelected();
     };
     synthBrowser.onHelp = [this] { openSynthQuickStart(); };
-    synthBrowser.setRecentPaths (processor.pluginHost.recentPaths);
+    synthBrowser.setRecentPaths (soundEngines (processor).pluginHost.recentPaths);
 
     if (! synthBrowser.hasPluginEditor())
         synthBrowser.repaint();
 
-    synthBrowser.catalog = &processor.getPluginCatalog();
+    synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
     synthBrowser.catalog->onCompatListUpdated = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)]
     {
         if (safeBrowser != nullptr)
@@ -342,7 +343,7 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     addChildComponent (paramStrip);
 
     // 14.
-    synthTabButton.setText (processor.pluginHost.isPluginLoaded() ? processor.pluginHost.getPluginName()
+    synthTabButton.setText (soundEngines (processor).pluginHost.isPluginLoaded() ? soundEngines (processor).pluginHost.getPluginName()
                                                                   : juce::String ("Synth"));
 }
 
@@ -375,8 +376,8 @@ void KestreluneAudioProcessorEditor::playFromBeat (double beat)
 
 juce::String KestreluneAudioProcessorEditor::getSynthTabText() const
 {
-    if (processor.pluginHost.isPluginLoaded())
-        return processor.pluginHost.getPluginName();
+    if (soundEngines (processor).pluginHost.isPluginLoaded())
+        return soundEngines (processor).pluginHost.getPluginName();
     if (processor.samplerSelected.load())
         return "Sampler";
     if (processor.builtInActive.load())
@@ -560,7 +561,7 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
         synthTabButton.setText ("Piano Roll");
         synthTabButton.repaint();
 
-        const auto pluginLoaded = processor.pluginHost.isPluginLoaded();
+        const auto pluginLoaded = soundEngines (processor).pluginHost.isPluginLoaded();
 
         if (samplerPanel.isVisible() && ! pluginLoaded)
         {

@@ -1,11 +1,12 @@
 #include "hosting/SynthMenus.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
+#include "hosting/SoundEngines.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ void repaintEditor (SynthViews& views)
 void closeAndUnload (SynthViews& views)
 {
     views.browser.closePluginEditor();
-    views.processor.pluginHost.unloadPlugin();
+    soundEngines (views.processor).pluginHost.unloadPlugin();
 }
 
 // Places one synth view where the browser sits.
@@ -65,7 +66,7 @@ void showPopupAt (juce::PopupMenu menu, juce::Component* target, std::function<v
 //==============================================================================
 juce::PopupMenu buildSynthMenu (KestreluneAudioProcessor& processor)
 {
-    const bool loaded = processor.pluginHost.isPluginLoaded();
+    const bool loaded = soundEngines (processor).pluginHost.isPluginLoaded();
     const bool builtIn = processor.builtInActive.load();
     const bool sampler = processor.samplerSelected.load();
 
@@ -80,7 +81,7 @@ juce::PopupMenu buildSynthMenu (KestreluneAudioProcessor& processor)
     if (loaded)
     {
         menu.addSeparator();
-        menu.addItem (SynthMenuIds::unload, "Unload: " + processor.pluginHost.getPluginName());
+        menu.addItem (SynthMenuIds::unload, "Unload: " + soundEngines (processor).pluginHost.getPluginName());
     }
 
     return menu;
@@ -157,7 +158,7 @@ void browseForVst3Plugin (std::function<void (const juce::String& path)> onChose
 void requestHostedPluginLoad (KestreluneAudioProcessor& processor, const juce::String& path,
                               std::function<void (bool ok, const juce::String& error)> onLoaded)
 {
-    processor.pluginHost.loadHostedPlugin (path, [onLoaded] (bool ok, const juce::String& error)
+    soundEngines (processor).pluginHost.loadHostedPlugin (path, [onLoaded] (bool ok, const juce::String& error)
                                            {
                                                // Always posted, so the caller's state is settled
                                                // before the result arrives.
@@ -196,11 +197,11 @@ bool handPluginEditorToBrowser (HostedPluginEditor& browser, KestreluneAudioProc
 {
     browser.closePluginEditor();
 
-    auto* pluginEditor = processor.pluginHost.getPluginEditor();
+    auto* pluginEditor = soundEngines (processor).pluginHost.getPluginEditor();
     if (pluginEditor == nullptr)
         return false;
 
-    browser.setPluginEditor (std::unique_ptr<juce::Component> (pluginEditor), processor.pluginHost.getPluginName());
+    browser.setPluginEditor (std::unique_ptr<juce::Component> (pluginEditor), soundEngines (processor).pluginHost.getPluginName());
     browser.setBrowserVisible (false);
     browser.attachPluginEditorWindow();
     return true;
@@ -252,7 +253,7 @@ void onHostedPluginLoaded (SynthViews& views, bool ok, const juce::String& error
     if (! views.browser.hasPluginEditor())
         views.browser.repaint();
 
-    const auto name = processor.pluginHost.getPluginName();
+    const auto name = soundEngines (processor).pluginHost.getPluginName();
     const auto notes = genericSynthNotes (name);
     views.paramStrip.setSynthInfo (name, notes, compatTierForNotes (notes));
 
@@ -312,11 +313,11 @@ void closeSamplerPanel (SynthViews& views)      { closeBuiltInPanel (views, view
 //==============================================================================
 void showUnloadSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)
 {
-    if (! processor.pluginHost.isPluginLoaded())
+    if (! soundEngines (processor).pluginHost.isPluginLoaded())
         return;
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (processor.pluginHost.getPluginName());
+    menu.addSectionHeader (soundEngines (processor).pluginHost.getPluginName());
     menu.addSeparator();
     menu.addItem (1, "Unload Synth");
     showPopupAt (menu, target, std::move (onResult));

@@ -1,7 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 #include "engine/InstanceRegistry.h"
 #include "engine/Processor.h"
 #include "pianoroll/interaction/MidiExport.h"

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "tests/support/ViewStateEdit.h"
 #include "tests/support/Points.h"
+#include "hosting/SoundEngines.h"
 
 using editor_test::EditorFixture;
 using Editor = KestreluneAudioProcessorEditor;
@@ -315,15 +316,15 @@ TEST_F (EditorFixture, QuickStartCardFadesIn)
 
 TEST_F (EditorFixture, HeldBuiltInNotesReachTheKeyboardColumn)
 {
-    processor->builtInSynth.noteHeld[60].store (true);
-    processor->builtInSynth.noteHeld[100].store (true);
+    soundEngines (*processor).builtInSynth.noteHeld[60].store (true);
+    soundEngines (*processor).builtInSynth.noteHeld[100].store (true);
     tick();
 
     EXPECT_EQ (roll().soundingKeysMask[0], uint64_t { 1 } << 60);
     EXPECT_EQ (roll().soundingKeysMask[1], uint64_t { 1 } << (100 - 64));
 
-    processor->builtInSynth.noteHeld[60].store (false);
-    processor->builtInSynth.noteHeld[100].store (false);
+    soundEngines (*processor).builtInSynth.noteHeld[60].store (false);
+    soundEngines (*processor).builtInSynth.noteHeld[100].store (false);
     tick();
     EXPECT_EQ (roll().soundingKeysMask[0], 0u);
 }

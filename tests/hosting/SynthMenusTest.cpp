@@ -1,13 +1,14 @@
 #include "hosting/SynthMenus.h"
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
 #include "tests/support/MessagePump.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST_F (SynthMenusTest, FailedLoadIsPostedNotDeliveredInline)
     pumpMessages (200);
     EXPECT_EQ (results, 1);
     EXPECT_FALSE (lastOk);
-    EXPECT_FALSE (processor.pluginHost.isPluginLoaded());
+    EXPECT_FALSE (soundEngines (processor).pluginHost.isPluginLoaded());
 }
 
 TEST (SynthMenusPure, EditorGrowsToHoldThePluginEditor)

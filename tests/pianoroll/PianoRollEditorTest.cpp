@@ -1,6 +1,6 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "pianoroll/interaction/MidiExport.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "platform/PrivateTempFolder.h"
