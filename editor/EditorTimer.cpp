@@ -63,30 +63,25 @@ double KestreluneAudioProcessorEditor::adjustPlayheadPosition (double position, 
 //==============================================================================
 void KestreluneAudioProcessorEditor::timerCallback()
 {
-    // 1.
     applyMenuColours();
 
-    // 2.
     updateUndoRedoButtons();
 
-    // 3.
     if (quickStartVisible && quickStartAlpha < 1.0f)
     {
         quickStartAlpha = juce::jmin (quickStartAlpha + quickStartFadeStep, 1.0f);
         repaint();
     }
 
-    // 4. and 5.
     updateRecordButton();
 
-    // 6. The banner, once shown, stays for the life of the window.
+    // The banner, once shown, stays for the life of the window.
     if (! updateBanner.isVisible() && getUpdateStatus().updateAvailable.load())
     {
         updateBanner.setVisible (true);
         resized();
     }
 
-    // 7.
     const auto playing = processor.hostPlaying.load() || processor.localPlaying.load();
 
     if (playing != lastTransportPlaying)
@@ -95,7 +90,6 @@ void KestreluneAudioProcessorEditor::timerCallback()
         repaint (0, 0, getWidth(), 40);
     }
 
-    // 8.
     const auto bpm = processor.currentBpm.load();
 
     if (bpm > 0.0 && bpmDisplay.linked && bpm != bpmDisplay.hostBpm)
@@ -104,10 +98,9 @@ void KestreluneAudioProcessorEditor::timerCallback()
         bpmDisplay.repaint();
     }
 
-    // 9.
     pianoRollEditor.fadeHint();
 
-    // 10. The renderer never counts more voices than it has, so the hint shows when every
+    // The renderer never counts more voices than it has, so the hint shows when every
     // voice is busy.
     if (polyphonyHintCooldown > 0)
         --polyphonyHintCooldown;
@@ -118,18 +111,15 @@ void KestreluneAudioProcessorEditor::timerCallback()
         polyphonyHintCooldown = polyphonyHintCooldownTicks;
     }
 
-    // 11.
     pianoRollEditor.updateHoldToGrab();
     pianoRollEditor.processPendingLongPress();
 
-    // 12.
     updateBuiltInKeys();
 
-    // 13. The new frame shows when the piano roll next paints.
+    // The new frame shows when the piano roll next paints.
     if (! pianoRollEditor.overlayFrames.empty() && pianoRollEditor.overlayShown)
         pianoRollEditor.advanceOverlayAnimation();
 
-    // 14.
     const auto shownFollowMode = getShownFollowMode (pianoRollEditor.followMode);
 
     if (followButton.mode != shownFollowMode)
@@ -144,18 +134,14 @@ void KestreluneAudioProcessorEditor::timerCallback()
         revealButton.repaint();
     }
 
-    // 15. to 17.
     updateStatusLine (playing);
     statusBar.fadeStep();
     placeStatusLine();
 
-    // 18.
     updateHostedEditor();
 
-    // 19.
     handOverTransport (playing);
 
-    // 20.
     if (playButton.playing != playing)
     {
         playButton.playing = playing;
@@ -170,17 +156,14 @@ void KestreluneAudioProcessorEditor::timerCallback()
         soundButton.repaint();
     }
 
-    // 21.
     if (playing && activeTab == Tab::pianoRoll)
         pianoRollEditor.repaint();
 
-    // 22.
     const auto period = getWantedTimerPeriod (playing);
 
     if (shouldRearmTimer (getTimerInterval(), period))
         startTimer (period);
 
-    // 23. and 24.
     takeAuditionNotes();
     takeRecordedNotes();
 }
