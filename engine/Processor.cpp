@@ -114,9 +114,10 @@ KestreluneAudioProcessor::KestreluneAudioProcessor()
     playTriggerParameter = playTrigger.get();
     addParameter (playTrigger.release());
 
-    auditionBridge.onAudition = [this] (std::vector<NoteData> notes, juce::String name)
+    // The label that comes with the notes is shown nowhere.
+    auditionBridge.onAudition = [this] (std::vector<NoteData> notes, juce::String)
     {
-        storePendingAudition (std::move (notes), std::move (name));
+        storePendingAudition (std::move (notes));
     };
     auditionBridge.start(); // without a server the processor simply cannot audition
 
@@ -254,11 +255,10 @@ int KestreluneAudioProcessor::drainRecordedNotes (NoteList& out)
     return recordedNotes.drainInto (out);
 }
 
-void KestreluneAudioProcessor::storePendingAudition (std::vector<NoteData> notes, juce::String name)
+void KestreluneAudioProcessor::storePendingAudition (std::vector<NoteData> notes)
 {
     std::lock_guard<std::mutex> guard (auditionLock);
     pendingAuditionNotes = std::move (notes);
-    pendingAuditionName = std::move (name);
     hasPendingAudition.store (true);
 }
 

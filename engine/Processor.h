@@ -27,8 +27,8 @@
 //
 // Threads: processBlock runs on the audio thread; everything else on the message thread unless
 // said otherwise. Fields both threads touch are atomics; MIDI from the interface and finished
-// recordings cross in lock-free rings. The audio thread takes only the note store's lock, and
-// only in a block after an edit.
+// recordings cross in lock-free rings. The audio thread takes no lock: it picks up the note
+// store's newest published document.
 class KestreluneAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -96,7 +96,7 @@ public:
     std::atomic<EngineMidiObserver*> engineMidiObserver { nullptr };
 
     // Audition server thread: the notes to audition replace the pending ones.
-    void storePendingAudition (std::vector<NoteData> notes, juce::String name);
+    void storePendingAudition (std::vector<NoteData> notes);
 
     // Editor timer: the pending audition notes, moved out (empty when none arrived).
     std::vector<NoteData> takePendingAuditionNotes();
@@ -197,9 +197,8 @@ public:
     std::atomic<bool> stopRequested { false };
 
     AuditionBridge auditionBridge;
-    std::mutex auditionLock; // guards the two pending-audition fields
+    std::mutex auditionLock; // guards pendingAuditionNotes
     std::vector<NoteData> pendingAuditionNotes;
-    juce::String pendingAuditionName;
     std::atomic<bool> hasPendingAudition { false };
 
     std::atomic<double> loopStartBar { 1.0 };

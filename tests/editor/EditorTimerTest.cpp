@@ -117,7 +117,7 @@ TEST_F (EditorFixture, AuditionReplacesTheNotesBehindOneUndoStep)
     processor->noteStore.createNote (48, 0.0, 1.0);
     processor->noteStore.createNote (50, 1.0, 1.0);
 
-    processor->storePendingAudition ({ makeNote (72, 0.0, 0.5), makeNote (74, 0.5, 0.5), makeNote (76, 1.0, 0.5) }, "phrase");
+    processor->storePendingAudition ({ makeNote (72, 0.0, 0.5), makeNote (74, 0.5, 0.5), makeNote (76, 1.0, 0.5) });
     tick();
 
     const auto notes = processor->noteStore.getNotes();
@@ -134,7 +134,7 @@ TEST_F (EditorFixture, AuditionReplacesTheNotesBehindOneUndoStep)
 TEST_F (EditorFixture, EmptyAuditionChangesNothing)
 {
     processor->noteStore.createNote (48, 0.0, 1.0);
-    processor->storePendingAudition ({}, "nothing");
+    processor->storePendingAudition ({});
     tick();
 
     EXPECT_EQ (processor->noteStore.getNotes().size(), 1u);

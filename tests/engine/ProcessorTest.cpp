@@ -604,7 +604,7 @@ TEST_F (ProcessorTest, PendingAuditionIsTakenOnce)
 
     NoteData note;
     note.noteNumber = 67;
-    processor->storePendingAudition ({ note, note }, "clip");
+    processor->storePendingAudition ({ note, note });
     EXPECT_TRUE (processor->hasPendingAudition.load());
 
     const auto taken = processor->takePendingAuditionNotes();
