@@ -4,7 +4,7 @@
 #include "settings/ShortcutManager.h"
 #include "engine/InstanceRegistry.h"
 #include "engine/Processor.h"
-#include "pianoroll/interaction/MidiExport.h"
+#include "formats/MidiExport.h"
 #include "pianoroll/view/OscilloscopeFeeds.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/ScaleDefinitions.h"

@@ -1,4 +1,4 @@
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 #include "platform/AtomicFileWrite.h"
 
 #include <algorithm>
