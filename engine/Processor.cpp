@@ -79,15 +79,6 @@ void installProcessorParts (const ProcessorParts& parts)
     installedInstanceCreated.store (parts.instanceCreated);
 }
 
-ProcessorParts getProcessorParts()
-{
-    ProcessorParts parts;
-    parts.createSoundBackend = installedSoundBackend.load();
-    parts.createEditor = installedEditor.load();
-    parts.instanceCreated = installedInstanceCreated.load();
-    return parts;
-}
-
 //==============================================================================
 KestreluneAudioProcessor::KestreluneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),

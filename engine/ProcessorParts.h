@@ -19,4 +19,3 @@ struct ProcessorParts
 
 // Any thread; installing the same parts again is harmless.
 void installProcessorParts (const ProcessorParts& parts);
-ProcessorParts getProcessorParts();
