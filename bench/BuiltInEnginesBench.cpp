@@ -2,6 +2,7 @@
 #include "engine/Processor.h"
 #include "sound/BuiltInSamplerEngine.h"
 #include "sound/BuiltInSynthEngine.h"
+#include "hosting/SoundEngines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +36,7 @@ void BM_ProcessBlockBuiltInSynth (benchmark::State& state)
     for (auto& note : makeFourteenVoiceDocument (0, false, patternBeats - 0.2, patternBeats))
         processor->noteStore.addNote (std::move (note));
 
-    auto& synth = processor->builtInSynth;
+    auto& synth = soundEngines (*processor).builtInSynth;
     synth.setWaveform (sawWave);
     synth.setUnisonVoices (7);
     synth.setFilterEnabled (true);

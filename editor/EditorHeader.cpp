@@ -1,7 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/ToolbarIcons.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"
@@ -77,10 +77,10 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
     // darker (0.05) scales each channel by 20/21, truncated.
     const auto dark = background.darker (0.05f);
 
-    // 1. The header band shares the darkened background, so one fill covers both.
+    // The header band shares the darkened background, so one fill covers both.
     g.fillAll (dark);
 
-    // 2. The pill behind the transport group.
+    // The pill behind the transport group.
     if (transportGroupBounds.getWidth() > 0.0f && transportGroupBounds.getHeight() > 0.0f)
     {
         const juce::Rectangle<float> pill (transportGroupBounds.getX() + 0.5f, transportGroupBounds.getY() + 0.5f,
@@ -102,7 +102,7 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
                 g.drawVerticalLine (button->getRight(), top, bottom);
     }
 
-    // 3. The product name's text part.
+    // The product name's text part.
     const auto nameFont = getToolbarFont (22.0f);
     const auto w1 = nameFont.getStringWidthFloat (logoTextPart);
     drawTextLeft (g, logoTextPart, nameFont,
@@ -110,7 +110,7 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
                   { 10, 13, (int) (w1 + 2.0f), 22 });
     const auto v = w1 + 11.0f;
 
-    // 4. The picture part in the accent colour (or, without a picture, as text).
+    // The picture part in the accent colour (or, without a picture, as text).
     float w2 = 0.0f;
     const auto& logo = getTintedLogo (accent);
 
@@ -129,7 +129,7 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
 
     const auto a = v + w2 + 12.0f;
 
-    // 5. Version.
+    // Version.
     const auto vFont = getRegularFont (9.0f);
     const auto vWidth = vFont.getStringWidthFloat ("v");
     drawTextLeft (g, "v", vFont, accent, { (int) a, 19, (int) (vWidth + 1.0f), 14 });
@@ -141,7 +141,7 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
     const auto versionLeft = a + vWidth + 2.0f;
     drawTextLeft (g, version, versionFont, juce::Colour (0xffb0b8c4), { (int) versionLeft, 19, (int) (versionWidth + 2.0f), 14 });
 
-    // 6. Transport state.
+    // Transport state.
     const auto t = versionLeft + versionWidth + 2.0f + 6.0f;
     juce::String state;
     juce::Colour stateColour;
@@ -246,10 +246,9 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     const auto inverse = 1.0f - quickStartAlpha;
     const auto t = 1.0f - inverse * inverse * inverse;
 
-    // 1.
     g.fillAll (withAlphaTimes (juce::Colour (0xff000000), t * 0.82f));
 
-    // 2. The card slides up into place as it fades in.
+    // The card slides up into place as it fades in.
     auto card = getQuickStartCardBounds();
     const auto cx = card.getX();
     const auto cy = card.getY() + (1.0f - t) * 18.0f;
@@ -258,7 +257,6 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (t);
 
-    // 3.
     g.setColour (juce::Colour (0xff080e1b));
     g.fillRoundedRectangle (card, 12.0f);
     g.setColour (withAlphaTimes (juce::Colour (0xff1e293b), t * 0.8f));
@@ -269,7 +267,6 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     const auto left = (int) (cx + 36.0f);
     const auto textArea = [left] (float y, int height) { return juce::Rectangle<int> (left, (int) y, 468, height); };
 
-    // 4.
     auto y = cy + 30.0f;
     g.setColour (withAlphaTimes (white, t));
     g.setFont (getToolbarFont (24.0f));
@@ -279,7 +276,6 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     g.fillRect (juce::Rectangle<float> (cx + 240.0f, y, 60.0f, 2.0f));
     y += 18.0f;
 
-    // 5.
     drawTextLeft (g, juce::String::fromUTF8 ("\xe2\x9a\xa0  MPE Compatibility"), getBoldFont (17.0f),
                   withAlphaTimes (juce::Colour (0xfffbbf24), t), textArea (y, 24));
     y += 28.0f;
@@ -290,12 +286,10 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
         y += 22.0f;
     };
 
-    // 6.
     bodyLine ("For pitch glides, pressure, and slide to work,", 13.0f, 0.78f);
     bodyLine ("your synth must support MPE (MIDI Polyphonic Expression).", 13.0f, 0.78f);
     y += 4.0f;
 
-    // 7.
     const auto bullet = [&] (const juce::String& text)
     {
         g.setColour (withAlphaTimes (accent, t));
@@ -309,14 +303,12 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     bullet ("Set MPE pitch bend range to " + juce::String (AppSettings::getInstance().pitchBendRange) + " semitones");
     y += 10.0f;
 
-    // 8.
     drawTextLeft (g, "Built-in Synth & Sampler", getBoldFont (17.0f), withAlphaTimes (accent, t * 0.9f), textArea (y, 24));
     y += 28.0f;
     bodyLine ("Kestrelune includes a built-in MPE synth and sampler.", 12.5f, 0.55f);
     bodyLine ("Both are work-in-progress -- load an external VST for full features.", 12.5f, 0.45f);
     y += 8.0f;
 
-    // 9.
     drawTextLeft (g, "MPE Input & Output", getBoldFont (17.0f), withAlphaTimes (juce::Colour (0xff38bdf8), t * 0.9f),
                   textArea (y, 24));
     y += 28.0f;
@@ -324,11 +316,10 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     bodyLine ("To record from an MPE controller, use File > Record MPE Controller.", 12.5f, 0.55f);
     y += 2.0f;
 
-    // 10.
     drawTextLeft (g, "*MIDI routing may vary by DAW", getRegularFont (11.0f), withAlphaTimes (white, t * 0.35f),
                   textArea (y, 16));
 
-    // 11. "Got it" (drawn where it slid to; clicks use the resting place).
+    // "Got it" (drawn where it slid to; clicks use the resting place).
     const auto slide = cy - getQuickStartCardBounds().getY();
     const auto button = getQuickStartButtonBounds().translated (0.0f, slide);
     g.setColour (withAlphaTimes (accent, t * 0.2f));
@@ -338,7 +329,7 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
     g.setFont (getBoldFont (14.0f));
     g.drawText ("Got it", button, juce::Justification::centred, false);
 
-    // 12. The "Don't show again" box.
+    // The "Don't show again" box.
     const juce::Rectangle<float> box (cx + 36.0f, button.getY() + 8.0f, 18.0f, 18.0f);
     g.setColour (withAlphaTimes (juce::Colour (0xff111827), t));
     g.fillRoundedRectangle (box, 4.0f);
@@ -358,11 +349,10 @@ void KestreluneAudioProcessorEditor::paintSynthQuickStart (juce::Graphics& g)
         g.strokePath (tick, juce::PathStrokeType (2.0f));
     }
 
-    // 13.
     drawTextLeft (g, "Don't show again", getRegularFont (12.0f), withAlphaTimes (white, t * 0.55f),
                   { (int) (cx + 36.0f + 28.0f), (int) box.getY(), 200, 18 });
 
-    // 14. The saved state puts the opacity back.
+    // The saved state puts the opacity back.
 }
 
 void KestreluneAudioProcessorEditor::handleQuickStartClick (float x, float y)

@@ -8,6 +8,7 @@
 #include "hosting/RoutingDialog.h"
 #include "hosting/ScanPathsMenu.h"
 #include "sound/AudioExportWindow.h"
+#include "hosting/SoundEngines.h"
 
 
 namespace
@@ -49,8 +50,8 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
     actions.clearScan = [this]
     {
         // A running analysis would otherwise put its spectrogram back when it finishes.
-        processor.referenceAudio.cancelAnalysis();
-        processor.referenceAudio.clear();
+        soundEngines (processor).referenceAudio.cancelAnalysis();
+        soundEngines (processor).referenceAudio.clear();
         pianoRollEditor.repaint();
     };
     actions.toggleOscilloscope = [&roll]
@@ -180,7 +181,7 @@ void KestreluneAudioProcessorEditor::onHostedPluginLoaded (bool ok, const juce::
     ::onHostedPluginLoaded (views, ok, error);
 
     // The timer need not hand the same plug-in over a second time.
-    hostedPluginSeen = processor.pluginHost.isPluginLoaded();
+    hostedPluginSeen = soundEngines (processor).pluginHost.isPluginLoaded();
 }
 
 void KestreluneAudioProcessorEditor::showRoutingDialog()

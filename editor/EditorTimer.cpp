@@ -1,10 +1,11 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "pianoroll/view/PianoRollGeometry.h"
+#include "hosting/SoundEngines.h"
 
 #include <cmath>
 
@@ -62,30 +63,25 @@ double KestreluneAudioProcessorEditor::adjustPlayheadPosition (double position, 
 //==============================================================================
 void KestreluneAudioProcessorEditor::timerCallback()
 {
-    // 1.
     applyMenuColours();
 
-    // 2.
     updateUndoRedoButtons();
 
-    // 3.
     if (quickStartVisible && quickStartAlpha < 1.0f)
     {
         quickStartAlpha = juce::jmin (quickStartAlpha + quickStartFadeStep, 1.0f);
         repaint();
     }
 
-    // 4. and 5.
     updateRecordButton();
 
-    // 6. The banner, once shown, stays for the life of the window.
+    // The banner, once shown, stays for the life of the window.
     if (! updateBanner.isVisible() && getUpdateStatus().updateAvailable.load())
     {
         updateBanner.setVisible (true);
         resized();
     }
 
-    // 7.
     const auto playing = processor.hostPlaying.load() || processor.localPlaying.load();
 
     if (playing != lastTransportPlaying)
@@ -94,7 +90,6 @@ void KestreluneAudioProcessorEditor::timerCallback()
         repaint (0, 0, getWidth(), 40);
     }
 
-    // 8.
     const auto bpm = processor.currentBpm.load();
 
     if (bpm > 0.0 && bpmDisplay.linked && bpm != bpmDisplay.hostBpm)
@@ -103,10 +98,9 @@ void KestreluneAudioProcessorEditor::timerCallback()
         bpmDisplay.repaint();
     }
 
-    // 9.
     pianoRollEditor.fadeHint();
 
-    // 10. The renderer never counts more voices than it has, so the hint shows when every
+    // The renderer never counts more voices than it has, so the hint shows when every
     // voice is busy.
     if (polyphonyHintCooldown > 0)
         --polyphonyHintCooldown;
@@ -117,11 +111,9 @@ void KestreluneAudioProcessorEditor::timerCallback()
         polyphonyHintCooldown = polyphonyHintCooldownTicks;
     }
 
-    // 11.
     pianoRollEditor.updateHoldToGrab();
     pianoRollEditor.processPendingLongPress();
 
-    // 12.
     updateBuiltInKeys();
 
     // 13. The new frame shows when the piano roll next paints.
@@ -142,18 +134,14 @@ void KestreluneAudioProcessorEditor::timerCallback()
         revealButton.repaint();
     }
 
-    // 15. to 17.
     updateStatusLine (playing);
     statusBar.fadeStep();
     placeStatusLine();
 
-    // 18.
     updateHostedEditor();
 
-    // 19.
     handOverTransport (playing);
 
-    // 20.
     if (playButton.playing != playing)
     {
         playButton.playing = playing;
@@ -168,17 +156,14 @@ void KestreluneAudioProcessorEditor::timerCallback()
         soundButton.repaint();
     }
 
-    // 21.
     if (playing && activeTab == Tab::pianoRoll)
         pianoRollEditor.repaint();
 
-    // 22.
     const auto period = getWantedTimerPeriod (playing);
 
     if (shouldRearmTimer (getTimerInterval(), period))
         startTimer (period);
 
-    // 23. and 24.
     takeAuditionNotes();
     takeRecordedNotes();
 }
@@ -260,7 +245,7 @@ void KestreluneAudioProcessorEditor::updateBuiltInKeys()
     std::array<uint64_t, 2> mask {};
 
     for (int note = 0; note < 128; ++note)
-        if (processor.builtInSynth.noteHeld[(size_t) note].load())
+        if (soundEngines (processor).builtInSynth.noteHeld[(size_t) note].load())
             mask[(size_t) (note / 64)] |= uint64_t { 1 } << (note % 64);
 
     if (pianoRollEditor.setSoundingKeys (mask))
@@ -335,11 +320,11 @@ void KestreluneAudioProcessorEditor::placeStatusLine()
 //==============================================================================
 void KestreluneAudioProcessorEditor::updateHostedEditor()
 {
-    const auto loaded = processor.pluginHost.isPluginLoaded();
+    const auto loaded = soundEngines (processor).pluginHost.isPluginLoaded();
 
     if (loaded && ! hostedPluginSeen)
     {
-        synthTabButton.setText (processor.pluginHost.getPluginName());
+        synthTabButton.setText (soundEngines (processor).pluginHost.getPluginName());
         paramStrip.refreshParamNames();
 
         // The browser gives up any editor it holds before the plug-in's is asked for, so one
@@ -353,7 +338,7 @@ void KestreluneAudioProcessorEditor::updateHostedEditor()
     hostedPluginSeen = loaded;
 
     // A restored document whose plug-in could not come back says which one and why.
-    const auto restoreProblem = processor.pluginHost.takeRestoreProblem();
+    const auto restoreProblem = soundEngines (processor).pluginHost.takeRestoreProblem();
     if (restoreProblem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plugin not loaded", restoreProblem);
 }

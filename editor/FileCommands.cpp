@@ -5,9 +5,10 @@
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "formats/PictureLoader.h"
-#include "pianoroll/interaction/MidiExport.h"
+#include "formats/MidiExport.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
+#include "hosting/SoundEngines.h"
 
 
 namespace
@@ -534,7 +535,7 @@ void EditorFileCommands::startAudioScan (int result, const juce::File& file, dou
     if (result != 1)
         return;
 
-    processor.referenceAudio.startAnalysis (file.getFullPathName(), bpm, 0.0);
+    soundEngines (processor).referenceAudio.startAnalysis (file.getFullPathName(), bpm, 0.0);
 
     if (pianoRoll != nullptr)
     {

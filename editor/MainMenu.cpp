@@ -1,9 +1,10 @@
 #include "editor/MainMenu.h"
 
 #include "editor/FileCommands.h"
-#include "editor/ShortcutManager.h"
+#include "settings/ShortcutManager.h"
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "hosting/SoundEngines.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ MainMenu::State MainMenu::readState (KestreluneAudioProcessor& processor, const 
     State state;
     state.canUndo = processor.noteStore.canUndo();
     state.canRedo = processor.noteStore.canRedo();
-    state.hasSpectrogram = processor.referenceAudio.hasSpectrogram();
+    state.hasSpectrogram = soundEngines (processor).referenceAudio.hasSpectrogram();
     const auto open = pianoRoll.getOpenPanels();
     state.overlayShown = open.overlayPicture;
     state.oscilloscopeVisible = open.oscilloscope;

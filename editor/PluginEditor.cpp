@@ -1,11 +1,12 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"
 #include "generators/ChordRecognition.h"
 #include "hosting/RoutingDialog.h"
 #include "ui/SymbolFallback.h"
+#include "hosting/SoundEngines.h"
 
 //==============================================================================
 // A transparent click catcher over the whole editor while the quick-start card shows: it
@@ -76,11 +77,6 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     const auto width = size.width, height = size.height;
     setSize (width, height);
 
-    // The processor's view and interface state, saved designs and scale.
-    copyStateToPianoRoll();
-    copyDesignsToPianoRoll();
-
-    // 4.
     setResizable (true, true);
     setResizeLimits (600, 400, 2000, 1200);
 
@@ -92,48 +88,45 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     });
 
     // The answer arrives in the update status, which the timer reads.
-    startUpdateCheck (getUpdateStatus());
+    startUpdateCheck (getUpdateStatus(), AppSettings::getInstance().serviceBaseUrl);
 
-    // 7.
     addChildComponent (updateBanner);
 
-    // 8. and 9. The toolbar, its callbacks and hover hints.
+    // The toolbar, its callbacks and hover hints.
     wireToolbar();
 
     // 10. The preferred output bend range replaces the one restored with a document.
     processor.mpePitchBendRange.store (AppSettings::getInstance().pitchBendRange);
 
-    // 11. to 14. The synth views.
+    // The synth views.
     wireSynthViews();
 
     // 15.
-    pianoRollEditor.attachProcessor (pianoRollLink, &processor, &processor.referenceAudio);
+    pianoRollEditor.attachProcessor (pianoRollLink, &processor, &soundEngines (processor).referenceAudio);
     pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
 
-    // 16.
     setWantsKeyboardFocus (true);
 
-    // 17. View hand-over, then the notes.
+    // The processor's view and interface state and saved designs, then the notes.
     copyStateToPianoRoll();
+    copyDesignsToPianoRoll();
     pianoRollEditor.syncNotesFromModel();
     pianoRollEditor.repaint();
 
     resized();
 
-    // 18.
     startTimer (33);
 }
 
 KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
 {
-    // 1.
     stopTimer();
 
-    // 2. The last values for the next editor and the next save (the tick's copy carries the
+    // The last values for the next editor and the next save (the tick's copy carries the
     // destructor's values too, saved designs included).
     copyTickStateToProcessor();
 
-    // 3. Nothing outside may call back into this window any more.
+    // Nothing outside may call back into this window any more.
     pianoRollEditor.onPlayFromBeat = nullptr;
     synthBrowser.onBrowse = nullptr;
     synthBrowser.onPluginSelected = nullptr;
@@ -147,7 +140,6 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     if (synthBrowser.catalog != nullptr)
         synthBrowser.catalog->onCompatListUpdated = nullptr;
 
-    // 4.
     for (auto* control : { (juce::Component*) &recordButton, (juce::Component*) &exportButton, (juce::Component*) &followButton,
                            (juce::Component*) &revealButton, (juce::Component*) &fileButton, (juce::Component*) &undoButton,
                            (juce::Component*) &redoButton, (juce::Component*) &synthTabButton, (juce::Component*) &playButton,
@@ -212,7 +204,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     };
     exportButton.canRenderAudio = [this]
     {
-        return processor.pluginHost.isPluginLoaded() || processor.builtInActive.load();
+        return soundEngines (processor).pluginHost.isPluginLoaded() || processor.builtInActive.load();
     };
     addAndMakeVisible (exportButton);
 
@@ -277,21 +269,19 @@ void KestreluneAudioProcessorEditor::wireToolbar()
 
 void KestreluneAudioProcessorEditor::wireSynthViews()
 {
-    // 11.
     addAndMakeVisible (pianoRollEditor);
     addChildComponent (synthBrowser);
     addChildComponent (synthPanel);
 
-    synthPanel.setEngine (processor.builtInSynth);
+    synthPanel.setEngine (soundEngines (processor).builtInSynth);
     synthPanel.repaint();
     synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
 
     addChildComponent (samplerPanel);
-    samplerPanel.setEngine (processor.builtInSampler);
+    samplerPanel.setEngine (soundEngines (processor).builtInSampler);
     samplerPanel.repaint();
     samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
 
-    // 12.
     synthBrowser.onBrowse = [this] { showSynthMenu(); };
     synthBrowser.onPluginSelected = [this] (const juce::File& file) { loadHostedPluginFile (file.getFullPathName()); };
     synthBrowser.onSettings = [this] { showScanPathsMenu(); };
@@ -306,8 +296,8 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     if (! synthBrowser.hasPluginEditor())
         synthBrowser.repaint();
 
-    synthBrowser.catalog = &processor.getPluginCatalog();
-    synthMenuScans = std::make_unique<SynthMenuScans> (processor.getPluginCatalog());
+    synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
+    synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
     pluginWindowCover.setPluginWindowHidden = [this] (bool hidden)
     {
         synthBrowser.pluginEditorHidden = hidden;
@@ -320,15 +310,13 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
             safeBrowser->refreshListsIfCatalogFilled();
     };
 
-    // 13.
     paramStrip.setProcessor (&processor);
     paramStrip.onShowGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
     paramStrip.onNewSynth = [this] { confirmSynthSwitch(); };
     paramStrip.onShowHelp = [this] { showParameterAutomationHelp(); };
     addChildComponent (paramStrip);
 
-    // 14.
-    synthTabButton.setText (processor.pluginHost.isPluginLoaded() ? processor.pluginHost.getPluginName()
+    synthTabButton.setText (soundEngines (processor).pluginHost.isPluginLoaded() ? soundEngines (processor).pluginHost.getPluginName()
                                                                   : juce::String ("Synth"));
 }
 
@@ -366,8 +354,8 @@ void KestreluneAudioProcessorEditor::playFromBeat (double beat)
 
 juce::String KestreluneAudioProcessorEditor::getSynthTabText() const
 {
-    if (processor.pluginHost.isPluginLoaded())
-        return processor.pluginHost.getPluginName();
+    if (soundEngines (processor).pluginHost.isPluginLoaded())
+        return soundEngines (processor).pluginHost.getPluginName();
     if (processor.samplerSelected.load())
         return "Sampler";
     if (processor.builtInActive.load())
@@ -442,20 +430,19 @@ void KestreluneAudioProcessorEditor::resized()
     processor.setViewState (state);
     pianoRollEditor.setHandedEditorSize (state.editor);
 
-    // 2.
     synthTabButton.setBounds (W - 110, 10, 100, 28);
     fileButton.setBounds (W - 162, 10, 48, 28);
     undoButton.setBounds (W - 220, 10, 26, 28);
     redoButton.setBounds (W - 192, 10, 26, 28);
     exportButton.setBounds (W - 290, 10, 66, 28);
 
-    // 3. They sit on one pill that the header paints.
+    // They sit on one pill that the header paints.
     soundButton.setGrouped (true);
     playButton.setGrouped (true);
     metronomeButton.setGrouped (true);
     recordButton.setGrouped (true);
 
-    // 4. The record button is wider in MPE mode and pushes the group apart.
+    // The record button is wider in MPE mode and pushes the group apart.
     const auto m = recordButton.mpeMode;
     const auto x0 = W / 2 - (m ? 188 : 174);
     soundButton.setBounds (x0, 10, 28, 28);
@@ -467,13 +454,11 @@ void KestreluneAudioProcessorEditor::resized()
     followButton.setBounds (x0 + (m ? 232 : 204), 9, 72, 30);
     revealButton.setBounds (x0 + (m ? 304 : 276), 9, 72, 30);
 
-    // 5.
     auto y = juce::jmin (48, H);
     const auto cw = juce::jmax (0, W - 12);
     auto r = juce::jmax (0, H - 48);
     r -= juce::jmin (6, r);
 
-    // 6.
     if (updateBanner.isVisible())
     {
         const auto bannerHeight = juce::jmin (26, r);
@@ -486,14 +471,12 @@ void KestreluneAudioProcessorEditor::resized()
         y += gap;
     }
 
-    // 7.
     pianoRollEditor.setBounds (6, y, cw, r);
 
-    // 8. The timer moves it into the lane tab bar on its next tick.
+    // The timer moves it into the lane tab bar on its next tick.
     statusBar.setBounds (106, y + r - 24, juce::jmax (0, juce::jmin (700, cw - 120)), 22);
     statusBar.toFront (false);
 
-    // 9.
     const auto s = juce::jmin (40, r);
     synthBrowser.setBounds (6, y + s, cw, r - s);
     synthPanel.setBounds (6, y + s, cw, r - s);
@@ -535,12 +518,11 @@ void KestreluneAudioProcessorEditor::openSynthQuickStart()
 
 void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
 {
-    // 1.
     activeTab = t;
 
     if (t == Tab::synth)
     {
-        // 2. The card opens by itself once per editor, unless switched off for good.
+        // The card opens by itself once per editor, unless switched off for good.
         if (! quickStartShown && AppSettings::getInstance().showSynthQuickStart)
         {
             quickStartVisible = true;
@@ -554,7 +536,7 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
         synthTabButton.setText ("Piano Roll");
         synthTabButton.repaint();
 
-        const auto pluginLoaded = processor.pluginHost.isPluginLoaded();
+        const auto pluginLoaded = soundEngines (processor).pluginHost.isPluginLoaded();
 
         if (samplerPanel.isVisible() && ! pluginLoaded)
         {
@@ -594,7 +576,6 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
     }
     else
     {
-        // 3.
         pianoRollEditor.setVisible (true);
         synthBrowser.setVisible (false);
         synthPanel.setVisible (false);
@@ -604,11 +585,9 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
         synthTabButton.repaint();
     }
 
-    // 4.
     resized();
     repaint();
 
-    // 5.
     if (t == Tab::synth)
         grabKeyboardFocus();
 }

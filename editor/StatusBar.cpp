@@ -1,6 +1,6 @@
 #include "editor/StatusBar.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "ui/ThemeManager.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "editor/UpdateBanner.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/UpdateCheck.h"
 
 namespace

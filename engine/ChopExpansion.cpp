@@ -6,40 +6,12 @@
 
 namespace
 {
-constexpr double minSpan = 0.0001;
 constexpr double edgeMargin = 0.001;
 constexpr double minShare = 0.01;
 constexpr int minCurveSteps = 16;
 constexpr int maxCurveSteps = 128;
 
 const NoteData defaultNote {};
-
-// Straight-segment lookup shared by the chop readers. `shortIsLeft` decides whether a segment
-// exactly 0.0001 long still reads its left value (the gap and velocity curves) or is
-// interpolated (evaluateCurveLinear).
-double linearLookup (const PointList& points, double x, double noSegment, bool shortIsLeft) noexcept
-{
-    if (points.empty())
-        return 0.0;
-    if (x <= points.front().time)
-        return points.front().value;
-    if (x >= points.back().time)
-        return points.back().value;
-
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-    {
-        const auto& a = points[i];
-        const auto& b = points[i + 1];
-        if (a.time <= x && x <= b.time)
-        {
-            const double span = b.time - a.time;
-            if (shortIsLeft ? span <= minSpan : span < minSpan)
-                return a.value;
-            return a.value + (b.value - a.value) * (x - a.time) / span;
-        }
-    }
-    return noSegment;
-}
 
 void setPoint (PitchPoint& p, double time, double value) noexcept
 {
@@ -88,17 +60,12 @@ int sliceVelocity (const NoteData& note, double middle) noexcept
     if (curve.empty())
         return note.velocity;
 
-    const double u = clampUnit (linearLookup (curve, middle, 1.0, true));
+    const double u = clampUnit (evaluateEnvelopeLinear (curve, middle, 1.0));
     const double v = std::round (note.velocity * u);
     // Comparisons written so that a value that is not a number ends as 1, never in the cast.
     return v >= 127.0 ? 127 : (v >= 1.0 ? static_cast<int> (v) : 1);
 }
 } // namespace
-
-double evaluateCurveLinear (const PointList& points, double x) noexcept
-{
-    return linearLookup (points, x, points.empty() ? 0.0 : points.back().value, false);
-}
 
 size_t chopSliceCount (const NoteData& note) noexcept
 {
@@ -116,7 +83,7 @@ void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice)
 
     double g = chop.gap;
     if (chop.gapPoints.size() >= 2)
-        g = chop.gap * clampUnit (linearLookup (chop.gapPoints, middle, 1.0, true));
+        g = chop.gap * clampUnit (evaluateEnvelopeLinear (chop.gapPoints, middle, 1.0));
 
     double f = (b - a) * (1.0 - g);
     if (! (f >= minShare)) // also catches a share that is not a number

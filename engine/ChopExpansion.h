@@ -6,10 +6,6 @@
 
 // Chopped notes play, and bake, as a run of slice notes cut from their ChopSettings.
 
-// A curve read with straight segments only (handles ignored). No points: 0; outside the
-// points: the end values; no segment holding x: the last value.
-double evaluateCurveLinear (const PointList& points, double x) noexcept;
-
 // Number of slices the note plays as; 0 when it plays unsliced.
 size_t chopSliceCount (const NoteData& note) noexcept;
 

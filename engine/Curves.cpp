@@ -70,21 +70,30 @@ double evaluateHeld (const PointList& points, double x, double fallback) noexcep
     return findSegmentValue (points, x, result) ? result : fallback;
 }
 
-double expressionAtBeat (const NoteData& note, const PointList& points, int32_t type,
-                         double emptyValue, double beat) noexcept
+// Straight segments only, handles ignored. `shortIsLeft` decides whether a segment exactly
+// minSpan long still reads its left value or is interpolated.
+double linearLookup (const PointList& points, double x, double noSegment, bool shortIsLeft) noexcept
 {
-    if (points.empty() && note.exprLfos.empty())
-        return emptyValue;
+    if (points.empty())
+        return 0.0;
+    if (x <= points.front().time)
+        return points.front().value;
+    if (x >= points.back().time)
+        return points.back().value;
 
-    // No guard against a zero length: at the note's start the time is NaN, which no region and
-    // no segment matches, so the curve's fallback (0.5) is read; elsewhere ±inf clamps to an end.
-    const double t = clampUnit ((beat - note.startBeat) / note.lengthBeats);
-
-    for (const auto& region : note.exprLfos)
-        if (region.type == type && region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
-            return evaluateExpressionCurve (region.generatedPoints, t);
-
-    return evaluateExpressionCurve (points, t);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto& a = points[i];
+        const auto& b = points[i + 1];
+        if (a.time <= x && x <= b.time)
+        {
+            const double span = b.time - a.time;
+            if (shortIsLeft ? span <= minSpan : span < minSpan)
+                return a.value;
+            return a.value + (b.value - a.value) * (x - a.time) / span;
+        }
+    }
+    return noSegment;
 }
 } // namespace
 
@@ -145,6 +154,28 @@ double evaluateCurve (const PointList& points, double x) noexcept
     return evaluateHeld (points, x, 0.0);
 }
 
+double evaluateCurveLinear (const PointList& points, double x) noexcept
+{
+    return linearLookup (points, x, points.empty() ? 0.0 : points.back().value, false);
+}
+
+double evaluateEnvelopeLinear (const PointList& points, double x, double noSegment) noexcept
+{
+    return linearLookup (points, x, noSegment, true);
+}
+
+double straightPitchAt (const PointList& points, double t) noexcept
+{
+    if (points.empty())
+        return 0.0;
+
+    const auto& first = points.front();
+    if (t <= first.time)
+        return first.time < minSpan ? first.value : first.value * t / first.time;
+
+    return linearLookup (points, t, 0.0, false);
+}
+
 double NoteData::pitchOffsetAtBeat (double beat) const noexcept
 {
     if (lengthBeats < minSpan)
@@ -164,19 +195,21 @@ double NoteData::pitchOffsetAt (double t) const noexcept
     return evaluatePitchCurve (pitchPoints, t);
 }
 
-double NoteData::pressureAtBeat (double beat) const noexcept
+double NoteData::expressionAtBeat (ExpressionKind kind, double beat) const noexcept
 {
-    return expressionAtBeat (*this, pressurePoints, 0, 1.0, beat);
-}
+    const auto& points = expressionPoints (kind);
+    if (points.empty() && exprLfos.empty())
+        return kind == ExpressionKind::pressure ? 1.0 : 0.5; // an undrawn note plays at full pressure
 
-double NoteData::slideAtBeat (double beat) const noexcept
-{
-    return expressionAtBeat (*this, slidePoints, 1, 0.5, beat);
-}
+    // No guard against a zero length: at the note's start the time is NaN, which no region and
+    // no segment matches, so the curve's fallback (0.5) is read; elsewhere ±inf clamps to an end.
+    const double t = clampUnit ((beat - startBeat) / lengthBeats);
 
-double NoteData::panAtBeat (double beat) const noexcept
-{
-    return expressionAtBeat (*this, panPoints, 2, 0.5, beat);
+    for (const auto& region : exprLfos)
+        if (region.type == kind && region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
+            return evaluateExpressionCurve (region.generatedPoints, t);
+
+    return evaluateExpressionCurve (points, t);
 }
 
 PointList& NoteData::expressionPoints (ExpressionKind kind) noexcept

@@ -51,10 +51,10 @@ struct PitchLfoRegion
     PointList generatedPoints;
 };
 
-// An LFO laid over part of one expression curve (type 0 pressure, 1 slide, 2 pan).
+// An LFO laid over part of one expression curve.
 struct ExprLfoRegion
 {
-    int32_t type = 0;
+    ExpressionKind type = ExpressionKind::pressure;
     double t0 = 0.0;
     double t1 = 1.0;
     double v0 = 0.5;
@@ -114,9 +114,11 @@ struct NoteData
     // Curve lookups (defined with the curve evaluators).
     double pitchOffsetAtBeat (double beat) const noexcept;
     double pitchOffsetAt (double t) const noexcept;
-    double pressureAtBeat (double beat) const noexcept;
-    double slideAtBeat (double beat) const noexcept;
-    double panAtBeat (double beat) const noexcept;
+    // An expression curve where an LFO region lies over it, the curve itself elsewhere.
+    double expressionAtBeat (ExpressionKind kind, double beat) const noexcept;
+    double pressureAtBeat (double beat) const noexcept { return expressionAtBeat (ExpressionKind::pressure, beat); }
+    double slideAtBeat (double beat) const noexcept    { return expressionAtBeat (ExpressionKind::slide, beat); }
+    double panAtBeat (double beat) const noexcept      { return expressionAtBeat (ExpressionKind::pan, beat); }
 
     PointList& expressionPoints (ExpressionKind kind) noexcept;
     const PointList& expressionPoints (ExpressionKind kind) const noexcept;

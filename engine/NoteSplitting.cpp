@@ -1,6 +1,5 @@
 #include "engine/NoteSplitting.h"
 
-#include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
 
@@ -131,11 +130,6 @@ void placeRegion (Region& region, const Side& side, double cut, CurveReading rea
     retime (region.generatedPoints, side);
 }
 
-const PointList& expressionCurve (const NoteData& note, int type)
-{
-    return type == 0 ? note.pressurePoints : (type == 1 ? note.slidePoints : note.panPoints);
-}
-
 // Where an expression point of the whole ended up in one half's curve; a point that fell within
 // the cut's reach became the half's cut point (`cutIndex`).
 int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointList& halfCurve, const Side& side,
@@ -158,8 +152,8 @@ int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointLis
 void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, const NoteData& whole,
                        const NoteData& half, const Side& side, double cut, bool before)
 {
-    const auto& wholeCurve = expressionCurve (whole, original.type);
-    const auto& halfCurve = expressionCurve (half, original.type);
+    const auto& wholeCurve = whole.expressionPoints (original.type);
+    const auto& halfCurve = half.expressionPoints (original.type);
     const int32_t cutIndex = before ? (int32_t) halfCurve.size() - 1 : 0;
 
     const auto onThisSide = [&] (int32_t index)

@@ -171,33 +171,6 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
     note.lengthBeats = newLength;
 }
 
-double straightPitchAt (const PointList& points, double t) noexcept
-{
-    if (points.empty())
-        return 0.0;
-
-    const auto& first = points.front();
-    if (t <= first.time)
-        return first.time < minSpan ? first.value : first.value * t / first.time;
-
-    if (t >= points.back().time)
-        return points.back().value;
-
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-    {
-        const auto& a = points[i];
-        const auto& b = points[i + 1];
-        if (a.time <= t && t <= b.time)
-        {
-            const double span = b.time - a.time;
-            if (span < minSpan)
-                return a.value;
-            return a.value + (b.value - a.value) * (t - a.time) / span;
-        }
-    }
-    return 0.0;
-}
-
 void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right)
 {
     left.clear();

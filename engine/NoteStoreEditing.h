@@ -31,10 +31,6 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats);
 // Moves either edge; every curve point keeps its beat.
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 
-// The pitch curve read with straight segments and a straight lead-in from 0 (handles and LFO
-// regions ignored): the value a split puts at the cut.
-double straightPitchAt (const PointList& points, double t) noexcept;
-
 // Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
 // gets a point of `cutValue` at the end of the left half and the start of the right half.
 void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right);

@@ -169,7 +169,7 @@ namespace
     std::unique_ptr<juce::XmlElement> createExprLfoElement (const ExprLfoRegion& r)
     {
         auto e = std::make_unique<juce::XmlElement> ("ExprLFO");
-        e->setAttribute ("type", r.type);
+        e->setAttribute ("type", (int) r.type);
         e->setAttribute ("t0", r.t0);
         e->setAttribute ("t1", r.t1);
         e->setAttribute ("v0", r.v0);
@@ -186,7 +186,7 @@ namespace
     {
         ExprLfoRegion r;
         // Only types 0..2 name a curve; anything else would never be played or drawn.
-        r.type = readClampedInt (e, "type", 0, 0, 2);
+        r.type = (ExpressionKind) readClampedInt (e, "type", 0, 0, 2);
         r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
         r.t1 = readClamped (e, "t1", 1.0, 0.0, 1.0);
         r.v0 = readClamped (e, "v0", 0.5, 0.0, 1.0);

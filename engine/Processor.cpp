@@ -3,10 +3,8 @@
 #include "engine/DocumentTheme.h"
 
 #include "engine/InstanceRegistry.h"
+#include "engine/ProcessorParts.h"
 #include "engine/SavedState.h"
-#include "engine/UsageHeartbeat.h"
-#include "editor/AppSettings.h"
-#include "editor/PluginEditor.h"
 
 #include "BinaryData.h"
 
@@ -37,11 +35,54 @@ namespace
 {
 // Room for the note-offs an engine renders when it is cut off, even before the first prepare.
 constexpr int minimumScratchSamples = 512;
+
+std::atomic<decltype (ProcessorParts::createSoundBackend)> installedSoundBackend { nullptr };
+std::atomic<decltype (ProcessorParts::createEditor)> installedEditor { nullptr };
+std::atomic<decltype (ProcessorParts::instanceCreated)> installedInstanceCreated { nullptr };
+
+// The engines of a processor made before any were installed: nothing loaded, nothing sounds.
+class SilentSoundBackend final : public SoundBackend
+{
+public:
+    void prepare (double, int) override {}
+    void prepareEngine (SoundEngine, double, int) override {}
+    void releaseResources() override {}
+    void unloadHostedPlugin() override {}
+    bool isHostedPluginLoaded() const override { return false; }
+    void setPitchBendRange (double) override {}
+    void setHostPlayHead (juce::AudioPlayHead*) override {}
+    void render (SoundEngine, juce::AudioBuffer<float>& buffer, const juce::MidiBuffer&) override { buffer.clear(); }
+    void mixReferenceAudio (juce::AudioBuffer<float>&, double, double) override {}
+    void setHostedParameter (int, float) override {}
+    void setBuiltInSynthControl (int, float) override {}
+    juce::StringArray getBuiltInSynthControlNames() const override { return {}; }
+    std::unique_ptr<juce::XmlElement> saveHostedPluginState() const override { return std::make_unique<juce::XmlElement> ("HostedPlugin"); }
+    void restoreHostedPluginState (const juce::XmlElement&) override {}
+    void writeBuiltInSynthState (juce::XmlElement&) const override {}
+    void restoreBuiltInSynthState (const juce::XmlElement&) override {}
+};
+
+std::unique_ptr<SoundBackend> createInstalledSoundBackend()
+{
+    if (auto create = installedSoundBackend.load())
+        if (auto backend = create())
+            return backend;
+
+    return std::make_unique<SilentSoundBackend>();
+}
 } // namespace
+
+void installProcessorParts (const ProcessorParts& parts)
+{
+    installedSoundBackend.store (parts.createSoundBackend);
+    installedEditor.store (parts.createEditor);
+    installedInstanceCreated.store (parts.instanceCreated);
+}
 
 //==============================================================================
 KestreluneAudioProcessor::KestreluneAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      soundBackend (createInstalledSoundBackend())
 {
     RecordedNoteRing::reserveCurves (finishedNote);
     releaseScratch.setSize (2, minimumScratchSamples);
@@ -64,9 +105,10 @@ KestreluneAudioProcessor::KestreluneAudioProcessor()
     playTriggerParameter = playTrigger.get();
     addParameter (playTrigger.release());
 
-    auditionBridge.onAudition = [this] (std::vector<NoteData> notes, juce::String name)
+    // The label that comes with the notes is shown nowhere.
+    auditionBridge.onAudition = [this] (std::vector<NoteData> notes, juce::String)
     {
-        storePendingAudition (std::move (notes), std::move (name));
+        storePendingAudition (std::move (notes));
     };
     auditionBridge.start(); // without a server the processor simply cannot audition
 
@@ -74,7 +116,8 @@ KestreluneAudioProcessor::KestreluneAudioProcessor()
 
     InstanceRegistry::getInstance().registerProcessor (this);
 
-    startUsageHeartbeat();
+    if (auto instanceCreated = installedInstanceCreated.load())
+        instanceCreated();
 }
 
 KestreluneAudioProcessor::~KestreluneAudioProcessor()
@@ -93,8 +136,8 @@ KestreluneAudioProcessor::~KestreluneAudioProcessor()
         if (slot != nullptr)
             slot->onValueChanged = nullptr;
 
-    pluginHost.unloadPlugin();
-    pluginHost.releaseResources();
+    soundBackend->unloadHostedPlugin();
+    soundBackend->releaseResources();
 
     renderMidi.clear();
 }
@@ -111,9 +154,7 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     currentSampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
 
     renderer.prepare (currentSampleRate);
-    pluginHost.prepareToPlay (currentSampleRate, samplesPerBlock);
-    builtInSynth.setSampleRate (currentSampleRate);
-    builtInSampler.setSampleRate (currentSampleRate);
+    soundBackend->prepare (currentSampleRate, samplesPerBlock);
 
     // Storage the audio thread fills every block, sized here so that it never grows there.
     // A block carries at most a few thousand events; a document of up to a thousand notes
@@ -129,7 +170,7 @@ void KestreluneAudioProcessor::releaseResources()
 {
     releaseHeldNotesBeforeReset();
     renderer.clearVoices();
-    pluginHost.releaseResources();
+    soundBackend->releaseResources();
 }
 
 double KestreluneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -140,10 +181,11 @@ bool KestreluneAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* KestreluneAudioProcessor::createEditor()
 {
-    return new KestreluneAudioProcessorEditor (*this);
+    auto create = installedEditor.load();
+    return create != nullptr ? create (*this) : nullptr;
 }
 
-bool KestreluneAudioProcessor::hasEditor() const { return true; }
+bool KestreluneAudioProcessor::hasEditor() const { return installedEditor.load() != nullptr; }
 int KestreluneAudioProcessor::getNumPrograms() { return 1; }
 int KestreluneAudioProcessor::getCurrentProgram() { return 0; }
 void KestreluneAudioProcessor::setCurrentProgram (int) {}
@@ -204,11 +246,10 @@ int KestreluneAudioProcessor::drainRecordedNotes (NoteList& out)
     return recordedNotes.drainInto (out);
 }
 
-void KestreluneAudioProcessor::storePendingAudition (std::vector<NoteData> notes, juce::String name)
+void KestreluneAudioProcessor::storePendingAudition (std::vector<NoteData> notes)
 {
     std::lock_guard<std::mutex> guard (auditionLock);
     pendingAuditionNotes = std::move (notes);
-    pendingAuditionName = std::move (name);
     hasPendingAudition.store (true);
 }
 
@@ -219,14 +260,6 @@ std::vector<NoteData> KestreluneAudioProcessor::takePendingAuditionNotes()
 
     std::lock_guard<std::mutex> guard (auditionLock);
     return std::exchange (pendingAuditionNotes, {});
-}
-
-PluginCatalog& KestreluneAudioProcessor::getPluginCatalog()
-{
-    if (pluginCatalog == nullptr)
-        pluginCatalog = std::make_shared<PluginCatalog>();
-
-    return *pluginCatalog;
 }
 
 //==============================================================================

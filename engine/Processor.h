@@ -9,12 +9,8 @@
 #include "engine/ViewState.h"
 #include "engine/RecordedNoteRing.h"
 #include "engine/SavedDesign.h"
+#include "engine/SoundBackend.h"
 #include "engine/UiMidiQueue.h"
-#include "hosting/PluginCatalog.h"
-#include "hosting/PluginHost.h"
-#include "sound/BuiltInSamplerEngine.h"
-#include "sound/BuiltInSynthEngine.h"
-#include "sound/ReferenceAudio.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -31,8 +27,8 @@
 //
 // Threads: processBlock runs on the audio thread; everything else on the message thread unless
 // said otherwise. Fields both threads touch are atomics; MIDI from the interface and finished
-// recordings cross in lock-free rings. The audio thread takes only the note store's lock, and
-// only in a block after an edit.
+// recordings cross in lock-free rings. The audio thread takes no lock: it picks up the note
+// store's newest published document.
 class KestreluneAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -82,15 +78,11 @@ public:
     int drainRecordedNotes (NoteList& out);
 
     //==============================================================================
-    // Where a block's MIDI is sounded: the hosted plug-in when one is loaded, else the chosen
-    // built-in engine, else nothing.
-    enum class SoundEngine
-    {
-        none,
-        builtInSynth,
-        builtInSampler,
-        hostedPlugin
-    };
+    using SoundEngine = ::SoundEngine;
+
+    // The sound engines, which live in the layers above (hosting/SoundEngines.h).
+    SoundBackend& getSoundBackend() noexcept { return *soundBackend; }
+    const SoundBackend& getSoundBackend() const noexcept { return *soundBackend; }
 
     // Sees every MIDI buffer handed to a sound engine, on the thread that hands it over (the
     // audio thread, or the message thread in prepareToPlay and releaseResources), so tests can
@@ -104,7 +96,7 @@ public:
     std::atomic<EngineMidiObserver*> engineMidiObserver { nullptr };
 
     // Audition server thread: the notes to audition replace the pending ones.
-    void storePendingAudition (std::vector<NoteData> notes, juce::String name);
+    void storePendingAudition (std::vector<NoteData> notes);
 
     // Editor timer: the pending audition notes, moved out (empty when none arrived).
     std::vector<NoteData> takePendingAuditionNotes();
@@ -117,8 +109,6 @@ public:
     void mapBuiltInSynthParameters();
     void markHostUndoPoint();
     void applyMappedParameter (int slotIndex, float value);
-
-    PluginCatalog& getPluginCatalog();
 
     //==============================================================================
     // Recording records (audio thread only).
@@ -171,12 +161,11 @@ public:
     // Members in construction order.
     NoteStore noteStore;
     MpeRenderer renderer;
-    PluginHost pluginHost;
-    BuiltInSynthEngine builtInSynth;
-    BuiltInSamplerEngine builtInSampler;
+private:
+    const std::unique_ptr<SoundBackend> soundBackend; // never null
+public:
     std::atomic<bool> builtInActive { true };
     std::atomic<bool> samplerSelected { false };
-    ReferenceAudio referenceAudio;
 
     std::atomic<double> hostPositionBeats { 0.0 };
     std::atomic<double> currentBpm { 120.0 };
@@ -208,9 +197,8 @@ public:
     std::atomic<bool> stopRequested { false };
 
     AuditionBridge auditionBridge;
-    std::mutex auditionLock; // guards the two pending-audition fields
+    std::mutex auditionLock; // guards pendingAuditionNotes
     std::vector<NoteData> pendingAuditionNotes;
-    juce::String pendingAuditionName;
     std::atomic<bool> hasPendingAudition { false };
 
     std::atomic<double> loopStartBar { 1.0 };
@@ -328,8 +316,6 @@ private:
     static void loadClick (juce::AudioBuffer<float>& click, const void* data, size_t size);
 
     //==============================================================================
-    std::shared_ptr<PluginCatalog> pluginCatalog;
-
     UiMidiQueue uiMidiQueue;
     // Channel-16 notes sounding from the interface, by note number (audio thread). A flag per
     // note keeps them in ascending order without a set's allocations.

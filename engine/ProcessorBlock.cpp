@@ -88,8 +88,8 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     renderSound (buffer, midi, ! triggerMode, true);
     handOutMidi (midi);
 
-    if (transport.playing && referenceAudio.playing.load() && referenceAudio.getNumSamples() > 0 && numSamples > 0)
-        referenceAudio.mixIntoBuffer (buffer, transport.start, transport.tempo / 60.0 / currentSampleRate);
+    if (transport.playing && numSamples > 0)
+        soundBackend->mixReferenceAudio (buffer, transport.start, transport.tempo / 60.0 / currentSampleRate);
 
     playMetronome (buffer, transport);
 
@@ -324,8 +324,7 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, dou
 
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
-    builtInSynth.setPitchBendRange (bendRange);
-    builtInSampler.setPitchBendRange (bendRange);
+    soundBackend->setPitchBendRange (bendRange);
     renderer.renderBlock (renderMidi, notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
 }
 
@@ -350,7 +349,7 @@ void KestreluneAudioProcessor::addInterfaceMidi()
 //==============================================================================
 KestreluneAudioProcessor::SoundEngine KestreluneAudioProcessor::selectedEngine() const
 {
-    if (pluginHost.isPluginLoaded())
+    if (soundBackend->isHostedPluginLoaded())
         return SoundEngine::hostedPlugin;
 
     if (! builtInActive.load())
@@ -400,22 +399,16 @@ void KestreluneAudioProcessor::switchEngine (SoundEngine next, int numSamples)
 void KestreluneAudioProcessor::soundThrough (SoundEngine engine, juce::AudioBuffer<float>& buffer,
                                              const juce::MidiBuffer& midi)
 {
-    switch (engine)
+    if (engine == SoundEngine::none)
     {
-        case SoundEngine::hostedPlugin:
-            pluginHost.setPlayHead (getPlayHead());
-            pluginHost.processBlock (buffer, midi);
-            break;
-        case SoundEngine::builtInSampler:
-            builtInSampler.renderBlock (buffer, midi);
-            break;
-        case SoundEngine::builtInSynth:
-            builtInSynth.renderBlock (buffer, midi);
-            break;
-        case SoundEngine::none:
-            buffer.clear();
-            return;
+        buffer.clear();
+        return;
     }
+
+    if (engine == SoundEngine::hostedPlugin)
+        soundBackend->setHostPlayHead (getPlayHead());
+
+    soundBackend->render (engine, buffer, midi);
 
     engineHeldNotes.follow (midi);
 

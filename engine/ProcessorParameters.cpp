@@ -1,7 +1,5 @@
 #include "engine/Processor.h"
 
-#include "sound/BuiltInSynthControls.h"
-
 // The 128 slots forward host automation to whatever synth plays the notes: the hosted plug-in's
 // parameter by index, or one of the built-in synth's eight controls.
 
@@ -51,8 +49,9 @@ void KestreluneAudioProcessor::mapBuiltInSynthParameters()
         if (slot != nullptr && slot->isMapped())
             slot->unmap();
 
-    for (int control = 0; control < numBuiltInSynthControls; ++control)
-        mapParameterSlot (control, control, getBuiltInSynthControlName (control));
+    const auto names = soundBackend->getBuiltInSynthControlNames();
+    for (int control = 0; control < names.size(); ++control)
+        mapParameterSlot (control, control, names[control]);
 }
 
 void KestreluneAudioProcessor::markHostUndoPoint()
@@ -76,14 +75,14 @@ void KestreluneAudioProcessor::applyMappedParameter (int slotIndex, float value)
 
     const int target = slot->hostedParamIndex.load();
 
-    if (pluginHost.isPluginLoaded())
+    if (soundBackend->isHostedPluginLoaded())
     {
         // An index beyond the plug-in's parameters is ignored there.
-        pluginHost.setHostedParameter (target, value);
+        soundBackend->setHostedParameter (target, value);
         return;
     }
 
     // The synth follows its slots even while the sampler is the chosen sound.
     if (builtInActive.load())
-        applyBuiltInSynthControl (builtInSynth, target, value);
+        soundBackend->setBuiltInSynthControl (target, value);
 }

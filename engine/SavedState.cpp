@@ -18,11 +18,6 @@ namespace
 
     // Every restored value is checked against what its readers can take: an index into a table
     // stays inside the table, a size stays positive and sane.
-    void writeFloat (juce::XmlElement& e, const char* key, float v)
-    {
-        e.setAttribute (key, (double) v);
-    }
-
     std::unique_ptr<juce::XmlElement> createParamMappings (KestreluneAudioProcessor& p)
     {
         auto mappings = std::make_unique<juce::XmlElement> ("ParamMappings");
@@ -62,47 +57,6 @@ namespace
         }
     }
 
-    void writeBuiltInSynth (juce::XmlElement& root, const BuiltInSynthEngine& s)
-    {
-        root.setAttribute ("bisWave", s.getWaveform());
-        root.setAttribute ("bisOct", s.getOctave());
-        root.setAttribute ("bisSemi", s.getSemitones());
-        root.setAttribute ("bisUnison", s.getUnisonVoices());
-        root.setAttribute ("bisDetune", s.getDetune());
-        writeFloat (root, "bisLevel", s.getLevelDb());
-        root.setAttribute ("bisAtk", s.getAttack());
-        root.setAttribute ("bisHold", s.getHold());
-        root.setAttribute ("bisDec", s.getDecay());
-        root.setAttribute ("bisSus", s.getSustain());
-        root.setAttribute ("bisRel", s.getRelease());
-        writeBool (root, "bisFiltOn", s.getFilterEnabled());
-        root.setAttribute ("bisFiltType", s.getFilterType());
-        root.setAttribute ("bisFiltCut", s.getFilterCutoff());
-        root.setAttribute ("bisFiltRes", s.getFilterResonance());
-        root.setAttribute ("bisFiltDrv", s.getFilterDrive());
-    }
-
-    void restoreBuiltInSynth (const juce::XmlElement& root, BuiltInSynthEngine& s)
-    {
-        // The setters clamp what they are given; only non-finite numbers need catching here.
-        s.setWaveform (readInt (root, "bisWave", 1));
-        s.setOctave (readInt (root, "bisOct", 0));
-        s.setSemitones (readInt (root, "bisSemi", 0));
-        s.setUnisonVoices (readInt (root, "bisUnison", 1));
-        s.setDetune (readClamped (root, "bisDetune", 25.0, 0.0, 100.0));
-        s.setLevelDb ((float) readClamped (root, "bisLevel", -6.0, -100.0, 24.0));
-        s.setAttack (readClamped (root, "bisAtk", 0.005, 0.0, 600.0));
-        s.setHold (readClamped (root, "bisHold", 0.0, 0.0, 600.0));
-        s.setDecay (readClamped (root, "bisDec", 0.1, 0.0, 600.0));
-        s.setSustain (readDouble (root, "bisSus", 0.7));
-        s.setRelease (readClamped (root, "bisRel", 0.05, 0.0, 600.0));
-        s.setFilterEnabled (readBool (root, "bisFiltOn", false));
-        s.setFilterType (readClampedInt (root, "bisFiltType", 1, 0, 4));
-        s.setFilterCutoff (readDouble (root, "bisFiltCut", 20000.0));
-        s.setFilterResonance (readDouble (root, "bisFiltRes", 0.0));
-        s.setFilterDrive (readDouble (root, "bisFiltDrv", 0.0));
-    }
-
 } // namespace
 
 std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
@@ -110,7 +64,7 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
     auto root = std::make_unique<juce::XmlElement> (rootTag);
     root->setAttribute ("version", versionText);
 
-    root->addChildElement (p.pluginHost.saveHostedPluginState().release());
+    root->addChildElement (p.getSoundBackend().saveHostedPluginState().release());
     root->addChildElement (createParamMappings (p).release());
 
     auto notes = std::make_unique<juce::XmlElement> ("Notes");
@@ -137,7 +91,7 @@ std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
         root->addChildElement (theme.release());
 
     ViewStateTable::write (*root, view, ViewStateTable::Group::view);
-    writeBuiltInSynth (*root, p.builtInSynth);
+    p.getSoundBackend().writeBuiltInSynthState (*root);
     ViewStateTable::write (*root, view, ViewStateTable::Group::tools);
 
     const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
@@ -195,7 +149,7 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
         return false;
 
     if (auto* hosted = root.getChildByName ("HostedPlugin"))
-        p.pluginHost.restoreHostedPluginState (*hosted);
+        p.getSoundBackend().restoreHostedPluginState (*hosted);
 
     if (auto* mappings = root.getChildByName ("ParamMappings"))
         restoreParamMappings (p, *mappings);
@@ -236,7 +190,7 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
     }
 
     if (root.hasAttribute ("bisWave"))
-        restoreBuiltInSynth (root, p.builtInSynth);
+        p.getSoundBackend().restoreBuiltInSynthState (root);
 
     if (auto* designs = root.getChildByName ("SavedDesigns"))
     {

@@ -1,6 +1,5 @@
 #include "engine/UpdateCheck.h"
 
-#include "editor/AppSettings.h"
 #include "engine/BackgroundTasks.h"
 
 #include <cerrno>
@@ -149,9 +148,9 @@ bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl, Backgr
     });
 }
 
-bool startUpdateCheck (UpdateStatus& status)
+bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl)
 {
     auto& globals = getGlobals();
     globals.checks.drainAtFrameworkShutdown();
-    return startUpdateCheck (status, AppSettings::getInstance().serviceBaseUrl, globals.checks);
+    return startUpdateCheck (status, baseUrl, globals.checks);
 }

@@ -74,7 +74,7 @@ void checkForUpdate (UpdateStatus& status, const juce::String& baseUrl, Backgrou
 // Runs checkForUpdate on a thread of owner and returns at once; false when no thread was started.
 bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl, BackgroundTasks& owner);
 
-// The editor's entry: checks the service named in the application settings on a thread of the
-// module's update-check owner. status must live as long as the module (getUpdateStatus() does).
-// Call on the message thread.
-bool startUpdateCheck (UpdateStatus& status);
+// The editor's entry: checks the service at baseUrl on a thread of the module's update-check
+// owner. status must live as long as the module (getUpdateStatus() does). Call on the message
+// thread.
+bool startUpdateCheck (UpdateStatus& status, const juce::String& baseUrl);

@@ -1,6 +1,5 @@
 #include "engine/UsageHeartbeat.h"
 
-#include "editor/AppSettings.h"
 #include "engine/BackgroundTasks.h"
 #include "engine/SavedState.h"
 
@@ -91,12 +90,9 @@ bool startUsageHeartbeat (BackgroundTasks& owner, const juce::String& baseUrl, c
     });
 }
 
-bool startUsageHeartbeat()
+bool startUsageHeartbeat (const juce::String& baseUrl, const juce::String& sessionId)
 {
-    // Read here rather than on the heartbeat thread, so that thread never touches the settings,
-    // which the module may already be tearing down when the thread wakes.
-    auto& settings = AppSettings::getInstance();
     auto& owner = getHeartbeatTasks();
     owner.drainAtFrameworkShutdown();
-    return startUsageHeartbeat (owner, settings.serviceBaseUrl, settings.getSessionId());
+    return startUsageHeartbeat (owner, baseUrl, sessionId);
 }

@@ -36,7 +36,7 @@ void sendUsageHeartbeat (BackgroundTasks& owner, const juce::String& baseUrl, co
 bool startUsageHeartbeat (BackgroundTasks& owner, const juce::String& baseUrl, const juce::String& sessionId,
                           int delayMs = heartbeatDelayMs);
 
-// The processor's entry, one call per processor created: sends the heartbeat for the application
-// settings' session id to their service address, on a thread of the module's heartbeat owner.
-// The heartbeat may outlive the processor; the owner stops it when the module is unloaded.
-bool startUsageHeartbeat();
+// The entry for each processor created: sends the heartbeat for sessionId to the service at
+// baseUrl, on a thread of the module's heartbeat owner. The heartbeat may outlive the processor;
+// the owner stops it when the module is unloaded.
+bool startUsageHeartbeat (const juce::String& baseUrl, const juce::String& sessionId);

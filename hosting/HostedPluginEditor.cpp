@@ -1,6 +1,6 @@
 #include "hosting/HostedPluginEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "hosting/PluginCatalog.h"
 #include "ui/Fonts.h"
 

@@ -3,6 +3,7 @@
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 #include "engine/Processor.h"
+#include "hosting/SoundEngines.h"
 
 #include <cmath>
 
@@ -15,7 +16,7 @@ constexpr float learnThreshold = 0.001f;
 
 juce::AudioProcessor* hostedProcessorOf (KestreluneAudioProcessor* processor)
 {
-    return processor != nullptr ? processor->pluginHost.getHostedProcessor() : nullptr;
+    return processor != nullptr ? soundEngines (*processor).pluginHost.getHostedProcessor() : nullptr;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "hosting/PluginCatalog.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "hosting/CompatDownload.h"
 #include "hosting/CompatTable.h"
 #include "hosting/PluginFolders.h"

@@ -2,7 +2,7 @@
 
 #include "formats/Base64Block.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "hosting/PluginFolders.h"
 
 #include <thread>

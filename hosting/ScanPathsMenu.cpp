@@ -1,6 +1,6 @@
 #include "hosting/ScanPathsMenu.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "hosting/PluginFolders.h"
 
 #include <memory>

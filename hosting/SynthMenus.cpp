@@ -5,6 +5,7 @@
 #include "hosting/ParamMappingStrip.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
+#include "hosting/SoundEngines.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ void repaintEditor (SynthViews& views)
 void closeAndUnload (SynthViews& views)
 {
     views.browser.closePluginEditor();
-    views.processor.pluginHost.unloadPlugin();
+    soundEngines (views.processor).pluginHost.unloadPlugin();
 }
 
 // Places one synth view where the browser sits.
@@ -67,8 +68,8 @@ SynthMenuState readSynthMenuState (KestreluneAudioProcessor& processor, const Sy
     SynthMenuState state;
     state.builtInActive = processor.builtInActive.load();
     state.samplerSelected = processor.samplerSelected.load();
-    state.pluginLoaded = processor.pluginHost.isPluginLoaded();
-    state.pluginName = state.pluginLoaded ? processor.pluginHost.getPluginName() : juce::String();
+    state.pluginLoaded = soundEngines (processor).pluginHost.isPluginLoaded();
+    state.pluginName = state.pluginLoaded ? soundEngines (processor).pluginHost.getPluginName() : juce::String();
     state.hasFullScan = scans.hasFullScan();
     state.entries = scans.entries();
     return state;
@@ -170,7 +171,7 @@ void browseForVst3Plugin (std::function<void (const juce::String& path)> onChose
 void requestHostedPluginLoad (KestreluneAudioProcessor& processor, const juce::String& path,
                               std::function<void (bool ok, const juce::String& error)> onLoaded)
 {
-    processor.pluginHost.loadHostedPlugin (path, [onLoaded] (bool ok, const juce::String& error)
+    soundEngines (processor).pluginHost.loadHostedPlugin (path, [onLoaded] (bool ok, const juce::String& error)
                                            {
                                                // Always posted, so the caller's state is settled
                                                // before the result arrives.
@@ -209,7 +210,7 @@ bool handPluginEditorToBrowser (HostedPluginEditor& browser, KestreluneAudioProc
 {
     browser.closePluginEditor();
 
-    auto* pluginEditor = processor.pluginHost.getPluginEditor();
+    auto* pluginEditor = soundEngines (processor).pluginHost.getPluginEditor();
     if (pluginEditor == nullptr)
         return false;
 
@@ -246,8 +247,8 @@ void onHostedPluginLoaded (SynthViews& views, bool ok, const juce::String& error
     if (! views.browser.hasPluginEditor())
         views.browser.repaint();
 
-    const auto name = processor.pluginHost.getPluginName();
-    const auto notes = findAdviceNotes (processor.getPluginCatalog().getEntries(), name);
+    const auto name = soundEngines (processor).pluginHost.getPluginName();
+    const auto notes = findAdviceNotes (soundEngines (processor).getPluginCatalog().getEntries(), name);
     views.paramStrip.setSynthInfo (name, notes, compatTierForNotes (notes));
 
     setTabText (views, "Piano Roll");
@@ -295,11 +296,11 @@ void switchToBuiltInSynth (SynthViews& views)   { switchBuiltInPanel (views, fal
 //==============================================================================
 void showUnloadSynthMenu (KestreluneAudioProcessor& processor, juce::Component* target, std::function<void (int)> onResult)
 {
-    if (! processor.pluginHost.isPluginLoaded())
+    if (! soundEngines (processor).pluginHost.isPluginLoaded())
         return;
 
     juce::PopupMenu menu;
-    menu.addSectionHeader (processor.pluginHost.getPluginName());
+    menu.addSectionHeader (soundEngines (processor).pluginHost.getPluginName());
     menu.addSeparator();
     menu.addItem (1, "Unload Synth");
     showPopupAt (menu, target, std::move (onResult));

@@ -188,7 +188,8 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
 {
     AudioExportResult result;
 
-    const bool pluginWasLoaded = processor.pluginHost.isPluginLoaded();
+    auto& engines = processor.getSoundBackend();
+    const bool pluginWasLoaded = engines.isHostedPluginLoaded();
     if (! pluginWasLoaded && ! processor.builtInActive.load())
         return result; // noSource: nothing touched
 
@@ -244,31 +245,25 @@ AudioExportResult exportNotesToAudio (KestreluneAudioProcessor& processor, doubl
 
     if (pluginWasLoaded)
     {
-        auto& host = processor.pluginHost;
-        if (host.isPluginLoaded())
+        constexpr auto hosted = SoundEngine::hostedPlugin;
+        if (engines.isHostedPluginLoaded())
         {
-            host.prepareToPlay (exportSampleRate, exportBlockSize);
+            engines.prepareEngine (hosted, exportSampleRate, exportBlockSize);
             rendered = renderNotesToWav (result.file,
-                                         [&host] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { host.processBlock (b, m); },
+                                         [&engines] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { engines.render (hosted, b, m); },
                                          notes, settings);
         }
-        host.prepareToPlay (liveRate, liveBlock);
+        engines.prepareEngine (hosted, liveRate, liveBlock);
     }
     else
     {
         // The sampler and the built-in synth render at the export rate and go back to the live one.
-        const auto renderThrough = [&] (auto& engine)
-        {
-            engine.setSampleRate (exportSampleRate);
-            const bool ok = renderNotesToWav (result.file,
-                                              [&engine] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { engine.renderBlock (b, m); },
-                                              notes, settings);
-            engine.setSampleRate (liveRate);
-            return ok;
-        };
-
-        rendered = processor.samplerSelected.load() ? renderThrough (processor.builtInSampler)
-                                                    : renderThrough (processor.builtInSynth);
+        const auto engine = processor.samplerSelected.load() ? SoundEngine::builtInSampler : SoundEngine::builtInSynth;
+        engines.prepareEngine (engine, exportSampleRate, exportBlockSize);
+        rendered = renderNotesToWav (result.file,
+                                     [&engines, engine] (juce::AudioBuffer<float>& b, juce::MidiBuffer& m) { engines.render (engine, b, m); },
+                                     notes, settings);
+        engines.prepareEngine (engine, liveRate, liveBlock);
     }
 
     finish();

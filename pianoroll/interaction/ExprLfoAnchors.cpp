@@ -12,7 +12,7 @@ void remap (std::vector<ExprLfoRegion>& regions, ExpressionKind kind, Remap&& f)
 {
     for (auto& r : regions)
     {
-        if (r.type != (int32_t) kind)
+        if (r.type != kind)
             continue;
         if (r.anchorIndex0 >= 0)
             r.anchorIndex0 = f (r.anchorIndex0);

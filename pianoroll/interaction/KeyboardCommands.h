@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ShortcutManager.h"
+#include "settings/ShortcutManager.h"
 #include "engine/NoteStore.h"
 #include "pianoroll/view/KeyBindingPanel.h"
 #include "pianoroll/view/NoteDesignEditor.h"

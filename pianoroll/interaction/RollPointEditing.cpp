@@ -162,8 +162,7 @@ void reanchorExpressionLfos (NoteStore& store, int noteId)
     for (size_t i = 0; i < note.exprLfos.size(); ++i)
     {
         const auto& region = note.exprLfos[i];
-        const auto kind = region.type == 0 ? ExpressionKind::pressure
-                                           : (region.type == 1 ? ExpressionKind::slide : ExpressionKind::pan);
+        const auto kind = region.type;
         const auto& curve = note.expressionPoints (kind);
         if (curve.empty())
             continue;

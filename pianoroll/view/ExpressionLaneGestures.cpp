@@ -366,7 +366,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         for (int i = 0; i < (int) note->exprLfos.size(); ++i)
         {
             const auto& region = note->exprLfos[(size_t) i];
-            if (region.type == (int32_t) kind && region.t0 <= t && t <= region.t1)
+            if (region.type == kind && region.t0 <= t && t <= region.t1)
             {
                 if (services.showExprLfoMenu)
                     services.showExprLfoMenu (note->id, i, pos);

@@ -253,7 +253,7 @@ void paintVelocityContent (juce::Graphics& g, const ExpressionLaneState& s, cons
 double curveValueAt (const NoteData& n, ExpressionKind kind, double t)
 {
     for (const auto& region : n.exprLfos)
-        if (region.type == (int32_t) kind && region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
+        if (region.type == kind && region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
             return evaluateExpressionCurve (region.generatedPoints, t);
 
     return evaluateExpressionCurve (n.expressionPoints (kind), t);

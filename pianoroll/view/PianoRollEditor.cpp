@@ -1,10 +1,10 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 #include "engine/InstanceRegistry.h"
 #include "engine/Processor.h"
-#include "pianoroll/interaction/MidiExport.h"
+#include "formats/MidiExport.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/RollPointEditing.h"
 #include "pianoroll/view/OscilloscopeFeeds.h"

@@ -1,4 +1,5 @@
 #include "pianoroll/view/ProcessorRollLink.h"
+#include "hosting/SoundEngines.h"
 
 #include "engine/Processor.h"
 
@@ -21,7 +22,7 @@ bool ProcessorRollLink::isBuiltInEngineActive() const { return processor.builtIn
 
 bool ProcessorRollLink::isBuiltInNoteSounding (int noteNumber) const
 {
-    return noteNumber >= 0 && noteNumber < 128 && processor.builtInSynth.noteHeld[(size_t) noteNumber].load();
+    return noteNumber >= 0 && noteNumber < 128 && soundEngines (processor).builtInSynth.noteHeld[(size_t) noteNumber].load();
 }
 
 bool ProcessorRollLink::isOutputEnabled() const { return processor.outputEnabled.load(); }

@@ -1,6 +1,6 @@
 #include "pianoroll/view/RollPainting.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/Curves.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "ui/Fonts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "editor/PluginEditor.h"
 #include "engine/Processor.h"
 #include "engine/UpdateCheck.h"

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "tests/support/ViewStateEdit.h"
 #include "tests/support/Points.h"
+#include "hosting/SoundEngines.h"
 
 using editor_test::EditorFixture;
 using Editor = KestreluneAudioProcessorEditor;
@@ -116,7 +117,7 @@ TEST_F (EditorFixture, AuditionReplacesTheNotesBehindOneUndoStep)
     processor->noteStore.createNote (48, 0.0, 1.0);
     processor->noteStore.createNote (50, 1.0, 1.0);
 
-    processor->storePendingAudition ({ makeNote (72, 0.0, 0.5), makeNote (74, 0.5, 0.5), makeNote (76, 1.0, 0.5) }, "phrase");
+    processor->storePendingAudition ({ makeNote (72, 0.0, 0.5), makeNote (74, 0.5, 0.5), makeNote (76, 1.0, 0.5) });
     tick();
 
     const auto notes = processor->noteStore.getNotes();
@@ -133,7 +134,7 @@ TEST_F (EditorFixture, AuditionReplacesTheNotesBehindOneUndoStep)
 TEST_F (EditorFixture, EmptyAuditionChangesNothing)
 {
     processor->noteStore.createNote (48, 0.0, 1.0);
-    processor->storePendingAudition ({}, "nothing");
+    processor->storePendingAudition ({});
     tick();
 
     EXPECT_EQ (processor->noteStore.getNotes().size(), 1u);
@@ -315,15 +316,15 @@ TEST_F (EditorFixture, QuickStartCardFadesIn)
 
 TEST_F (EditorFixture, HeldBuiltInNotesReachTheKeyboardColumn)
 {
-    processor->builtInSynth.noteHeld[60].store (true);
-    processor->builtInSynth.noteHeld[100].store (true);
+    soundEngines (*processor).builtInSynth.noteHeld[60].store (true);
+    soundEngines (*processor).builtInSynth.noteHeld[100].store (true);
     tick();
 
     EXPECT_EQ (roll().keys.soundingKeysMask[0], uint64_t { 1 } << 60);
     EXPECT_EQ (roll().keys.soundingKeysMask[1], uint64_t { 1 } << (100 - 64));
 
-    processor->builtInSynth.noteHeld[60].store (false);
-    processor->builtInSynth.noteHeld[100].store (false);
+    soundEngines (*processor).builtInSynth.noteHeld[60].store (false);
+    soundEngines (*processor).builtInSynth.noteHeld[100].store (false);
     tick();
     EXPECT_EQ (roll().keys.soundingKeysMask[0], 0u);
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/Points.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -872,7 +873,7 @@ TEST_F (FileCommandsTest, AudioScanAsksWithTheFileNameAndStartsOnlyOnScan)
     questions[0].answer (1);
     EXPECT_TRUE (pianoRoll.isTimerRunning());
     EXPECT_EQ (100, pianoRoll.getTimerInterval());
-    processor.referenceAudio.cancelAnalysis();
+    soundEngines (processor).referenceAudio.cancelAnalysis();
 }
 
 TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)

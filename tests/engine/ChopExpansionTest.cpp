@@ -1,4 +1,5 @@
 #include "engine/ChopExpansion.h"
+#include "engine/Curves.h"
 #include "engine/NoteStore.h"
 #include "tests/support/Points.h"
 

@@ -216,7 +216,7 @@ TEST (NoteLookups, ExpressionRegionsOfTheirOwnTypeOnly)
 {
     NoteData note;
     ExprLfoRegion slideRegion;
-    slideRegion.type = 1;
+    slideRegion.type = ExpressionKind::slide;
     slideRegion.t0 = 0.0;
     slideRegion.t1 = 0.5;
     slideRegion.generatedPoints = { pt (0, 0.1), pt (1, 0.1) };

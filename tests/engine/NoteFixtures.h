@@ -43,7 +43,7 @@ inline NoteData everyFieldNote()
     n.pitchLfos.push_back (lfo);
 
     ExprLfoRegion expr;
-    expr.type = 1;
+    expr.type = ExpressionKind::slide;
     expr.t0 = 0.1;
     expr.t1 = 0.9;
     expr.v0 = 0.25;

@@ -1,4 +1,5 @@
 #include "engine/ChopExpansion.h"
+#include "engine/Curves.h"
 #include "engine/MpeRenderer.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
@@ -451,16 +452,16 @@ TEST_F (EditFixture, AddingARegionDropsOnlyTheOnesItOverlaps)
     EXPECT_EQ (note().pitchLfos[0].t1, 0.2);
     EXPECT_EQ (note().pitchLfos[1].t0, 0.2);
 
-    const auto expr = [] (int type, double t0, double t1) { ExprLfoRegion r; r.type = type; r.t0 = t0; r.t1 = t1; return r; };
-    store.addExprLfo (id, expr (0, 0.0, 0.5));
-    store.addExprLfo (id, expr (1, 0.0, 0.5));
-    store.addExprLfo (id, expr (0, 0.3, 0.6));
+    const auto expr = [] (ExpressionKind type, double t0, double t1) { ExprLfoRegion r; r.type = type; r.t0 = t0; r.t1 = t1; return r; };
+    store.addExprLfo (id, expr (ExpressionKind::pressure, 0.0, 0.5));
+    store.addExprLfo (id, expr (ExpressionKind::slide, 0.0, 0.5));
+    store.addExprLfo (id, expr (ExpressionKind::pressure, 0.3, 0.6));
     ASSERT_EQ (note().exprLfos.size(), 2u);
-    EXPECT_EQ (note().exprLfos[0].type, 1);
+    EXPECT_EQ (note().exprLfos[0].type, ExpressionKind::slide);
     EXPECT_EQ (note().exprLfos[1].t0, 0.3);
 
     store.removeExprLfo (id, 0);
-    EXPECT_EQ (note().exprLfos[0].type, 0);
+    EXPECT_EQ (note().exprLfos[0].type, ExpressionKind::pressure);
     store.removePitchLfo (id, 0);
     EXPECT_EQ (note().pitchLfos[0].t0, 0.2);
 }
@@ -686,7 +687,7 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
     whole.pressureEdited = true;
 
     ExprLfoRegion swell;
-    swell.type = 0;
+    swell.type = ExpressionKind::pressure;
     swell.t0 = 0.1;
     swell.t1 = 0.6;
     swell.v0 = 0.3;
@@ -701,7 +702,7 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
                                                     : pt (0.1 + 0.5 * u, value));
     }
     ExprLfoRegion sway;
-    sway.type = 2;
+    sway.type = ExpressionKind::pan;
     sway.t0 = 0.7;
     sway.t1 = 0.95;
     sway.generatedPoints = { pt (0.7, 0.2), pt (0.8, 0.9), pt (0.95, 0.1) };
@@ -741,7 +742,7 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
     EXPECT_EQ (left.pressurePoints[(size_t) l.anchorIndex1].time, 1.0);
     EXPECT_EQ (r.anchorIndex0, 0);
     EXPECT_NEAR (right.pressurePoints[(size_t) r.anchorIndex1].time, 0.75 / 0.75, 1e-12);
-    EXPECT_EQ (right.exprLfos[1].type, 2);
+    EXPECT_EQ (right.exprLfos[1].type, ExpressionKind::pan);
 }
 
 // A region on one side of the cut is re-timed exactly as trimming the note to that half would.

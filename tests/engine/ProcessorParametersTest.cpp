@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST_F (ProcessorParametersTest, OutOfRangeSlotsChangeNothing)
 TEST_F (ProcessorParametersTest, BuiltInSynthControlsFollowTheirSlots)
 {
     processor->mapBuiltInSynthParameters();
-    auto& synth = processor->builtInSynth;
+    auto& synth = soundEngines (*processor).builtInSynth;
 
     const struct
     {
@@ -125,7 +126,7 @@ TEST_F (ProcessorParametersTest, BuiltInSynthControlsFollowTheirSlots)
 
 TEST_F (ProcessorParametersTest, UnmappedSlotsAndInactiveBuiltInSynthChangeNothing)
 {
-    auto& synth = processor->builtInSynth;
+    auto& synth = soundEngines (*processor).builtInSynth;
     const double cutoff = synth.getFilterCutoff();
 
     automate (0, 0.5f); // unmapped

@@ -1,6 +1,7 @@
 #include "ProcessorHarness.h"
 
 #include "engine/InstanceRegistry.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,12 @@ TEST_F (ProcessorTest, PrepareReachesEveryEngine)
     processor->prepareToPlay (96000.0, 256);
 
     EXPECT_EQ (processor->currentSampleRate, 96000.0);
-    EXPECT_EQ (processor->builtInSynth.getSampleRate(), 96000.0);
-    EXPECT_EQ (processor->builtInSampler.getSampleRate(), 96000.0);
-    EXPECT_TRUE (processor->pluginHost.isPrepared());
+    EXPECT_EQ (soundEngines (*processor).builtInSynth.getSampleRate(), 96000.0);
+    EXPECT_EQ (soundEngines (*processor).builtInSampler.getSampleRate(), 96000.0);
+    EXPECT_TRUE (soundEngines (*processor).pluginHost.isPrepared());
 
     processor->releaseResources();
-    EXPECT_FALSE (processor->pluginHost.isPrepared());
+    EXPECT_FALSE (soundEngines (*processor).pluginHost.isPrepared());
 }
 
 //==============================================================================
@@ -603,7 +604,7 @@ TEST_F (ProcessorTest, PendingAuditionIsTakenOnce)
 
     NoteData note;
     note.noteNumber = 67;
-    processor->storePendingAudition ({ note, note }, "clip");
+    processor->storePendingAudition ({ note, note });
     EXPECT_TRUE (processor->hasPendingAudition.load());
 
     const auto taken = processor->takePendingAuditionNotes();

@@ -5,6 +5,7 @@
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "tests/support/ThemeRestorer.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ void buildReferenceDocument (KestreluneAudioProcessor& p)
     p.noteStore.addNote (everyFieldNote());
     p.noteStore.addNote (makeNote (48, 4, 1));
 
-    p.pluginHost.rememberRecentPluginPath ("/synths/lead.vst3");
+    soundEngines (p).pluginHost.rememberRecentPluginPath ("/synths/lead.vst3");
     p.mapParameterSlot (3, 7, "Cutoff");
     auto view = p.getViewState();
     auto* slot = p.getParameterSlot (3);
@@ -59,7 +60,7 @@ void buildReferenceDocument (KestreluneAudioProcessor& p)
     view.display.playheadOpacity = 0.5f;
     view.display.spaceBarToHost = true;
 
-    auto& synth = p.builtInSynth;
+    auto& synth = soundEngines (p).builtInSynth;
     synth.setWaveform (2);
     synth.setOctave (-1);
     synth.setSemitones (7);

@@ -5,6 +5,7 @@
 // the rest is wrapped in a well-formed XML-block header so the XML reader and the state restore
 // behind it get the mutations. Whatever the checked reader lets through must nest no deeper than
 // its bound: the framework's parser recurses once per level.
+#include "app/KestreluneParts.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 
@@ -30,6 +31,7 @@ KestreluneAudioProcessor& processor()
     // Created once: a processor starts servers and threads, far too slow to make per input.
     static auto* instance = []
     {
+        installKestreluneParts();
         auto* p = new KestreluneAudioProcessor();
         p->setPlayConfigDetails (0, 2, 48000.0, 512);
         p->prepareToPlay (48000.0, 512);

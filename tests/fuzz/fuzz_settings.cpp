@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings.json reader, as if they were the file's contents.
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "hosting/HostedPluginEditor.h"
+#include "hosting/SoundEngines.h"
 
 #include "engine/Processor.h"
 #include "hosting/PluginCatalog.h"
@@ -378,16 +379,16 @@ TEST (SynthBrowserWithInstrument, ClickingARowLoadsThePlugin)
     auto loaded = std::make_shared<int> (0);
     browser.onPluginSelected = [&processor, loaded] (const juce::File& file)
     {
-        processor.pluginHost.loadHostedPlugin (file.getFullPathName(), [loaded] (bool ok, const juce::String&) { *loaded = ok ? 1 : -1; });
+        soundEngines (processor).pluginHost.loadHostedPlugin (file.getFullPathName(), [loaded] (bool ok, const juce::String&) { *loaded = ok ? 1 : -1; });
     };
 
     paintBrowser (browser);
     list.mouseUp (mouseAt (list, { 30.0f, list.rowTop (0) + 10.0f }));
     ASSERT_TRUE (hosted_test::pumpUntil ([loaded] { return *loaded != 0; }));
     EXPECT_EQ (*loaded, 1);
-    EXPECT_TRUE (processor.pluginHost.isPluginLoaded());
-    EXPECT_EQ (processor.pluginHost.getPluginName(), juce::String (TestInstrument::name));
-    processor.pluginHost.unloadPlugin();
+    EXPECT_TRUE (soundEngines (processor).pluginHost.isPluginLoaded());
+    EXPECT_EQ (soundEngines (processor).pluginHost.getPluginName(), juce::String (TestInstrument::name));
+    soundEngines (processor).pluginHost.unloadPlugin();
 }
 
 // A picture of the browser on screen with the test instrument listed under UNKNOWN, written to

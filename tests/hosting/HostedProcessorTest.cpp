@@ -1,7 +1,8 @@
 #include "tests/engine/ProcessorHarness.h"
 #include "tests/hosting/HostedInstrument.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,13 @@ protected:
     {
         ASSERT_TRUE (testInstrumentBundle().isDirectory()) << testInstrumentBundle().getFullPathName();
         ProcessorHarness::SetUp();
-        processor->pluginHost.getScanPaths = [] { return juce::StringArray (folderOf (testInstrumentBundle())); };
+        soundEngines (*processor).pluginHost.getScanPaths = [] { return juce::StringArray (folderOf (testInstrumentBundle())); };
         load (*processor, testInstrumentBundle());
     }
 
     void load (KestreluneAudioProcessor& p, const juce::File& bundle)
     {
-        const auto result = loadAndWait (p.pluginHost, bundle);
+        const auto result = loadAndWait (soundEngines (p).pluginHost, bundle);
         ASSERT_TRUE (result.success) << result.message;
     }
 
@@ -67,7 +68,7 @@ protected:
         auto p = std::make_unique<KestreluneAudioProcessor>();
         p->setPlayConfigDetails (0, 2, sampleRate, blockSize);
         p->prepareToPlay (sampleRate, blockSize);
-        p->pluginHost.getScanPaths = [scanPaths] { return scanPaths; };
+        soundEngines (*p).pluginHost.getScanPaths = [scanPaths] { return scanPaths; };
         return p;
     }
 
@@ -137,12 +138,12 @@ TEST_F (HostedProcessor, MappedSlotsMoveTheInstrumentsParameters)
     auto* unmappedSlot = processor->getParameterSlot (6);
     transposeSlot->mapTo (TestInstrument::transposeIndex, "Transpose");
 
-    const float before = hostedParameter (processor->pluginHost, TestInstrument::levelIndex)->getValue();
+    const float before = hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::levelIndex)->getValue();
     unmappedSlot->setValueNotifyingHost (0.9f);
     transposeSlot->setValueNotifyingHost (0.25f);
 
-    EXPECT_FLOAT_EQ (hostedParameter (processor->pluginHost, TestInstrument::transposeIndex)->getValue(), 0.25f);
-    EXPECT_EQ (hostedParameter (processor->pluginHost, TestInstrument::levelIndex)->getValue(), before);
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::transposeIndex)->getValue(), 0.25f);
+    EXPECT_EQ (hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::levelIndex)->getValue(), before);
 
     addNote (69, 0.0, 16.0);
     const auto tone = playAndListen();
@@ -151,15 +152,15 @@ TEST_F (HostedProcessor, MappedSlotsMoveTheInstrumentsParameters)
 
     // A slot mapped beyond the plug-in's parameters is ignored.
     auto* beyond = processor->getParameterSlot (7);
-    beyond->mapTo (processor->pluginHost.getHostedParameterCount() + 3, "Nothing");
+    beyond->mapTo (soundEngines (*processor).pluginHost.getHostedParameterCount() + 3, "Nothing");
     beyond->setValueNotifyingHost (0.6f);
-    EXPECT_FLOAT_EQ (hostedParameter (processor->pluginHost, TestInstrument::transposeIndex)->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::transposeIndex)->getValue(), 0.25f);
 }
 
 TEST_F (HostedProcessor, TheInstrumentAndItsStateComeBackWithTheDocument)
 {
-    processor->pluginHost.setHostedParameter (TestInstrument::levelIndex, 0.8f);
-    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.625f);
+    soundEngines (*processor).pluginHost.setHostedParameter (TestInstrument::levelIndex, 0.8f);
+    soundEngines (*processor).pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.625f);
 
     const auto saved = hostedElementOf (*processor);
     ASSERT_NE (saved, nullptr);
@@ -172,38 +173,38 @@ TEST_F (HostedProcessor, TheInstrumentAndItsStateComeBackWithTheDocument)
     restored->setStateInformation (state.getData(), (int) state.getSize());
 
     // The instance arrives later, on the message thread.
-    EXPECT_FALSE (restored->pluginHost.isPluginLoaded());
-    ASSERT_TRUE (pumpUntil ([&] { return restored->pluginHost.isPluginLoaded(); }));
+    EXPECT_FALSE (soundEngines (*restored).pluginHost.isPluginLoaded());
+    ASSERT_TRUE (pumpUntil ([&] { return soundEngines (*restored).pluginHost.isPluginLoaded(); }));
 
-    EXPECT_EQ (restored->pluginHost.getPluginName(), juce::String (TestInstrument::name));
-    EXPECT_FLOAT_EQ (hostedParameter (restored->pluginHost, TestInstrument::levelIndex)->getValue(), 0.8f);
-    EXPECT_FLOAT_EQ (hostedParameter (restored->pluginHost, TestInstrument::transposeIndex)->getValue(), 0.625f);
-    EXPECT_TRUE (restored->pluginHost.takeRestoreProblem().isEmpty());
+    EXPECT_EQ (soundEngines (*restored).pluginHost.getPluginName(), juce::String (TestInstrument::name));
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*restored).pluginHost, TestInstrument::levelIndex)->getValue(), 0.8f);
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*restored).pluginHost, TestInstrument::transposeIndex)->getValue(), 0.625f);
+    EXPECT_TRUE (soundEngines (*restored).pluginHost.takeRestoreProblem().isEmpty());
 }
 
 TEST_F (HostedProcessor, SavingBeforeTheRestoredPluginArrivesKeepsIt)
 {
-    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.9f);
+    soundEngines (*processor).pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.9f);
     const auto original = hostedElementOf (*processor);
     const auto state = savedState();
 
     auto restored = makeProcessor (juce::StringArray (folderOf (testInstrumentBundle())));
     restored->setStateInformation (state.getData(), (int) state.getSize());
-    ASSERT_FALSE (restored->pluginHost.isPluginLoaded());
+    ASSERT_FALSE (soundEngines (*restored).pluginHost.isPluginLoaded());
 
     const auto pending = hostedElementOf (*restored);
     ASSERT_NE (pending, nullptr);
     expectSamePlugin (*pending, *original);
 
-    ASSERT_TRUE (pumpUntil ([&] { return restored->pluginHost.isPluginLoaded(); }));
-    EXPECT_FLOAT_EQ (hostedParameter (restored->pluginHost, TestInstrument::transposeIndex)->getValue(), 0.9f);
+    ASSERT_TRUE (pumpUntil ([&] { return soundEngines (*restored).pluginHost.isPluginLoaded(); }));
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*restored).pluginHost, TestInstrument::transposeIndex)->getValue(), 0.9f);
 }
 
 TEST_F (HostedProcessor, OfTwoQuickRestoresTheSecondDocumentWins)
 {
-    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.2f);
+    soundEngines (*processor).pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.2f);
     const auto first = savedState();
-    processor->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.7f);
+    soundEngines (*processor).pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.7f);
     const auto second = savedState();
 
     auto restored = makeProcessor (juce::StringArray (folderOf (testInstrumentBundle())));
@@ -213,13 +214,13 @@ TEST_F (HostedProcessor, OfTwoQuickRestoresTheSecondDocumentWins)
     // Both completions run, in order: the instrument ends up with the second document's state.
     const auto transpose = [&]
     {
-        auto* parameter = hostedParameter (restored->pluginHost, TestInstrument::transposeIndex);
+        auto* parameter = hostedParameter (soundEngines (*restored).pluginHost, TestInstrument::transposeIndex);
         return parameter != nullptr ? parameter->getValue() : -1.0f;
     };
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (transpose() - 0.7f) < 1.0e-5f; })) << transpose();
     pumpMessages (100);
     EXPECT_FLOAT_EQ (transpose(), 0.7f);
-    EXPECT_TRUE (restored->pluginHost.takeRestoreProblem().isEmpty());
+    EXPECT_TRUE (soundEngines (*restored).pluginHost.takeRestoreProblem().isEmpty());
 }
 
 // A document whose plug-in cannot come back loads nothing, tells which plug-in it was, and
@@ -250,7 +251,7 @@ TEST_F (HostedProcessor, ADocumentsPluginThatCannotBeLoadedIsKept)
         // The document as a machine that had the plug-in saved it.
         auto writer = makeProcessor ({});
         load (*writer, copy.bundle);
-        writer->pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.125f);
+        soundEngines (*writer).pluginHost.setHostedParameter (TestInstrument::transposeIndex, 0.125f);
         auto document = hostedElementOf (*writer);
         ASSERT_NE (document, nullptr);
         document->getChildByName ("PLUGIN")->setAttribute ("file", c.fileOrIdentifier);
@@ -264,12 +265,12 @@ TEST_F (HostedProcessor, ADocumentsPluginThatCannotBeLoadedIsKept)
         processor->setStateInformation (state.getData(), (int) state.getSize());
         pumpMessages (300);
 
-        EXPECT_FALSE (processor->pluginHost.isPluginLoaded());
-        const auto problem = processor->pluginHost.takeRestoreProblem();
+        EXPECT_FALSE (soundEngines (*processor).pluginHost.isPluginLoaded());
+        const auto problem = soundEngines (*processor).pluginHost.takeRestoreProblem();
         EXPECT_TRUE (problem.contains (TestInstrument::name)) << problem;
         if (c.pathInProblem)
             EXPECT_TRUE (problem.contains (c.fileOrIdentifier)) << problem;
-        EXPECT_TRUE (processor->pluginHost.takeRestoreProblem().isEmpty());
+        EXPECT_TRUE (soundEngines (*processor).pluginHost.takeRestoreProblem().isEmpty());
 
         const auto resaved = hostedElementOf (*processor);
         ASSERT_NE (resaved, nullptr);
@@ -292,13 +293,13 @@ TEST_F (HostedProcessor, AScanPathInTheSettingsLetsTheDocumentLoadIt)
 
     reader->setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (300);
-    EXPECT_FALSE (reader->pluginHost.isPluginLoaded());
-    EXPECT_TRUE (reader->pluginHost.takeRestoreProblem().isNotEmpty());
+    EXPECT_FALSE (soundEngines (*reader).pluginHost.isPluginLoaded());
+    EXPECT_TRUE (soundEngines (*reader).pluginHost.takeRestoreProblem().isNotEmpty());
 
     settings.customScanPaths.add (copy.folder.getFullPathName());
     reader->setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_TRUE (pumpUntil ([&] { return reader->pluginHost.isPluginLoaded(); }));
-    EXPECT_TRUE (reader->pluginHost.takeRestoreProblem().isEmpty());
+    EXPECT_TRUE (pumpUntil ([&] { return soundEngines (*reader).pluginHost.isPluginLoaded(); }));
+    EXPECT_TRUE (soundEngines (*reader).pluginHost.takeRestoreProblem().isEmpty());
 
     settings.customScanPaths = scanPathsBefore;
 }
@@ -339,8 +340,8 @@ TEST_F (HostedProcessor, UnloadingWhileAutomatedAndPlayingIsSafe)
         const auto blocksBefore = blocks.load();
         pumpUntil ([&] { return blocks.load() > blocksBefore + 20; });
 
-        processor->pluginHost.unloadPlugin();
-        EXPECT_FALSE (processor->pluginHost.isPluginLoaded());
+        soundEngines (*processor).pluginHost.unloadPlugin();
+        EXPECT_FALSE (soundEngines (*processor).pluginHost.isPluginLoaded());
 
         const auto blocksAfter = blocks.load();
         pumpUntil ([&] { return blocks.load() > blocksAfter + 20; });
@@ -351,8 +352,8 @@ TEST_F (HostedProcessor, UnloadingWhileAutomatedAndPlayingIsSafe)
     audioThread.join();
     automationThread.join();
 
-    EXPECT_TRUE (processor->pluginHost.isPluginLoaded());
+    EXPECT_TRUE (soundEngines (*processor).pluginHost.isPluginLoaded());
     levelSlot->setValueNotifyingHost (0.5f);
-    EXPECT_FLOAT_EQ (hostedParameter (processor->pluginHost, TestInstrument::levelIndex)->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::levelIndex)->getValue(), 0.5f);
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "hosting/SynthAdvice.h"
+#include "hosting/SoundEngines.h"
 
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
@@ -59,14 +60,14 @@ protected:
         browser.setBounds (6, 88, 800, 500);
         views.setActiveTab = [this] (int tab) { tabs.add (tab); };
         views.setTabText = [this] (const juce::String& t) { tabText = t; };
-        ASSERT_TRUE (hosted_test::loadAndWait (processor.pluginHost, hosted_test::testInstrumentBundle()).success);
+        ASSERT_TRUE (hosted_test::loadAndWait (soundEngines (processor).pluginHost, hosted_test::testInstrumentBundle()).success);
     }
 
     void TearDown() override
     {
         strip.setProcessor (nullptr);
         browser.closePluginEditor();
-        processor.pluginHost.unloadPlugin();
+        soundEngines (processor).pluginHost.unloadPlugin();
     }
 
     KestreluneAudioProcessor processor;
@@ -83,7 +84,7 @@ TEST_F (LoadResultTest, SuccessSilencesBuiltInsReleasesSlotsAndAdvises)
 {
     processor.mapBuiltInSynthParameters();
     processor.samplerSelected = true;
-    processor.getPluginCatalog().setEntries ({ { "Kestrelune Test", "/x/Kestrelune Test.vst3", 1, "Ships with MPE presets" } });
+    soundEngines (processor).getPluginCatalog().setEntries ({ { "Kestrelune Test", "/x/Kestrelune Test.vst3", 1, "Ships with MPE presets" } });
 
     onHostedPluginLoaded (views, true, {});
 
@@ -112,8 +113,8 @@ TEST_F (LoadResultTest, UnknownSynthGetsTheGeneratedAdvice)
 TEST_F (LoadResultTest, LearnFindsTheMovedParameter)
 {
     strip.setSynthInfo ("Test", {}, 3);
-    auto* transpose = hosted_test::hostedParameter (processor.pluginHost, TestInstrument::transposeIndex);
-    auto* level = hosted_test::hostedParameter (processor.pluginHost, TestInstrument::levelIndex);
+    auto* transpose = hosted_test::hostedParameter (soundEngines (processor).pluginHost, TestInstrument::transposeIndex);
+    auto* level = hosted_test::hostedParameter (soundEngines (processor).pluginHost, TestInstrument::levelIndex);
     ASSERT_NE (transpose, nullptr);
 
     strip.paramBox.setSelectedId (5, juce::dontSendNotification);

@@ -1,7 +1,7 @@
 #include "hosting/ScanPathsMenu.h"
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 

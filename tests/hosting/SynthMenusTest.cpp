@@ -1,4 +1,5 @@
 #include "hosting/SynthMenus.h"
+#include "hosting/SoundEngines.h"
 
 #include "engine/Processor.h"
 #include "hosting/HostedPluginEditor.h"
@@ -213,7 +214,7 @@ TEST_F (SynthMenusTest, MenuChoicesReachTheirHooks)
 TEST (SynthMenuScans, ScansRunOffTheMessageThreadAndReportBack)
 {
     KestreluneAudioProcessor processor;
-    auto scans = std::make_unique<SynthMenuScans> (processor.getPluginCatalog());
+    auto scans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
 
     std::atomic<bool> ranOnMessageThread { true };
     std::atomic<int> deepScans { 0 };
@@ -353,7 +354,7 @@ TEST_F (SynthMenusTest, FailedLoadIsPostedNotDeliveredInline)
     pumpMessages (200);
     EXPECT_EQ (results, 1);
     EXPECT_FALSE (lastOk);
-    EXPECT_FALSE (processor.pluginHost.isPluginLoaded());
+    EXPECT_FALSE (soundEngines (processor).pluginHost.isPluginLoaded());
 }
 
 TEST (SynthMenusPure, EditorGrowsToHoldThePluginEditor)

@@ -1,4 +1,5 @@
 #include "hosting/HostedPluginEditor.h"
+#include "hosting/SoundEngines.h"
 #include "hosting/ParamMappingStrip.h"
 #include "hosting/SynthMenus.h"
 #include "sound/BuiltInSamplerEngine.h"
@@ -44,7 +45,7 @@ protected:
         juce::AudioBuffer<float> tone (1, 48000);
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.5f * (float) std::sin (i * 0.05));
-        processor->builtInSampler.replaceSample (std::make_unique<SamplerSample> (tone, 48000.0, "tone"));
+        soundEngines (*processor).builtInSampler.replaceSample (std::make_unique<SamplerSample> (tone, 48000.0, "tone"));
 
         strip.setProcessor (processor.get());
         views = std::make_unique<SynthViews> (SynthViews { *processor, browser, synthPanel, samplerPanel, strip });
@@ -105,7 +106,7 @@ TEST_P (SynthSwitchingNotesTest, TheEngineSwitchedAwayFromEndsEveryNote)
 
     if (c.first == Engine::builtInSynth)
     {
-        EXPECT_FALSE (voicesStillHeld (processor->builtInSynth));
+        EXPECT_FALSE (voicesStillHeld (soundEngines (*processor).builtInSynth));
     }
 }
 

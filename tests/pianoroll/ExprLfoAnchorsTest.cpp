@@ -20,11 +20,11 @@ NoteData anchoredNote()
         n.pressurePoints.push_back (p);
     }
     ExprLfoRegion slide;
-    slide.type = 1;
+    slide.type = ExpressionKind::slide;
     slide.anchorIndex0 = 1;
     slide.anchorIndex1 = 3;
     ExprLfoRegion pressure = slide;
-    pressure.type = 0;
+    pressure.type = ExpressionKind::pressure;
     n.exprLfos = { slide, pressure };
     return n;
 }

@@ -478,11 +478,11 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
 
     // A slide region does not answer on the pressure lane; a pressure region does.
     ExprLfoRegion slideRegion;
-    slideRegion.type = (int) ExpressionKind::slide;
+    slideRegion.type = ExpressionKind::slide;
     slideRegion.t0 = 0.6;
     slideRegion.t1 = 0.9;
     ExprLfoRegion pressureRegion = slideRegion;
-    pressureRegion.type = (int) ExpressionKind::pressure;
+    pressureRegion.type = ExpressionKind::pressure;
     store.addExprLfo (id, slideRegion);
     store.addExprLfo (id, pressureRegion);
 

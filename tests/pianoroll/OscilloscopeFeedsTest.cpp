@@ -1,4 +1,5 @@
 #include "pianoroll/view/OscilloscopeFeeds.h"
+#include "hosting/SoundEngines.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "pianoroll/view/ProcessorRollLink.h"
 
@@ -79,7 +80,7 @@ TEST (OscilloscopeFeeds, ToggleShowsAndRemovesTheScope)
     EXPECT_EQ (roll.dialogs.oscilloscope, nullptr);
 
     ProcessorRollLink link (processor);
-    roll.attachProcessor (link, &processor, &processor.referenceAudio);
+    roll.attachProcessor (link, &processor, &soundEngines (processor).referenceAudio);
     auto note = makeNote (69, 0.0, 4.0);
     const int id = processor.noteStore.addNote (note);
     roll.syncNotesFromModel();

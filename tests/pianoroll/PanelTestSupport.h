@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 #include "pianoroll/interaction/PointerEvent.h"
 
 #include <gtest/gtest.h>

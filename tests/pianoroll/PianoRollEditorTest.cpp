@@ -1,7 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/AppSettings.h"
-#include "pianoroll/interaction/MidiExport.h"
+#include "settings/AppSettings.h"
+#include "formats/MidiExport.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/FakeProcessorLink.h"

@@ -1,6 +1,6 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/InstanceRegistry.h"
 #include "pianoroll/view/RollPainting.h"
 #include "tests/support/FakeProcessorLink.h"

@@ -135,7 +135,7 @@ TEST (RollPointEditing, ExpressionLfoFollowsAnchorsAndRidesTheStraightLine)
     note.pressurePoints = { pt (0.0, 0.5), pt (0.2, 0.25), pt (0.8, 0.75), pt (1.0, 0.5) };
     note.pressureEdited = true;
     ExprLfoRegion region;
-    region.type = 0;
+    region.type = ExpressionKind::pressure;
     region.t0 = 0.2;
     region.t1 = 0.8;
     region.anchorIndex0 = 1;

@@ -5,6 +5,7 @@
 
 #include "engine/Processor.h"
 #include "tests/support/MessagePump.h"
+#include "hosting/SoundEngines.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -381,7 +382,7 @@ TEST_F (AudioExportTest, BuiltInSynthRendersTheTimelineAndRestoresTheProcessor)
     EXPECT_TRUE (processor.stopRequested.load());
     EXPECT_FALSE (processor.exporting.load());
     EXPECT_TRUE (processor.outputEnabled.load());
-    EXPECT_EQ (processor.builtInSynth.getSampleRate(), 48000.0);
+    EXPECT_EQ (soundEngines (processor).builtInSynth.getSampleRate(), 48000.0);
 }
 
 TEST_F (AudioExportTest, SamplerIsTheSourceWhenSelectedAndOutputSwitchIsKept)
@@ -393,7 +394,7 @@ TEST_F (AudioExportTest, SamplerIsTheSourceWhenSelectedAndOutputSwitchIsKept)
 
     EXPECT_EQ (result.status, AudioExportResult::Status::rendered);
     EXPECT_FALSE (processor.outputEnabled.load());
-    EXPECT_EQ (processor.builtInSampler.getSampleRate(), 48000.0);
+    EXPECT_EQ (soundEngines (processor).builtInSampler.getSampleRate(), 48000.0);
 }
 
 TEST_F (AudioExportTest, NoSourceTouchesNothing)
@@ -486,7 +487,7 @@ TEST_F (AudioExportTest, StuckAudioThreadFailsTheExportAndRestoresTheSwitches)
     EXPECT_EQ (result.status, AudioExportResult::Status::failed);
     EXPECT_FALSE (processor.exporting.load());
     EXPECT_TRUE (processor.outputEnabled.load());
-    EXPECT_EQ (processor.builtInSampler.getSampleRate(), 48000.0); // never taken over
+    EXPECT_EQ (soundEngines (processor).builtInSampler.getSampleRate(), 48000.0); // never taken over
     EXPECT_FALSE (result.file.exists());
     processor.audioThreadInBlock.store (false);
 }
@@ -669,7 +670,7 @@ TEST (AudioExportUnprepared, NeverPreparedProcessorEndsAt441)
     auto result = exportNotesToAudio (processor, 1.0, 2000, folder);
 
     EXPECT_EQ (result.status, AudioExportResult::Status::rendered);
-    EXPECT_EQ (processor.builtInSynth.getSampleRate(), 44100.0);
+    EXPECT_EQ (soundEngines (processor).builtInSynth.getSampleRate(), 44100.0);
     folder.deleteRecursively();
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "SoundTestSupport.h"
 #include "engine/ProcessorHarness.h"
+#include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ struct PlayingProcessor
         processor->setPlayConfigDetails (0, 2, sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
 
-        auto& synth = processor->builtInSynth;
+        auto& synth = soundEngines (*processor).builtInSynth;
         synth.setWaveform (sineWave);
         synth.setUnisonVoices (1);
         synth.setFilterEnabled (false);
@@ -147,7 +148,7 @@ TEST (BuiltInSynthPlayback, StandaloneProcessorPlaysALoadedPhraseThroughTheBuilt
     processor->setPlayConfigDetails (0, 2, 44100.0, blockSize);
     processor->prepareToPlay (44100.0, blockSize);
     processor->setStateInformation (document.getData(), (int) document.getSize());
-    ASSERT_FALSE (processor->pluginHost.isPluginLoaded());
+    ASSERT_FALSE (soundEngines (*processor).pluginHost.isPluginLoaded());
     ASSERT_TRUE (processor->builtInActive.load());
 
     processor->togglePlayback (0.0);

@@ -86,7 +86,7 @@ inline void comparePitchLfo (Comparison& c, const std::string& name, const Pitch
 
 inline void compareExprLfo (Comparison& c, const std::string& name, const ExprLfoRegion& a, const ExprLfoRegion& b)
 {
-    c.field (name + ".type", a.type, b.type);
+    c.field (name + ".type", (int) a.type, (int) b.type);
     c.field (name + ".v0", a.v0, b.v0);
     c.field (name + ".v1", a.v1, b.v1);
     c.field (name + ".anchorIndex0", a.anchorIndex0, b.anchorIndex0);

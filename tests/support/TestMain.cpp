@@ -1,3 +1,5 @@
+#include "app/KestreluneParts.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -86,7 +88,8 @@ void createWindowManagerAtoms()
 } // namespace
 
 // Every test binary runs with JUCE's message manager and GUI subsystem initialised once,
-// so processors, components and timers can be created freely in tests.
+// so processors, components and timers can be created freely in tests; processors get the
+// program's own engines and editor.
 //
 // The process-wide settings live in the user's application-data folder and tests write
 // temporary files: each test process gets a home and a temporary folder of its own, so that
@@ -95,6 +98,7 @@ void createWindowManagerAtoms()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    installKestreluneParts();
 
     std::string home = "/tmp/kestrelune-test-home-XXXXXX";
     const bool ownHome = ::mkdtemp (home.data()) != nullptr;

@@ -1,4 +1,4 @@
-#include "pianoroll/interaction/MidiExport.h"
+#include "formats/MidiExport.h"
 
 #include "formats/MidiFileImport.h"
 #include "platform/PrivateTempFolder.h"

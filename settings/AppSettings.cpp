@@ -1,4 +1,4 @@
-#include "editor/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "engine/JsonNesting.h"
 #include "platform/AtomicFileWrite.h"
 

@@ -1,5 +1,5 @@
-#include "editor/AppSettings.h"
-#include "editor/ShortcutManager.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 

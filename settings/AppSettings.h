@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ShortcutManager.h"
+#include "settings/ShortcutManager.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "editor/ShortcutManager.h"
+#include "settings/ShortcutManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pianoroll/interaction/MidiExport.h"
+#include "formats/MidiExport.h"
 
 #include "platform/AtomicFileWrite.h"
 #include "platform/PrivateTempFolder.h"
