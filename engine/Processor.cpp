@@ -152,16 +152,15 @@ void KestreluneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KestreluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = SavedState::createStateXml (*this))
-        copyXmlToBinary (*xml, destData);
+    SavedState::writeStateBlock (*this, destData);
 }
 
 void KestreluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not our state (wrong root, damaged block) is left alone.
     if (sizeInBytes > 0)
-        if (auto xml = SavedState::parseStateBlock (data, (size_t) sizeInBytes))
-            SavedState::restoreStateXml (*this, *xml);
+        if (auto state = SavedState::parseStateBlock (data, (size_t) sizeInBytes))
+            SavedState::restoreState (*this, *state);
 }
 
 bool KestreluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
