@@ -51,7 +51,8 @@ juce::var expressionPointToMpeJson (const PitchPoint& point);
 juce::var noteToMpeJson (const NoteData& note);
 juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& loop);
 
-// The whole file's text: the framework's single-line JSON form, no line end.
+// The whole file's text: the framework's single-line JSON form of notesToMpeJsonObject, no line
+// end, written as it goes, with numbers as the shortest text that reads back to the same value.
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
 
 // Writes the file to exactly `target` through a hidden temporary file beside it, which then
@@ -66,13 +67,8 @@ juce::File withMpeExtension (const juce::File& file);
 
 // --- Reading -------------------------------------------------------------------------------
 
-// One note object; missing or unusable values take the format's defaults.
-NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated = nullptr);
-
-// Appends the expression points stored under `key` (nothing when the key holds no array).
-void readExpressionPoints (const juce::var& noteObject, const juce::Identifier& key,
-                           PointList& out, bool* truncated = nullptr);
-
+// Missing or unusable values take the format's defaults; the text is read in one pass into a
+// compact tree, by the framework's JSON grammar.
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes);
 MpeJsonReadResult parseMpeJson (const juce::String& text);
 MpeJsonReadResult readMpeJsonFile (const juce::File& file);

@@ -1,6 +1,7 @@
 #include "engine/XmlBlockReader.h"
 
 #include "engine/PlainXml.h"
+#include "engine/Utf8.h"
 
 #include <charconv>
 #include <cstring>
@@ -11,49 +12,6 @@ namespace
 constexpr uint32_t xmlBlockMagic = 0x21324356;
 
 bool isBlank (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
-
-// UTF-8 by the framework's own test (the one its string conversion relies on), with plain
-// ASCII skipped eight bytes at a time. `length` ends before the first zero byte.
-bool isValidUtf8 (const char* text, size_t length) noexcept
-{
-    size_t i = 0;
-    while (i < length)
-    {
-        if (i + 8 <= length)
-        {
-            uint64_t word;
-            std::memcpy (&word, text + i, sizeof (word));
-            if ((word & 0x8080808080808080ull) == 0)
-            {
-                i += 8;
-                continue;
-            }
-        }
-
-        const auto lead = (signed char) text[i++];
-        if (lead >= 0)
-            continue;
-
-        const auto remaining = (int64_t) (length - i);
-        int bit = 0x40;
-        int extra = 0;
-        while ((lead & bit) != 0)
-        {
-            if (bit < 8)
-                return false;
-            ++extra;
-            bit >>= 1;
-            if (bit == 8 && (extra > remaining || *juce::CharPointer_UTF8 (text + i - 1) > 0x10ffff))
-                return false;
-        }
-        if (extra == 0 || extra > remaining)
-            return false;
-        for (; extra > 0; --extra)
-            if ((text[i++] & 0xc0) != 0x80)
-                return false;
-    }
-    return true;
-}
 
 // Blanks, the optional declaration and blanks again: all the framework's reader lets stand
 // before the root element.
@@ -105,7 +63,7 @@ std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t 
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto length = ::strnlen (text, announced);
-    if (! isValidUtf8 (text, length))
+    if (! Utf8::isValid (text, length))
         return {};
 
     // Anything but plain, shallow XML (processing instructions, DOCTYPE and its entities,

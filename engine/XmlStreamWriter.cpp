@@ -1,5 +1,7 @@
 #include "engine/XmlStreamWriter.h"
 
+#include "engine/ShortestNumber.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -20,38 +22,6 @@ constexpr std::array<bool, 128> plainCharacters = []
         table[(size_t) c] = true;
     return table;
 }();
-char* writeNumber (char* out, int value)
-{
-    return std::to_chars (out, out + 16, value).ptr;
-}
-
-// The shortest text that reads back as the same double. The framework's reader keeps no more
-// than 18 digits after any leading zeros of the integer part (zeros after the point count), so
-// a small number whose plain form needs more, such as 0.0037936748507442193, is written in
-// exponent form, which it reads exactly.
-char* writeNumber (char* out, double value)
-{
-    auto* end = std::to_chars (out, out + 32, value).ptr;
-
-    int counted = 0;
-    bool leading = true;
-    for (auto* p = out; p != end; ++p)
-    {
-        if (*p == 'e')
-            break;
-        if (*p == '.')
-            leading = false;
-        else if (*p >= '0' && *p <= '9' && ! (leading && *p == '0'))
-        {
-            leading = false;
-            ++counted;
-        }
-    }
-
-    if (counted > 17)
-        end = std::to_chars (out, out + 32, value, std::chars_format::scientific).ptr;
-    return end;
-}
 } // namespace
 
 XmlStreamWriter::XmlStreamWriter (juce::MemoryBlock& destination, size_t expectedBytes) : block (destination)
@@ -119,7 +89,7 @@ template <typename Number>
 void XmlStreamWriter::numberAttribute (std::string_view name, Number value)
 {
     // Room for the name, the quotes and the longest number, filled in place.
-    constexpr size_t longestNumber = 32;
+    constexpr size_t longestNumber = ShortestNumber::maxLength;
     auto* start = reserve (name.size() + longestNumber + 4);
     auto* p = start;
     *p++ = ' ';
@@ -127,7 +97,7 @@ void XmlStreamWriter::numberAttribute (std::string_view name, Number value)
     p += name.size();
     *p++ = '=';
     *p++ = '"';
-    p = writeNumber (p, value);
+    p = ShortestNumber::write (p, value);
     *p++ = '"';
     used -= (size_t) (start + name.size() + longestNumber + 4 - p);
 }
