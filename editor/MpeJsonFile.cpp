@@ -58,10 +58,10 @@ bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Skips a number token starting at p (sign already consumed) and checks the digit runs that
 // the framework's number readers accumulate without overflow checks.
-bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
+bool skipNumberToken (const char*& p, const char* end, bool checkIntegerPart) noexcept
 {
     int integerDigits = 0;
-    while (isDigit (*p))
+    while (p < end && isDigit (*p))
     {
         ++integerDigits;
         ++p;
@@ -70,21 +70,21 @@ bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
     if (checkIntegerPart && integerDigits > maxIntegerDigits)
         return false;
 
-    if (*p == '.')
-        for (++p; isDigit (*p); ++p) {}
+    if (p < end && *p == '.')
+        for (++p; p < end && isDigit (*p); ++p) {}
 
-    if (*p == 'e' || *p == 'E')
+    if (p < end && (*p == 'e' || *p == 'E'))
     {
         ++p;
-        if (*p == '+' || *p == '-')
+        if (p < end && (*p == '+' || *p == '-'))
             ++p;
 
         // Leading zeros of an exponent are skipped by the reader and cannot overflow it.
-        while (*p == '0')
+        while (p < end && *p == '0')
             ++p;
 
         int exponentDigits = 0;
-        for (; isDigit (*p); ++p)
+        for (; p < end && isDigit (*p); ++p)
             ++exponentDigits;
 
         if (exponentDigits > maxExponentDigits)
@@ -97,21 +97,22 @@ bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
 // The framework's JSON parser recurses once per nesting level and has no depth limit, so a
 // file of a million "[" would exhaust the stack; it also reads numbers as described above.
 // Both are checked on the raw text before the parser sees it.
-juce::Result checkJsonShape (const char* text)
+juce::Result checkJsonShape (std::string_view text)
 {
     int depth = 0;
+    const auto* end = text.data() + text.size();
 
-    for (auto* p = text; *p != 0;)
+    for (auto* p = text.data(); p < end;)
     {
         const char c = *p;
 
         if (c == '"' || c == '\'')
         {
-            for (++p; *p != 0 && *p != c; ++p)
-                if (*p == '\\' && p[1] != 0)
+            for (++p; p < end && *p != c; ++p)
+                if (*p == '\\' && p + 1 < end)
                     ++p;
 
-            if (*p != 0)
+            if (p < end)
                 ++p;
             continue;
         }
@@ -128,9 +129,9 @@ juce::Result checkJsonShape (const char* text)
         else if (c == '-' || isDigit (c))
         {
             if (c == '-')
-                for (++p; *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'; ++p) {}
+                for (++p; p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'); ++p) {}
 
-            if (! skipNumberToken (p, true))
+            if (! skipNumberToken (p, end, true))
                 return juce::Result::fail ("The file holds a number that is out of range");
             continue;
         }
@@ -144,11 +145,12 @@ juce::Result checkJsonShape (const char* text)
 // True when a numeric string can be handed to the framework's number reader.
 bool isSafeNumberText (const juce::String& text)
 {
+    const auto* end = text.toRawUTF8() + text.getNumBytesAsUTF8();
     for (auto* p = text.toRawUTF8(); *p != 0;)
     {
         if (isDigit (*p) || *p == '.')
         {
-            if (! skipNumberToken (p, false))
+            if (! skipNumberToken (p, end, false))
                 return false;
             continue;
         }
@@ -552,11 +554,12 @@ juce::File withMpeExtension (const juce::File& file)
 
 namespace
 {
-MpeJsonReadResult parseMpeJsonText (const std::string& text)
+// The text holds no zero byte.
+MpeJsonReadResult parseMpeJsonText (std::string_view text)
 {
     MpeJsonReadResult result;
 
-    const auto shape = checkJsonShape (text.c_str());
+    const auto shape = checkJsonShape (text);
     if (shape.failed())
     {
         result.error = shape.getErrorMessage();
@@ -606,7 +609,7 @@ MpeJsonReadResult parseMpeJsonText (const std::string& text)
 
 MpeJsonReadResult parseMpeJson (const juce::String& text)
 {
-    return parseMpeJsonText (text.toStdString());
+    return parseMpeJsonText (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
@@ -641,7 +644,7 @@ MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
         return result;
     }
 
-    return parseMpeJsonText (std::string (bytes, numBytes));
+    return parseMpeJsonText (std::string_view (bytes, numBytes));
 }
 
 MpeJsonReadResult readMpeJsonFile (const juce::File& file)

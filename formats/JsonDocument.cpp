@@ -96,14 +96,23 @@ private:
             throw Failure { "The file is nested too deeply", pos };
     }
 
-    // The entries gathered on the scratch stack since `from` become the container's.
-    void closeContainer (uint32_t index, size_t from, uint32_t count)
+    // The entries gathered on the scratch stacks since `from` become the container's.
+    void closeArray (uint32_t index, size_t from)
     {
         auto& node = doc.nodes[index];
-        node.first = (uint32_t) doc.children.size();
-        node.count = count;
-        doc.children.insert (doc.children.end(), scratch.begin() + (std::ptrdiff_t) from, scratch.end());
-        scratch.resize (from);
+        node.first = doc.elements.size();
+        node.count = (uint32_t) (elementScratch.size() - from);
+        doc.elements.insert (doc.elements.end(), elementScratch.begin() + (std::ptrdiff_t) from, elementScratch.end());
+        elementScratch.resize (from);
+    }
+
+    void closeObject (uint32_t index, size_t from)
+    {
+        auto& node = doc.nodes[index];
+        node.first = doc.members.size();
+        node.count = (uint32_t) (memberScratch.size() - from);
+        doc.members.insert (doc.members.end(), memberScratch.begin() + (std::ptrdiff_t) from, memberScratch.end());
+        memberScratch.resize (from);
     }
 
     void parseObject (uint32_t index, int depth)
@@ -111,8 +120,7 @@ private:
         checkDepth (depth);
         doc.nodes[index].kind = JsonDocument::Kind::object;
         const auto start = pos;
-        const auto from = scratch.size();
-        uint32_t count = 0;
+        const auto from = memberScratch.size();
 
         for (;;)
         {
@@ -127,9 +135,8 @@ private:
                 throw Failure { "Expected a property name in double-quotes", at };
 
             const auto nameAt = pos;
-            const auto name = newNode();
-            parseString (name, '"');
-            if (doc.nodes[name].count == 0)
+            const auto name = parseString ('"');
+            if (name.empty())
                 throw Failure { "Invalid property name", nameAt };
 
             skipBlanks();
@@ -138,9 +145,7 @@ private:
 
             const auto value = newNode();
             parseAny (value, depth + 1);
-            scratch.push_back (name);
-            scratch.push_back (value);
-            ++count;
+            memberScratch.push_back ({ name.data(), (uint32_t) name.size(), value });
 
             skipBlanks();
             if (matchIf (','))
@@ -149,7 +154,7 @@ private:
                 break;
             throw Failure { "Expected ',' or '}'", pos };
         }
-        closeContainer (index, from, count);
+        closeObject (index, from);
     }
 
     void parseArray (uint32_t index, int depth)
@@ -157,8 +162,7 @@ private:
         checkDepth (depth);
         doc.nodes[index].kind = JsonDocument::Kind::array;
         const auto start = pos;
-        const auto from = scratch.size();
-        uint32_t count = 0;
+        const auto from = elementScratch.size();
 
         for (;;)
         {
@@ -170,8 +174,7 @@ private:
 
             const auto value = newNode();
             parseAny (value, depth + 1);
-            scratch.push_back (value);
-            ++count;
+            elementScratch.push_back (value);
 
             skipBlanks();
             if (matchIf (','))
@@ -180,19 +183,30 @@ private:
                 break;
             throw Failure { "Expected ',' or ']'", pos };
         }
-        closeContainer (index, from, count);
+        closeArray (index, from);
     }
 
-    void parseString (uint32_t index, char quote)
+    // A string's text: a view of the source when it holds no escape, else decoded into a copy
+    // the document keeps.
+    std::string_view parseString (char quote)
     {
-        const auto offset = doc.strings.size();
+        const auto start = pos;
+        while (pos < text.size() && text[pos] != quote && text[pos] != '\\')
+            ++pos;
+        if (atEnd())
+            throw Failure { "Unexpected EOF in string constant", pos };
+        if (text[pos] == quote)
+            return text.substr (start, pos++ - start);
+
+        auto decoded = std::make_unique<std::string> (text.substr (start, pos - start));
+        auto& out = *decoded;
         for (;;)
         {
             // Plain runs are copied whole.
             const auto run = pos;
             while (pos < text.size() && text[pos] != quote && text[pos] != '\\')
                 ++pos;
-            doc.strings.append (text.data() + run, pos - run);
+            out.append (text.data() + run, pos - run);
 
             if (atEnd())
                 throw Failure { "Unexpected EOF in string constant", pos };
@@ -225,7 +239,7 @@ private:
                     }
                     if (c == 0)
                         throw Failure { "Unexpected EOF in string constant", pos };
-                    appendUtf8 (doc.strings, c);
+                    appendUtf8 (out, c);
                     continue;
                 }
                 default:
@@ -233,18 +247,25 @@ private:
                     // Any other escaped character stands for itself (a whole UTF-8 sequence).
                     --pos;
                     const auto length = std::min (sequenceLength ((unsigned char) text[pos]), text.size() - pos);
-                    doc.strings.append (text.data() + pos, length);
+                    out.append (text.data() + pos, length);
                     pos += length;
                     continue;
                 }
             }
-            doc.strings += (char) c;
+            out += (char) c;
         }
 
+        const std::string_view view (out);
+        doc.decoded.push_back (std::move (decoded));
+        return view;
+    }
+
+    void setString (uint32_t index, std::string_view value)
+    {
         auto& node = doc.nodes[index];
         node.kind = JsonDocument::Kind::string;
-        node.first = (uint32_t) offset;
-        node.count = (uint32_t) (doc.strings.size() - offset);
+        node.string = value.data();
+        node.count = (uint32_t) value.size();
     }
 
     static size_t sequenceLength (unsigned char lead) noexcept
@@ -269,7 +290,7 @@ private:
             case '{': parseObject (index, depth); return;
             case '[': parseArray (index, depth); return;
             case '"':
-            case '\'': parseString (index, c); return;
+            case '\'': setString (index, parseString (c)); return;
             case '-':
                 skipBlanks();
                 parseNumber (index, true);
@@ -387,14 +408,16 @@ private:
     std::string_view text;
     int maxDepth;
     size_t pos = 0;
-    std::vector<uint32_t> scratch;
+    std::vector<uint32_t> elementScratch;
+    std::vector<JsonDocument::Member> memberScratch;
 };
 
 JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error)
 {
     JsonDocument document;
-    document.nodes.reserve (text.size() / 12 + 16);
-    document.children.reserve (text.size() / 12 + 16);
+    // About what a file of curve points needs, so the lists seldom grow.
+    document.nodes.reserve (text.size() / 16 + 16);
+    document.members.reserve (text.size() / 20 + 16);
     JsonParser parser (document, text, maxDepth);
     try
     {
@@ -458,7 +481,7 @@ JsonDocument::Value JsonDocument::Value::at (size_t i) const noexcept
 {
     if (i >= size())
         return { document, 0 };
-    return { document, document->children[document->nodes[index].first + i] };
+    return { document, document->elements[document->nodes[index].first + i] };
 }
 
 double JsonDocument::Value::toDouble() const noexcept
@@ -484,5 +507,5 @@ std::string_view JsonDocument::Value::text() const noexcept
     const auto& node = document->nodes[index];
     if (node.kind != Kind::string)
         return {};
-    return std::string_view (document->strings.data() + node.first, node.count);
+    return std::string_view (node.string, node.count);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,9 +52,8 @@ public:
             const auto& node = document->nodes[index];
             for (uint32_t i = 0; i < node.count; ++i)
             {
-                const auto name = document->children[node.first + 2 * i];
-                const auto value = document->children[node.first + 2 * i + 1];
-                visit (Value (document, name).text(), Value (document, value));
+                const auto& member = document->members[node.first + i];
+                visit (std::string_view (member.name, member.nameLength), Value (document, member.value));
             }
         }
 
@@ -73,7 +74,8 @@ public:
         uint32_t index = 0;
     };
 
-    // The error is empty when the text could be read.
+    // The error is empty when the text could be read. Strings without escapes are not copied:
+    // the text must outlive the document.
     static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error);
 
     Value root() const noexcept { return { this, 1 }; }
@@ -83,16 +85,27 @@ private:
     {
         Kind kind = Kind::none;
         bool flag = false;
-        uint32_t first = 0; // string: offset in strings; containers: first entry in children
         uint32_t count = 0; // string: length; containers: number of entries
-        int64_t integer = 0;
-        double number = 0.0;
+        union
+        {
+            int64_t integer = 0;
+            double number;
+            const char* string;
+            uint64_t first; // containers: first entry in elements or members
+        };
     };
 
-    // Object entries are pairs: the name's string node, then the value's node.
+    struct Member
+    {
+        const char* name;
+        uint32_t nameLength;
+        uint32_t value;
+    };
+
     std::vector<Node> nodes;
-    std::vector<uint32_t> children;
-    std::string strings;
+    std::vector<uint32_t> elements;
+    std::vector<Member> members;
+    std::vector<std::unique_ptr<std::string>> decoded; // strings that held escapes
 
     friend class JsonParser;
 };
