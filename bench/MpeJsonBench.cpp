@@ -1,5 +1,5 @@
 #include "bench/BenchDocuments.h"
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "editor/FileCommands.h"
 
-#include "editor/MidiFileImport.h"
-#include "editor/MpeJsonFile.h"
+#include "formats/MidiFileImport.h"
+#include "formats/MpeJsonFile.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "formats/PictureLoader.h"

@@ -1,8 +1,8 @@
 #include "editor/FileCommands.h"
 #include "tests/support/ViewStateEdit.h"
 
-#include "editor/MidiFileImport.h"
-#include "editor/MpeJsonFile.h"
+#include "formats/MidiFileImport.h"
+#include "formats/MpeJsonFile.h"
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the MIDI file import reader, as if they were the file's contents.
-#include "editor/MidiFileImport.h"
+#include "formats/MidiFileImport.h"
 
 #include <cstddef>
 #include <cstdint>

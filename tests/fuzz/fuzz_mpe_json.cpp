@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the .mpe note file reader, as if they were the file's contents.
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 
 #include <cstddef>
 #include <cstdint>

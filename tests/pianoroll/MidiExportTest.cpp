@@ -1,6 +1,6 @@
 #include "pianoroll/interaction/MidiExport.h"
 
-#include "editor/MidiFileImport.h"
+#include "formats/MidiFileImport.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/Points.h"
 

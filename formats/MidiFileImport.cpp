@@ -1,6 +1,6 @@
-#include "editor/MidiFileImport.h"
+#include "formats/MidiFileImport.h"
 
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 #include "engine/Utf8.h"
 #include "formats/JsonDocument.h"
 #include "formats/JsonStreamWriter.h"

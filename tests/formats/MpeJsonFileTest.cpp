@@ -1,4 +1,4 @@
-#include "editor/MpeJsonFile.h"
+#include "formats/MpeJsonFile.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>

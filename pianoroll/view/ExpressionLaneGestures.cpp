@@ -1,0 +1,848 @@
+#include "pianoroll/view/ExpressionLaneGestures.h"
+
+#include "engine/NoteStore.h"
+#include "engine/NoteStoreEditing.h"
+#include "pianoroll/interaction/PianoRollClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ExpressionLane;
+
+namespace
+{
+constexpr double reanchorIntervalMs = 16.0;
+
+bool validIndex (const PointList& pts, int index) noexcept
+{
+    return index >= 0 && index < (int) pts.size();
+}
+
+// The first point whose time and value both lie within `tolerance` of the given ones.
+int findPoint (const PointList& pts, double time, double value, double tolerance) noexcept
+{
+    for (int i = 0; i < (int) pts.size(); ++i)
+        if (std::abs (pts[(size_t) i].time - time) <= tolerance && std::abs (pts[(size_t) i].value - value) <= tolerance)
+            return i;
+    return -1;
+}
+
+// Sets one handle of a point, and mirrors it on the other side unless the point's handles are
+// broken.
+void setHandle (PitchPoint& p, bool isIn, double u, double v) noexcept
+{
+    if (isIn) { p.handleInX = u;  p.handleInY = v; }
+    else      { p.handleOutX = u; p.handleOutY = v; }
+
+    if (! p.handlesBroken)
+    {
+        if (isIn) { p.handleOutX = -u; p.handleOutY = -v; }
+        else      { p.handleInX = -u;  p.handleInY = -v; }
+    }
+}
+
+juce::String plural (int n) { return n > 1 ? "s" : ""; }
+
+// The focused note as the store holds it now: gestures always edit the current curve.
+const NoteData* focusedNote (const ExpressionLaneView& v, const ExpressionLaneServices& services)
+{
+    return v.selectedNoteId >= 0 ? services.store.findNote (v.selectedNoteId) : nullptr;
+}
+} // namespace
+
+//==============================================================================
+juce::PopupMenu toPopupMenu (const LaneMenu& menu)
+{
+    juce::PopupMenu popup;
+    for (const auto& item : menu.items)
+    {
+        if (item.separatorBefore)
+            popup.addSeparator();
+        popup.addItem (item.id, item.text);
+    }
+    return popup;
+}
+
+bool ExpressionLaneGestures::isGestureActive() const noexcept
+{
+    return state.laneResizeDrag.active || state.velocityDrag.active || state.lanePointDrag.active
+        || state.laneMultiPointDrag.active || state.laneHandleDrag.active || state.laneMarquee.active
+        || state.laneSelection.dragging || state.lanePasteCursor.dragging;
+}
+
+LaneGestureResult ExpressionLaneGestures::mouseDown (const PointerEvent& e, const ExpressionLaneView& v,
+                                                     ExpressionLaneServices& services)
+{
+    const float top = stripTop (state, v.height);
+    const auto pos = e.position;
+
+    if (state.laneExpanded && std::abs (pos.y - top) < 5.0f)
+    {
+        state.laneResizeDrag = { true, pos.y, state.laneHeight };
+        LaneGestureResult r;
+        r.handled = true;
+        r.resizeCursor = true;
+        return r;
+    }
+
+    if (pos.y < top)
+        return {};
+
+    if (pos.y < top + tabBarHeight)
+        return pressTabBar (pos, v);
+
+    if (! state.laneExpanded)
+        return {};
+
+    if (state.laneKind == ExpressionLaneState::velocity)
+        return pressVelocity (e, v, services);
+
+    if (pos.y < top + tabBarHeight + headerRowHeight)
+        return pressHeader (e, v, services);
+
+    return pressCurve (e, v, services);
+}
+
+LaneGestureResult ExpressionLaneGestures::pressTabBar (juce::Point<float> pos, const ExpressionLaneView& v)
+{
+    LaneGestureResult r;
+    r.handled = true;
+
+    if (! state.laneExpanded)
+    {
+        if (pos.x < controlsStartX)
+        {
+            state.laneExpanded = true;
+            r.repaint = true;
+        }
+        return r;
+    }
+
+    const auto layout = layoutTabBar (state, v.width, v.height);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (containsInclusive (layout.tabHits[i], pos))
+        {
+            state.laneKind = layout.tabKinds[i];
+            r.repaint = true;
+            return r;
+        }
+    }
+
+    if (state.isCurveKind())
+    {
+        if (containsInclusive (layout.snapHit, pos))
+        {
+            state.laneSnap = ! state.laneSnap;
+            r.repaint = true;
+            return r;
+        }
+    }
+    else
+    {
+        if (containsInclusive (layout.strikeHit, pos) || containsInclusive (layout.releaseHit, pos))
+        {
+            state.velocityLaneMode = containsInclusive (layout.strikeHit, pos) ? ExpressionLaneState::strike
+                                                                              : ExpressionLaneState::release;
+            r.repaint = true;
+            return r;
+        }
+    }
+
+    if (pos.x < controlsStartX)
+    {
+        state.laneExpanded = false;
+        r.repaint = true;
+    }
+    return r;
+}
+
+LaneGestureResult ExpressionLaneGestures::pressHeader (const PointerEvent& e, const ExpressionLaneView& v,
+                                                       ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    r.handled = true;
+    r.repaint = true;
+
+    const NoteData* note = focusedNote (v, services);
+    if (note == nullptr || e.position.x < leftEdge)
+        return r;
+
+    double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 0.0f);
+    if (! e.isAlt())
+        t = snapNoteTime (v, *note, t);
+
+    if (e.isRight())
+    {
+        state.laneSelection = { true, t, t, note->id, true };
+    }
+    else
+    {
+        state.lanePasteCursor = { true, t, note->id, true };
+        state.laneSelection.active = false;
+    }
+    return r;
+}
+
+LaneGestureResult ExpressionLaneGestures::pressVelocity (const PointerEvent& e, const ExpressionLaneView& v,
+                                                         ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    r.handled = true;
+    r.repaint = true;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    int id = findLaneNoteAtX (state, v, e.position.x);
+    if (id < 0)
+        id = hitTestVelocityHandle (state, v, e.position.x, e.position.y);
+
+    state.velocityDrag = { true, -1, false };
+
+    if (id >= 0 && services.store.findNote (id) != nullptr)
+    {
+        services.store.pushUndoSnapshot();
+        state.velocityDrag.snapshotTaken = true;
+        const int value = yToVelocity (e.position.y, content);
+        if (state.velocityLaneMode == ExpressionLaneState::release)
+            services.store.setReleaseVelocity (id, value);
+        else
+            services.store.setVelocity (id, value);
+        state.velocityDrag.noteId = id;
+        r.notesChanged = true;
+    }
+    return r;
+}
+
+void ExpressionLaneGestures::startHandleDrag (int noteId, int index, bool isIn, bool createHandles,
+                                              juce::Point<float> press)
+{
+    auto& d = state.laneHandleDrag;
+    d.active = true;
+    d.noteId = noteId;
+    d.pointIndex = index;
+    d.isIn = isIn;
+    d.createHandles = createHandles;
+    d.pressPosition = press;
+}
+
+double ExpressionLaneGestures::snappedValue (double value, float contentHeight) const noexcept
+{
+    const double step = valueSnapStep (contentHeight);
+    return juce::jlimit (0.0, 1.0, std::round (value / step) * step);
+}
+
+void ExpressionLaneGestures::writeCurve (ExpressionLaneServices& services, int noteId, const PointList& pts) const
+{
+    services.store.setExpressionPoints (noteId, ExpressionLaneState::expressionKindOf (state.laneKind), pts);
+}
+
+void ExpressionLaneGestures::reanchorThrottled (ExpressionLaneServices& services, int noteId)
+{
+    const double now = services.clock.nowMs();
+    if (now - state.lastReanchorMs > reanchorIntervalMs)
+    {
+        state.lastReanchorMs = now;
+        if (services.reanchorExpressionLfos)
+            services.reanchorExpressionLfos (noteId);
+    }
+}
+
+LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, const ExpressionLaneView& v,
+                                                      ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    r.handled = true;
+    r.repaint = true;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    const auto pos = e.position;
+    const NoteData* note = focusedNote (v, services);
+
+    // Handles of the focused note's points: an in-handle end, then an out-handle end, within
+    // the given distance.
+    auto findHandle = [&] (float within, int onlyIndex, int& index, bool& isIn)
+    {
+        if (note == nullptr)
+            return false;
+        const auto span = noteSpan (v, *note);
+        const auto& pts = note->expressionPoints (kind);
+        for (int k = 0; k < (int) pts.size(); ++k)
+        {
+            if (onlyIndex >= 0 && k != onlyIndex)
+                continue;
+            const auto& p = pts[(size_t) k];
+            if (! p.hasHandles())
+                continue;
+            const auto c = pointCentre (span, p, content);
+            const juce::Point<float> in (c.x + (float) p.handleInX * span.width(), c.y - (float) p.handleInY * content.getHeight());
+            const juce::Point<float> out (c.x + (float) p.handleOutX * span.width(), c.y - (float) p.handleOutY * content.getHeight());
+            const bool hasIn = ! (p.handleInX == 0.0 && p.handleInY == 0.0);
+            const bool hasOut = ! (p.handleOutX == 0.0 && p.handleOutY == 0.0);
+            if (hasIn && in.getDistanceFrom (pos) < within) { index = k; isIn = true; return true; }
+            if (hasOut && out.getDistanceFrom (pos) < within) { index = k; isIn = false; return true; }
+        }
+        return false;
+    };
+
+    {
+        int index = -1;
+        bool isIn = false;
+        if (findHandle (10.0f, -1, index, isIn))
+        {
+            services.store.pushUndoSnapshot();
+            startHandleDrag (note->id, index, isIn, false, pos);
+            return r;
+        }
+    }
+
+    int hit = -1;
+    if (note != nullptr)
+    {
+        const auto span = noteSpan (v, *note);
+        const auto& pts = note->expressionPoints (kind);
+        float best = 10.0f;
+        for (int k = 0; k < (int) pts.size(); ++k)
+        {
+            const float d = pointCentre (span, pts[(size_t) k], content).getDistanceFrom (pos);
+            if (d < best)
+            {
+                best = d;
+                hit = k;
+            }
+        }
+    }
+
+    const bool right = e.isRight();
+
+    if (hit < 0)
+    {
+        if (e.isCtrl() && ! right)
+        {
+            state.laneMarquee = { true, pos, pos };
+            if (! e.isShift())
+            {
+                state.selectedLanePoints.clear();
+                state.selectedLanePointsNoteId = -1;
+            }
+            return r;
+        }
+
+        if (note == nullptr)
+            return r;
+
+        const auto span = noteSpan (v, *note);
+
+        if (! right)
+        {
+            if (e.mods.isMiddleButtonDown() || ! (span.width() > 1.0f) || pos.x < span.startX || pos.x > span.endX)
+                return r;
+
+            double value = yToValue (pos.y, content);
+            double t = noteTimeAtX (span, pos.x, 1.0f);
+            if (state.laneSnap && ! e.isAlt())
+            {
+                t = snapNoteTime (v, *note, t);
+                value = snappedValue (value, content.getHeight());
+            }
+
+            const int noteId = note->id;
+            PointList pts = note->expressionPoints (kind);
+            PitchPoint added;
+            added.time = t;
+            added.value = value;
+            pts.push_back (added);
+            sortPointsByTime (pts);
+            const int index = std::max (0, findPoint (pts, t, value, 0.001));
+
+            services.store.pushUndoSnapshot();
+            writeCurve (services, noteId, pts);
+            state.lanePointDrag = { true, noteId, index };
+            r.notesChanged = true;
+            return r;
+        }
+
+        const double t = noteTimeAtX (span, pos.x, 0.0f);
+        for (int i = 0; i < (int) note->exprLfos.size(); ++i)
+        {
+            const auto& region = note->exprLfos[(size_t) i];
+            if (region.type == (int32_t) kind && region.t0 <= t && t <= region.t1)
+            {
+                if (services.showExprLfoMenu)
+                    services.showExprLfoMenu (note->id, i, pos);
+                r.repaint = false;
+                return r;
+            }
+        }
+
+        const auto& pts = note->expressionPoints (kind);
+        for (int k = 0; k + 1 < (int) pts.size(); ++k)
+        {
+            if (pts[(size_t) k].time <= t && t <= pts[(size_t) k + 1].time)
+            {
+                pendingMenu = { true, note->id, state.laneKind, k, k + 1 };
+                LaneMenu menu;
+                menu.items.push_back ({ addLfo, "Add LFO...", false });
+                menu.position = pos;
+                r.menu = std::move (menu);
+                r.repaint = false;
+                return r;
+            }
+        }
+
+        if (state.selectedLanePoints.empty())
+        {
+            r.repaint = false;
+            return r;
+        }
+        state.selectedLanePoints.clear();
+        state.selectedLanePointsNoteId = -1;
+        return r;
+    }
+
+    // A point was hit.
+    const int noteId = note->id;
+    const auto& pts = note->expressionPoints (kind);
+    const auto& point = pts[(size_t) hit];
+
+    {
+        int index = -1;
+        bool isIn = false;
+        if (findHandle (8.0f, hit, index, isIn))
+        {
+            services.store.pushUndoSnapshot();
+            startHandleDrag (noteId, index, isIn, false, pos);
+            return r;
+        }
+    }
+
+    if (e.isAlt() && point.hasHandles())
+    {
+        PointList copy = pts;
+        auto& p = copy[(size_t) hit];
+        p.handleInX = p.handleInY = p.handleOutX = p.handleOutY = 0.0;
+        p.handlesBroken = false;
+        services.store.pushUndoSnapshot();
+        writeCurve (services, noteId, copy);
+        r.notesChanged = true;
+        return r;
+    }
+
+    if (e.isAlt() || e.mods.isMiddleButtonDown())
+    {
+        services.store.pushUndoSnapshot();
+        startHandleDrag (noteId, hit, false, ! point.hasHandles(), pos);
+        return r;
+    }
+
+    const bool selectedHere = state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (hit) > 0;
+
+    if (right)
+    {
+        if (! selectedHere)
+        {
+            state.selectedLanePoints = { hit };
+            state.selectedLanePointsNoteId = noteId;
+        }
+
+        const int n = (int) state.selectedLanePoints.size();
+        LaneMenu menu;
+        menu.position = pos;
+        menu.items.push_back ({ deletePoints, "Delete " + juce::String (n) + " point" + plural (n), false });
+        if (n == 1)
+            menu.items.push_back ({ copyValue, "Copy value (" + juce::String ((int) std::round (point.value * 127.0)) + ")", false });
+        if (state.laneCopiedValue >= 0.0)
+            menu.items.push_back ({ pasteValue, "Paste value (" + juce::String ((int) std::round (state.laneCopiedValue * 127.0))
+                                                    + ") to " + juce::String (n) + " point" + plural (n), false });
+        if (n > 1)
+            menu.items.push_back ({ addLfo, "Add LFO...", true });
+
+        pendingMenu = { false, noteId, state.laneKind, -1, -1 };
+        r.menu = std::move (menu);
+        r.repaint = true;
+        return r;
+    }
+
+    services.store.pushUndoSnapshot();
+    if (selectedHere && state.selectedLanePoints.size() > 1)
+    {
+        auto& d = state.laneMultiPointDrag;
+        d.active = true;
+        d.noteId = noteId;
+        d.originTime = point.time;
+        d.originValue = point.value;
+        d.pointsAtPress.clear();
+        for (const auto& p : pts)
+            d.pointsAtPress.emplace_back (p.time, p.value);
+    }
+    else
+    {
+        state.lanePointDrag = { true, noteId, hit };
+    }
+    return r;
+}
+
+//==============================================================================
+LaneGestureResult ExpressionLaneGestures::mouseDrag (const PointerEvent& e, const ExpressionLaneView& v,
+                                                     ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    const auto pos = e.position;
+
+    if (state.laneResizeDrag.active)
+    {
+        r.handled = true;
+        const int h = juce::jlimit (60, 400, (int) (state.laneResizeDrag.startY - pos.y) + state.laneResizeDrag.startHeight);
+        if (h != state.laneHeight)
+        {
+            state.laneHeight = h;
+            r.repaint = true;
+        }
+        return r;
+    }
+
+    if (state.velocityDrag.active)
+    {
+        r.handled = true;
+        r.repaint = true;
+        const int id = findLaneNoteAtX (state, v, pos.x);
+        const NoteData* note = id >= 0 ? services.store.findNote (id) : nullptr;
+        if (note == nullptr)
+            return r;
+
+        const int value = yToVelocity (pos.y, contentBounds (state, v.width, v.height));
+        const bool release = state.velocityLaneMode == ExpressionLaneState::release;
+        state.velocityDrag.noteId = id;
+        if ((release ? note->releaseVelocity : note->velocity) == value)
+            return r;
+
+        // A stroke that began away from every stem still makes one undo step.
+        if (! state.velocityDrag.snapshotTaken)
+        {
+            services.store.pushUndoSnapshot();
+            state.velocityDrag.snapshotTaken = true;
+        }
+        if (release)
+            services.store.setReleaseVelocity (id, value);
+        else
+            services.store.setVelocity (id, value);
+        r.notesChanged = true;
+        return r;
+    }
+
+    auto noteTime = [&] (int noteId, double& t)
+    {
+        const NoteData* note = services.store.findNote (noteId);
+        if (note == nullptr)
+            return false;
+        t = noteTimeAtX (noteSpan (v, *note), pos.x, 0.0f);
+        if (! e.isAlt())
+            t = snapNoteTime (v, *note, t);
+        return true;
+    };
+
+    if (state.lanePasteCursor.dragging && state.lanePasteCursor.noteId >= 0)
+    {
+        r.handled = true;
+        r.repaint = noteTime (state.lanePasteCursor.noteId, state.lanePasteCursor.time);
+        return r;
+    }
+
+    if (state.laneSelection.dragging && state.laneSelection.noteId >= 0)
+    {
+        r.handled = true;
+        r.repaint = noteTime (state.laneSelection.noteId, state.laneSelection.t1);
+        return r;
+    }
+
+    return dragCurve (e, v, services);
+}
+
+LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, const ExpressionLaneView& v,
+                                                     ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    const auto pos = e.position;
+    const auto content = contentBounds (state, v.width, v.height);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+
+    if (state.laneMarquee.active)
+    {
+        r.handled = true;
+        r.repaint = true;
+        state.laneMarquee.end = pos;
+        const NoteData* note = focusedNote (v, services);
+        if (note == nullptr)
+            return r;
+
+        const auto box = juce::Rectangle<float> (state.laneMarquee.start, state.laneMarquee.end);
+        const auto span = noteSpan (v, *note);
+        const auto& pts = note->expressionPoints (kind);
+        state.selectedLanePoints.clear();
+        state.selectedLanePointsNoteId = note->id;
+        for (int i = 0; i < (int) pts.size(); ++i)
+            if (containsInclusive (box, pointCentre (span, pts[(size_t) i], content)))
+                state.selectedLanePoints.insert (i);
+        return r;
+    }
+
+    int noteId = -1;
+    std::optional<PointList> edited;
+
+    if (state.laneMultiPointDrag.active)
+    {
+        noteId = state.laneMultiPointDrag.noteId;
+        edited = movedGroup (e, v, services);
+    }
+    else if (state.lanePointDrag.active)
+    {
+        noteId = state.lanePointDrag.noteId;
+        edited = movedPoint (e, v, services);
+    }
+    else if (state.laneHandleDrag.active)
+    {
+        r.handled = true;
+        auto& d = state.laneHandleDrag;
+        noteId = d.noteId;
+        // New handles are pulled out only once the pointer has left the point.
+        if (d.createHandles)
+        {
+            if (pos.getDistanceFrom (d.pressPosition) < 8.0f)
+                return r;
+            d.isIn = pos.x < d.pressPosition.x;
+        }
+        edited = movedHandles (e, v, services);
+    }
+    else
+    {
+        return r;
+    }
+
+    r.handled = true;
+    r.repaint = true;
+    if (edited.has_value())
+    {
+        writeCurve (services, noteId, *edited);
+        r.notesChanged = true;
+    }
+    reanchorThrottled (services, noteId);
+    return r;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent& e, const ExpressionLaneView& v,
+                                                            ExpressionLaneServices& services) const
+{
+    const auto& d = state.laneMultiPointDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    if (note == nullptr || d.pointsAtPress.empty())
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const double value = yToValue (juce::jlimit (content.getY(), content.getBottom(), e.position.y), content);
+    const double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 1.0f);
+    const double dt = t - d.originTime;
+    const double dv = value - d.originValue;
+
+    PointList pts = note->expressionPoints (ExpressionLaneState::expressionKindOf (state.laneKind));
+    for (int i : state.selectedLanePoints)
+    {
+        if (! validIndex (pts, i) || i >= (int) d.pointsAtPress.size())
+            continue;
+        pts[(size_t) i].time = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].first + dt);
+        pts[(size_t) i].value = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].second + dv);
+    }
+    return pts;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent& e, const ExpressionLaneView& v,
+                                                            ExpressionLaneServices& services)
+{
+    auto& d = state.lanePointDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    double value = yToValue (juce::jlimit (content.getY(), content.getBottom(), e.position.y), content);
+    double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 1.0f);
+    if (state.laneSnap && ! e.isAlt())
+    {
+        t = snapNoteTime (v, *note, t);
+        value = snappedValue (value, content.getHeight());
+    }
+
+    PointList pts = note->expressionPoints (kind);
+    pts[(size_t) d.pointIndex].time = t;
+    pts[(size_t) d.pointIndex].value = value;
+    sortPointsByTime (pts);
+    // The point keeps being the dragged one after passing a neighbour.
+    const int found = findPoint (pts, t, value, 0.0001);
+    if (found >= 0)
+        d.pointIndex = found;
+    return pts;
+}
+
+std::optional<PointList> ExpressionLaneGestures::movedHandles (const PointerEvent& e, const ExpressionLaneView& v,
+                                                              ExpressionLaneServices& services) const
+{
+    const auto& d = state.laneHandleDrag;
+    const NoteData* note = services.store.findNote (d.noteId);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
+        return std::nullopt;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const auto span = noteSpan (v, *note);
+    PointList pts = note->expressionPoints (kind);
+    const auto c = pointCentre (span, pts[(size_t) d.pointIndex], content);
+    const double w = span.width();
+    if (w == 0.0 || content.getHeight() <= 0.0f)
+        return std::nullopt;
+
+    double u = (double) (e.position.x - c.x) / w;
+    double hv = (double) (c.y - e.position.y) / (double) content.getHeight();
+    if (e.isShift())
+    {
+        const double length = std::hypot (u, hv);
+        const double quarter = juce::MathConstants<double>::pi / 4.0;
+        const double angle = std::round (std::atan2 (hv, u) / quarter) * quarter;
+        u = length * std::cos (angle);
+        hv = length * std::sin (angle);
+    }
+
+    setHandle (pts[(size_t) d.pointIndex], d.isIn, u, hv);
+    if (state.selectedLanePointsNoteId == d.noteId && state.selectedLanePoints.count (d.pointIndex) > 0
+        && state.selectedLanePoints.size() > 1)
+        for (int i : state.selectedLanePoints)
+            if (i != d.pointIndex && validIndex (pts, i))
+                setHandle (pts[(size_t) i], d.isIn, u, hv);
+    return pts;
+}
+
+//==============================================================================
+LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const ExpressionLaneView&,
+                                                   ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    r.handled = isGestureActive();
+
+    state.laneResizeDrag.active = false;
+    state.velocityDrag = {};
+    state.lanePasteCursor.dragging = false;
+    state.laneMarquee.active = false;
+
+    auto& range = state.laneSelection;
+    if (range.dragging)
+    {
+        range.dragging = false;
+        r.repaint = true;
+        if (std::abs (range.t1 - range.t0) < 0.005)
+        {
+            range.active = false;
+        }
+        else if (const NoteData* note = services.store.findNote (range.noteId))
+        {
+            const double lo = std::min (range.t0, range.t1);
+            const double hi = std::max (range.t0, range.t1);
+            const auto& pts = note->expressionPoints (ExpressionLaneState::expressionKindOf (state.laneKind));
+            state.selectedLanePoints.clear();
+            for (int i = 0; i < (int) pts.size(); ++i)
+                if (pts[(size_t) i].time >= lo && pts[(size_t) i].time <= hi)
+                    state.selectedLanePoints.insert (i);
+            state.selectedLanePointsNoteId = note->id;
+        }
+    }
+
+    int reanchorNote = -1;
+    if (state.lanePointDrag.active)
+        reanchorNote = state.lanePointDrag.noteId;
+    else if (state.laneMultiPointDrag.active)
+        reanchorNote = state.laneMultiPointDrag.noteId;
+    else if (state.laneHandleDrag.active)
+        reanchorNote = state.laneHandleDrag.noteId;
+
+    state.lanePointDrag = {};
+    state.laneMultiPointDrag = {};
+    state.laneHandleDrag = {};
+
+    if (reanchorNote >= 0)
+    {
+        if (services.reanchorExpressionLfos)
+            services.reanchorExpressionLfos (reanchorNote);
+        r.notesChanged = true;
+        r.repaint = true;
+    }
+    return r;
+}
+
+LaneGestureResult ExpressionLaneGestures::menuChosen (int itemId, ExpressionLaneServices& services)
+{
+    LaneGestureResult r;
+    const auto menu = pendingMenu;
+    pendingMenu = {};
+    if (itemId <= 0 || menu.noteId < 0)
+        return r;
+
+    r.handled = true;
+    r.repaint = true;
+    const auto kind = ExpressionLaneState::expressionKindOf (menu.kind);
+
+    if (menu.segment)
+    {
+        if (itemId == addLfo && services.showExpressionLfoDialog)
+            services.showExpressionLfoDialog (menu.noteId, kind, menu.fromPoint, menu.toPoint);
+        return r;
+    }
+
+    const NoteData* note = services.store.findNote (menu.noteId);
+    if (note == nullptr || state.selectedLanePointsNoteId != menu.noteId)
+        return r;
+
+    PointList pts = note->expressionPoints (kind);
+    std::vector<int> selected;
+    for (int i : state.selectedLanePoints)
+        if (validIndex (pts, i))
+            selected.push_back (i);
+    if (selected.empty())
+        return r;
+
+    switch (itemId)
+    {
+        case deletePoints:
+            if (pts.size() > 2)
+            {
+                services.store.pushUndoSnapshot();
+                for (auto it = selected.rbegin(); it != selected.rend() && pts.size() > 2; ++it)
+                    pts.erase (pts.begin() + *it);
+                services.store.setExpressionPoints (menu.noteId, kind, pts);
+                state.selectedLanePoints.clear();
+                r.notesChanged = true;
+            }
+            break;
+
+        case copyValue:
+            state.laneCopiedValue = pts[(size_t) selected.front()].value;
+            break;
+
+        case pasteValue:
+            if (state.laneCopiedValue >= 0.0)
+            {
+                services.store.pushUndoSnapshot();
+                for (int i : selected)
+                    pts[(size_t) i].value = juce::jlimit (0.0, 1.0, state.laneCopiedValue);
+                services.store.setExpressionPoints (menu.noteId, kind, pts);
+                r.notesChanged = true;
+            }
+            break;
+
+        case addLfo:
+            if (services.showExpressionLfoDialog)
+                services.showExpressionLfoDialog (menu.noteId, kind, selected.front(), selected.back());
+            break;
+
+        default:
+            break;
+    }
+    return r;
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/view/ExpressionLaneGeometry.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class NoteStore;
+class PianoRollClock;
+
+// A popup menu of the lane as data: the piano roll turns it into a popup menu and hands the
+// chosen id back to ExpressionLaneGestures::menuChosen.
+struct LaneMenuItem
+{
+    int id = 0;
+    juce::String text;
+    bool separatorBefore = false;
+};
+
+struct LaneMenu
+{
+    std::vector<LaneMenuItem> items;
+    juce::Point<float> position; // where the press was, in the piano roll's pixels
+};
+
+// The popup menu for a lane menu; its ids are the items' ids. Show it asynchronously with a
+// callback that holds the piano roll through a safe pointer and hands the result to menuChosen.
+juce::PopupMenu toPopupMenu (const LaneMenu&);
+
+// What a lane gesture asks of the piano roll afterwards.
+struct LaneGestureResult
+{
+    bool handled = false;      // the event belonged to the lane: dispatch ends here
+    bool repaint = false;
+    bool notesChanged = false; // the store was edited: re-copy the notes
+    bool resizeCursor = false; // show the up-down resize cursor
+    std::optional<LaneMenu> menu;
+};
+
+// The piano roll's services the lane's gestures use.
+struct ExpressionLaneServices
+{
+    NoteStore& store;
+    const PianoRollClock& clock;
+    // Moves the note's expression LFO regions back onto the points they are anchored to.
+    std::function<void (int noteId)> reanchorExpressionLfos;
+    // The popup of one expression LFO region ("Edit LFO", "Bake LFO to Points", "Delete LFO").
+    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
+    // The LFO dialog over the segment between two points of one of the note's curves.
+    std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+};
+
+// The presses, drags and releases of the expression lane strip: resizing, the tab bar, the
+// header row's range and paste cursor, velocity painting, and point, handle, group and marquee
+// edits of the curve lanes. Every edit goes through the note store, after the undo snapshot the
+// gesture calls for.
+class ExpressionLaneGestures
+{
+public:
+    enum MenuItem : int { deletePoints = 1, copyValue, pasteValue, addLfo };
+
+    explicit ExpressionLaneGestures (ExpressionLaneState& laneState) : state (laneState) {}
+
+    // A press anywhere; handled is false when it lies above the lane strip.
+    LaneGestureResult mouseDown (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // Continues the gesture the press started; handled is false when none is active.
+    LaneGestureResult mouseDrag (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // Ends every lane gesture.
+    LaneGestureResult mouseUp (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // Carries out the choice of the last menu returned (0 or an unknown id: nothing).
+    LaneGestureResult menuChosen (int itemId, ExpressionLaneServices&);
+
+    bool isGestureActive() const noexcept;
+
+private:
+    struct PendingMenu
+    {
+        bool segment = false; // the "Add LFO..." menu of a curve segment
+        int noteId = -1;
+        int kind = ExpressionLaneState::pressure;
+        int fromPoint = -1, toPoint = -1;
+    };
+
+    LaneGestureResult pressTabBar (juce::Point<float>, const ExpressionLaneView&);
+    LaneGestureResult pressHeader (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    LaneGestureResult pressVelocity (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    LaneGestureResult pressCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // The dragged note's curve after this drag event, or nothing when the note or the point is gone.
+    std::optional<PointList> movedGroup (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
+    std::optional<PointList> movedPoint (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    std::optional<PointList> movedHandles (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
+    void startHandleDrag (int noteId, int index, bool isIn, bool createHandles, juce::Point<float> press);
+    void writeCurve (ExpressionLaneServices&, int noteId, const PointList&) const;
+    void reanchorThrottled (ExpressionLaneServices&, int noteId);
+    double snappedValue (double value, float contentHeight) const noexcept;
+
+    ExpressionLaneState& state;
+    PendingMenu pendingMenu;
+};
