@@ -85,16 +85,17 @@ namespace
     // (bend scaling, drawing) overflows.
     PitchPoint readPoint (pugi::xml_node e, const char* valueKey, double missingValue, bool withHandles)
     {
+        const XmlValues::Attributes<7> a (e, { "t", valueKey, "hix", "hiy", "hox", "hoy", "broken" });
         PitchPoint p;
-        p.time = readClamped (e, "t", 0.0, 0.0, 1.0);
-        p.value = readClamped (e, valueKey, missingValue, -1000.0, 1000.0);
+        p.time = readClamped (a[0], 0.0, 0.0, 1.0);
+        p.value = readClamped (a[1], missingValue, -1000.0, 1000.0);
         if (withHandles)
         {
-            p.handleInX = readClamped (e, "hix", 0.0, -1000.0, 1000.0);
-            p.handleInY = readClamped (e, "hiy", 0.0, -1000.0, 1000.0);
-            p.handleOutX = readClamped (e, "hox", 0.0, -1000.0, 1000.0);
-            p.handleOutY = readClamped (e, "hoy", 0.0, -1000.0, 1000.0);
-            p.handlesBroken = readBool (e, "broken", false);
+            p.handleInX = readClamped (a[2], 0.0, -1000.0, 1000.0);
+            p.handleInY = readClamped (a[3], 0.0, -1000.0, 1000.0);
+            p.handleOutX = readClamped (a[4], 0.0, -1000.0, 1000.0);
+            p.handleOutY = readClamped (a[5], 0.0, -1000.0, 1000.0);
+            p.handlesBroken = readBool (a[6], false);
         }
         return p;
     }
@@ -243,9 +244,8 @@ namespace
     }
 } // namespace
 
-int readInt (pugi::xml_node e, const char* attribute, int missing)
+int readInt (const char* value, int missing)
 {
-    const auto* value = XmlValues::find (e, attribute);
     if (value == nullptr)
         return missing;
 
@@ -272,9 +272,8 @@ int readInt (pugi::xml_node e, const char* attribute, int missing)
     return (int) std::clamp<int64_t> (number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
-bool readBool (pugi::xml_node e, const char* attribute, bool missing)
+bool readBool (const char* value, bool missing)
 {
-    const auto* value = XmlValues::find (e, attribute);
     if (value == nullptr)
         return missing;
     juce::CharPointer_UTF8 text (value);
@@ -284,32 +283,60 @@ bool readBool (pugi::xml_node e, const char* attribute, bool missing)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-double readDouble (pugi::xml_node e, const char* attribute, double missing)
+double readDouble (const char* value, double missing)
 {
-    const auto* value = XmlValues::find (e, attribute);
     if (value == nullptr)
         return missing;
     const auto v = XmlValues::toDouble (value);
     return std::isfinite (v) ? v : missing;
 }
 
-double readClamped (pugi::xml_node e, const char* attribute, double missing, double lo, double hi)
+double readClamped (const char* value, double missing, double lo, double hi)
 {
-    return std::clamp (readDouble (e, attribute, missing), lo, hi);
+    return std::clamp (readDouble (value, missing), lo, hi);
 }
 
-int readClampedInt (pugi::xml_node e, const char* attribute, int missing, int lo, int hi)
+int readClampedInt (const char* value, int missing, int lo, int hi)
 {
-    return std::clamp (readInt (e, attribute, missing), lo, hi);
+    return std::clamp (readInt (value, missing), lo, hi);
 }
 
-uint32_t readColour (pugi::xml_node e, const char* attribute, uint32_t missing)
+uint32_t readColour (const char* value, uint32_t missing)
 {
-    const auto* value = XmlValues::find (e, attribute);
     if (value == nullptr)
         return missing;
     // Written as a signed 32-bit integer; larger unsigned text is accepted as well.
     return (uint32_t) XmlValues::toLargeInt (value);
+}
+
+int readInt (pugi::xml_node e, const char* attribute, int missing)
+{
+    return readInt (XmlValues::find (e, attribute), missing);
+}
+
+bool readBool (pugi::xml_node e, const char* attribute, bool missing)
+{
+    return readBool (XmlValues::find (e, attribute), missing);
+}
+
+double readDouble (pugi::xml_node e, const char* attribute, double missing)
+{
+    return readDouble (XmlValues::find (e, attribute), missing);
+}
+
+double readClamped (pugi::xml_node e, const char* attribute, double missing, double lo, double hi)
+{
+    return readClamped (XmlValues::find (e, attribute), missing, lo, hi);
+}
+
+int readClampedInt (pugi::xml_node e, const char* attribute, int missing, int lo, int hi)
+{
+    return readClampedInt (XmlValues::find (e, attribute), missing, lo, hi);
+}
+
+uint32_t readColour (pugi::xml_node e, const char* attribute, uint32_t missing)
+{
+    return readColour (XmlValues::find (e, attribute), missing);
 }
 
 void writeColour (XmlStreamWriter& w, const char* attribute, uint32_t colour)
@@ -359,26 +386,28 @@ void writeNoteElement (XmlStreamWriter& w, const NoteData& n)
 
 NoteData readNoteElement (pugi::xml_node e)
 {
+    const XmlValues::Attributes<13> a (e, { "nn", "start", "len", "vel", "relVel", "colA", "colB", "ghosted", "prEd",
+                                             "slEd", "paEd", "lineW", "ptCol" });
     NoteData n;
-    n.noteNumber = readClampedInt (e, "nn", 60, 0, 127);
-    n.startBeat = readClamped (e, "start", 0.0, 0.0, maxBeat);
-    n.lengthBeats = readClamped (e, "len", 1.0, minLength, maxBeat);
-    n.velocity = readClampedInt (e, "vel", 100, 1, 127);
-    n.releaseVelocity = readClampedInt (e, "relVel", 64, 0, 127);
-    n.customColour = XmlValues::find (e, "colA") != nullptr;
+    n.noteNumber = readClampedInt (a[0], 60, 0, 127);
+    n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
+    n.lengthBeats = readClamped (a[2], 1.0, minLength, maxBeat);
+    n.velocity = readClampedInt (a[3], 100, 1, 127);
+    n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
+    n.customColour = a[5] != nullptr;
     if (n.customColour)
     {
-        n.colourA = readColour (e, "colA", 0xff22c55eu);
-        n.colourB = readColour (e, "colB", 0xff16a34au);
+        n.colourA = readColour (a[5], 0xff22c55eu);
+        n.colourB = readColour (a[6], 0xff16a34au);
     }
-    n.ghosted = readBool (e, "ghosted", false);
-    n.pressureEdited = readBool (e, "prEd", false);
-    n.slideEdited = readBool (e, "slEd", false);
-    n.panEdited = readBool (e, "paEd", false);
-    n.lineWidth = (float) readClamped (e, "lineW", -1.0, -1.0, 100.0);
-    n.customPointColour = XmlValues::find (e, "ptCol") != nullptr;
+    n.ghosted = readBool (a[7], false);
+    n.pressureEdited = readBool (a[8], false);
+    n.slideEdited = readBool (a[9], false);
+    n.panEdited = readBool (a[10], false);
+    n.lineWidth = (float) readClamped (a[11], -1.0, -1.0, 100.0);
+    n.customPointColour = a[12] != nullptr;
     if (n.customPointColour)
-        n.pointColour = readColour (e, "ptCol", 0xfffbbf24u);
+        n.pointColour = readColour (a[12], 0xfffbbf24u);
 
     using XmlValues::hasTag;
 

@@ -17,6 +17,13 @@ namespace NoteXml
     bool readBool (pugi::xml_node, const char* attribute, bool missing);
     // A finite double, or `missing` when absent or not finite.
     double readDouble (pugi::xml_node, const char* attribute, double missing);
+    // The same rules on an attribute's text (null when the attribute is missing).
+    int readInt (const char* value, int missing);
+    bool readBool (const char* value, bool missing);
+    double readDouble (const char* value, double missing);
+    double readClamped (const char* value, double missing, double lo, double hi);
+    int readClampedInt (const char* value, int missing, int lo, int hi);
+    uint32_t readColour (const char* value, uint32_t missing);
     // readDouble and readInt kept within lo..hi.
     double readClamped (pugi::xml_node, const char* attribute, double missing, double lo, double hi);
     int readClampedInt (pugi::xml_node, const char* attribute, int missing, int lo, int hi);

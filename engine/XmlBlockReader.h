@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -39,6 +41,30 @@ namespace XmlValues
     // The attribute's text, or null when the element has no such attribute (the first of
     // several with one name counts).
     const char* find (pugi::xml_node element, const char* attribute) noexcept;
+
+    // The texts of several attributes found in one pass over the element's attributes (null
+    // where one is missing; the first of several with one name counts).
+    template <size_t count>
+    struct Attributes
+    {
+        Attributes (pugi::xml_node element, const std::array<const char*, count>& names) noexcept
+        {
+            for (auto a = element.first_attribute(); a; a = a.next_attribute())
+            {
+                const char* name = a.name();
+                for (size_t i = 0; i < count; ++i)
+                    if (values[i] == nullptr && name[0] == names[i][0] && std::strcmp (name, names[i]) == 0)
+                    {
+                        values[i] = a.value();
+                        break;
+                    }
+            }
+        }
+
+        const char* operator[] (size_t i) const noexcept { return values[i]; }
+
+        std::array<const char*, count> values {};
+    };
 
     // A number as the framework's string conversion reads it (leading blanks, trailing text
     // ignored, 0 when there is none).
