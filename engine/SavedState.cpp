@@ -146,8 +146,8 @@ void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destinatio
     w.startElement (rootTag);
     w.attribute ("version", versionText);
 
-    // The root's attributes come before its children in the text, so the values written
-    // between the elements below are gathered first.
+    // Every attribute of the root comes before its first child in the text: the root's values
+    // first, in the order files have always had them, then the elements.
     const auto view = p.getViewState();
     ViewStateTable::write (w, view, ViewStateTable::Group::editorSize);
     w.attribute ("loopStartBar", p.loopStartBar.load());
