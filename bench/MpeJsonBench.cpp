@@ -3,7 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-// Exporting and importing the large document as an ".mpe" note file (the text only; no disk).
+// Exporting and importing the large document as an ".mpe" note file (the file's bytes only; no
+// disk).
 // The argument is the number of notes.
 namespace
 {
@@ -15,9 +16,9 @@ void BM_MpeJsonExport (benchmark::State& state)
     size_t bytes = 0;
     for (auto _ : state)
     {
-        const auto text = notesToMpeJson (notes, loop);
-        bytes = text.getNumBytesAsUTF8();
-        benchmark::DoNotOptimize (text.toRawUTF8());
+        const auto text = notesToMpeJsonText (notes, loop);
+        bytes = text.size();
+        benchmark::DoNotOptimize (text.data());
     }
     state.counters["bytes"] = (double) bytes;
 }

@@ -416,8 +416,9 @@ void writeNote (JsonStreamWriter& w, const NoteData& note)
     w.endObject();
 }
 
-// The whole file's text as UTF-8.
-std::string mpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
+} // namespace
+
+std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
 {
     size_t points = 0;
     for (const auto& n : notes)
@@ -440,7 +441,6 @@ std::string mpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
     w.endObject();
     return text;
 }
-} // namespace
 
 // --- Writing -------------------------------------------------------------------------------
 
@@ -523,13 +523,13 @@ juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& lo
 
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop)
 {
-    const auto text = mpeJsonText (notes, loop);
+    const auto text = notesToMpeJsonText (notes, loop);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, const MpeLoopSettings& loop)
 {
-    const auto text = mpeJsonText (notes, loop);
+    const auto text = notesToMpeJsonText (notes, loop);
     const auto failure = juce::Result::fail ("Couldn't write " + target.getFullPathName());
 
     const bool written = replaceFileAtomically (target, [&text] (juce::OutputStream& out)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string>
 
 // The ".mpe" note file: the document's notes with every curve point, plus three loop values,
 // as one JSON object on a single line of UTF-8 text ("format" "Kestrelune-MPE", "version" 2).
@@ -54,6 +55,8 @@ juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& lo
 // The whole file's text: the framework's single-line JSON form of notesToMpeJsonObject, no line
 // end, written as it goes, with numbers as the shortest text that reads back to the same value.
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
+// The same text as the UTF-8 bytes the file holds.
+std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop);
 
 // Writes the file to exactly `target` through a hidden temporary file beside it, which then
 // replaces the target in one step; on failure the target keeps its old content.
