@@ -16,9 +16,10 @@
 using namespace PianoRollLayout;
 
 PianoRollEditor::PianoRollEditor (NoteStore& store)
-    : noteStore (store)
+    : noteStore (store), cursors (makeRollCursors())
 {
     setWantsKeyboardFocus (true);
+    setMouseCursor (cursors.forTool (Tool::pencil));
 
     panels.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
     if (panels.showHelpOverlay)
@@ -773,9 +774,10 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
         return { hoverStatusText, {} };
 
     if (modeStatusText.isNotEmpty())
-        return { modeStatusText, {} };
+        return { modeStatusText, cursors.statusIconFor (currentTool, true) };
 
     const bool rightClickMenu = AppSettings::getInstance().getRightClickMode() == 1;
+    const auto icon = cursors.statusIconFor (currentTool, false);
 
     switch (currentTool)
     {
@@ -783,21 +785,21 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
             return { keyed (ShortcutCommand::toolPencil,
                             rightClickMenu ? ") Pencil  |  LClick: Draw  |  Alt+Drag: Set length  |  Shift+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes"
                                            : ") Pencil  |  LClick: Draw  |  Alt+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes"),
-                     {} };
+                     icon };
         case Tool::point:
-            return { keyed (ShortcutCommand::toolPoint, ") Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu"), {} };
+            return { keyed (ShortcutCommand::toolPoint, ") Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu"), icon };
         case Tool::select:
-            return { keyed (ShortcutCommand::toolSelect, ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete"), {} };
+            return { keyed (ShortcutCommand::toolSelect, ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete"), icon };
         case Tool::cut:
-            return { keyed (ShortcutCommand::toolCut, ") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free"), {} };
+            return { keyed (ShortcutCommand::toolCut, ") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free"), icon };
         case Tool::brush:
-            return { keyed (ShortcutCommand::toolBrush, ") Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify"), {} };
+            return { keyed (ShortcutCommand::toolBrush, ") Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify"), icon };
         case Tool::stamp:
         {
             juce::String text = keyed (ShortcutCommand::toolStamp, ") Stamp  |  Click: Place  |  Shift+Space/Hold Space: Preview active chord  |  Shift: Inv");
             if (rightClickMenu)
                 text << "  |  Hold RClick: Menu";
-            return { text, {} };
+            return { text, icon };
         }
         case Tool::perform:
         {
@@ -806,19 +808,19 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
                 juce::String text ("REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel");
                 if (gestures.performWheelTarget != 0)
                     text << "  |  Wheel: " << (int) (gestures.performWheelValue * 100.0) << "%";
-                return { text, {} };
+                return { text, icon };
             }
 
             static const char* const wheelTargets[] = { "", "  |  Scroll: Pressure", "  |  Scroll: Slide", "  |  Scroll: Pan" };
             juce::String text ("Perform  |  Press Play, then click+drag to record sliding pitch");
             if (gestures.performWheelTarget >= 1 && gestures.performWheelTarget <= 3)
                 text << wheelTargets[gestures.performWheelTarget];
-            return { text, {} };
+            return { text, icon };
         }
         case Tool::camera:
-            return { "Camera  |  Click: Add pt  |  Drag: Move  |  RClick: Delete", {} };
+            return { "Camera  |  Click: Add pt  |  Drag: Move  |  RClick: Delete", icon };
         default:
-            return { "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes", {} };
+            return { "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes", icon };
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
+#include "pianoroll/view/RollCursors.h"
 #include "pianoroll/view/RollEmbeddedPanel.h"
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
@@ -273,6 +274,9 @@ public:
     bool lfoSettingsSaved = false;
     ViewState::EditorSize handedEditorSize; // carried through getViewState for the editor
     juce::String hoverStatusText, modeStatusText;
+
+    // Pictures: the tool cursors, the drag cursors and the status line's tool icons.
+    RollCursors cursors;
 
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs

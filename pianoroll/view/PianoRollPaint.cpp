@@ -74,6 +74,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollBrushStroke (g, c);
     paintRollPerformOverlay (g, c);
     paintRollPlayhead (g, c);
+    paintRollNoteRunner (g, c, paintCache.runner);
 
     if (referenceAudio == nullptr || ! referenceAudio->hasSpectrogram())
         hitBoxes.scanPanel = {};

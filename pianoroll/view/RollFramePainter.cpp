@@ -2,6 +2,7 @@
 
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "ui/Fonts.h"
+#include "ui/ToolPictures.h"
 #include "ui/ThemeManager.h"
 
 #include <cmath>
@@ -418,25 +419,19 @@ void paintRollPlayhead (juce::Graphics& g, const RollPaintContext& c)
 juce::Rectangle<float> toolIconBounds (int width, int tool)
 {
     const float x0 = (float) width - 264.0f;
-    return { x0 + 37.0f * (float) tool + 31.0f - 35.0f, 40.0f - 32.0f, 35.0f, 32.0f };
+    const float w = (float) ToolPictures::toolButtonWidth, h = (float) ToolPictures::toolButtonHeight;
+    return { (float) (int) (x0 + 37.0f * (float) tool + 31.0f - w), (float) (int) (40.0f - h), w, h };
 }
 
 void paintRollToolIcons (juce::Graphics& g, const RollPaintContext& c, RollHitBoxes& boxes)
 {
-    // The tool buttons' icons: a rounded plate per tool, lit for the current one, with the
-    // tool's initial (the artwork is the toolbar's; these stand in for it at the same place).
-    static const char* const initials[] = { "P", "Pt", "S", "C", "B", "St", "Pf" };
-    const auto accent = ThemeManager::getInstance().getAccentColour();
-    g.setFont (getBoldFont (10.0f));
-
+    // Right-aligned at x0 + 37k + 31 and bottom-aligned at y 40; the camera has no button here.
     for (int k = 0; k < 7; ++k)
     {
         const auto box = toolIconBounds (c.geometry.width, k);
         boxes.toolIcons[(size_t) k] = box;
-        const bool active = c.currentTool == k;
-        g.setColour (active ? accent.withAlpha (0.85f) : juce::Colour (0xff334155).withAlpha (0.6f));
-        g.fillRoundedRectangle (box.reduced (3.0f, 4.0f), 4.0f);
-        g.setColour (active ? juce::Colours::white : juce::Colour (0xff94a3b8));
-        g.drawText (initials[k], box.toNearestInt(), juce::Justification::centred, false);
+        const auto picture = ToolPictures::getToolButtonPicture (k, c.currentTool == k);
+        if (picture.isValid())
+            g.drawImageAt (picture, (int) box.getX(), (int) box.getY());
     }
 }

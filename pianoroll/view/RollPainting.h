@@ -11,6 +11,21 @@
 #include <map>
 #include <unordered_map>
 #include <tuple>
+#include <vector>
+
+// The note runner's frames, cut once from the runner sheet, and a recoloured copy of them for
+// the colour last asked for, rebuilt only when that colour changes.
+struct RunnerFrameCache
+{
+    std::vector<juce::Image> frames;
+    std::vector<juce::Image> tintedFrames;
+    uint32_t tintColour = 0;
+
+    // Cuts the sheet into its frames while none are held; stays empty when there is no sheet.
+    void load();
+    // Recolours every frame by its brightness in `colour` (pixels of alpha 4 or less kept).
+    void tint (uint32_t colour);
+};
 
 // Pictures the note painter draws many times a paint and keeps between paints: one pitch-point
 // glyph per colour, size and emphasis, so a point costs an image copy instead of five shapes.
@@ -22,6 +37,7 @@
 struct RollPaintCache
 {
     std::map<std::tuple<uint32_t, float, float>, juce::Image> pointGlyphs;
+    RunnerFrameCache runner;
 
     struct NoteSprite
     {
@@ -75,6 +91,8 @@ juce::Rectangle<float> toolIconBounds (int width, int tool);
 // Notes (RollNotePainter.cpp).
 void paintRollNotes (juce::Graphics&, const RollPaintContext&);
 void paintRollNote (juce::Graphics&, const RollPaintContext&, const NoteData& note, bool selected);
+// The running figure that rides the selected note's pitch curve at the playhead.
+void paintRollNoteRunner (juce::Graphics&, const RollPaintContext&, RunnerFrameCache&);
 // The label of a pitch point's value: note name, two spaces, signed semitones with one decimal.
 juce::String pitchPointLabel (int noteNumber, double value);
 
