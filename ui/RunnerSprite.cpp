@@ -101,9 +101,8 @@ void drawFrame (juce::Graphics& g, int index)
     drawLayer (g, { arm (opposite), leg (farLeg, 5.0f) }, juce::Colour (0xffa9b2bd));
 
     Limb torso { polyline ({ hip, shoulder }), 7.0f };
-    Limb skull { {}, 0.0f };
-    skull.centre.addEllipse (head.x - 0.5f, head.y - 0.5f, 1.0f, 1.0f);
-    skull.width = 11.0f;
+    // A dot stroked with round ends: the head as a disc of the stroke's width.
+    Limb skull { polyline ({ head, head + P (0.01f, 0.0f) }), 11.0f };
     drawLayer (g, { torso, skull }, juce::Colour (0xffeef2f6));
 
     drawLayer (g, { leg (nearLeg, 5.5f), arm (phase) }, juce::Colours::white);
