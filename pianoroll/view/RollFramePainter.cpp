@@ -426,6 +426,8 @@ juce::Rectangle<float> toolIconBounds (int width, int tool)
 void paintRollToolIcons (juce::Graphics& g, const RollPaintContext& c, RollHitBoxes& boxes)
 {
     // Right-aligned at x0 + 37k + 31 and bottom-aligned at y 40; the camera has no button here.
+    // Pictures take the current colour's opacity: whole.
+    g.setOpacity (1.0f);
     for (int k = 0; k < 7; ++k)
     {
         const auto box = toolIconBounds (c.geometry.width, k);
