@@ -35,7 +35,7 @@ PianoRollEditor::~PianoRollEditor()
         link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.scaleHighlight, &dialogs.keyboardMidi, &dialogs.oscilloscope })
+    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.oscilloscope })
     {
         if (*slot != nullptr)
             removeChildComponent (slot->get());

@@ -289,7 +289,7 @@ public:
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs
     {
-        std::unique_ptr<juce::Component> oscilloscope, keyboardMidi, scaleHighlight, chop, simplify;
+        std::unique_ptr<juce::Component> oscilloscope, chop, simplify; // the keyboard and scale dialogs: floatingDialogs
     } dialogs;
 
     //==============================================================================
@@ -324,7 +324,7 @@ public:
     FloatingDialogs floatingDialogs;
 
 private:
-    enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, stamp, audioScan };
+    enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };
     bool keyPanelsPointerDown (const PointerEvent&);
     bool keyPanelsPointerDrag (const PointerEvent&);
     bool keyPanelsPointerUp (const PointerEvent&);

@@ -83,16 +83,16 @@ void PianoRollEditor::paintKeyPanels (juce::Graphics& g)
         auto s = save();
         StampPanel::paint (g, stampPanel, getNoteAreaBounds().getX() + 8.0f, palette);
     }
-    if (designPanel.showDesignPanel)
-    {
-        auto s = save();
-        DesignPanel::paint (g, designPanel, designViewValues(), ThemeManager::getInstance(), w, h);
-    }
     if (noteDesign.noteDesignEditorOpen)
     {
         auto s = save();
         const auto designNotes = toNoteList (snapshot->notes);
         NoteDesignEditor::paint (g, noteDesign, noteDesignContext (designNotes));
+    }
+    if (designPanel.showDesignPanel)
+    {
+        auto s = save();
+        DesignPanel::paint (g, designPanel, designViewValues(), ThemeManager::getInstance(), w, h);
     }
     if (settingsPanels.anyOpen())
     {
@@ -154,18 +154,6 @@ bool PianoRollEditor::keyPanelsPointerDown (const PointerEvent& e)
             return take (KeyPanel::settings, r.repaint);
     }
 
-    if (noteDesign.noteDesignEditorOpen)
-    {
-        const auto designNotes = toNoteList (snapshot->notes);
-        const auto r = NoteDesignEditor::mouseDown (e, noteDesign, noteStore, noteDesignContext (designNotes));
-        if (r.notesChanged)
-            syncNotesFromModel();
-        if (r.repaint || r.notesChanged)
-            repaint();
-        if (r.handled)
-            return take (KeyPanel::noteDesign, r.repaint);
-    }
-
     if (designPanel.showDesignPanel)
     {
         auto values = designViewValues();
@@ -179,6 +167,25 @@ bool PianoRollEditor::keyPanelsPointerDown (const PointerEvent& e)
             repaint();
         if (r.handled)
             return take (KeyPanel::design, r.repaint);
+    }
+
+    // The computer-keyboard warning opens the keyboard's dialog and holds the press.
+    if (! hitBoxes.keyboardWarning.isEmpty() && hitBoxes.keyboardWarning.contains (e.position))
+    {
+        showKeyboardMidiDialog();
+        return take (KeyPanel::keyboardWarning, true);
+    }
+
+    if (noteDesign.noteDesignEditorOpen)
+    {
+        const auto designNotes = toNoteList (snapshot->notes);
+        const auto r = NoteDesignEditor::mouseDown (e, noteDesign, noteStore, noteDesignContext (designNotes));
+        if (r.notesChanged)
+            syncNotesFromModel();
+        if (r.repaint || r.notesChanged)
+            repaint();
+        if (r.handled)
+            return take (KeyPanel::noteDesign, r.repaint);
     }
 
     if (currentTool == Tool::stamp)
@@ -227,6 +234,7 @@ bool PianoRollEditor::keyPanelsPointerDrag (const PointerEvent& e)
         case KeyPanel::audioScan: changed = AudioScanPanel::mouseDrag (e, audioScanPanel, referenceAudio); break;
         case KeyPanel::help:
         case KeyPanel::keyBindings:
+        case KeyPanel::keyboardWarning:
         case KeyPanel::stamp: break;
     }
 
@@ -246,6 +254,7 @@ bool PianoRollEditor::keyPanelsPointerUp (const PointerEvent&)
         case KeyPanel::audioScan: AudioScanPanel::mouseUp (audioScanPanel); break;
         case KeyPanel::help:
         case KeyPanel::keyBindings:
+        case KeyPanel::keyboardWarning:
         case KeyPanel::stamp: break;
     }
 
@@ -279,6 +288,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
 
 void PianoRollEditor::showScaleHighlightDialog()
 {
+    helpCard.showHelpOverlay = false;
     scaleDialogSettings = { appearance.scaleHighlight, appearance.scaleRoot, appearance.scaleMode,
                             appearance.scalePredictor, appearance.scaleLock };
     floatingDialogs.showScaleHighlightDialog (*this, scaleDialogSettings, [this]

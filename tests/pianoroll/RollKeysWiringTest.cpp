@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The keyboard, the space key, file drops and the panels as the roll itself wires them: keys go
 // through keyPressed, time through a clock moved by hand, MIDI into a fake processor link, edits
 // into a real note store, settings into a folder of the test's own.
@@ -313,5 +315,87 @@ TEST_F (RollKeysWiringTest, APressOnOpenPreferencesWritesTheSettingsAndNotTheNot
     roll->pointerUp (PanelTest::at (camera.followRow.getCentre()));
     EXPECT_NE (home.settings.cameraRightClickFollow, followBefore);
     EXPECT_EQ ((bool) home.saved()["cameraRightClickFollow"], ! followBefore);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollKeysWiringTest, SwitchingTheKeyboardOffWithAFullQueueSilencesItsChannelsOnALaterTick)
+{
+    roll->setComputerKeyboardEnabled (true);
+    keyState->press ('Z');
+    press ('z', 0, 'z');
+    ASSERT_EQ (notesSent().size(), 1u);
+
+    link.queueCapacity = (int) link.queued.size(); // full: the note-off is refused
+    roll->setComputerKeyboardEnabled (false);
+    EXPECT_TRUE (roll->isTimerRunning()) << "the roll keeps ticking for the refused silence";
+
+    link.queueCapacity = 1 << 20;
+    roll->timerCallback();
+    bool silenced = false;
+    for (const auto& m : link.queued)
+        silenced = silenced || (m.isController() && m.getControllerNumber() == 123 && m.getChannel() == 2);
+    EXPECT_TRUE (silenced) << "all-notes-off on the channel the held key used";
+}
+
+TEST_F (RollKeysWiringTest, ShiftSpaceWithTheStampToolSoundsTheTriadOnTheTopChannels)
+{
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    keyState->press (' ');
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' '));
+
+    std::vector<int> channels;
+    for (const auto& s : notesSent())
+        if (s.on)
+            channels.push_back (s.channel);
+    EXPECT_EQ (channels, (std::vector<int> { 15, 14, 13 }));
+    EXPECT_TRUE (roll->isTimerRunning());
+
+    // Space comes up: the timer's tick releases every note it sounded.
+    keyState->release (' ');
+    link.queued.clear();
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.advance (33.0);
+        roll->timerCallback();
+    }
+    std::vector<int> released;
+    for (const auto& s : notesSent())
+        if (! s.on)
+            released.push_back (s.channel);
+    std::sort (released.begin(), released.end());
+    EXPECT_EQ (released, (std::vector<int> { 13, 14, 15 }));
+}
+
+TEST_F (RollKeysWiringTest, ADroppedPictureBecomesTheOverlayAndLeavesTheNotes)
+{
+    store.addNote (makeNote (48, 8.0, 1.0));
+    roll->syncNotesFromModel();
+    juce::Image picture (juce::Image::RGB, 8, 6, true);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    const auto png = writeFile ("trace.png", out.getData(), out.getDataSize());
+
+    roll->filesDropped ({ png.getFullPathName() }, 10, 10);
+    EXPECT_TRUE (roll->getOpenPanels().overlayPicture);
+    EXPECT_EQ (roll->getOverlayPicture().image.getWidth(), 8);
+    EXPECT_EQ (store.getNotes().size(), 1u);
+    EXPECT_FALSE (store.canUndo());
+}
+
+TEST_F (RollKeysWiringTest, APressOnTheKeyboardWarningOpensTheKeyboardDialog)
+{
+    roll->setComputerKeyboardEnabled (true);
+    juce::Image image (juce::Image::ARGB, W, H, true);
+    juce::Graphics g (image);
+    roll->paintEntireComponent (g, true);
+    const auto warning = roll->hitBoxes.keyboardWarning;
+    ASSERT_FALSE (warning.isEmpty());
+
+    roll->pointerDown (PanelTest::at (warning.getCentre()));
+    roll->pointerUp (PanelTest::at (warning.getCentre()));
+    ASSERT_NE (roll->floatingDialogs.getKeyboardMidiDialog(), nullptr);
+    EXPECT_TRUE (store.getNotes().empty());
 }
 } // namespace
