@@ -510,8 +510,7 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
 void PianoRollEditor::pointerMove (const PointerEvent& e)
 {
     gestures.pointer = e.position;
-    if (revoiceStampPreview (stampPreview, stampPreviewSettings(), stampPreviewView(), link, e.position.y))
-        repaint();
+    revoiceStampAt (e.position.y);
     if (currentTool == Tool::perform)
         repaint();
 }

@@ -332,7 +332,8 @@ private:
     void paintSpectrogramLayer (juce::Graphics&);
     void paintAudioScanOverlays (juce::Graphics&);
     bool keysTimerTick(); // true while the count-in, stamp preview or a silence retry needs ticks
-    void mirrorComputerKeyboard();
+    void mirrorKeyStates();
+    void revoiceStampAt (float y);
     void handleKeyRollAction (const KeyCommandResult&);
     void runSpaceKey (const juce::KeyPress&);
     void playFromBeatByKey (double beat);

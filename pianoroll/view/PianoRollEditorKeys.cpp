@@ -32,9 +32,11 @@ void PianoRollEditor::setKeyStateProvider (std::unique_ptr<KeyStateProvider> pro
     keyState = std::move (provider);
 }
 
-void PianoRollEditor::mirrorComputerKeyboard()
+void PianoRollEditor::mirrorKeyStates()
 {
-    // The painters and the view state read the keyboard column's copy.
+    // The painters and the view state read the keyboard column's copy of the held keys and of
+    // the sounding stamp chord.
+    gestures.stampPreviewNotes = stampPreview.previewNotes;
     keys.computerKeyboardEnabled = computerKeyboard.enabled;
     keys.keyboardOctave = computerKeyboard.octave;
     keys.heldComputerKeys = computerKeyboard.heldKeys;
@@ -46,7 +48,7 @@ void PianoRollEditor::setComputerKeyboardEnabled (bool enabled)
 {
     computerKeyboard.octave = keys.keyboardOctave;
     ::setComputerKeyboardEnabled (computerKeyboard, link, enabled);
-    mirrorComputerKeyboard();
+    mirrorKeyStates();
     if (! computerKeyboard.pendingSilenceChannels.empty())
         startTimer (33); // the refused note-offs go out as all-notes-off at the next ticks
     repaint();
@@ -99,7 +101,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         const auto outcome = computerKeyboardKeyDown (computerKeyboard, link, k, transport.playPosition);
         changed = outcome == ComputerKeyOutcome::changed;
         if (changed)
-            mirrorComputerKeyboard();
+            mirrorKeyStates();
         return outcome != ComputerKeyOutcome::passOn;
     };
     env.spaceKey = [this] (const juce::KeyPress& k) { runSpaceKey (k); };
@@ -107,7 +109,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         forgetComputerKeys (computerKeyboard);
         forgetStampPreview (stampPreview);
-        mirrorComputerKeyboard();
+        mirrorKeyStates();
     };
 
     const auto result = handleKeyboardCommand (key, s, env);
@@ -192,7 +194,7 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
     if (computerKeyboardKeysUp (computerKeyboard, link, *keyState, transport.playPosition))
     {
-        mirrorComputerKeyboard();
+        mirrorKeyStates();
         repaint();
     }
     return false;
@@ -201,7 +203,7 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 void PianoRollEditor::focusLost (FocusChangeType)
 {
     silenceOnFocusLost (computerKeyboard, stampPreview, gestures.keyboardPreviewNote, link);
-    mirrorComputerKeyboard();
+    mirrorKeyStates();
     repaint();
 }
 
@@ -261,6 +263,7 @@ void PianoRollEditor::runSpaceKey (const juce::KeyPress& key)
         showOutputDisabledHint();
     else if (result.hint == SpaceKeyResult::Hint::pauseDaw)
         showPauseDawHint();
+    mirrorKeyStates();
     if (result.startTimerMs > 0)
         startTimer (result.startTimerMs);
     if (result.repaint)
@@ -301,9 +304,21 @@ bool PianoRollEditor::keysTimerTick()
 
     const bool silencePending = retryComputerKeyboardSilence (computerKeyboard, link);
     if (changed)
+    {
+        mirrorKeyStates();
         repaint();
+    }
 
     return countIn.active || stampPreviewKeepsTimerRunning (stampPreview) || silencePending;
+}
+
+void PianoRollEditor::revoiceStampAt (float y)
+{
+    if (revoiceStampPreview (stampPreview, stampPreviewSettings(), stampPreviewView(), link, y))
+    {
+        mirrorKeyStates();
+        repaint();
+    }
 }
 
 //==============================================================================

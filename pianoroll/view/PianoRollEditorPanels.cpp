@@ -279,7 +279,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
     };
     binding.changed = [this]
     {
-        mirrorComputerKeyboard();
+        mirrorKeyStates();
         repaint();
     };
     computerKeyboard.octave = keys.keyboardOctave;

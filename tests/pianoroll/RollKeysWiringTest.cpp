@@ -350,6 +350,7 @@ TEST_F (RollKeysWiringTest, ShiftSpaceWithTheStampToolSoundsTheTriadOnTheTopChan
         if (s.on)
             channels.push_back (s.channel);
     EXPECT_EQ (channels, (std::vector<int> { 15, 14, 13 }));
+    EXPECT_EQ (roll->gestures.stampPreviewNotes.size(), 3u) << "the keyboard column lights the chord";
     EXPECT_TRUE (roll->isTimerRunning());
 
     // Space comes up: the timer's tick releases every note it sounded.
@@ -366,6 +367,7 @@ TEST_F (RollKeysWiringTest, ShiftSpaceWithTheStampToolSoundsTheTriadOnTheTopChan
             released.push_back (s.channel);
     std::sort (released.begin(), released.end());
     EXPECT_EQ (released, (std::vector<int> { 13, 14, 15 }));
+    EXPECT_TRUE (roll->gestures.stampPreviewNotes.empty());
 }
 
 TEST_F (RollKeysWiringTest, ADroppedPictureBecomesTheOverlayAndLeavesTheNotes)
