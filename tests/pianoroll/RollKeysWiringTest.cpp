@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 // The keyboard, the space key, file drops and the panels as the roll itself wires them: keys go
 // through keyPressed, time through a clock moved by hand, MIDI into a fake processor link, edits
@@ -68,7 +69,7 @@ protected:
     }
 
     PanelTest::SettingsHome home;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrelune_drop_test", "") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kestrelune_drop_test_" + juce::String (getpid()), "") };
     NoteStore store;
     FakeProcessorLink link;
     ManualPianoRollClock clock;
