@@ -250,10 +250,20 @@ protected:
     void startAndFindWindow (unsigned long& windowId)
     {
         ASSERT_TRUE (child.start (program, home, log));
-        int searchExit = 0;
-        const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
-                                           + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
-                                       &searchExit);
+        // Other tests open and close windows on the same display meanwhile; a window that goes
+        // away while xdotool walks the tree makes that one search fail, so it is asked again.
+        int searchExit = 1;
+        std::string found;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (juce::Time::getMillisecondCounter() < deadline && child.isRunning())
+        {
+            found = runCommand ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
+                                    + " --name Kestrelune 2>/dev/null",
+                                &searchExit);
+            if (searchExit == 0 && ! found.empty())
+                break;
+            juce::Thread::sleep (200);
+        }
         ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
         windowId = std::stoul (found.substr (0, found.find ('\n')));
     }
