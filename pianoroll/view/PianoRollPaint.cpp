@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "engine/InstanceRegistry.h"
+#include "pianoroll/view/ExpressionLanePainter.h"
 #include "pianoroll/view/FollowMotion.h"
 #include "pianoroll/view/RollPainting.h"
 #include "sound/Oscilloscope.h"
@@ -44,7 +45,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
-                               gestures.pointer, &paintCache, &snapshot->notes };
+                               gestures.pointer, &paintCache, &snapshot->notes, playback.loopStartBar };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 
@@ -58,11 +59,12 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     if (referenceAudio != nullptr && referenceAudio->hasSpectrogram() && services.paintSpectrogram)
         services.paintSpectrogram (g, geo.noteArea());
 
-    paintRollOverlayPicture (g, c, overlay);
+    ImageOverlay::paintPicture (g, imageOverlay, makeOverlayView());
 
     paintRollRuler (g, c);
     hitBoxes.playbackPanel = { 0.0f, 0.0f, w, (float) PianoRollLayout::playbackBarHeight };
     paintEmbedded (g, embedded.playbackPanel.get(), hitBoxes.playbackPanel);
+    ExpressionLanePainter::paintTimelineEnd (g, lane, makeLaneView());
     paintRollLoopBar (g, c);
     paintRollToolIcons (g, c, hitBoxes);
 
@@ -94,7 +96,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
         g.drawHorizontalLine ((int) hitBoxes.expressionLane.getY(), 0.0f, w);
     }
 
-    if (overlay.shown && overlay.image.isValid() && embedded.imageOverlayPanel != nullptr)
+    if (imageOverlay.overlayShown && imageOverlay.overlayImage.isValid() && embedded.imageOverlayPanel != nullptr)
     {
         paintEmbedded (g, embedded.imageOverlayPanel.get(), geo.noteArea());
         hitBoxes.imagePanel = embedded.imageOverlayPanel->getPressBounds (geo.noteArea());

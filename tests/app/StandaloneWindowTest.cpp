@@ -229,6 +229,12 @@ int countColours (const juce::Image& image, int enough)
         }
     return (int) colours.size();
 }
+
+// The same inside one rectangle of the picture, every pixel.
+int countColoursIn (const juce::Image& image, juce::Rectangle<int> area, int enough)
+{
+    return countColours (image.getClippedImage (area.getIntersection (image.getBounds())), enough);
+}
 } // namespace
 
 // The built program, the X display and a private home folder (removed afterwards) for a run.
@@ -296,6 +302,13 @@ TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
     EXPECT_GT (picture.getWidth(), 100);
     EXPECT_GT (picture.getHeight(), 100);
     EXPECT_GE (colours, 8) << "the window's picture is blank";
+
+    // The piano roll fills the window below its 48-px toolbar, 6 px in from the other edges:
+    // its playback bar is the top 44 px of it, the lane's tab bar the bottom 34 px, whose
+    // label and arrow sit left of the status line. Each draws text, so neither is one flat band.
+    const int w = picture.getWidth(), h = picture.getHeight();
+    EXPECT_GE (countColoursIn (picture, { 6, 48 + 4, w / 2, 36 }, 6), 6) << "the playback bar is blank";
+    EXPECT_GE (countColoursIn (picture, { 6, h - 6 - 34 + 4, 96, 26 }, 4), 4) << "the lane's tab bar is blank";
 
     // Close it as a window manager would; the wrapper saves the state and quits.
     ASSERT_TRUE (x.requestClose (windowId));
