@@ -506,3 +506,63 @@ TEST_F (RollPaintingTest, TheLaneTabOpensTheLaneAndMovesTheNoteAreaUp)
     EXPECT_EQ (roll->lane.laneHeight, 200);
     EXPECT_EQ (roll->getViewState().tools.expressionLaneHeight, 200);
 }
+
+TEST_F (RollPaintingTest, ThePlaybackBarsControlsChangeTheRollsPlaybackValues)
+{
+    paintRoll(); // lays out the bar's controls
+    const auto pressAt = [&] (juce::Rectangle<float> r)
+    {
+        ASSERT_FALSE (r.isEmpty());
+        PointerEvent e;
+        e.position = e.pressPosition = r.getCentre();
+        roll->pointerDown (e);
+        roll->pointerUp (e);
+    };
+
+    pressAt (roll->playback.startBarPlusBounds);
+    pressAt (roll->playback.loopCountPlusBounds);
+    pressAt (roll->playback.loopCountPlusBounds);
+    EXPECT_DOUBLE_EQ (roll->getPlaybackSettings().loopStartBar, 1.25);
+    EXPECT_DOUBLE_EQ (roll->getPlaybackSettings().loopCount, 1.5);
+    EXPECT_EQ (roll->playback.pressedStepButton, 0) << "the release lifts the step button";
+
+    ASSERT_FALSE (roll->isSpaceBarForHost());
+    pressAt (roll->playback.spaceToggleBounds);
+    EXPECT_TRUE (roll->isSpaceBarForHost());
+    EXPECT_TRUE (roll->getViewState().display.spaceBarToHost);
+
+    // Handed-in settings show in the bar the roll paints next.
+    auto settings = roll->getPlaybackSettings();
+    settings.loopStartBar = 3.0;
+    roll->setPlaybackSettings (settings);
+    EXPECT_DOUBLE_EQ (roll->playback.loopStartBar, 3.0);
+}
+
+TEST_F (RollPaintingTest, TheOverlayPictureAndItsPanelDrawAndTheClearButtonRemovesThem)
+{
+    juce::Image picture (juce::Image::ARGB, 40, 20, true);
+    picture.clear (picture.getBounds(), juce::Colours::red);
+    roll->showOverlayPicture (picture);
+    ASSERT_TRUE (roll->getOpenPanels().overlayPicture);
+
+    // Laid at the first visible beat with its top on note 60's row, unscaled, at half opacity.
+    auto image = paintRoll();
+    const auto inside = image.getPixelAt ((int) roll->beatToX (0.0) + 20, (int) roll->noteToY (60) + 10);
+    EXPECT_GT (inside.getRed(), inside.getGreen() + 60);
+    EXPECT_LT (inside.getRed(), 220) << "drawn at half opacity";
+    EXPECT_FALSE (roll->hitBoxes.imagePanel.isEmpty());
+    EXPECT_EQ (roll->hitBoxes.imagePanel, roll->imageOverlay.imagePanelBounds);
+
+    const auto clearButton = roll->imageOverlay.clearButtonBounds;
+    ASSERT_FALSE (clearButton.isEmpty());
+    PointerEvent e;
+    e.position = e.pressPosition = clearButton.getCentre();
+    roll->pointerDown (e);
+    roll->pointerUp (e);
+    EXPECT_FALSE (roll->getOpenPanels().overlayPicture);
+    EXPECT_TRUE (roll->hitBoxes.imagePanel.isEmpty());
+
+    image = paintRoll();
+    const auto after = image.getPixelAt ((int) roll->beatToX (0.0) + 20, (int) roll->noteToY (60) + 10);
+    EXPECT_LT (after.getRed(), after.getGreen() + 60) << "the picture is gone";
+}
