@@ -55,6 +55,12 @@ public:
         roll.applyLaneResult (roll.laneGestures.mouseUp (e, roll.makeLaneView(), services));
     }
 
+    // The open lane's resize edge reaches a few pixels above the strip.
+    juce::Rectangle<float> getPressBounds (juce::Rectangle<float> area) const override
+    {
+        return roll.lane.laneExpanded ? area.withTop (area.getY() - 4.0f) : area;
+    }
+
 private:
     PianoRollEditor& roll;
 };

@@ -566,3 +566,22 @@ TEST_F (RollPaintingTest, TheOverlayPictureAndItsPanelDrawAndTheClearButtonRemov
     const auto after = image.getPixelAt ((int) roll->beatToX (0.0) + 20, (int) roll->noteToY (60) + 10);
     EXPECT_LT (after.getRed(), after.getGreen() + 60) << "the picture is gone";
 }
+
+TEST_F (RollPaintingTest, DraggingTheOpenLanesTopEdgeResizesItAndTheNoteArea)
+{
+    roll->lane.laneExpanded = true;
+    paintRoll();
+    const float top = 640.0f - (float) roll->getLaneStripHeight();
+    const float noteAreaBottom = roll->getNoteAreaBounds().getBottom();
+
+    PointerEvent e;
+    e.pressPosition = e.position = { 500.0f, top - 3.0f }; // just above the strip
+    roll->pointerDown (e);
+    e.position.y -= 40.0f;
+    roll->pointerDrag (e);
+    roll->pointerUp (e);
+
+    EXPECT_EQ (roll->lane.laneHeight, 160);
+    EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(), noteAreaBottom - 40.0f);
+    EXPECT_EQ (roll->getViewState().tools.expressionLaneHeight, 160);
+}
