@@ -7,32 +7,25 @@
 #include <memory>
 
 // Saving and loading a large document through the processor's state calls, as a host does on
-// every project save and load.
+// every project save and load. The argument is the number of notes.
 namespace
 {
-constexpr int documentNotes = 10000;
-
-void fillDocument (KestreluneAudioProcessor& processor)
+void fillDocument (KestreluneAudioProcessor& processor, int notes)
 {
-    processor.noteStore.replaceAll (makeLargeDocument (documentNotes));
+    processor.noteStore.replaceAll (makeLargeDocument (notes));
 }
 
-// One processor for both benchmarks: creating one starts servers and threads.
+// One processor for all benchmarks: creating one starts servers and threads.
 KestreluneAudioProcessor& documentProcessor()
 {
-    static auto processor = []
-    {
-        auto p = std::make_unique<KestreluneAudioProcessor>();
-        fillDocument (*p);
-        return p;
-    }();
+    static auto processor = std::make_unique<KestreluneAudioProcessor>();
     return *processor;
 }
 
 void BM_SaveState (benchmark::State& state)
 {
     auto& processor = documentProcessor();
-    fillDocument (processor);
+    fillDocument (processor, (int) state.range (0));
 
     juce::MemoryBlock saved;
     for (auto _ : state)
@@ -43,14 +36,15 @@ void BM_SaveState (benchmark::State& state)
     }
 
     state.counters["notes"] = (double) processor.noteStore.getNotes().size();
-    state.counters["MB"] = (double) saved.getSize() / (1024.0 * 1024.0);
+    state.counters["bytes"] = (double) saved.getSize();
 }
-BENCHMARK (BM_SaveState)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_SaveState)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadState (benchmark::State& state)
 {
+    const auto notes = (int) state.range (0);
     auto& processor = documentProcessor();
-    fillDocument (processor);
+    fillDocument (processor, notes);
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
@@ -62,11 +56,11 @@ void BM_LoadState (benchmark::State& state)
     }
 
     const auto loaded = processor.noteStore.getNotes().size();
-    if (loaded != (size_t) documentNotes)
+    if (loaded != (size_t) notes)
         state.SkipWithError ("the document did not load whole");
 
     state.counters["notes"] = (double) loaded;
-    state.counters["MB"] = (double) saved.getSize() / (1024.0 * 1024.0);
+    state.counters["bytes"] = (double) saved.getSize();
 }
-BENCHMARK (BM_LoadState)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_LoadState)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

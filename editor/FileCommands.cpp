@@ -20,13 +20,6 @@ const juce::String midiExtension (".mid");
 const juce::String mpeExtension (".mpe");
 const juce::String notePatterns ("*.mid;*.midi;*.mpe");
 
-// Whether the bytes are a saved state this program can restore. Checked before the restore so
-// that Open Quarlo can tell the user and leave the notes and their history alone.
-bool isKestreluneDocument (const juce::MemoryBlock& data)
-{
-    return SavedState::parseStateBlock (data.getData(), data.getSize()) != nullptr;
-}
-
 bool isChosen (const juce::File& file)
 {
     return file.getFullPathName().isNotEmpty();
@@ -388,9 +381,11 @@ bool EditorFileCommands::loadQuarloFile (const juce::File& file)
         return false;
     }
 
-    // Checked before the undo snapshot: a file that is not ours must leave the notes and their
-    // history exactly as they were.
-    if (! isKestreluneDocument (data))
+    // Read and checked before the undo snapshot: a file that is not ours must leave the notes and
+    // their history exactly as they were. The state read here is the one restored: the file is
+    // read once, as the host's state is.
+    const auto state = SavedState::parseStateBlock (data.getData(), data.getSize());
+    if (state == nullptr)
     {
         report (juce::MessageBoxIconType::WarningIcon, "Open Quarlo",
                 "Not a Kestrelune document:\n" + file.getFullPathName());
@@ -398,7 +393,7 @@ bool EditorFileCommands::loadQuarloFile (const juce::File& file)
     }
 
     processor.noteStore.pushUndoSnapshot();
-    processor.setStateInformation (data.getData(), (int) data.getSize());
+    SavedState::restoreState (processor, *state);
     notesChanged();
     return true;
 }

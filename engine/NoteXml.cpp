@@ -1,5 +1,7 @@
 #include "engine/NoteXml.h"
 
+#include "engine/XmlStreamWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,82 +24,84 @@ namespace
         chopCurve      // t, p, then each handle component only when non-zero
     };
 
-    void writeHandles (juce::XmlElement& e, const PitchPoint& p, bool withBroken)
+    void writeHandles (XmlStreamWriter& w, const PitchPoint& p, bool withBroken)
     {
         if (! p.hasHandles())
             return;
-        e.setAttribute ("hix", p.handleInX);
-        e.setAttribute ("hiy", p.handleInY);
-        e.setAttribute ("hox", p.handleOutX);
-        e.setAttribute ("hoy", p.handleOutY);
+        w.attribute ("hix", p.handleInX);
+        w.attribute ("hiy", p.handleInY);
+        w.attribute ("hox", p.handleOutX);
+        w.attribute ("hoy", p.handleOutY);
         if (withBroken && p.handlesBroken)
-            e.setAttribute ("broken", 1);
+            w.attribute ("broken", 1);
     }
 
-    void addPoint (juce::XmlElement& parent, const char* tag, const PitchPoint& p, PointForm form)
+    void addPoint (XmlStreamWriter& w, const char* tag, const PitchPoint& p, PointForm form)
     {
-        auto* e = parent.createNewChildElement (tag);
-        e->setAttribute ("t", p.time);
+        w.startElement (tag);
+        w.attribute ("t", p.time);
         switch (form)
         {
             case PointForm::full:
-                e->setAttribute ("p", p.value);
-                writeHandles (*e, p, true);
+                w.attribute ("p", p.value);
+                writeHandles (w, p, true);
                 break;
             case PointForm::noBroken:
-                e->setAttribute ("p", p.value);
-                writeHandles (*e, p, false);
+                w.attribute ("p", p.value);
+                writeHandles (w, p, false);
                 break;
             case PointForm::value:
-                e->setAttribute ("v", p.value);
+                w.attribute ("v", p.value);
                 // Expression handles (and whether they are broken apart) were once dropped here,
                 // so a curved expression segment came back straight; older readers ignore the
                 // extra attributes and files without them still read as straight points.
-                writeHandles (*e, p, true);
+                writeHandles (w, p, true);
                 break;
             case PointForm::generatedExpr:
-                e->setAttribute ("v", p.value);
-                writeHandles (*e, p, true);
+                w.attribute ("v", p.value);
+                writeHandles (w, p, true);
                 break;
             case PointForm::chop:
-                e->setAttribute ("p", p.value);
+                w.attribute ("p", p.value);
                 break;
             case PointForm::chopCurve:
-                e->setAttribute ("p", p.value);
-                if (p.handleInX != 0.0)  e->setAttribute ("hix", p.handleInX);
-                if (p.handleInY != 0.0)  e->setAttribute ("hiy", p.handleInY);
-                if (p.handleOutX != 0.0) e->setAttribute ("hox", p.handleOutX);
-                if (p.handleOutY != 0.0) e->setAttribute ("hoy", p.handleOutY);
+                w.attribute ("p", p.value);
+                if (p.handleInX != 0.0)  w.attribute ("hix", p.handleInX);
+                if (p.handleInY != 0.0)  w.attribute ("hiy", p.handleInY);
+                if (p.handleOutX != 0.0) w.attribute ("hox", p.handleOutX);
+                if (p.handleOutY != 0.0) w.attribute ("hoy", p.handleOutY);
                 break;
         }
+        w.endElement();
     }
 
-    void addPoints (juce::XmlElement& parent, const char* tag, const PointList& points, PointForm form)
+    void addPoints (XmlStreamWriter& w, const char* tag, const PointList& points, PointForm form)
     {
         for (const auto& p : points)
-            addPoint (parent, tag, p, form);
+            addPoint (w, tag, p, form);
     }
 
     // Times are kept within the note; values within a wide band so that no later arithmetic
     // (bend scaling, drawing) overflows.
-    PitchPoint readPoint (const juce::XmlElement& e, const char* valueKey, double missingValue, bool withHandles)
+    PitchPoint readPoint (pugi::xml_node e, const char* valueKey, double missingValue, bool withHandles)
     {
+        const XmlValues::Attributes<7> a (e, { "t", valueKey, "hix", "hiy", "hox", "hoy", "broken" });
         PitchPoint p;
-        p.time = readClamped (e, "t", 0.0, 0.0, 1.0);
-        p.value = readClamped (e, valueKey, missingValue, -1000.0, 1000.0);
+        p.time = readClamped (a[0], 0.0, 0.0, 1.0);
+        p.value = readClamped (a[1], missingValue, -1000.0, 1000.0);
         if (withHandles)
         {
-            p.handleInX = readClamped (e, "hix", 0.0, -1000.0, 1000.0);
-            p.handleInY = readClamped (e, "hiy", 0.0, -1000.0, 1000.0);
-            p.handleOutX = readClamped (e, "hox", 0.0, -1000.0, 1000.0);
-            p.handleOutY = readClamped (e, "hoy", 0.0, -1000.0, 1000.0);
-            p.handlesBroken = readBool (e, "broken", false);
+            p.handleInX = readClamped (a[2], 0.0, -1000.0, 1000.0);
+            p.handleInY = readClamped (a[3], 0.0, -1000.0, 1000.0);
+            p.handleOutX = readClamped (a[4], 0.0, -1000.0, 1000.0);
+            p.handleOutY = readClamped (a[5], 0.0, -1000.0, 1000.0);
+            p.handlesBroken = readBool (a[6], false);
         }
         return p;
     }
 
-    PitchPoint readCurvePointElement (const juce::XmlElement& e)         { return readPoint (e, "p", 0.0, true); }
-    PitchPoint readExpressionPoint (const juce::XmlElement& e)           { return readPoint (e, "v", 0.0, true); }
+    PitchPoint readCurvePointElement (pugi::xml_node e)         { return readPoint (e, "p", 0.0, true); }
+    PitchPoint readExpressionPoint (pugi::xml_node e)           { return readPoint (e, "v", 0.0, true); }
 
     // Element names of an LFO's four curves: shape, depth, speed and the generated points.
     struct LfoCurveTags
@@ -113,49 +117,51 @@ namespace
 
     // What pitch and expression LFOs store alike, after the attributes of their own.
     template <typename Region>
-    void writeLfoShape (juce::XmlElement& e, const Region& r, const LfoCurveTags& tags, PointForm generatedForm)
+    void writeLfoShape (XmlStreamWriter& w, const Region& r, const LfoCurveTags& tags, PointForm generatedForm)
     {
-        e.setAttribute ("cy", r.cycles);
-        e.setAttribute ("dp", r.depth);
-        writeBool (e, "tied", r.tied);
+        w.attribute ("cy", r.cycles);
+        w.attribute ("dp", r.depth);
+        writeBool (w, "tied", r.tied);
         if (r.perp)
-            e.setAttribute ("perp", 1);
-        addPoints (e, tags.shape, r.shapePoints, PointForm::full);
-        addPoints (e, tags.depth, r.depthPoints, PointForm::noBroken);
-        addPoints (e, tags.speed, r.speedPoints, PointForm::noBroken);
-        addPoints (e, tags.generated, r.generatedPoints, generatedForm);
+            w.attribute ("perp", 1);
+        addPoints (w, tags.shape, r.shapePoints, PointForm::full);
+        addPoints (w, tags.depth, r.depthPoints, PointForm::noBroken);
+        addPoints (w, tags.speed, r.speedPoints, PointForm::noBroken);
+        addPoints (w, tags.generated, r.generatedPoints, generatedForm);
+        w.endElement();
     }
 
     template <typename Region>
-    void readLfoShape (const juce::XmlElement& e, Region& r, const LfoCurveTags& tags,
+    void readLfoShape (pugi::xml_node e, Region& r, const LfoCurveTags& tags,
                        const char* generatedValueKey, double generatedMissingValue)
     {
         r.cycles = readDouble (e, "cy", 2.0);
         r.depth = readDouble (e, "dp", 2.0);
         r.tied = readBool (e, "tied", true);
         r.perp = readBool (e, "perp", false);
-        for (auto* c : e.getChildIterator())
+        using XmlValues::hasTag;
+        for (auto c = e.first_child(); c; c = c.next_sibling())
         {
-            if (c->hasTagName (tags.shape))      r.shapePoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName (tags.depth)) r.depthPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName (tags.speed)) r.speedPoints.push_back (readCurvePointElement (*c));
-            else if (c->hasTagName (tags.generated))
-                r.generatedPoints.push_back (readPoint (*c, generatedValueKey, generatedMissingValue, true));
+            if (hasTag (c, tags.shape))      r.shapePoints.push_back (readCurvePointElement (c));
+            else if (hasTag (c, tags.depth)) r.depthPoints.push_back (readCurvePointElement (c));
+            else if (hasTag (c, tags.speed)) r.speedPoints.push_back (readCurvePointElement (c));
+            else if (hasTag (c, tags.generated))
+                r.generatedPoints.push_back (readPoint (c, generatedValueKey, generatedMissingValue, true));
         }
     }
 
-    std::unique_ptr<juce::XmlElement> createPitchLfoElement (const PitchLfoRegion& r)
+    // Each LFO element is closed by writeLfoShape, after its curves.
+    void writePitchLfoElement (XmlStreamWriter& w, const PitchLfoRegion& r)
     {
-        auto e = std::make_unique<juce::XmlElement> ("LFO");
-        e->setAttribute ("t0", r.t0);
-        e->setAttribute ("t1", r.t1);
-        e->setAttribute ("p0", r.p0);
-        e->setAttribute ("p1", r.p1);
-        writeLfoShape (*e, r, pitchLfoTags, PointForm::full);
-        return e;
+        w.startElement ("LFO");
+        w.attribute ("t0", r.t0);
+        w.attribute ("t1", r.t1);
+        w.attribute ("p0", r.p0);
+        w.attribute ("p1", r.p1);
+        writeLfoShape (w, r, pitchLfoTags, PointForm::full);
     }
 
-    PitchLfoRegion readPitchLfoElement (const juce::XmlElement& e)
+    PitchLfoRegion readPitchLfoElement (pugi::xml_node e)
     {
         PitchLfoRegion r;
         r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
@@ -166,23 +172,22 @@ namespace
         return r;
     }
 
-    std::unique_ptr<juce::XmlElement> createExprLfoElement (const ExprLfoRegion& r)
+    void writeExprLfoElement (XmlStreamWriter& w, const ExprLfoRegion& r)
     {
-        auto e = std::make_unique<juce::XmlElement> ("ExprLFO");
-        e->setAttribute ("type", (int) r.type);
-        e->setAttribute ("t0", r.t0);
-        e->setAttribute ("t1", r.t1);
-        e->setAttribute ("v0", r.v0);
-        e->setAttribute ("v1", r.v1);
+        w.startElement ("ExprLFO");
+        w.attribute ("type", (int) r.type);
+        w.attribute ("t0", r.t0);
+        w.attribute ("t1", r.t1);
+        w.attribute ("v0", r.v0);
+        w.attribute ("v1", r.v1);
         if (r.anchorIndex0 >= 0)
-            e->setAttribute ("ai0", r.anchorIndex0);
+            w.attribute ("ai0", r.anchorIndex0);
         if (r.anchorIndex1 >= 0)
-            e->setAttribute ("ai1", r.anchorIndex1);
-        writeLfoShape (*e, r, exprLfoTags, PointForm::generatedExpr);
-        return e;
+            w.attribute ("ai1", r.anchorIndex1);
+        writeLfoShape (w, r, exprLfoTags, PointForm::generatedExpr);
     }
 
-    ExprLfoRegion readExprLfoElement (const juce::XmlElement& e)
+    ExprLfoRegion readExprLfoElement (pugi::xml_node e)
     {
         ExprLfoRegion r;
         // Only types 0..2 name a curve; anything else would never be played or drawn.
@@ -197,36 +202,41 @@ namespace
         return r;
     }
 
-    std::unique_ptr<juce::XmlElement> createChopElement (const ChopSettings& c)
+    void writeChopElement (XmlStreamWriter& w, const ChopSettings& c)
     {
-        auto e = std::make_unique<juce::XmlElement> ("Chop");
-        e->setAttribute ("slices", c.slices);
-        e->setAttribute ("gap", c.gap);
-        writeBool (*e, "curve", c.followCurve);
-        addPoints (*e, "CSP", c.speedPoints, PointForm::chop);
-        addPoints (*e, "CVP", c.velocityPoints, PointForm::chopCurve);
-        addPoints (*e, "CGP", c.gapPoints, PointForm::chopCurve);
+        w.startElement ("Chop");
+        w.attribute ("slices", c.slices);
+        w.attribute ("gap", c.gap);
+        writeBool (w, "curve", c.followCurve);
+        addPoints (w, "CSP", c.speedPoints, PointForm::chop);
+        addPoints (w, "CVP", c.velocityPoints, PointForm::chopCurve);
+        addPoints (w, "CGP", c.gapPoints, PointForm::chopCurve);
         for (auto pos : c.slicePositions)
-            e->createNewChildElement ("CSlice")->setAttribute ("t", pos);
-        return e;
+        {
+            w.startElement ("CSlice");
+            w.attribute ("t", pos);
+            w.endElement();
+        }
+        w.endElement();
     }
 
-    ChopSettings readChopElement (const juce::XmlElement& e)
+    ChopSettings readChopElement (pugi::xml_node e)
     {
         ChopSettings c;
         c.slices = readClampedInt (e, "slices", 4, 1, 1024);
         c.gap = readClamped (e, "gap", 0.1, 0.0, 1.0);
         c.followCurve = readBool (e, "curve", true);
-        for (auto* child : e.getChildIterator())
+        using XmlValues::hasTag;
+        for (auto child = e.first_child(); child; child = child.next_sibling())
         {
-            if (child->hasTagName ("CSP"))
-                c.speedPoints.push_back (readPoint (*child, "p", 0.0, false));
-            else if (child->hasTagName ("CVP"))
-                c.velocityPoints.push_back (readPoint (*child, "p", 1.0, true));
-            else if (child->hasTagName ("CGP"))
-                c.gapPoints.push_back (readPoint (*child, "p", 1.0, true));
-            else if (child->hasTagName ("CSlice"))
-                c.slicePositions.push_back (readClamped (*child, "t", 0.0, 0.0, 1.0));
+            if (hasTag (child, "CSP"))
+                c.speedPoints.push_back (readPoint (child, "p", 0.0, false));
+            else if (hasTag (child, "CVP"))
+                c.velocityPoints.push_back (readPoint (child, "p", 1.0, true));
+            else if (hasTag (child, "CGP"))
+                c.gapPoints.push_back (readPoint (child, "p", 1.0, true));
+            else if (hasTag (child, "CSlice"))
+                c.slicePositions.push_back (readClamped (child, "t", 0.0, 0.0, 1.0));
         }
         // Playback reads the boundaries as ascending; a hand-edited document may not be.
         std::sort (c.slicePositions.begin(), c.slicePositions.end());
@@ -234,12 +244,12 @@ namespace
     }
 } // namespace
 
-int readInt (const juce::XmlElement& e, const juce::String& attribute, int missing)
+int readInt (const char* value, int missing)
 {
-    if (! e.hasAttribute (attribute))
+    if (value == nullptr)
         return missing;
 
-    auto text = e.getStringAttribute (attribute).getCharPointer();
+    juce::CharPointer_UTF8 text (value);
     while (juce::CharacterFunctions::isWhitespace (*text))
         ++text;
 
@@ -250,139 +260,189 @@ int readInt (const juce::XmlElement& e, const juce::String& attribute, int missi
         ++text;
     }
 
-    int64_t value = 0;
+    int64_t number = 0;
     while (juce::CharacterFunctions::isDigit (*text))
     {
-        value = value * 10 + (int64_t) (*text - '0');
-        value = std::min<int64_t> (value, (int64_t) std::numeric_limits<int>::max() + 1);
+        number = number * 10 + (int64_t) (*text - '0');
+        number = std::min<int64_t> (number, (int64_t) std::numeric_limits<int>::max() + 1);
         ++text;
     }
     if (negative)
-        value = -value;
-    return (int) std::clamp<int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        number = -number;
+    return (int) std::clamp<int64_t> (number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
-bool readBool (const juce::XmlElement& e, const juce::String& attribute, bool missing)
+bool readBool (const char* value, bool missing)
 {
-    if (! e.hasAttribute (attribute))
+    if (value == nullptr)
         return missing;
-    const auto first = e.getStringAttribute (attribute).trimStart()[0];
+    juce::CharPointer_UTF8 text (value);
+    while (juce::CharacterFunctions::isWhitespace (*text))
+        ++text;
+    const auto first = *text;
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-double readDouble (const juce::XmlElement& e, const juce::String& attribute, double missing)
+double readDouble (const char* value, double missing)
 {
-    if (! e.hasAttribute (attribute))
+    if (value == nullptr)
         return missing;
-    const auto v = e.getDoubleAttribute (attribute, missing);
+    const auto v = XmlValues::toDouble (value);
     return std::isfinite (v) ? v : missing;
 }
 
-double readClamped (const juce::XmlElement& e, const juce::String& attribute, double missing, double lo, double hi)
+double readClamped (const char* value, double missing, double lo, double hi)
 {
-    return std::clamp (readDouble (e, attribute, missing), lo, hi);
+    return std::clamp (readDouble (value, missing), lo, hi);
 }
 
-int readClampedInt (const juce::XmlElement& e, const juce::String& attribute, int missing, int lo, int hi)
+int readClampedInt (const char* value, int missing, int lo, int hi)
 {
-    return std::clamp (readInt (e, attribute, missing), lo, hi);
+    return std::clamp (readInt (value, missing), lo, hi);
 }
 
-uint32_t readColour (const juce::XmlElement& e, const juce::String& attribute, uint32_t missing)
+uint32_t readColour (const char* value, uint32_t missing)
 {
-    if (! e.hasAttribute (attribute))
+    if (value == nullptr)
         return missing;
     // Written as a signed 32-bit integer; larger unsigned text is accepted as well.
-    const auto v = e.getStringAttribute (attribute).trim().getLargeIntValue();
-    return (uint32_t) (int64_t) v;
+    return (uint32_t) XmlValues::toLargeInt (value);
 }
 
-void writeColour (juce::XmlElement& e, const juce::String& attribute, uint32_t colour)
+int readInt (pugi::xml_node e, const char* attribute, int missing)
 {
-    e.setAttribute (attribute, (int) (int32_t) colour);
+    return readInt (XmlValues::find (e, attribute), missing);
 }
 
-void writeBool (juce::XmlElement& e, const juce::String& attribute, bool value)
+bool readBool (pugi::xml_node e, const char* attribute, bool missing)
 {
-    e.setAttribute (attribute, value ? 1 : 0);
+    return readBool (XmlValues::find (e, attribute), missing);
 }
 
-std::unique_ptr<juce::XmlElement> createNoteElement (const NoteData& n)
+double readDouble (pugi::xml_node e, const char* attribute, double missing)
 {
-    auto e = std::make_unique<juce::XmlElement> ("Note");
-    e->setAttribute ("nn", n.noteNumber);
-    e->setAttribute ("start", n.startBeat);
-    e->setAttribute ("len", n.lengthBeats);
-    e->setAttribute ("vel", n.velocity);
-    e->setAttribute ("relVel", n.releaseVelocity);
+    return readDouble (XmlValues::find (e, attribute), missing);
+}
+
+double readClamped (pugi::xml_node e, const char* attribute, double missing, double lo, double hi)
+{
+    return readClamped (XmlValues::find (e, attribute), missing, lo, hi);
+}
+
+int readClampedInt (pugi::xml_node e, const char* attribute, int missing, int lo, int hi)
+{
+    return readClampedInt (XmlValues::find (e, attribute), missing, lo, hi);
+}
+
+uint32_t readColour (pugi::xml_node e, const char* attribute, uint32_t missing)
+{
+    return readColour (XmlValues::find (e, attribute), missing);
+}
+
+void writeColour (XmlStreamWriter& w, const char* attribute, uint32_t colour)
+{
+    w.attribute (attribute, (int) (int32_t) colour);
+}
+
+void writeBool (XmlStreamWriter& w, const char* attribute, bool value)
+{
+    w.attribute (attribute, value ? 1 : 0);
+}
+
+void writeNoteElement (XmlStreamWriter& w, const NoteData& n)
+{
+    w.startElement ("Note");
+    w.attribute ("nn", n.noteNumber);
+    w.attribute ("start", n.startBeat);
+    w.attribute ("len", n.lengthBeats);
+    w.attribute ("vel", n.velocity);
+    w.attribute ("relVel", n.releaseVelocity);
     if (n.customColour)
     {
-        writeColour (*e, "colA", n.colourA);
-        writeColour (*e, "colB", n.colourB);
+        writeColour (w, "colA", n.colourA);
+        writeColour (w, "colB", n.colourB);
     }
-    if (n.ghosted)        e->setAttribute ("ghosted", 1);
-    if (n.pressureEdited) e->setAttribute ("prEd", 1);
-    if (n.slideEdited)    e->setAttribute ("slEd", 1);
-    if (n.panEdited)      e->setAttribute ("paEd", 1);
+    if (n.ghosted)        w.attribute ("ghosted", 1);
+    if (n.pressureEdited) w.attribute ("prEd", 1);
+    if (n.slideEdited)    w.attribute ("slEd", 1);
+    if (n.panEdited)      w.attribute ("paEd", 1);
     if (n.lineWidth >= 0.0f)
-        e->setAttribute ("lineW", (double) n.lineWidth);
+        w.attribute ("lineW", (double) n.lineWidth);
     if (n.customPointColour)
-        writeColour (*e, "ptCol", n.pointColour);
+        writeColour (w, "ptCol", n.pointColour);
 
-    addPoints (*e, "PP", n.pitchPoints, PointForm::full);
-    addPoints (*e, "PressP", n.pressurePoints, PointForm::value);
-    addPoints (*e, "SlideP", n.slidePoints, PointForm::value);
-    addPoints (*e, "PanP", n.panPoints, PointForm::value);
+    addPoints (w, "PP", n.pitchPoints, PointForm::full);
+    addPoints (w, "PressP", n.pressurePoints, PointForm::value);
+    addPoints (w, "SlideP", n.slidePoints, PointForm::value);
+    addPoints (w, "PanP", n.panPoints, PointForm::value);
     for (const auto& r : n.pitchLfos)
-        e->addChildElement (createPitchLfoElement (r).release());
+        writePitchLfoElement (w, r);
     for (const auto& r : n.exprLfos)
-        e->addChildElement (createExprLfoElement (r).release());
+        writeExprLfoElement (w, r);
     if (n.chopEnabled)
-        e->addChildElement (createChopElement (n.chop).release());
-    return e;
+        writeChopElement (w, n.chop);
+    w.endElement();
 }
 
-NoteData readNoteElement (const juce::XmlElement& e)
+NoteData readNoteElement (pugi::xml_node e)
 {
+    const XmlValues::Attributes<13> a (e, { "nn", "start", "len", "vel", "relVel", "colA", "colB", "ghosted", "prEd",
+                                             "slEd", "paEd", "lineW", "ptCol" });
     NoteData n;
-    n.noteNumber = readClampedInt (e, "nn", 60, 0, 127);
-    n.startBeat = readClamped (e, "start", 0.0, 0.0, maxBeat);
-    n.lengthBeats = readClamped (e, "len", 1.0, minLength, maxBeat);
-    n.velocity = readClampedInt (e, "vel", 100, 1, 127);
-    n.releaseVelocity = readClampedInt (e, "relVel", 64, 0, 127);
-    n.customColour = e.hasAttribute ("colA");
+    n.noteNumber = readClampedInt (a[0], 60, 0, 127);
+    n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
+    n.lengthBeats = readClamped (a[2], 1.0, minLength, maxBeat);
+    n.velocity = readClampedInt (a[3], 100, 1, 127);
+    n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
+    n.customColour = a[5] != nullptr;
     if (n.customColour)
     {
-        n.colourA = readColour (e, "colA", 0xff22c55eu);
-        n.colourB = readColour (e, "colB", 0xff16a34au);
+        n.colourA = readColour (a[5], 0xff22c55eu);
+        n.colourB = readColour (a[6], 0xff16a34au);
     }
-    n.ghosted = readBool (e, "ghosted", false);
-    n.pressureEdited = readBool (e, "prEd", false);
-    n.slideEdited = readBool (e, "slEd", false);
-    n.panEdited = readBool (e, "paEd", false);
-    n.lineWidth = (float) readClamped (e, "lineW", -1.0, -1.0, 100.0);
-    n.customPointColour = e.hasAttribute ("ptCol");
+    n.ghosted = readBool (a[7], false);
+    n.pressureEdited = readBool (a[8], false);
+    n.slideEdited = readBool (a[9], false);
+    n.panEdited = readBool (a[10], false);
+    n.lineWidth = (float) readClamped (a[11], -1.0, -1.0, 100.0);
+    n.customPointColour = a[12] != nullptr;
     if (n.customPointColour)
-        n.pointColour = readColour (e, "ptCol", 0xfffbbf24u);
+        n.pointColour = readColour (a[12], 0xfffbbf24u);
 
-    for (auto* c : e.getChildIterator())
+    using XmlValues::hasTag;
+
+    // Counted first, so each curve is allocated once.
+    size_t pitch = 0, pressure = 0, slide = 0, pan = 0;
+    for (auto c = e.first_child(); c; c = c.next_sibling())
     {
-        if (c->hasTagName ("PP"))
-            n.pitchPoints.push_back (readCurvePointElement (*c));
-        else if (c->hasTagName ("PressP"))
-            n.pressurePoints.push_back (readExpressionPoint (*c));
-        else if (c->hasTagName ("SlideP"))
-            n.slidePoints.push_back (readExpressionPoint (*c));
-        else if (c->hasTagName ("PanP"))
-            n.panPoints.push_back (readExpressionPoint (*c));
-        else if (c->hasTagName ("LFO"))
-            n.pitchLfos.push_back (readPitchLfoElement (*c));
-        else if (c->hasTagName ("ExprLFO"))
-            n.exprLfos.push_back (readExprLfoElement (*c));
-        else if (c->hasTagName ("Chop"))
+        if (hasTag (c, "PP"))              ++pitch;
+        else if (hasTag (c, "PressP"))     ++pressure;
+        else if (hasTag (c, "SlideP"))     ++slide;
+        else if (hasTag (c, "PanP"))       ++pan;
+    }
+    n.pitchPoints.reserve (pitch);
+    n.pressurePoints.reserve (pressure);
+    n.slidePoints.reserve (slide);
+    n.panPoints.reserve (pan);
+
+    for (auto c = e.first_child(); c; c = c.next_sibling())
+    {
+        if (hasTag (c, "PP"))
+            n.pitchPoints.push_back (readCurvePointElement (c));
+        else if (hasTag (c, "PressP"))
+            n.pressurePoints.push_back (readExpressionPoint (c));
+        else if (hasTag (c, "SlideP"))
+            n.slidePoints.push_back (readExpressionPoint (c));
+        else if (hasTag (c, "PanP"))
+            n.panPoints.push_back (readExpressionPoint (c));
+        else if (hasTag (c, "LFO"))
+            n.pitchLfos.push_back (readPitchLfoElement (c));
+        else if (hasTag (c, "ExprLFO"))
+            n.exprLfos.push_back (readExprLfoElement (c));
+        else if (hasTag (c, "Chop"))
         {
             n.chopEnabled = true;
-            n.chop = readChopElement (*c);
+            n.chop = readChopElement (c);
         }
     }
 

@@ -76,15 +76,20 @@ bool isPlainValue (std::string_view value) noexcept
 
 bool isPlainXml (std::string_view text, int maxDepth)
 {
+    return findPlainXml (text, maxDepth).has_value();
+}
+
+std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
+{
     size_t pos = text.find_first_not_of (" \t\r\n");
     if (pos == npos)
-        return false;
+        return std::nullopt;
 
     if (text.compare (pos, 5, "<?xml") == 0)
     {
         const auto declarationEnd = text.find ("?>", pos);
         if (declarationEnd == npos)
-            return false;
+            return std::nullopt;
         pos = declarationEnd + 2;
     }
 
@@ -93,6 +98,7 @@ bool isPlainXml (std::string_view text, int maxDepth)
     // parser leaves it too. (Where the parser gives up on a damaged tag early, the count here
     // stays higher, which errs on the safe side.)
     int depth = 0;
+    size_t rootStart = 0;
 
     while (pos < text.size())
     {
@@ -102,7 +108,7 @@ bool isPlainXml (std::string_view text, int maxDepth)
         {
             const auto length = referenceLength (text, pos);
             if (length == 0)
-                return false;
+                return std::nullopt;
             pos += length;
             continue;
         }
@@ -120,25 +126,27 @@ bool isPlainXml (std::string_view text, int maxDepth)
             // The parser skips a closing tag up to its first '>', quotes or not.
             const auto tagEnd = text.find ('>', pos);
             if (tagEnd == npos || depth == 0)
-                return false;
+                return std::nullopt;
             pos = tagEnd + 1;
             if (--depth == 0)
-                return true;
+                return PlainXmlExtent { rootStart, pos };
             continue;
         }
 
         if (next == '!' || next == '?')
-            return false;
+            return std::nullopt;
 
+        if (depth == 0)
+            rootStart = pos;
         if (++depth > maxDepth)
-            return false;
+            return std::nullopt;
 
         // Inside the opening tag: a raw '<' or '&' is never written there, and quoted values
         // hold no '<', so skipping over them cannot hide the start of an element.
         for (++pos;;)
         {
             if (pos >= text.size())
-                return false;
+                return std::nullopt;
 
             const char t = text[pos];
 
@@ -146,21 +154,21 @@ bool isPlainXml (std::string_view text, int maxDepth)
             {
                 const auto close = text.find (t, pos + 1);
                 if (close == npos)
-                    return false;
+                    return std::nullopt;
                 if (! isPlainValue (text.substr (pos + 1, close - pos - 1)))
-                    return false;
+                    return std::nullopt;
                 pos = close + 1;
                 continue;
             }
 
             if (t == '<' || t == '&')
-                return false;
+                return std::nullopt;
 
             if (t == '/' && pos + 1 < text.size() && text[pos + 1] == '>')
             {
                 pos += 2;
                 if (--depth == 0)
-                    return true;
+                    return PlainXmlExtent { rootStart, pos };
                 break;
             }
 
@@ -172,5 +180,5 @@ bool isPlainXml (std::string_view text, int maxDepth)
     }
 
     // The text ended with elements still open, or held none.
-    return false;
+    return std::nullopt;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 // The framework's XML parser is lenient in ways that outside text can turn against it: it
@@ -15,3 +17,13 @@
 // no deeper than maxDepth. Only the text up to the end of the first (root) element is looked at,
 // as the parser reads no further. The check reads the text once, without recursion.
 bool isPlainXml (std::string_view text, int maxDepth);
+
+// Where the root element of plain XML lies: from its '<' to just past its end.
+struct PlainXmlExtent
+{
+    size_t rootStart = 0;
+    size_t rootEnd = 0;
+};
+
+// The same check, telling where the root element is when the text passes.
+std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth);

@@ -58,8 +58,8 @@ public:
     juce::StringArray getBuiltInSynthControlNames() const override { return {}; }
     std::unique_ptr<juce::XmlElement> saveHostedPluginState() const override { return std::make_unique<juce::XmlElement> ("HostedPlugin"); }
     void restoreHostedPluginState (const juce::XmlElement&) override {}
-    void writeBuiltInSynthState (juce::XmlElement&) const override {}
-    void restoreBuiltInSynthState (const juce::XmlElement&) override {}
+    void writeBuiltInSynthState (XmlStreamWriter&) const override {}
+    void restoreBuiltInSynthState (pugi::xml_node) override {}
 };
 
 std::unique_ptr<SoundBackend> createInstalledSoundBackend()
@@ -194,16 +194,15 @@ void KestreluneAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void KestreluneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = SavedState::createStateXml (*this))
-        copyXmlToBinary (*xml, destData);
+    SavedState::writeStateBlock (*this, destData);
 }
 
 void KestreluneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not our state (wrong root, damaged block) is left alone.
     if (sizeInBytes > 0)
-        if (auto xml = SavedState::parseStateBlock (data, (size_t) sizeInBytes))
-            SavedState::restoreStateXml (*this, *xml);
+        if (auto state = SavedState::parseStateBlock (data, (size_t) sizeInBytes))
+            SavedState::restoreState (*this, *state);
 }
 
 bool KestreluneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -5,6 +5,7 @@
 #include "engine/PlainXml.h"
 #include "engine/Processor.h"
 #include "engine/ViewStateTable.h"
+#include "engine/XmlStreamWriter.h"
 
 #include <cstring>
 #include <limits>
@@ -18,37 +19,40 @@ namespace
 
     // Every restored value is checked against what its readers can take: an index into a table
     // stays inside the table, a size stays positive and sane.
-    std::unique_ptr<juce::XmlElement> createParamMappings (KestreluneAudioProcessor& p)
+    void writeParamMappings (XmlStreamWriter& w, KestreluneAudioProcessor& p)
     {
-        auto mappings = std::make_unique<juce::XmlElement> ("ParamMappings");
+        w.startElement ("ParamMappings");
         for (int i = 0; i < KestreluneAudioProcessor::numParameterSlots; ++i)
         {
             auto* slot = p.parameterSlots[(size_t) i];
             if (slot == nullptr || ! slot->isMapped())
                 continue;
-            auto* e = mappings->createNewChildElement ("Slot");
-            e->setAttribute ("index", i);
-            e->setAttribute ("hostedParam", slot->hostedParamIndex.load());
-            e->setAttribute ("name", slot->getHostedParameterName());
-            e->setAttribute ("value", (double) slot->get());
+            w.startElement ("Slot");
+            w.attribute ("index", i);
+            w.attribute ("hostedParam", slot->hostedParamIndex.load());
+            w.attribute ("name", slot->getHostedParameterName());
+            w.attribute ("value", (double) slot->get());
+            w.endElement();
         }
-        return mappings;
+        w.endElement();
     }
 
-    void restoreParamMappings (KestreluneAudioProcessor& p, const juce::XmlElement& mappings)
+    void restoreParamMappings (KestreluneAudioProcessor& p, pugi::xml_node mappings)
     {
-        for (auto* e : mappings.getChildIterator())
+        // Every child counts, whatever its tag, as it always has.
+        for (auto e = mappings.first_child(); e; e = e.next_sibling())
         {
-            const auto index = readInt (*e, "index", -1);
-            const auto hostedParam = readInt (*e, "hostedParam", -1);
+            const auto index = readInt (e, "index", -1);
+            const auto hostedParam = readInt (e, "hostedParam", -1);
             if (index < 0 || index >= KestreluneAudioProcessor::numParameterSlots || hostedParam < 0)
                 continue;
             auto* slot = p.parameterSlots[(size_t) index];
             if (slot == nullptr)
                 continue;
 
-            slot->mapTo (hostedParam, e->getStringAttribute ("name"));
-            const auto value = (float) readClamped (*e, "value", 0.0, 0.0, 1.0);
+            const auto* name = XmlValues::find (e, "name");
+            slot->mapTo (hostedParam, XmlValues::toString (name != nullptr ? name : ""));
+            const auto value = (float) readClamped (e, "value", 0.0, 0.0, 1.0);
             // The host and the slot's listeners learn the value; the target is not driven.
             auto callback = std::move (slot->onValueChanged);
             slot->onValueChanged = nullptr;
@@ -57,109 +61,137 @@ namespace
         }
     }
 
+    // The hosted plug-in's state is a tree of the hosting side's own making.
+    void writeHostedPlugin (XmlStreamWriter& w, KestreluneAudioProcessor& p)
+    {
+        if (auto hosted = p.getSoundBackend().saveHostedPluginState())
+            w.element (*hosted);
+    }
+
+    void restoreHostedPlugin (KestreluneAudioProcessor& p, const juce::XmlElement& hosted)
+    {
+        p.getSoundBackend().restoreHostedPluginState (hosted);
+    }
+
+    // Somewhat more than the text usually takes: a point with handles takes about 130 bytes.
+    size_t expectedBlockSize (const NoteSnapshot& snapshot)
+    {
+        size_t points = 0;
+        for (const auto& note : snapshot.notes)
+            points += note->pitchPoints.size() + note->pressurePoints.size() + note->slidePoints.size()
+                      + note->panPoints.size();
+        return 64 * 1024 + snapshot.notes.size() * 256 + points * 144;
+    }
+
+    bool isOurRoot (const char* tag) noexcept
+    {
+        // Exactly: the framework's tag test would ignore letter case.
+        return std::strcmp (tag, rootTag) == 0 || std::strcmp (tag, legacyRootTag) == 0;
+    }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> createStateXml (KestreluneAudioProcessor& p)
+void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destination)
 {
-    auto root = std::make_unique<juce::XmlElement> (rootTag);
-    root->setAttribute ("version", versionText);
+    // The store's current snapshot is shared, not copied.
+    const auto snapshot = p.noteStore.snapshot();
 
-    root->addChildElement (p.getSoundBackend().saveHostedPluginState().release());
-    root->addChildElement (createParamMappings (p).release());
+    XmlStreamWriter w (destination, expectedBlockSize (*snapshot));
+    w.startElement (rootTag);
+    w.attribute ("version", versionText);
 
-    auto notes = std::make_unique<juce::XmlElement> ("Notes");
-    // Prepended from the last note back: appending walks the whole child list each time,
-    // which costs seconds for a large document.
-    const auto list = p.noteStore.getNotes();
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        notes->prependChildElement (createNoteElement (*it).release());
-    root->addChildElement (notes.release());
-
+    // Every attribute of the root comes before its first child in the text: the root's values
+    // first, in the order files have always had them, then the elements.
     const auto view = p.getViewState();
-    ViewStateTable::write (*root, view, ViewStateTable::Group::editorSize);
-    root->setAttribute ("loopStartBar", p.loopStartBar.load());
-    ViewStateTable::write (*root, view, ViewStateTable::Group::loopEnd);
-    root->setAttribute ("loopCount", p.loopCount.load());
-    writeBool (*root, "outputEnabled", p.outputEnabled.load());
-    writeBool (*root, "midiOutputEnabled", p.midiOutputEnabled.load());
-    writeBool (*root, "internalAudioEnabled", p.internalAudioEnabled.load());
-    root->setAttribute ("mpePitchBendRange", p.mpePitchBendRange.load());
-    root->setAttribute ("playbackMode", p.playbackMode.load());
-    root->setAttribute ("triggerNote", p.triggerNote.load());
+    ViewStateTable::write (w, view, ViewStateTable::Group::editorSize);
+    w.attribute ("loopStartBar", p.loopStartBar.load());
+    ViewStateTable::write (w, view, ViewStateTable::Group::loopEnd);
+    w.attribute ("loopCount", p.loopCount.load());
+    writeBool (w, "outputEnabled", p.outputEnabled.load());
+    writeBool (w, "midiOutputEnabled", p.midiOutputEnabled.load());
+    writeBool (w, "internalAudioEnabled", p.internalAudioEnabled.load());
+    w.attribute ("mpePitchBendRange", p.mpePitchBendRange.load());
+    w.attribute ("playbackMode", p.playbackMode.load());
+    w.attribute ("triggerNote", p.triggerNote.load());
+    ViewStateTable::write (w, view, ViewStateTable::Group::view);
+    p.getSoundBackend().writeBuiltInSynthState (w);
+    ViewStateTable::write (w, view, ViewStateTable::Group::tools);
+
+    writeHostedPlugin (w, p);
+    writeParamMappings (w, p);
+
+    w.startElement ("Notes");
+    for (const auto& note : snapshot->notes)
+        writeNoteElement (w, *note);
+    w.endElement();
 
     if (auto theme = p.getThemeSnapshot())
-        root->addChildElement (theme.release());
+        w.element (*theme);
 
-    ViewStateTable::write (*root, view, ViewStateTable::Group::view);
-    p.getSoundBackend().writeBuiltInSynthState (*root);
-    ViewStateTable::write (*root, view, ViewStateTable::Group::tools);
-
-    const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
-    if (! p.savedDesigns.empty())
     {
-        auto* designs = root->createNewChildElement ("SavedDesigns");
-        for (const auto& d : p.savedDesigns)
+        const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
+        if (! p.savedDesigns.empty())
         {
-            auto* e = designs->createNewChildElement ("Design");
-            e->setAttribute ("name", d.name);
-            writeColour (*e, "colA", d.colourA);
-            writeColour (*e, "colB", d.colourB);
-            writeBool (*e, "grad", d.gradient);
+            w.startElement ("SavedDesigns");
+            for (const auto& d : p.savedDesigns)
+            {
+                w.startElement ("Design");
+                w.attribute ("name", d.name);
+                writeColour (w, "colA", d.colourA);
+                writeColour (w, "colB", d.colourB);
+                writeBool (w, "grad", d.gradient);
+                w.endElement();
+            }
+            w.endElement();
         }
     }
-    return root;
+
+    w.endElement();
+    w.finish();
 }
 
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, size_t sizeInBytes)
+std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
+    auto xml = ParsedXmlBlock::parse (data, sizeInBytes, maxNestingDepth);
+    if (xml == nullptr || ! isOurRoot (xml->root().name()))
         return {};
 
-    // The framework parses whatever part of a cut-short block is there, and its lenient parser
-    // turns half a root element into an element with every value missing, which would reset the
-    // whole state to defaults. A block must hold all the text its header announces.
-    const auto announced = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if ((juce::int64) announced > (juce::int64) sizeInBytes - 8)
-        return {};
+    std::unique_ptr<ParsedState> state (new ParsedState());
+    const auto root = xml->root();
 
-    // The framework's UTF-8 reading trusts every lead byte, so damaged text would make the XML
-    // parser step past the end of its buffer. Such a block is damaged like any other.
-    const auto* text = static_cast<const char*> (data) + 8;
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) announced))
-        return {};
+    // The hosted plug-in's state and the theme go to readers that take the framework's trees;
+    // they are read from the block's own text by the framework's parser, as they always were.
+    if (auto hosted = XmlValues::child (root, "HostedPlugin"))
+        state->hostedPlugin = xml->frameworkTree (data, hosted);
+    if (auto theme = XmlValues::child (root, "Theme"); theme && std::strcmp (theme.name(), "Theme") == 0)
+        state->theme = xml->frameworkTree (data, theme);
 
-    // What the framework's parser would make of anything but plain, shallow XML (endless loops,
-    // a stack overflow on deep nesting, markup out of entities) is kept from it altogether.
-    if (! isPlainXml (std::string_view (text, ::strnlen (text, announced)), maxNestingDepth))
-        return {};
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) sizeInBytes);
-
-    // The tag must match exactly: the framework's hasTagName ignores case.
-    if (xml == nullptr || ! (xml->getTagName() == rootTag || xml->getTagName() == legacyRootTag))
-        return {};
-
-    return xml;
+    state->xml = std::move (xml);
+    return state;
 }
 
-bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
+bool restoreState (KestreluneAudioProcessor& p, const ParsedState& state)
 {
-    // The tag must match exactly: the framework's hasTagName ignores case.
-    if (! (root.getTagName() == rootTag || root.getTagName() == legacyRootTag))
+    const auto root = state.root();
+    if (! isOurRoot (root.name()))
         return false;
 
-    if (auto* hosted = root.getChildByName ("HostedPlugin"))
-        p.getSoundBackend().restoreHostedPluginState (*hosted);
+    if (state.hostedPlugin != nullptr)
+        restoreHostedPlugin (p, *state.hostedPlugin);
 
-    if (auto* mappings = root.getChildByName ("ParamMappings"))
-        restoreParamMappings (p, *mappings);
+    if (auto mappings = XmlValues::child (root, "ParamMappings"))
+        restoreParamMappings (p, mappings);
     p.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 
-    if (auto* notes = root.getChildByName ("Notes"))
+    if (auto notes = XmlValues::child (root, "Notes"))
     {
+        // Every child counts as a note, whatever its tag, as it always has.
         NoteList loaded;
-        for (auto* e : notes->getChildIterator())
-            loaded.push_back (readNoteElement (*e));
+        size_t count = 0;
+        for (auto e = notes.first_child(); e; e = e.next_sibling())
+            ++count;
+        loaded.reserve (count);
+        for (auto e = notes.first_child(); e; e = e.next_sibling())
+            loaded.push_back (readNoteElement (e));
         p.noteStore.replaceAll (std::move (loaded));
     }
 
@@ -174,9 +206,9 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
     p.triggerNote = readClampedInt (root, "triggerNote", -1, -1, 127);
 
     // The theme is the message thread's: the editor applies the document's theme from here.
-    if (auto* theme = root.getChildByName ("Theme"); theme != nullptr && theme->getTagName() == "Theme")
+    if (state.theme != nullptr)
     {
-        p.setThemeSnapshot (std::make_unique<juce::XmlElement> (*theme));
+        p.setThemeSnapshot (std::make_unique<juce::XmlElement> (*state.theme));
         p.themeRestorePending = true;
         if (DocumentTheme::onThemeThread())
             p.applyRestoredTheme();
@@ -184,25 +216,26 @@ bool restoreStateXml (KestreluneAudioProcessor& p, const juce::XmlElement& root)
 
     {
         // The edit mode is the session's own, not the document's.
-        auto state = p.getViewState();
-        ViewStateTable::read (root, state);
-        p.setViewState (state);
+        auto view = p.getViewState();
+        ViewStateTable::read (root, view);
+        p.setViewState (view);
     }
 
-    if (root.hasAttribute ("bisWave"))
+    if (XmlValues::find (root, "bisWave") != nullptr)
         p.getSoundBackend().restoreBuiltInSynthState (root);
 
-    if (auto* designs = root.getChildByName ("SavedDesigns"))
+    if (auto designs = XmlValues::child (root, "SavedDesigns"))
     {
         const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
         p.savedDesigns.clear();
-        for (auto* e : designs->getChildIterator())
+        for (auto e = designs.first_child(); e; e = e.next_sibling())
         {
             SavedDesign d;
-            d.name = e->getStringAttribute ("name", "Design");
-            d.colourA = readColour (*e, "colA", 0xff22c55eu);
-            d.colourB = readColour (*e, "colB", 0xff16a34au);
-            d.gradient = readBool (*e, "grad", false);
+            const auto* name = XmlValues::find (e, "name");
+            d.name = name != nullptr ? XmlValues::toString (name) : juce::String ("Design");
+            d.colourA = readColour (e, "colA", 0xff22c55eu);
+            d.colourB = readColour (e, "colB", 0xff16a34au);
+            d.gradient = readBool (e, "grad", false);
             p.savedDesigns.push_back (d);
         }
     }

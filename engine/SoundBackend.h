@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include <pugixml.hpp>
+
+class XmlStreamWriter;
+
 // Where a block's MIDI is sounded: the hosted plug-in when one is loaded, else the chosen
 // built-in engine, else nothing.
 enum class SoundEngine
@@ -53,6 +57,6 @@ public:
     // the built-in synth's settings as attributes of the state's root.
     virtual std::unique_ptr<juce::XmlElement> saveHostedPluginState() const = 0;
     virtual void restoreHostedPluginState (const juce::XmlElement& element) = 0;
-    virtual void writeBuiltInSynthState (juce::XmlElement& root) const = 0;
-    virtual void restoreBuiltInSynthState (const juce::XmlElement& root) = 0;
+    virtual void writeBuiltInSynthState (XmlStreamWriter& root) const = 0;
+    virtual void restoreBuiltInSynthState (pugi::xml_node root) = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/ViewStateTable.h"
 
 #include "engine/NoteXml.h"
+#include "engine/XmlStreamWriter.h"
 
 #include <variant>
 
@@ -74,7 +75,7 @@ template <typename... Ts>
 Overloaded (Ts...) -> Overloaded<Ts...>;
 } // namespace
 
-void write (juce::XmlElement& root, const ViewState& constState, Group group)
+void write (XmlStreamWriter& root, const ViewState& constState, Group group)
 {
     auto& state = const_cast<ViewState&> (constState); // the accessors only read here
     for (const auto& field : fields)
@@ -82,16 +83,16 @@ void write (juce::XmlElement& root, const ViewState& constState, Group group)
         if (field.group != group)
             continue;
         std::visit (Overloaded {
-            [&] (double& (*member) (ViewState&)) { root.setAttribute (field.attribute, member (state)); },
-            [&] (float& (*member) (ViewState&)) { root.setAttribute (field.attribute, (double) member (state)); },
-            [&] (int& (*member) (ViewState&)) { root.setAttribute (field.attribute, member (state)); },
+            [&] (double& (*member) (ViewState&)) { root.attribute (field.attribute, member (state)); },
+            [&] (float& (*member) (ViewState&)) { root.attribute (field.attribute, (double) member (state)); },
+            [&] (int& (*member) (ViewState&)) { root.attribute (field.attribute, member (state)); },
             [&] (bool& (*member) (ViewState&)) { NoteXml::writeBool (root, field.attribute, member (state)); },
             [&] (uint32_t& (*member) (ViewState&)) { NoteXml::writeColour (root, field.attribute, member (state)); },
         }, field.member);
     }
 }
 
-void read (const juce::XmlElement& root, ViewState& state)
+void read (pugi::xml_node root, ViewState& state)
 {
     using namespace NoteXml;
     for (const auto& field : fields)

@@ -2,7 +2,9 @@
 
 #include "engine/ViewState.h"
 
-#include <juce_core/juce_core.h>
+#include <pugixml.hpp>
+
+class XmlStreamWriter;
 
 // The view state's attributes in the saved state: one table of attribute, member, the value a
 // missing or unreadable attribute takes, and the range a read value is held to.
@@ -18,8 +20,8 @@ enum class Group
     tools
 };
 
-void write (juce::XmlElement& root, const ViewState& state, Group group);
+void write (XmlStreamWriter& root, const ViewState& state, Group group);
 
 // Attributes that are missing or not finite take their default; the rest are clamped.
-void read (const juce::XmlElement& root, ViewState& state);
+void read (pugi::xml_node root, ViewState& state);
 } // namespace ViewStateTable

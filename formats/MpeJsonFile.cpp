@@ -1,10 +1,16 @@
 #include "formats/MpeJsonFile.h"
+#include "engine/Utf8.h"
+#include "formats/JsonDocument.h"
+#include "formats/JsonStreamWriter.h"
 #include "platform/AtomicFileWrite.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -52,10 +58,10 @@ bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Skips a number token starting at p (sign already consumed) and checks the digit runs that
 // the framework's number readers accumulate without overflow checks.
-bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
+bool skipNumberToken (const char*& p, const char* end, bool checkIntegerPart) noexcept
 {
     int integerDigits = 0;
-    while (isDigit (*p))
+    while (p < end && isDigit (*p))
     {
         ++integerDigits;
         ++p;
@@ -64,21 +70,21 @@ bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
     if (checkIntegerPart && integerDigits > maxIntegerDigits)
         return false;
 
-    if (*p == '.')
-        for (++p; isDigit (*p); ++p) {}
+    if (p < end && *p == '.')
+        for (++p; p < end && isDigit (*p); ++p) {}
 
-    if (*p == 'e' || *p == 'E')
+    if (p < end && (*p == 'e' || *p == 'E'))
     {
         ++p;
-        if (*p == '+' || *p == '-')
+        if (p < end && (*p == '+' || *p == '-'))
             ++p;
 
         // Leading zeros of an exponent are skipped by the reader and cannot overflow it.
-        while (*p == '0')
+        while (p < end && *p == '0')
             ++p;
 
         int exponentDigits = 0;
-        for (; isDigit (*p); ++p)
+        for (; p < end && isDigit (*p); ++p)
             ++exponentDigits;
 
         if (exponentDigits > maxExponentDigits)
@@ -91,21 +97,22 @@ bool skipNumberToken (const char*& p, bool checkIntegerPart) noexcept
 // The framework's JSON parser recurses once per nesting level and has no depth limit, so a
 // file of a million "[" would exhaust the stack; it also reads numbers as described above.
 // Both are checked on the raw text before the parser sees it.
-juce::Result checkJsonShape (const char* text)
+juce::Result checkJsonShape (std::string_view text)
 {
     int depth = 0;
+    const auto* end = text.data() + text.size();
 
-    for (auto* p = text; *p != 0;)
+    for (auto* p = text.data(); p < end;)
     {
         const char c = *p;
 
         if (c == '"' || c == '\'')
         {
-            for (++p; *p != 0 && *p != c; ++p)
-                if (*p == '\\' && p[1] != 0)
+            for (++p; p < end && *p != c; ++p)
+                if (*p == '\\' && p + 1 < end)
                     ++p;
 
-            if (*p != 0)
+            if (p < end)
                 ++p;
             continue;
         }
@@ -122,9 +129,9 @@ juce::Result checkJsonShape (const char* text)
         else if (c == '-' || isDigit (c))
         {
             if (c == '-')
-                for (++p; *p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'; ++p) {}
+                for (++p; p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'); ++p) {}
 
-            if (! skipNumberToken (p, true))
+            if (! skipNumberToken (p, end, true))
                 return juce::Result::fail ("The file holds a number that is out of range");
             continue;
         }
@@ -138,11 +145,12 @@ juce::Result checkJsonShape (const char* text)
 // True when a numeric string can be handed to the framework's number reader.
 bool isSafeNumberText (const juce::String& text)
 {
+    const auto* end = text.toRawUTF8() + text.getNumBytesAsUTF8();
     for (auto* p = text.toRawUTF8(); *p != 0;)
     {
         if (isDigit (*p) || *p == '.')
         {
-            if (! skipNumberToken (p, false))
+            if (! skipNumberToken (p, end, false))
                 return false;
             continue;
         }
@@ -151,21 +159,29 @@ bool isSafeNumberText (const juce::String& text)
     return true;
 }
 
+using Json = JsonDocument::Value;
+
+juce::String toString (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 // A JSON value as a finite double, by the JSON library's conversions (a string that is not a
-// number reads as 0). Missing values, containers and non-finite numbers give false.
-bool readFinite (const juce::var& v, double& out)
+// number reads as 0). Missing values, null and non-finite numbers give false; arrays and
+// objects read as 0.
+bool readFinite (Json v, double& out)
 {
     double d = 0.0;
 
-    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
-        d = static_cast<double> (v);
-    else if (v.isString())
-        d = isSafeNumberText (v.toString()) ? v.toString().getDoubleValue()
-                                            : std::numeric_limits<double>::quiet_NaN();
-    else if (v.isVoid() || v.isUndefined())
+    if (v.isNumeric())
+        d = v.toDouble();
+    else if (v.kind() == JsonDocument::Kind::string)
+    {
+        const auto text = toString (v.text());
+        d = isSafeNumberText (text) ? text.getDoubleValue() : std::numeric_limits<double>::quiet_NaN();
+    }
+    else if (v.kind() == JsonDocument::Kind::none)
         return false;
-    else
-        d = 0.0; // arrays and objects convert to 0, as the library does
 
     if (! std::isfinite (d))
         return false;
@@ -174,36 +190,32 @@ bool readFinite (const juce::var& v, double& out)
     return true;
 }
 
-double readNumber (const juce::var& object, const juce::Identifier& key, double fallback,
-                   double lowest, double highest)
+double readNumber (Json v, double fallback, double lowest, double highest)
 {
     double d = 0.0;
-    if (! readFinite (object.getProperty (key, juce::var()), d))
+    if (! readFinite (v, d))
         return fallback;
     return juce::jlimit (lowest, highest, d);
 }
 
 // Integers keep the library's rule that a fractional number loses its fraction.
-int readInteger (const juce::var& object, const juce::Identifier& key, int fallback,
-                 int lowest, int highest)
+int readInteger (Json v, int fallback, int lowest, int highest)
 {
     double d = 0.0;
-    if (! readFinite (object.getProperty (key, juce::var()), d))
+    if (! readFinite (v, d))
         return fallback;
     return static_cast<int> (std::trunc (juce::jlimit ((double) lowest, (double) highest, d)));
 }
 
-bool readBool (const juce::var& object, const juce::Identifier& key, bool fallback)
+bool readBool (Json v, bool fallback)
 {
-    const auto v = object.getProperty (key, juce::var());
-
-    if (v.isVoid() || v.isUndefined())
+    if (v.kind() == JsonDocument::Kind::none)
         return fallback;
-    if (v.isBool())
-        return static_cast<bool> (v);
-    if (v.isString())
+    if (v.kind() == JsonDocument::Kind::boolean)
+        return v.toBool();
+    if (v.kind() == JsonDocument::Kind::string)
     {
-        const auto s = v.toString().trim();
+        const auto s = toString (v.text()).trim();
         if (s.equalsIgnoreCase ("true") || s.equalsIgnoreCase ("yes"))
             return true;
     }
@@ -212,60 +224,73 @@ bool readBool (const juce::var& object, const juce::Identifier& key, bool fallba
     return readFinite (v, d) && d != 0.0;
 }
 
-// The framework counts arrays as objects too; a JSON object is one with properties.
-bool isJsonObject (const juce::var& v)
+// The members of one object that a reader wants, found in one pass over its members (a later
+// member of the same name wins, as with the framework's reader).
+template <size_t count>
+struct Members
 {
-    return v.getDynamicObject() != nullptr;
-}
+    Members (Json object, const std::array<std::string_view, count>& names) : missing (object.none())
+    {
+        object.forEachMember ([&] (std::string_view name, Json value)
+        {
+            for (size_t i = 0; i < count; ++i)
+                if (name == names[i])
+                    values[i] = value;
+        });
+    }
 
-bool hasProperty (const juce::var& object, const juce::Identifier& key)
-{
-    if (auto* o = object.getDynamicObject())
-        return o->hasProperty (key);
-    return false;
-}
+    Json missing;
+    std::array<std::optional<Json>, count> values;
+
+    Json operator[] (size_t i) const noexcept { return values[i] ? *values[i] : missing; }
+};
 
 // How one kind of curve point is stored: the keys of its time and value, and the ranges its
 // values are kept within.
 struct PointFormat
 {
-    const juce::Identifier& timeKey;
-    const juce::Identifier& valueKey;
+    std::string_view timeKey;
+    std::string_view valueKey;
     double valueLow, valueHigh, handleYLimit;
 };
 
-const PointFormat pitchFormat { keyTime, keyPitchOffset, -MpeJsonLimits::maxPitchOffset,
+const PointFormat pitchFormat { "time", "pitchOffset", -MpeJsonLimits::maxPitchOffset,
                                 MpeJsonLimits::maxPitchOffset, MpeJsonLimits::maxPitchOffset };
-const PointFormat expressionFormat { keyT, keyV, 0.0, 1.0, 1.0 };
+const PointFormat expressionFormat { "t", "v", 0.0, 1.0, 1.0 };
 
-PitchPoint readPoint (const juce::var& p, const PointFormat& format)
+PitchPoint readPoint (Json p, const PointFormat& format)
 {
+    const Members<7> m (p, { format.timeKey, format.valueKey, "handleInX", "handleInY", "handleOutX",
+                             "handleOutY", "handlesBroken" });
     PitchPoint point;
-    point.time = readNumber (p, format.timeKey, 0.0, 0.0, 1.0);
-    point.value = readNumber (p, format.valueKey, 0.0, format.valueLow, format.valueHigh);
+    point.time = readNumber (m[0], 0.0, 0.0, 1.0);
+    point.value = readNumber (m[1], 0.0, format.valueLow, format.valueHigh);
 
     // Handle keys are shared by pitch points and (when present) expression points. A handle's
     // time offset never usefully exceeds the note's length, its height never the curve's range.
-    point.handleInX = readNumber (p, keyHandleInX, 0.0, -1.0, 1.0);
-    point.handleInY = readNumber (p, keyHandleInY, 0.0, -format.handleYLimit, format.handleYLimit);
-    point.handleOutX = readNumber (p, keyHandleOutX, 0.0, -1.0, 1.0);
-    point.handleOutY = readNumber (p, keyHandleOutY, 0.0, -format.handleYLimit, format.handleYLimit);
-    point.handlesBroken = readBool (p, keyHandlesBroken, false);
+    point.handleInX = readNumber (m[2], 0.0, -1.0, 1.0);
+    point.handleInY = readNumber (m[3], 0.0, -format.handleYLimit, format.handleYLimit);
+    point.handleOutX = readNumber (m[4], 0.0, -1.0, 1.0);
+    point.handleOutY = readNumber (m[5], 0.0, -format.handleYLimit, format.handleYLimit);
+    point.handlesBroken = readBool (m[6], false);
     return point;
 }
 
-void readPointArray (const juce::var& noteObject, const juce::Identifier& key, PointList& out,
-                     bool* truncated, const PointFormat& format)
+void readPointArray (Json list, PointList& out, bool* truncated, const PointFormat& format)
 {
-    const auto list = noteObject.getProperty (key, juce::var());
-    auto* array = list.getArray();
-    if (array == nullptr)
+    if (! list.isArray())
         return;
 
+    size_t objects = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        objects += list.at (i).isObject() ? 1 : 0;
+    out.reserve (std::min (objects, MpeJsonLimits::maxPointsPerCurve));
+
     size_t taken = 0;
-    for (const auto& element : *array)
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        if (! isJsonObject (element))
+        const auto element = list.at (i);
+        if (! element.isObject())
             continue;
 
         if (taken == MpeJsonLimits::maxPointsPerCurve)
@@ -278,6 +303,32 @@ void readPointArray (const juce::var& noteObject, const juce::Identifier& key, P
         out.push_back (readPoint (element, format));
         ++taken;
     }
+}
+
+NoteData readNote (Json noteObject, bool* truncated)
+{
+    using namespace MpeJsonLimits;
+
+    const Members<13> m (noteObject, { "noteNumber", "startBeat", "lengthBeats", "velocity", "releaseVelocity",
+                                       "ghosted", "pitchPoints", "pressurePoints", "slidePoints", "panPoints",
+                                       "prEd", "slEd", "paEd" });
+    NoteData note;
+    note.noteNumber = readInteger (m[0], 0, 0, 127);
+    note.startBeat = readNumber (m[1], 0.0, 0.0, maxBeat);
+    note.lengthBeats = readNumber (m[2], 0.0, 0.0, maxBeat);
+    note.velocity = readInteger (m[3], note.velocity, 1, 127);
+    note.releaseVelocity = readInteger (m[4], note.releaseVelocity, 0, 127);
+    note.ghosted = readBool (m[5], false);
+
+    readPointArray (m[6], note.pitchPoints, truncated, pitchFormat);
+    readPointArray (m[7], note.pressurePoints, truncated, expressionFormat);
+    readPointArray (m[8], note.slidePoints, truncated, expressionFormat);
+    readPointArray (m[9], note.panPoints, truncated, expressionFormat);
+
+    note.pressureEdited = readBool (m[10], false);
+    note.slideEdited = readBool (m[11], false);
+    note.panEdited = readBool (m[12], false);
+    return note;
 }
 
 void addHandleProperties (juce::DynamicObject& o, const PitchPoint& point)
@@ -297,7 +348,99 @@ juce::var pointArray (const PointList& points, juce::var (*convert) (const Pitch
         array.add (convert (p));
     return array;
 }
+
+// The streaming forms of the same members, in the same order.
+void writeHandles (JsonStreamWriter& w, const PitchPoint& point)
+{
+    w.member ("handleInX", point.handleInX);
+    w.member ("handleInY", point.handleInY);
+    w.member ("handleOutX", point.handleOutX);
+    w.member ("handleOutY", point.handleOutY);
+    w.member ("handlesBroken", point.handlesBroken);
+}
+
+void writePitchPoint (JsonStreamWriter& w, const PitchPoint& point)
+{
+    w.beginObject();
+    w.member ("time", point.time);
+    w.member ("pitchOffset", point.value);
+    writeHandles (w, point);
+    w.endObject();
+}
+
+void writeExpressionPoint (JsonStreamWriter& w, const PitchPoint& point)
+{
+    w.beginObject();
+    w.member ("t", point.time);
+    w.member ("v", point.value);
+    if (point.hasHandles() || point.handlesBroken)
+        writeHandles (w, point);
+    w.endObject();
+}
+
+void writePoints (JsonStreamWriter& w, std::string_view name, const PointList& points,
+                  void (*writePoint) (JsonStreamWriter&, const PitchPoint&))
+{
+    w.key (name);
+    w.beginArray();
+    for (const auto& p : points)
+        writePoint (w, p);
+    w.endArray();
+}
+
+void writeNote (JsonStreamWriter& w, const NoteData& note)
+{
+    w.beginObject();
+    w.member ("noteNumber", (int) note.noteNumber);
+    w.member ("startBeat", note.startBeat);
+    w.member ("lengthBeats", note.lengthBeats);
+    w.member ("velocity", (int) note.velocity);
+    w.member ("releaseVelocity", (int) note.releaseVelocity);
+    if (note.ghosted)
+        w.member ("ghosted", true);
+
+    writePoints (w, "pitchPoints", note.pitchPoints, writePitchPoint);
+    if (! note.pressurePoints.empty())
+        writePoints (w, "pressurePoints", note.pressurePoints, writeExpressionPoint);
+    if (! note.slidePoints.empty())
+        writePoints (w, "slidePoints", note.slidePoints, writeExpressionPoint);
+    if (! note.panPoints.empty())
+        writePoints (w, "panPoints", note.panPoints, writeExpressionPoint);
+
+    if (note.pressureEdited)
+        w.member ("prEd", true);
+    if (note.slideEdited)
+        w.member ("slEd", true);
+    if (note.panEdited)
+        w.member ("paEd", true);
+    w.endObject();
+}
+
 } // namespace
+
+std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
+{
+    size_t points = 0;
+    for (const auto& n : notes)
+        points += n.pitchPoints.size() + n.pressurePoints.size() + n.slidePoints.size() + n.panPoints.size();
+
+    std::string text;
+    text.reserve (256 + notes.size() * 160 + points * 200);
+    JsonStreamWriter w (text);
+    w.beginObject();
+    w.member ("format", juce::String (formatName));
+    w.member ("version", formatVersion);
+    w.member ("loopEndBeat", loop.loopEndBeat);
+    w.member ("loopEndManual", loop.loopEndManual);
+    w.member ("loopCount", loop.loopCount);
+    w.key ("notes");
+    w.beginArray();
+    for (const auto& note : notes)
+        writeNote (w, note);
+    w.endArray();
+    w.endObject();
+    return text;
+}
 
 // --- Writing -------------------------------------------------------------------------------
 
@@ -380,17 +523,18 @@ juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& lo
 
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop)
 {
-    return juce::JSON::toString (notesToMpeJsonObject (notes, loop), true);
+    const auto text = notesToMpeJsonText (notes, loop);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, const MpeLoopSettings& loop)
 {
-    const auto text = notesToMpeJson (notes, loop);
+    const auto text = notesToMpeJsonText (notes, loop);
     const auto failure = juce::Result::fail ("Couldn't write " + target.getFullPathName());
 
     const bool written = replaceFileAtomically (target, [&text] (juce::OutputStream& out)
     {
-        return out.writeText (text, false, false, "\r\n");
+        return out.write (text.data(), text.size());
     });
 
     return written ? juce::Result::ok() : failure;
@@ -408,69 +552,46 @@ juce::File withMpeExtension (const juce::File& file)
 
 // --- Reading -------------------------------------------------------------------------------
 
-void readExpressionPoints (const juce::var& noteObject, const juce::Identifier& key,
-                           PointList& out, bool* truncated)
+namespace
 {
-    readPointArray (noteObject, key, out, truncated, expressionFormat);
-}
-
-NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated)
-{
-    using namespace MpeJsonLimits;
-
-    NoteData note;
-    note.noteNumber = readInteger (noteObject, keyNoteNumber, 0, 0, 127);
-    note.startBeat = readNumber (noteObject, keyStartBeat, 0.0, 0.0, maxBeat);
-    note.lengthBeats = readNumber (noteObject, keyLengthBeats, 0.0, 0.0, maxBeat);
-    note.velocity = readInteger (noteObject, keyVelocity, note.velocity, 1, 127);
-    note.releaseVelocity = readInteger (noteObject, keyReleaseVelocity, note.releaseVelocity, 0, 127);
-    note.ghosted = readBool (noteObject, keyGhosted, false);
-
-    readPointArray (noteObject, keyPitchPoints, note.pitchPoints, truncated, pitchFormat);
-
-    readExpressionPoints (noteObject, keyPressurePoints, note.pressurePoints, truncated);
-    readExpressionPoints (noteObject, keySlidePoints, note.slidePoints, truncated);
-    readExpressionPoints (noteObject, keyPanPoints, note.panPoints, truncated);
-
-    note.pressureEdited = readBool (noteObject, keyPressureEdited, false);
-    note.slideEdited = readBool (noteObject, keySlideEdited, false);
-    note.panEdited = readBool (noteObject, keyPanEdited, false);
-    return note;
-}
-
-MpeJsonReadResult parseMpeJson (const juce::String& text)
+// The text holds no zero byte.
+MpeJsonReadResult parseMpeJsonText (std::string_view text)
 {
     MpeJsonReadResult result;
 
-    const auto shape = checkJsonShape (text.toRawUTF8());
+    const auto shape = checkJsonShape (text);
     if (shape.failed())
     {
         result.error = shape.getErrorMessage();
         return result;
     }
 
-    juce::var root;
-    const auto parsed = juce::JSON::parse (text, root);
-    if (parsed.failed())
+    juce::String error;
+    const auto document = JsonDocument::parse (text, MpeJsonLimits::maxNesting, error);
+    if (error.isNotEmpty())
     {
-        result.error = "The file is not valid JSON: " + parsed.getErrorMessage();
+        result.error = "The file is not valid JSON: " + error;
         return result;
     }
 
-    if (! hasProperty (root, keyNotes) || ! root[keyNotes].isArray())
+    const auto root = document.root();
+    const Members<4> m (root, { "notes", "loopEndBeat", "loopEndManual", "loopCount" });
+    const auto notes = m[0];
+    if (! notes.isArray())
     {
         result.error = "The file holds no list of notes";
         return result;
     }
 
-    result.loop.loopEndBeat = readNumber (root, keyLoopEndBeat, -1.0, -1.0, MpeJsonLimits::maxBeat);
-    result.loop.loopEndManual = readBool (root, keyLoopEndManual, false);
-    result.loop.loopCount = readNumber (root, keyLoopCount, 1.0, 1.0, std::numeric_limits<double>::max());
+    result.loop.loopEndBeat = readNumber (m[1], -1.0, -1.0, MpeJsonLimits::maxBeat);
+    result.loop.loopEndManual = readBool (m[2], false);
+    result.loop.loopCount = readNumber (m[3], 1.0, 1.0, std::numeric_limits<double>::max());
 
-    const auto notes = root[keyNotes];
-    for (const auto& element : *notes.getArray())
+    result.notes.reserve (std::min (notes.size(), MpeJsonLimits::maxNotes));
+    for (size_t i = 0; i < notes.size(); ++i)
     {
-        if (! isJsonObject (element))
+        const auto element = notes.at (i);
+        if (! element.isObject())
             continue;
 
         if (result.notes.size() == MpeJsonLimits::maxNotes)
@@ -479,10 +600,16 @@ MpeJsonReadResult parseMpeJson (const juce::String& text)
             break;
         }
 
-        result.notes.push_back (noteFromMpeJson (element, &result.truncated));
+        result.notes.push_back (readNote (element, &result.truncated));
     }
 
     return result;
+}
+} // namespace
+
+MpeJsonReadResult parseMpeJson (const juce::String& text)
+{
+    return parseMpeJsonText (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
@@ -511,13 +638,13 @@ MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
     if (auto* zero = numBytes > 0 ? static_cast<const char*> (std::memchr (bytes, 0, numBytes)) : nullptr)
         numBytes = (size_t) (zero - bytes);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) numBytes))
+    if (! Utf8::isValid (bytes, numBytes))
     {
         result.error = "The file is not UTF-8 text";
         return result;
     }
 
-    return parseMpeJson (juce::String::fromUTF8 (bytes, (int) numBytes));
+    return parseMpeJsonText (std::string_view (bytes, numBytes));
 }
 
 MpeJsonReadResult readMpeJsonFile (const juce::File& file)

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <string>
 
 // The ".mpe" note file: the document's notes with every curve point, plus three loop values,
 // as one JSON object on a single line of UTF-8 text ("format" "Kestrelune-MPE", "version" 2).
@@ -51,8 +52,11 @@ juce::var expressionPointToMpeJson (const PitchPoint& point);
 juce::var noteToMpeJson (const NoteData& note);
 juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& loop);
 
-// The whole file's text: the framework's single-line JSON form, no line end.
+// The whole file's text: the framework's single-line JSON form of notesToMpeJsonObject, no line
+// end, written as it goes, with numbers as the shortest text that reads back to the same value.
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
+// The same text as the UTF-8 bytes the file holds.
+std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop);
 
 // Writes the file to exactly `target` through a hidden temporary file beside it, which then
 // replaces the target in one step; on failure the target keeps its old content.
@@ -66,13 +70,8 @@ juce::File withMpeExtension (const juce::File& file);
 
 // --- Reading -------------------------------------------------------------------------------
 
-// One note object; missing or unusable values take the format's defaults.
-NoteData noteFromMpeJson (const juce::var& noteObject, bool* truncated = nullptr);
-
-// Appends the expression points stored under `key` (nothing when the key holds no array).
-void readExpressionPoints (const juce::var& noteObject, const juce::Identifier& key,
-                           PointList& out, bool* truncated = nullptr);
-
+// Missing or unusable values take the format's defaults; the text is read in one pass into a
+// compact tree, by the framework's JSON grammar.
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes);
 MpeJsonReadResult parseMpeJson (const juce::String& text);
 MpeJsonReadResult readMpeJsonFile (const juce::File& file);

@@ -101,12 +101,12 @@ void SoundEngines::restoreHostedPluginState (const juce::XmlElement& element)
     pluginHost.restoreHostedPluginState (element);
 }
 
-void SoundEngines::writeBuiltInSynthState (juce::XmlElement& root) const
+void SoundEngines::writeBuiltInSynthState (XmlStreamWriter& root) const
 {
     ::writeBuiltInSynthState (root, builtInSynth);
 }
 
-void SoundEngines::restoreBuiltInSynthState (const juce::XmlElement& root)
+void SoundEngines::restoreBuiltInSynthState (pugi::xml_node root)
 {
     ::restoreBuiltInSynthState (root, builtInSynth);
 }

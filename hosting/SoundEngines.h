@@ -45,8 +45,8 @@ public:
 
     std::unique_ptr<juce::XmlElement> saveHostedPluginState() const override;
     void restoreHostedPluginState (const juce::XmlElement& element) override;
-    void writeBuiltInSynthState (juce::XmlElement& root) const override;
-    void restoreBuiltInSynthState (const juce::XmlElement& root) override;
+    void writeBuiltInSynthState (XmlStreamWriter& root) const override;
+    void restoreBuiltInSynthState (pugi::xml_node root) override;
 
 private:
     std::shared_ptr<PluginCatalog> pluginCatalog;

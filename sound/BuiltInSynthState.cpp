@@ -1,31 +1,32 @@
 #include "sound/BuiltInSynthState.h"
 
 #include "engine/NoteXml.h"
+#include "engine/XmlStreamWriter.h"
 #include "sound/BuiltInSynthEngine.h"
 
 using namespace NoteXml;
 
-void writeBuiltInSynthState (juce::XmlElement& root, const BuiltInSynthEngine& s)
+void writeBuiltInSynthState (XmlStreamWriter& root, const BuiltInSynthEngine& s)
 {
-    root.setAttribute ("bisWave", s.getWaveform());
-    root.setAttribute ("bisOct", s.getOctave());
-    root.setAttribute ("bisSemi", s.getSemitones());
-    root.setAttribute ("bisUnison", s.getUnisonVoices());
-    root.setAttribute ("bisDetune", s.getDetune());
-    root.setAttribute ("bisLevel", (double) s.getLevelDb());
-    root.setAttribute ("bisAtk", s.getAttack());
-    root.setAttribute ("bisHold", s.getHold());
-    root.setAttribute ("bisDec", s.getDecay());
-    root.setAttribute ("bisSus", s.getSustain());
-    root.setAttribute ("bisRel", s.getRelease());
+    root.attribute ("bisWave", s.getWaveform());
+    root.attribute ("bisOct", s.getOctave());
+    root.attribute ("bisSemi", s.getSemitones());
+    root.attribute ("bisUnison", s.getUnisonVoices());
+    root.attribute ("bisDetune", s.getDetune());
+    root.attribute ("bisLevel", (double) s.getLevelDb());
+    root.attribute ("bisAtk", s.getAttack());
+    root.attribute ("bisHold", s.getHold());
+    root.attribute ("bisDec", s.getDecay());
+    root.attribute ("bisSus", s.getSustain());
+    root.attribute ("bisRel", s.getRelease());
     writeBool (root, "bisFiltOn", s.getFilterEnabled());
-    root.setAttribute ("bisFiltType", s.getFilterType());
-    root.setAttribute ("bisFiltCut", s.getFilterCutoff());
-    root.setAttribute ("bisFiltRes", s.getFilterResonance());
-    root.setAttribute ("bisFiltDrv", s.getFilterDrive());
+    root.attribute ("bisFiltType", s.getFilterType());
+    root.attribute ("bisFiltCut", s.getFilterCutoff());
+    root.attribute ("bisFiltRes", s.getFilterResonance());
+    root.attribute ("bisFiltDrv", s.getFilterDrive());
 }
 
-void restoreBuiltInSynthState (const juce::XmlElement& root, BuiltInSynthEngine& s)
+void restoreBuiltInSynthState (pugi::xml_node root, BuiltInSynthEngine& s)
 {
     // The setters clamp what they are given; only non-finite numbers need catching here.
     s.setWaveform (readInt (root, "bisWave", 1));

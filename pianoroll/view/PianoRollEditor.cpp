@@ -20,9 +20,10 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
 {
     setWantsKeyboardFocus (true);
     installEmbeddedPanels();
+    keyState = createKeyStateProvider();
 
-    panels.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
-    if (panels.showHelpOverlay)
+    helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
+    if (helpCard.showHelpOverlay)
         startTimer (33); // its first tick repaints
 }
 
@@ -35,7 +36,7 @@ PianoRollEditor::~PianoRollEditor()
         link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.scaleHighlight, &dialogs.keyboardMidi, &dialogs.oscilloscope })
+    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.oscilloscope })
     {
         if (*slot != nullptr)
             removeChildComponent (slot->get());
@@ -121,13 +122,6 @@ void PianoRollEditor::dropMergeNotes (juce::Point<float> position)
 }
 
 //==============================================================================
-bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    // Dropped files are not taken yet: the drop handling of pictures, audio and note files
-    // belongs with the rest of the interaction.
-    return false;
-}
-
 void PianoRollEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
     panels.fileDragHighlight = true;
@@ -135,12 +129,6 @@ void PianoRollEditor::fileDragEnter (const juce::StringArray&, int, int)
 }
 
 void PianoRollEditor::fileDragExit (const juce::StringArray&)
-{
-    panels.fileDragHighlight = false;
-    repaint();
-}
-
-void PianoRollEditor::filesDropped (const juce::StringArray&, int, int)
 {
     panels.fileDragHighlight = false;
     repaint();
@@ -255,12 +243,12 @@ PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
     };
 
     OpenPanels open;
-    open.design = panels.designPanelVisible;
-    open.help = panels.showHelpOverlay;
-    open.preferences = panels.preferencesPanelVisible;
-    open.cameraSettings = panels.cameraSettingsPanelVisible;
-    open.keyBindings = panels.keyBindingPanelVisible;
-    open.customColour = panels.selectedCustomSlot >= 0;
+    open.design = designPanel.showDesignPanel || noteDesign.noteDesignEditorOpen;
+    open.help = helpCard.showHelpOverlay;
+    open.preferences = settingsPanels.preferencesPanelVisible;
+    open.cameraSettings = settingsPanels.cameraSettingsPanelVisible;
+    open.keyBindings = keyBindingPanel.keyBindingPanelVisible;
+    open.customColour = designPanel.customColourRole >= 0;
     open.link = panels.linkPanelVisible;
     open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
     open.overlayPicture = imageOverlay.overlayShown;
@@ -272,10 +260,10 @@ void PianoRollEditor::openPanel (Panel panel)
 {
     switch (panel)
     {
-        case Panel::design: panels.designPanelVisible = true; break;
-        case Panel::preferences: panels.preferencesPanelVisible = true; break;
-        case Panel::cameraSettings: panels.cameraSettingsPanelVisible = true; break;
-        case Panel::keyBindings: panels.keyBindingPanelVisible = true; break;
+        case Panel::design: designPanel.showDesignPanel = true; break;
+        case Panel::preferences: settingsPanels.preferencesPanelVisible = true; break;
+        case Panel::cameraSettings: settingsPanels.cameraSettingsPanelVisible = true; break;
+        case Panel::keyBindings: keyBindingPanel.keyBindingPanelVisible = true; break;
         case Panel::link: panels.linkPanelVisible = true; break;
     }
     repaint();
@@ -322,60 +310,6 @@ void PianoRollEditor::redo()
 }
 
 //==============================================================================
-bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-
-    if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z'))
-    {
-        if (mods.isShiftDown())
-            redo();
-        else
-            undo();
-        return true;
-    }
-
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        if (link != nullptr)
-            link->requestPanic();
-        return true;
-    }
-
-    if (key.getKeyCode() == juce::KeyPress::spaceKey)
-    {
-        if (link != nullptr && ! link->isOutputEnabled())
-        {
-            showOutputDisabledHint();
-            return true;
-        }
-
-        // With the Space option on, the host's transport answers the space bar: the key goes
-        // up to the editor window, which hands it to the host's window.
-        if (playback.spaceBarDAW)
-            return false;
-
-        if (link != nullptr && link->isHostPlaying())
-        {
-            showPauseDawHint();
-            return true;
-        }
-
-        if (onPlayFromBeat)
-        {
-            double start = getPlayStartBeat();
-            const double offset = AppSettings::getInstance().getFollowOffset();
-            if (view.followMode != FollowMode::off && offset > 0.0)
-                start = juce::jmax (0.0, start - offset);
-            onPlayFromBeat (start);
-        }
-
-        return true;
-    }
-
-    return false;
-}
-
 //==============================================================================
 void PianoRollEditor::mouseDown (const juce::MouseEvent& e) { pointerDown (PointerEvent::from (e)); }
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e) { pointerDrag (PointerEvent::from (e)); }
@@ -410,6 +344,9 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
 {
     grabKeyboardFocus();
     gestures.pointer = e.position;
+
+    if (keyPanelsPointerDown (e))
+        return;
 
     // The link panel and its button first: they float over everything else.
     if (panels.linkPanelVisible && processor != nullptr)
@@ -456,14 +393,14 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
             return;
     }
 
-    if (! panels.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
+    if (! helpCard.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
     {
         panels.linkPanelVisible = ! panels.linkPanelVisible;
         repaint();
         return;
     }
 
-    if (hitBoxes.helpButton.contains (e.position) && ! panels.showHelpOverlay)
+    if (hitBoxes.helpButton.contains (e.position) && ! helpCard.showHelpOverlay)
     {
         resetHelpOverlay();
         repaint();
@@ -472,7 +409,10 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
 
     if (hitBoxes.keyBindingButton.contains (e.position))
     {
-        panels.keyBindingPanelVisible = ! panels.keyBindingPanelVisible;
+        if (keyBindingPanel.keyBindingPanelVisible)
+            keyBindingPanel.close();
+        else
+            keyBindingPanel.keyBindingPanelVisible = true;
         repaint();
         return;
     }
@@ -504,6 +444,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
 {
     gestures.pointer = e.position;
 
+    if (keyPanelsPointerDrag (e))
+        return;
+
     if (pressedPanel != nullptr)
     {
         pressedPanel->pointerDrag (e, pressedPanelArea);
@@ -529,6 +472,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
 
 void PianoRollEditor::pointerUp (const PointerEvent& e)
 {
+    if (keyPanelsPointerUp (e))
+        return;
+
     if (pressedPanel != nullptr)
     {
         pressedPanel->pointerUp (e, pressedPanelArea);
@@ -555,6 +501,7 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
 void PianoRollEditor::pointerMove (const PointerEvent& e)
 {
     gestures.pointer = e.position;
+    revoiceStampAt (e.position.y);
     if (currentTool == Tool::perform)
         repaint();
 }
@@ -572,7 +519,9 @@ void PianoRollEditor::timerCallback()
     if (linked || panels.linkPanelVisible)
         ++panels.linkRefreshCounter;
 
-    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible)
+    const bool keysBusy = keysTimerTick();
+
+    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! keysBusy)
         stopTimer();
 }
 
@@ -626,10 +575,7 @@ void PianoRollEditor::autoScrollAtEdges (float x, float y)
 
 juce::Rectangle<int> PianoRollEditor::getDesignEditorBounds() const
 {
-    const int w = 300;
-    const int h = juce::jmin (getHeight() - 20,
-                              480 + 25 * (int) design.savedDesigns.size() + (design.namingDesign ? 24 : 0));
-    return { (getWidth() - w) / 2, (getHeight() - h) / 2, w, h };
+    return NoteDesignEditor::bounds (noteDesign, getWidth(), getHeight());
 }
 
 //==============================================================================
@@ -895,7 +841,6 @@ void PianoRollEditor::toggleOscilloscope()
 
 void PianoRollEditor::resetHelpOverlay()
 {
-    panels.showHelpOverlay = true;
-    help = {};
+    helpCard.showHelpOverlay = true;
     startTimer (33);
 }

@@ -16,6 +16,20 @@
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
+#include "pianoroll/interaction/ComputerKeyboardInput.h"
+#include "pianoroll/interaction/KeyboardCommands.h"
+#include "pianoroll/interaction/SpaceKey.h"
+#include "pianoroll/interaction/StampPreview.h"
+#include "pianoroll/view/AudioScanPanel.h"
+#include "pianoroll/view/DesignPanel.h"
+#include "pianoroll/view/FloatingDialogs.h"
+#include "pianoroll/view/HelpOverlay.h"
+#include "pianoroll/view/KeyBindingPanel.h"
+#include "pianoroll/view/NoteDesignEditor.h"
+#include "pianoroll/view/SettingsPanels.h"
+#include "pianoroll/view/StampPanel.h"
+#include "platform/HostKeyForwarder.h"
+#include "platform/KeyState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -157,8 +171,8 @@ public:
     // The notes the built-in synth sounds, bit n = note n; true when they changed.
     bool setSoundingKeys (const std::array<uint64_t, 2>& mask);
 
-    const std::vector<SavedDesign>& getSavedDesigns() const noexcept { return design.savedDesigns; }
-    void setSavedDesigns (std::vector<SavedDesign> designs) { design.savedDesigns = std::move (designs); }
+    const std::vector<SavedDesign>& getSavedDesigns() const noexcept { return noteDesign.savedDesigns; }
+    void setSavedDesigns (std::vector<SavedDesign> designs) { noteDesign.savedDesigns = std::move (designs); }
 
     // The picture laid over the notes.
     void showOverlayPicture (const juce::Image& picture);
@@ -255,10 +269,8 @@ public:
     RollSelection selection;
     RollGestures gestures;
     RollPanels panels;
-    HelpOverlayState help;
     HintToast hint;
     RollHitBoxes hitBoxes;
-    NoteDesignState design;
     RollKeyboardState keys;
     RollEmbeddedPanels embedded;
 
@@ -279,7 +291,7 @@ public:
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs
     {
-        std::unique_ptr<juce::Component> oscilloscope, keyboardMidi, scaleHighlight, chop, simplify;
+        std::unique_ptr<juce::Component> oscilloscope, chop, simplify; // the keyboard and scale dialogs: floatingDialogs
     } dialogs;
 
     //==============================================================================
@@ -307,6 +319,71 @@ public:
     // What a lane gesture asks afterwards: a re-read of the notes, a menu, a repaint.
     void applyLaneResult (const LaneGestureResult& result);
     void handlePlaybackAction (PlaybackPanel::Action action);
+
+    // Keyboard, computer keyboard, space and count-in, stamp preview, file drops and the panels
+    // drawn over the roll (PianoRollEditorKeys.cpp, PianoRollEditorPanels.cpp).
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+
+    // The settings and key bindings the roll reads and writes (the process's own unless a test
+    // hands in others).
+    void useSettings (AppSettings& settingsToUse, ShortcutManager& shortcutsToUse);
+    // The physical key state the computer keyboard and the stamp preview ask (tests hand in one).
+    void setKeyStateProvider (std::unique_ptr<KeyStateProvider> provider);
+    // Hands a space press to the host's window while "space to host" is on (empty: the platform's).
+    std::function<void()> onForwardSpaceToHost;
+    // Switches the computer keyboard on or off; held keys are released when it goes off.
+    void setComputerKeyboardEnabled (bool enabled);
+    void showKeyboardMidiDialog();
+    void showScaleHighlightDialog();
+
+    KeyboardCommandState keyCommands;     // clipboards and lane values between key presses
+    ComputerKeyboardState computerKeyboard;
+    CountInState countIn;
+    StampPreviewState stampPreview;
+    StampPanelSettings stampPanel;
+    SettingsPanelsState settingsPanels;
+    HelpCardState helpCard;
+    KeyBindingPanelState keyBindingPanel;
+    AudioScanPanelState audioScanPanel;
+    DesignPanelState designPanel;
+    NoteDesignEditorState noteDesign;
+    FloatingDialogs floatingDialogs;
+
+private:
+    enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };
+    bool keyPanelsPointerDown (const PointerEvent&);
+    bool keyPanelsPointerDrag (const PointerEvent&);
+    bool keyPanelsPointerUp (const PointerEvent&);
+    void paintKeyPanels (juce::Graphics&);
+    void paintSpectrogramLayer (juce::Graphics&);
+    void paintAudioScanOverlays (juce::Graphics&);
+    bool keysTimerTick(); // true while the count-in, stamp preview or a silence retry needs ticks
+    void mirrorKeyStates();
+    void revoiceStampAt (float y);
+    void handleKeyRollAction (const KeyCommandResult&);
+    void runSpaceKey (const juce::KeyPress&);
+    void playFromBeatByKey (double beat);
+    void forwardSpaceToHost();
+    SpectrogramView spectrogramView() const;
+    StampPreviewSettings stampPreviewSettings() const;
+    StampPreviewView stampPreviewView() const;
+    NoteDesignContext noteDesignContext (const NoteList& notes) const;
+    DesignViewValues designViewValues() const;
+    void applyDesignViewValues (const DesignViewValues&);
+    AppSettings& rollSettings() const;
+    ShortcutManager& rollShortcuts() const;
+
+    AppSettings* settingsStore = nullptr;
+    ShortcutManager* shortcutStore = nullptr;
+    std::unique_ptr<KeyStateProvider> keyState;
+    std::unique_ptr<HostKeyForwarder> hostKeys;
+    juce::Random keyRandom;
+    KeyPanel pressedKeyPanel = KeyPanel::none;
+    ScaleSettings scaleDialogSettings;
+    //==============================================================================
+
+public:
 
 private:
     void installEmbeddedPanels();

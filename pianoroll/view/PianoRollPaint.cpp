@@ -45,7 +45,10 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
-                               gestures.pointer, &paintCache, &snapshot->notes, playback.loopStartBar };
+                               gestures.pointer, &paintCache, &snapshot->notes,
+                               RollPanelCover { helpCard.showHelpOverlay, keyBindingPanel.keyBindingPanelVisible,
+                                                designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible },
+                               playback.loopStartBar };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 
@@ -56,8 +59,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollGrid (g, c);
     paintRollLinkedNotes (g, c, linked);
 
-    if (referenceAudio != nullptr && referenceAudio->hasSpectrogram() && services.paintSpectrogram)
-        services.paintSpectrogram (g, geo.noteArea());
+    paintSpectrogramLayer (g);
 
     ImageOverlay::paintPicture (g, imageOverlay, makeOverlayView());
 
@@ -77,8 +79,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollPerformOverlay (g, c);
     paintRollPlayhead (g, c);
 
-    if (referenceAudio == nullptr || ! referenceAudio->hasSpectrogram())
-        hitBoxes.scanPanel = {};
+    paintAudioScanOverlays (g);
 
     paintRollCrosshair (g, c);
     paintRollKeyboard (g, c);
@@ -124,4 +125,6 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     }
     if (panels.mergeDragActive)
         paintRollMergeCard (g, panels);
+
+    paintKeyPanels (g);
 }

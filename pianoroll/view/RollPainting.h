@@ -43,6 +43,12 @@ struct RollPaintCache
 
 // Everything one paint of the roll reads, gathered once per paint. The painters below only read
 // it; those that lay out something a press tests store its rectangles in RollHitBoxes.
+// Which of the panels drawn over the roll are open, for the buttons and warnings under them.
+struct RollPanelCover
+{
+    bool help = false, keyBindings = false, design = false, preferences = false;
+};
+
 struct RollPaintContext
 {
     RollGeometry geometry;
@@ -60,6 +66,7 @@ struct RollPaintContext
     juce::Point<float> pointer { -1.0f, -1.0f };
     RollPaintCache* cache = nullptr; // null: every glyph and note drawn afresh
     const SharedNoteList* sharedNotes = nullptr; // the same notes as `notes`, shared, for the cache
+    RollPanelCover cover {};
     double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
 };
 

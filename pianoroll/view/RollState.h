@@ -153,17 +153,11 @@ struct RollGestures
     std::vector<int> stampPreviewNotes;
 };
 
-// The panels drawn inside the roll, and the link and merge state.
+// The link panel, the merge drag and the drop highlight. The other panels over the roll keep
+// their state in their own structs (SettingsPanels.h, HelpOverlay.h, DesignPanel.h ...).
 struct RollPanels
 {
-    bool designPanelVisible = false;
-    bool showHelpOverlay = false;
-    bool preferencesPanelVisible = false;
-    bool cameraSettingsPanelVisible = false;
-    bool keyBindingPanelVisible = false;
     bool linkPanelVisible = false;
-    bool designEditorOpen = false;
-    int selectedCustomSlot = -1; // the design panel's custom-colour editor is open while >= 0
     bool fileDragHighlight = false;
 
     std::set<KestreluneAudioProcessor*> hiddenLinkedInstances;
@@ -175,15 +169,6 @@ struct RollPanels
     uint32_t mergeColour = 0;
     juce::Point<float> mergeDragPosition;
     NoteList mergeNotes;
-};
-
-// The help overlay's demonstration state.
-struct HelpOverlayState
-{
-    NoteList demoNotes;
-    int dragIndex = -1;
-    bool dragging = false;
-    bool dragMoved = false;
 };
 
 // The hint toast that rises and fades over the roll.
@@ -208,19 +193,6 @@ struct RollHitBoxes
     // Where the expression lane, the playback panel and the image-overlay panel sit, for the
     // panels that draw themselves there.
     juce::Rectangle<float> expressionLane, playbackPanel;
-};
-
-// The note design editor and the saved designs.
-struct NoteDesignState
-{
-    int noteId = -1;
-    bool gradient = false;
-    bool editingSecondColour = false;
-    float hue = 0.33f, saturation = 0.7f, brightness = 0.75f;
-    uint32_t colourA = 0xff22c55eu, colourB = 0xff16a34au;
-    bool namingDesign = false;
-    juce::String nameInput;
-    std::vector<SavedDesign> savedDesigns;
 };
 
 // Computer-keyboard MIDI and the keyboard column's lights.

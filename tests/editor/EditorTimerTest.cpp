@@ -176,7 +176,7 @@ TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
     // The restored designs survive the tick's copy-back.
     ASSERT_EQ (processor->savedDesigns.size(), 1u);
     EXPECT_EQ (processor->savedDesigns[0].name, "Restored");
-    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
+    ASSERT_EQ (roll().noteDesign.savedDesigns.size(), 1u);
 }
 
 TEST_F (EditorFixture, BpmDisplayFollowsTheHostTempoWhileLinked)
@@ -253,7 +253,7 @@ TEST_F (EditorFixture, ChordTextShowsWhilePlayingWhenARecogniserIsSet)
 
 TEST_F (EditorFixture, StatusLineSitsInTheLaneTabBarAndHidesBehindPanels)
 {
-    roll().panels.showHelpOverlay = false; // shown at start by default; the line waits behind it
+    roll().helpCard.showHelpOverlay = false; // shown at start by default; the line waits behind it
     tick();
     const auto& bar = editor->statusBar;
     const auto stripHeight = roll().getLaneStripHeight();
@@ -262,11 +262,11 @@ TEST_F (EditorFixture, StatusLineSitsInTheLaneTabBarAndHidesBehindPanels)
     EXPECT_EQ (bar.getY(), roll().getBottom() - stripHeight + (34 - 22) / 2);
     EXPECT_TRUE (bar.isVisible());
 
-    roll().panels.preferencesPanelVisible = true;
+    roll().settingsPanels.preferencesPanelVisible = true;
     tick();
     EXPECT_FALSE (bar.isVisible());
 
-    roll().panels.preferencesPanelVisible = false;
+    roll().settingsPanels.preferencesPanelVisible = false;
     testSettings.settings.uiScale = 150;
     tick();
     EXPECT_TRUE (bar.isVisible());

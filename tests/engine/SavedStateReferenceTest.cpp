@@ -1,5 +1,6 @@
 #include "ui/ThemeManager.h"
 #include "engine/NoteXml.h"
+#include "NoteXmlText.h"
 #include "engine/Processor.h"
 #include "NoteFixtures.h"
 #include "tests/support/NoteEquality.h"
@@ -241,10 +242,7 @@ TEST (SavedStateReference, EveryFieldOfANoteReadsBackEqual)
     const auto note = everyFieldNote();
 
     // Through the note's element as document text.
-    const auto text = NoteXml::createNoteElement (note)->toString();
-    const auto parsed = juce::parseXML (text);
-    ASSERT_NE (parsed, nullptr);
-    EXPECT_TRUE (sameNote (NoteXml::readNoteElement (*parsed), note));
+    EXPECT_TRUE (sameNote (noteFromText (noteText (note)), note));
 
     // Through a whole saved state, into another processor's store.
     KestreluneAudioProcessor source;

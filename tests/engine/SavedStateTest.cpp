@@ -3,6 +3,7 @@
 #include "ui/ThemeManager.h"
 #include "tests/support/ViewStateEdit.h"
 #include "engine/NoteXml.h"
+#include "NoteXmlText.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "NoteFixtures.h"
@@ -34,18 +35,6 @@ std::unique_ptr<juce::XmlElement> stateTree (KestreluneAudioProcessor& p)
 {
     auto block = saveState (p);
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-}
-
-// A saved-state block around any text: magic, the text's length, the text, a zero byte.
-juce::MemoryBlock blockOfText (const std::string& text)
-{
-    juce::MemoryBlock block;
-    const uint32_t magic = 0x21324356, length = (uint32_t) text.size();
-    block.append (&magic, 4);
-    block.append (&length, 4);
-    block.append (text.data(), text.size());
-    block.append ("", 1);
-    return block;
 }
 
 void restoreTree (KestreluneAudioProcessor& p, const juce::XmlElement& xml)
@@ -447,16 +436,13 @@ TEST (NoteXml, ExpressionHandlesRoundTripAndOldFilesStillLoad)
     n.pressurePoints = { pt (0, 0.1, 0, 0, 0.3, 0.2, true), pt (1, 0.9, -0.2, -0.1) };
     n.slidePoints = { pt (0, 0.5), pt (0.5, 0.7, -0.1, 0.05, 0.1, -0.05, true), pt (1, 0.2) };
     n.panPoints = { pt (0.25, 0.4, -0.05, 0, 0.2, 0.1, true) };
-    const auto xml = NoteXml::createNoteElement (n);
-    const auto back = NoteXml::readNoteElement (*juce::parseXML (xml->toString()));
+    const auto back = noteFromText (noteText (n));
     EXPECT_TRUE (samePoints (back.pressurePoints, n.pressurePoints));
     EXPECT_TRUE (samePoints (back.slidePoints, n.slidePoints));
     EXPECT_TRUE (samePoints (back.panPoints, n.panPoints));
 
     // A file without handle attributes reads straight points, as before.
-    auto old = juce::parseXML ("<Note nn=\"60\"><PressP t=\"0\" v=\"0.25\"/><PressP t=\"1\" v=\"0.75\"/></Note>");
-    ASSERT_NE (old, nullptr);
-    const auto oldNote = NoteXml::readNoteElement (*old);
+    const auto oldNote = noteFromText ("<Note nn=\"60\"><PressP t=\"0\" v=\"0.25\"/><PressP t=\"1\" v=\"0.75\"/></Note>");
     ASSERT_EQ (oldNote.pressurePoints.size(), 2u);
     EXPECT_FALSE (oldNote.pressurePoints[0].hasHandles());
     EXPECT_EQ (oldNote.pressurePoints[1].value, 0.75);
@@ -469,7 +455,9 @@ TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
     n.chopEnabled = true;
     n.chop.velocityPoints = { pt (0.5, 0.5, 0, 0, 0.2, 0) };
     n.pitchPoints.push_back (pt (0.7, 2.0));
-    const auto xml = NoteXml::createNoteElement (n);
+    // Read back by the framework's parser, as older builds read it.
+    const auto xml = juce::parseXML (noteText (n));
+    ASSERT_NE (xml, nullptr);
     auto* pp = xml->getChildByName ("PP");
     ASSERT_NE (pp, nullptr);
     EXPECT_EQ (pp->getNumAttributes(), 2);
@@ -479,9 +467,8 @@ TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
     EXPECT_TRUE (cvp->hasAttribute ("hox"));
 
     // Pitch points stored out of order come back sorted; other lists keep their order.
-    auto unordered = juce::parseXML ("<Note><PP t=\"0.9\" p=\"1\"/><PP t=\"0.1\" p=\"2\"/>"
-                                     "<SlideP t=\"0.8\" v=\"0.1\"/><SlideP t=\"0.2\" v=\"0.2\"/></Note>");
-    const auto read = NoteXml::readNoteElement (*unordered);
+    const auto read = noteFromText ("<Note><PP t=\"0.9\" p=\"1\"/><PP t=\"0.1\" p=\"2\"/>"
+                                    "<SlideP t=\"0.8\" v=\"0.1\"/><SlideP t=\"0.2\" v=\"0.2\"/></Note>");
     ASSERT_EQ (read.pitchPoints.size(), 2u);
     EXPECT_EQ (read.pitchPoints[0].time, 0.1);
     EXPECT_EQ (read.slidePoints[0].time, 0.8);

@@ -104,14 +104,14 @@ TEST (MpeJsonWriting, TwoNotesGiveTheSingleLineText)
     loop.loopCount = 2.0;
 
     const juce::String expected =
-        R"({"format": "Kestrelune-MPE", "version": 2, "loopEndBeat": -1.0, "loopEndManual": false, "loopCount": 2.0, )"
+        R"({"format": "Kestrelune-MPE", "version": 2, "loopEndBeat": -1, "loopEndManual": false, "loopCount": 2, )"
         R"("notes": [)"
-        R"({"noteNumber": 60, "startBeat": 0.0, "lengthBeats": 1.5, "velocity": 100, "releaseVelocity": 64, )"
+        R"({"noteNumber": 60, "startBeat": 0, "lengthBeats": 1.5, "velocity": 100, "releaseVelocity": 64, )"
         R"("pitchPoints": [)"
-        R"({"time": 0.0, "pitchOffset": 0.0, "handleInX": 0.0, "handleInY": 0.0, "handleOutX": 0.0, "handleOutY": 0.0, "handlesBroken": false}, )"
-        R"({"time": 1.0, "pitchOffset": 2.0, "handleInX": -0.25, "handleInY": 0.5, "handleOutX": 0.0, "handleOutY": 0.0, "handlesBroken": true}], )"
-        R"("pressurePoints": [{"t": 0.0, "v": 1.0}, {"t": 1.0, "v": 0.5}]}, )"
-        R"({"noteNumber": 64, "startBeat": 2.0, "lengthBeats": 0.5, "velocity": 90, "releaseVelocity": 30, )"
+        R"({"time": 0, "pitchOffset": 0, "handleInX": 0, "handleInY": 0, "handleOutX": 0, "handleOutY": 0, "handlesBroken": false}, )"
+        R"({"time": 1, "pitchOffset": 2, "handleInX": -0.25, "handleInY": 0.5, "handleOutX": 0, "handleOutY": 0, "handlesBroken": true}], )"
+        R"("pressurePoints": [{"t": 0, "v": 1}, {"t": 1, "v": 0.5}]}, )"
+        R"({"noteNumber": 64, "startBeat": 2, "lengthBeats": 0.5, "velocity": 90, "releaseVelocity": 30, )"
         R"("ghosted": true, "pitchPoints": [], "slEd": true}]})";
 
     EXPECT_EQ (expected, notesToMpeJson (twoNotes(), loop));

@@ -8,11 +8,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto read = parseMpeJson (data, size);
 
-    // What was read must be writable again.
+    // What was read must be writable again, and read back as the same notes: every value read is
+    // kept in range and every number is written exactly.
     if (read.wasOk())
     {
         const auto written = notesToMpeJson (read.notes, read.loop);
-        juce::ignoreUnused (written);
+        const auto again = parseMpeJson (written.toRawUTF8(), written.getNumBytesAsUTF8());
+        if (! again.wasOk() || notesToMpeJson (again.notes, again.loop) != written)
+            __builtin_trap();
     }
     return 0;
 }

@@ -4,7 +4,8 @@
 // The first byte picks the form: even, the rest goes in as it is (header checks included); odd,
 // the rest is wrapped in a well-formed XML-block header so the XML reader and the state restore
 // behind it get the mutations. Whatever the checked reader lets through must nest no deeper than
-// its bound: the framework's parser recurses once per level.
+// its bound: the framework's parser, which still reads the parts handed on as its trees, recurses
+// once per level.
 #include "app/KestreluneParts.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
@@ -41,6 +42,21 @@ KestreluneAudioProcessor& processor()
 }
 
 // Counted without recursion, so a tree the reader should have refused cannot crash the check.
+int deepestNesting (pugi::xml_node root)
+{
+    int deepest = 0;
+    std::vector<std::pair<pugi::xml_node, int>> pending { { root, 1 } };
+    while (! pending.empty())
+    {
+        const auto [e, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max (deepest, depth);
+        for (auto child = e.first_child(); child; child = child.next_sibling())
+            pending.push_back ({ child, depth + 1 });
+    }
+    return deepest;
+}
+
 int deepestNesting (const juce::XmlElement& root)
 {
     int deepest = 0;
@@ -56,11 +72,18 @@ int deepestNesting (const juce::XmlElement& root)
     return deepest;
 }
 
+// Whatever the reader lets through nests no deeper than its bound, and the parts handed on as
+// the framework's trees no deeper than the block itself.
 void checkNesting (const void* block, size_t size)
 {
-    if (auto xml = SavedState::parseStateBlock (block, size))
-        if (deepestNesting (*xml) > SavedState::maxNestingDepth + 1) // text elements sit one below
+    if (auto state = SavedState::parseStateBlock (block, size))
+    {
+        if (deepestNesting (state->root()) > SavedState::maxNestingDepth + 1) // text sits one below
             __builtin_trap();
+        for (const auto* part : { state->hostedPlugin.get(), state->theme.get() })
+            if (part != nullptr && deepestNesting (*part) > SavedState::maxNestingDepth)
+                __builtin_trap();
+    }
 }
 
 void writeLittleEndian (uint8_t* out, uint32_t v)

@@ -12,6 +12,7 @@
 #include "generators/DialogTestSupport.h"
 #include "support/Points.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/support/ScreenshotReview.h"
 
 #include <functional>
 #include <memory>
@@ -25,20 +26,6 @@ struct DialogShot
     int height;
     std::function<std::unique_ptr<juce::Component>()> make;
 };
-
-// With KESTRELUNE_SCREENSHOT_DIR set, the shots are also written there as PNG files to look at.
-void saveForReview (const juce::Image& image, const char* name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("KESTRELUNE_SCREENSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    const auto file = juce::File (dir).getChildFile (juce::String (name) + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat png;
-    if (out.openedOk())
-        png.writeImageToStream (image, out);
-}
 
 class DialogScreenshots : public editor_test::EditorFixture,
                           public ::testing::WithParamInterface<DialogShot>

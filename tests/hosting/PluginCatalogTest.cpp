@@ -328,17 +328,32 @@ TEST (DeepScan, CancelledScanChangesNothing)
         tree.addBundle ("many/Synth " + juce::String (i) + ".vst3");
 
     auto catalog = makeCatalog (tree.folder ("program"));
-    catalog->setEntries ({ { "Old", "/x/Old.vst3", 0, {} } });
 
-    std::atomic<bool> done { false }, completed { true };
-    ASSERT_TRUE (catalog->startDeepScan ({ tree.root.getChildFile ("many") }, [&] (bool ok) { completed = ok; done = true; }));
-    catalog->cancelDeepScan();
-    hosted_test::pumpUntil ([&] { return done.load(); });
+    // On a loaded machine the scan thread can finish its walk before the cancel arrives; such a
+    // run is a completed scan and must say so. Tries until a cancel lands in time.
+    bool cancelledOnce = false;
+    for (int attempt = 0; attempt < 20 && ! cancelledOnce; ++attempt)
+    {
+        catalog->setEntries ({ { "Old", "/x/Old.vst3", 0, {} } });
+        catalog->getScanCacheFile().deleteFile();
 
-    // The cancel came before the scan thread looked at a single folder.
-    EXPECT_FALSE (completed.load());
-    EXPECT_EQ (namesOf (catalog->getEntries()), juce::StringArray ({ "Old" }));
-    EXPECT_FALSE (catalog->getScanCacheFile().existsAsFile());
+        std::atomic<bool> done { false }, completed { true };
+        ASSERT_TRUE (catalog->startDeepScan ({ tree.root.getChildFile ("many") }, [&] (bool ok) { completed = ok; done = true; }));
+        catalog->cancelDeepScan();
+        hosted_test::pumpUntil ([&] { return done.load(); });
+
+        if (completed.load())
+        {
+            EXPECT_EQ (catalog->getEntries().size(), 30u);
+            continue;
+        }
+
+        cancelledOnce = true;
+        EXPECT_EQ (namesOf (catalog->getEntries()), juce::StringArray ({ "Old" }));
+        EXPECT_FALSE (catalog->getScanCacheFile().existsAsFile());
+    }
+
+    EXPECT_TRUE (cancelledOnce);
     EXPECT_FALSE (catalog->isDeepScanRunning());
 }
 

@@ -73,9 +73,10 @@ TEST_F (PianoRollEditorTest, StartsWithTheDocumentedViewAndPlaybackValues)
     EXPECT_EQ (roll->transport.triggerNote, -1);
     EXPECT_EQ (roll->lane.laneHeight, 120);
     EXPECT_EQ (roll->processor, nullptr);
-    EXPECT_EQ (roll->panels.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
+    EXPECT_EQ (roll->helpCard.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
     EXPECT_TRUE (roll->getWantsKeyboardFocus());
-    EXPECT_FALSE (roll->isInterestedInFileDrag ({ "/tmp/a.mid" }));
+    EXPECT_TRUE (roll->isInterestedInFileDrag ({ "/tmp/a.mid" }));
+    EXPECT_FALSE (roll->isInterestedInFileDrag ({ "/tmp/a.txt" }));
 }
 
 TEST_F (PianoRollEditorTest, GeometryFollowsTheViewValues)
@@ -189,7 +190,7 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
         { "empty loop range", true, 8.0, 8.0, true, false, false, true, 6.5, {} },
         { "output off", false, 0.0, 0.0, false, false, false, true, std::nullopt, "Output is disabled" },
         { "host running", false, 0.0, 0.0, true, true, false, true, std::nullopt, "Pause the DAW to use plugin playback" },
-        { "space to host", false, 0.0, 0.0, true, false, true, false, std::nullopt, {} },
+        { "space to host", false, 0.0, 0.0, true, false, true, true, std::nullopt, {} },
     };
 
     for (const auto& c : cases)
@@ -209,8 +210,11 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
         roll->playback.spaceBarDAW = c.spaceToHost;
         roll->attachProcessor (link, nullptr, nullptr);
         roll->onPlayFromBeat = [&calls] (double beat) { calls.push_back (beat); };
+        int forwarded = 0;
+        roll->onForwardSpaceToHost = [&forwarded] { ++forwarded; };
 
         EXPECT_EQ (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)), c.handled);
+        EXPECT_EQ (forwarded, c.spaceToHost ? 1 : 0) << "the host's window gets the key instead";
 
         if (c.playedFrom)
         {
@@ -403,18 +407,13 @@ TEST_F (PianoRollEditorTest, ScaleHighlightAndScaleLock)
 
 TEST_F (PianoRollEditorTest, HelpResetStartsTheOverlayFromScratch)
 {
-    roll->panels.showHelpOverlay = false;
-    roll->help.demoNotes.push_back (makeNote (60, 0.0, 1.0));
-    roll->help.dragIndex = 0;
-    roll->help.dragging = true;
+    roll->helpCard.showHelpOverlay = false;
     roll->stopTimer();
 
     roll->resetHelpOverlay();
 
-    EXPECT_TRUE (roll->panels.showHelpOverlay);
-    EXPECT_TRUE (roll->help.demoNotes.empty());
-    EXPECT_EQ (roll->help.dragIndex, -1);
-    EXPECT_FALSE (roll->help.dragging);
+    EXPECT_TRUE (roll->helpCard.showHelpOverlay);
+    EXPECT_TRUE (roll->getOpenPanels().help);
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_EQ (roll->getTimerInterval(), 33);
 }
@@ -424,8 +423,8 @@ TEST_F (PianoRollEditorTest, DesignEditorBoundsGrowWithSavedDesigns)
     roll->setSize (800, 1000);
     EXPECT_EQ (roll->getDesignEditorBounds(), juce::Rectangle<int> (250, 260, 300, 480));
 
-    roll->design.savedDesigns.resize (2);
-    roll->design.namingDesign = true;
+    roll->noteDesign.savedDesigns.resize (2);
+    roll->noteDesign.namingDesign = true;
     EXPECT_EQ (roll->getDesignEditorBounds().getHeight(), 480 + 50 + 24);
 
     roll->setSize (800, 400);

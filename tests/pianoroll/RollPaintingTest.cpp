@@ -107,7 +107,7 @@ TEST_F (RollPaintingTest, ConstructedHeadlessWithTheDefaults)
 
     AppSettings::getInstance().showQuickStartOnOpen = true;
     PianoRollEditor withHelp (store);
-    EXPECT_TRUE (withHelp.panels.showHelpOverlay);
+    EXPECT_TRUE (withHelp.helpCard.showHelpOverlay);
     EXPECT_TRUE (withHelp.isTimerRunning());
     EXPECT_EQ (withHelp.getTimerInterval(), 33);
 }

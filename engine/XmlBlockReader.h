@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+// Reads the framework's binary XML block (magic, announced length, text, terminating zero) from
+// outside bytes, quickly and without recursion: the text is checked whole first (the block holds
+// all the text it announces, the text is UTF-8, it is plain XML nesting no deeper than the bound)
+// and then parsed in place into a compact tree.
+class ParsedXmlBlock
+{
+public:
+    // Null when the block is refused.
+    static std::unique_ptr<ParsedXmlBlock> parse (const void* data, size_t sizeInBytes, int maxDepth);
+
+    pugi::xml_node root() const { return document.document_element(); }
+
+    // The subtree at `element` as the framework's own parser reads it from the original text.
+    // `source` must be the block's text, unchanged since parse().
+    std::unique_ptr<juce::XmlElement> frameworkTree (const void* data, pugi::xml_node element) const;
+
+private:
+    ParsedXmlBlock() = default;
+
+    std::unique_ptr<char[]> text; // the root element's text, parsed in place
+    size_t rootOffset = 0;        // where that text starts in the block
+    size_t textLength = 0;        // the length of the block's text
+    int depthLimit = 0;
+    pugi::xml_document document;
+};
+
+// Values read from a parsed tree, by the rules the framework's readers apply to attribute text.
+namespace XmlValues
+{
+    // The attribute's text, or null when the element has no such attribute (the first of
+    // several with one name counts).
+    const char* find (pugi::xml_node element, const char* attribute) noexcept;
+
+    // The texts of several attributes found in one pass over the element's attributes (null
+    // where one is missing; the first of several with one name counts).
+    template <size_t count>
+    struct Attributes
+    {
+        Attributes (pugi::xml_node element, const std::array<const char*, count>& names) noexcept
+        {
+            for (auto a = element.first_attribute(); a; a = a.next_attribute())
+            {
+                const char* name = a.name();
+                for (size_t i = 0; i < count; ++i)
+                    if (values[i] == nullptr && name[0] == names[i][0] && std::strcmp (name, names[i]) == 0)
+                    {
+                        values[i] = a.value();
+                        break;
+                    }
+            }
+        }
+
+        const char* operator[] (size_t i) const noexcept { return values[i]; }
+
+        std::array<const char*, count> values {};
+    };
+
+    // A number as the framework's string conversion reads it (leading blanks, trailing text
+    // ignored, 0 when there is none).
+    double toDouble (const char* text) noexcept;
+
+    // The framework's 64-bit integer conversion (blanks, a minus sign, digits; wraps).
+    int64_t toLargeInt (const char* text) noexcept;
+
+    // An element's tag compared as the framework's tag test does: letter case ignored.
+    bool hasTag (pugi::xml_node element, const char* tag) noexcept;
+
+    // The first child element whose tag matches, letter case ignored.
+    pugi::xml_node child (pugi::xml_node element, const char* tag) noexcept;
+
+    inline juce::String toString (const char* text) { return juce::String::fromUTF8 (text); }
+}
