@@ -19,6 +19,7 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
     : noteStore (store)
 {
     setWantsKeyboardFocus (true);
+    installEmbeddedPanels();
     keyState = createKeyStateProvider();
 
     helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
@@ -76,8 +77,8 @@ double PianoRollEditor::getTimelineLengthBeats() const
     const bool recording = transport.isPlaying
                            && ((link != nullptr && link->isRecordingMpe()) || gestures.performRecording);
 
-    return timelineLengthFor (transport.loopEndManual, transport.loopEndBeat,
-                              recording ? transport.recordingLength : 0.0, viewNotes());
+    return timelineLengthBeatsFor (laneNotes(), transport.loopEndManual, transport.loopEndBeat, transport.isPlaying,
+                                   recording, transport.recordingLength);
 }
 
 juce::File PianoRollEditor::exportToTempMidiFile()
@@ -143,9 +144,9 @@ ViewState PianoRollEditor::getViewState() const
     state.scale = { appearance.scaleHighlight, appearance.scaleRoot, appearance.scaleMode, appearance.scaleLock, appearance.scalePredictor };
     state.join = { joinSettings.length, joinSettings.randomize, joinSettings.randomMin, joinSettings.randomMax };
     state.display = { appearance.noteWidthFactor, appearance.pitchPointSize, appearance.playheadColour,
-                      appearance.playheadOpacity, transport.spaceBarDAW, appearance.cleanUi, appearance.revealMode };
+                      appearance.playheadOpacity, playback.spaceBarDAW, appearance.cleanUi, appearance.revealMode };
     state.grid = { appearance.tripletGrid, appearance.gridVisible, appearance.gridOpacity };
-    state.tools = { currentTool, editMode, transport.playStartMarker, view.laneHeight, defaultNoteLength, keys.keyboardOctave };
+    state.tools = { currentTool, editMode, transport.playStartMarker, lane.laneHeight, defaultNoteLength, keys.keyboardOctave };
     state.ramp = { rampSettings.depth, rampSettings.time, rampSettings.extendMidi, rampSettings.atEnd };
     state.strum = { strumSettings.amount, strumSettings.direction, strumSettings.keepEnds };
     return state;
@@ -169,7 +170,7 @@ void PianoRollEditor::setViewState (const ViewState& state)
     appearance.pitchPointSize = state.display.pitchPointSize;
     appearance.playheadColour = state.display.playheadColour;
     appearance.playheadOpacity = state.display.playheadOpacity;
-    transport.spaceBarDAW = state.display.spaceBarToHost;
+    playback.spaceBarDAW = state.display.spaceBarToHost;
     appearance.cleanUi = state.display.cleanInterface;
     appearance.revealMode = state.display.reveal;
     appearance.tripletGrid = state.grid.triplet;
@@ -178,7 +179,7 @@ void PianoRollEditor::setViewState (const ViewState& state)
     currentTool = state.tools.tool;
     editMode = state.tools.editMode;
     transport.playStartMarker = state.tools.playStartMarker;
-    view.laneHeight = state.tools.expressionLaneHeight;
+    lane.laneHeight = state.tools.expressionLaneHeight;
     defaultNoteLength = state.tools.noteLength;
     keys.keyboardOctave = state.tools.keyboardOctave;
     rampSettings.depth = state.ramp.depth;
@@ -193,14 +194,14 @@ void PianoRollEditor::setViewState (const ViewState& state)
 
 PianoRollEditor::PlaybackSettings PianoRollEditor::getPlaybackSettings() const
 {
-    return { transport.loopStartBar, transport.loopCount, transport.playbackMode, transport.triggerNote,
+    return { playback.loopStartBar, playback.loopCount, transport.playbackMode, transport.triggerNote,
              transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd };
 }
 
 void PianoRollEditor::setPlaybackSettings (const PlaybackSettings& s)
 {
-    transport.loopStartBar = s.loopStartBar;
-    transport.loopCount = s.loopCount;
+    playback.loopStartBar = s.loopStartBar;
+    playback.loopCount = s.loopCount;
     transport.playbackMode = s.playbackMode;
     transport.triggerNote = s.triggerNote;
     transport.loopRangeActive = s.loopRangeActive;
@@ -250,7 +251,7 @@ PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
     open.customColour = designPanel.customColourRole >= 0;
     open.link = panels.linkPanelVisible;
     open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
-    open.overlayPicture = overlay.shown;
+    open.overlayPicture = imageOverlay.overlayShown;
     open.oscilloscope = shows (dialogs.oscilloscope);
     return open;
 }
@@ -278,23 +279,13 @@ bool PianoRollEditor::setSoundingKeys (const std::array<uint64_t, 2>& mask)
 
 void PianoRollEditor::showOverlayPicture (const juce::Image& picture)
 {
-    overlay.frames.clear(); // an earlier animation must not replace the new picture
-    overlay.image = picture;
-    overlay.shown = true;
-    overlay.anchorBeat = view.scrollBeat;
-    overlay.anchorNote = 60.0f;
-    overlay.scaleW = 1.0f;
-    overlay.scaleH = 1.0f;
-    overlay.opacity = 0.5f;
-    overlay.baseHorizontalZoom = view.horizontalZoom;
-    overlay.baseVerticalZoom = view.verticalZoom;
-    repaint();
+    if (ImageOverlay::setPicture (imageOverlay, picture, view.scrollBeat, view.horizontalZoom, view.verticalZoom))
+        repaint();
 }
 
 void PianoRollEditor::clearOverlayPicture()
 {
-    overlay.shown = false;
-    overlay.image = {};
+    ImageOverlay::clear (imageOverlay);
     hitBoxes.imagePanel = {}; // presses no longer reach the image panel
     repaint();
 }
@@ -545,7 +536,7 @@ RollGeometry PianoRollEditor::geometry() const noexcept
     g.scrollBeat = view.scrollBeat;
     g.scrollRow = view.scrollRow;
     g.totalBeats = view.totalBeats;
-    g.laneStripHeight = laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind);
+    g.laneStripHeight = ExpressionLane::stripHeight (lane);
     return g;
 }
 
@@ -559,7 +550,7 @@ float PianoRollEditor::noteToY (int note) const { return geometry().noteToY (not
 int PianoRollEditor::yToNote (float y) const { return geometry().yToNote (y); }
 double PianoRollEditor::deltaYToSemitones (float dy) const { return geometry().deltaYToSemitones (dy); }
 float PianoRollEditor::semitonesToDeltaY (double semitones) const { return geometry().semitonesToDeltaY (semitones); }
-int PianoRollEditor::getLaneStripHeight() const { return laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind); }
+int PianoRollEditor::getLaneStripHeight() const { return ExpressionLane::stripHeight (lane); }
 juce::Rectangle<float> PianoRollEditor::getNoteAreaBounds() const { return geometry().noteArea(); }
 
 int PianoRollEditor::computeTotalBeats()
@@ -770,28 +761,8 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
 
 void PianoRollEditor::advanceOverlayAnimation()
 {
-    if (overlay.frames.empty() || ! overlay.shown)
-        return;
-
-    const auto now = (uint32_t) clock->nowMs();
-    // The first tick after a drop only starts the clock: the counter's time since start-up
-    // is no frame's elapsed time.
-    const auto elapsed = overlay.lastTick == 0 ? 0u : now - overlay.lastTick;
-    overlay.lastTick = now;
-    overlay.elapsedMs += (double) elapsed;
-
-    if (overlay.frameIndex < 0 || overlay.frameIndex >= (int) overlay.frames.size())
-        overlay.frameIndex = 0;
-
-    const int delay = overlay.frames[(size_t) overlay.frameIndex].delayMs;
-    const double delayMs = delay <= 0 ? 100.0 : (double) delay;
-
-    if (overlay.elapsedMs >= delayMs)
-    {
-        overlay.elapsedMs -= delayMs;
-        overlay.frameIndex = (overlay.frameIndex + 1) % (int) overlay.frames.size();
-        overlay.image = overlay.frames[(size_t) overlay.frameIndex].image;
-    }
+    if (imageOverlay.overlayShown && ImageOverlay::advanceAnimation (imageOverlay, clock->nowMs()))
+        repaint();
 }
 
 void PianoRollEditor::toggleOscilloscope()

@@ -6,7 +6,10 @@
 #include "engine/ViewState.h"
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/view/ExpressionLaneGestures.h"
+#include "pianoroll/view/ImageOverlay.h"
 #include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/PlaybackPanel.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollEmbeddedPanel.h"
@@ -130,7 +133,7 @@ public:
     // set, else the playback start marker.
     double getPlayStartBeat() const;
     double getPlayStartMarker() const noexcept { return transport.playStartMarker; }
-    bool isSpaceBarForHost() const noexcept { return transport.spaceBarDAW; }
+    bool isSpaceBarForHost() const noexcept { return playback.spaceBarDAW; }
 
     // The editor window's size, carried in the view state the roll hands back.
     void setHandedEditorSize (ViewState::EditorSize size) noexcept { handedEditorSize = size; }
@@ -174,7 +177,7 @@ public:
     // The picture laid over the notes.
     void showOverlayPicture (const juce::Image& picture);
     void clearOverlayPicture();
-    const OverlayPicture& getOverlayPicture() const noexcept { return overlay; }
+    const ImageOverlayState& getOverlayPicture() const noexcept { return imageOverlay; }
 
     // The status line: where it may start in the lane tab bar, and the lane strip's height.
     float getStatusLineStartX() const noexcept { return view.laneTabControlsEndX; }
@@ -268,7 +271,6 @@ public:
     RollPanels panels;
     HintToast hint;
     RollHitBoxes hitBoxes;
-    OverlayPicture overlay;
     RollKeyboardState keys;
     RollEmbeddedPanels embedded;
 
@@ -293,6 +295,31 @@ public:
     } dialogs;
 
     //==============================================================================
+    // The expression lane, the playback bar and the picture overlay (PianoRollEditorLane.cpp).
+    // Each keeps its own state; the adapters in the embedded slots build the panel's view from
+    // the roll on every paint and press.
+    ExpressionLaneState lane;
+    ExpressionLaneGestures laneGestures { lane };
+    PlaybackPanelState playback;
+    ImageOverlayState imageOverlay;
+    // The grid-and-tools menu's choice (the menu's handling lives with the rest of the menus;
+    // nothing happens until it is set).
+    std::function<void (int itemId)> onToolsMenuChosen;
+    // The lane's expression-LFO region menu and LFO dialog (empty: the lane offers neither yet).
+    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
+    std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+
+    ExpressionLaneView makeLaneView() const;
+    ExpressionLaneServices makeLaneServices();
+    PlaybackPanelView makePlaybackView() const;
+    ImageOverlayView makeOverlayView() const;
+    // Loads a picture file as the overlay ("Import Image..."); false, with the overlay as it
+    // was, when the file holds no readable picture.
+    bool importOverlayPicture (const juce::File& file);
+    // What a lane gesture asks afterwards: a re-read of the notes, a menu, a repaint.
+    void applyLaneResult (const LaneGestureResult& result);
+    void handlePlaybackAction (PlaybackPanel::Action action);
+
     // Keyboard, computer keyboard, space and count-in, stamp preview, file drops and the panels
     // drawn over the roll (PianoRollEditorKeys.cpp, PianoRollEditorPanels.cpp).
     bool keyStateChanged (bool isKeyDown) override;
@@ -359,6 +386,13 @@ private:
 public:
 
 private:
+    void installEmbeddedPanels();
+    void showLaneMenu (const LaneMenu& menu);
+    // The snapshot's notes as a list, for the lane: copied again only after the snapshot changed.
+    const NoteList& laneNotes() const;
+    mutable NoteList laneNotesCache;
+    mutable SnapshotPointer laneNotesSnapshot;
+
     void paintLayers (juce::Graphics&);
     void paintEmbedded (juce::Graphics&, RollEmbeddedPanel* panel, juce::Rectangle<float> area);
     void showHint (const juce::String& title, const juce::String& subtitle);

@@ -87,8 +87,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.tools.chopSettingsSaved = chopSettingsSaved;
     s.tools.lfoSettingsSaved = lfoSettingsSaved;
 
-    s.lane.expanded = view.lanesExpanded;
-    s.lane.kind = view.laneKind;
+    s.lane.expanded = lane.laneExpanded;
+    s.lane.kind = lane.laneKind;
     s.designPanelVisible = designPanel.showDesignPanel;
     s.cameraSettingsPanelVisible = settingsPanels.cameraSettingsPanelVisible;
 
@@ -140,8 +140,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     chopSettingsSaved = s.tools.chopSettingsSaved;
     lfoSettingsSaved = s.tools.lfoSettingsSaved;
 
-    view.lanesExpanded = s.lane.expanded;
-    view.laneKind = s.lane.kind;
+    lane.laneExpanded = s.lane.expanded;
+    lane.laneKind = s.lane.kind;
     designPanel.showDesignPanel = s.designPanelVisible;
     settingsPanels.cameraSettingsPanelVisible = s.cameraSettingsPanelVisible;
 
@@ -246,7 +246,7 @@ void PianoRollEditor::runSpaceKey (const juce::KeyPress& key)
     SpaceKeyView v;
     v.currentTool = currentTool;
     v.rollPlaying = transport.isPlaying;
-    v.spaceBarDAW = transport.spaceBarDAW;
+    v.spaceBarDAW = playback.spaceBarDAW;
     v.loopRangeActive = transport.loopRangeActive;
     v.loopRangeStart = transport.loopRangeStart;
     v.loopRangeEnd = transport.loopRangeEnd;
@@ -331,26 +331,18 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int, int)
 {
     panels.fileDragHighlight = false;
 
-    ImageOverlayState dropped;
     FileDropView v;
     v.scrollBeat = view.scrollBeat;
     v.horizontalZoom = view.horizontalZoom;
     v.verticalZoom = view.verticalZoom;
     v.hasReferenceAudio = referenceAudio != nullptr;
 
-    const auto result = handleFileDrop (files, noteStore, dropped, v);
+    const auto result = handleFileDrop (files, noteStore, imageOverlay, v);
     switch (result.taken)
     {
         case FileDropResult::Taken::picture:
-            showOverlayPicture (dropped.overlayImage);
-            overlay.anchorBeat = dropped.overlayAnchorBeat;
-            overlay.anchorNote = dropped.overlayAnchorNote;
-            overlay.frames = dropped.overlayFrames;
-            overlay.frameIndex = 0;
-            overlay.elapsedMs = 0.0;
-            overlay.lastTick = 0;
-            if (overlay.frames.size() > 1)
-                startTimer (33);
+            // The drop loaded the picture straight into the overlay.
+            repaint();
             break;
 
         case FileDropResult::Taken::audio:

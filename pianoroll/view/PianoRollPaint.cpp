@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "engine/InstanceRegistry.h"
+#include "pianoroll/view/ExpressionLanePainter.h"
 #include "pianoroll/view/FollowMotion.h"
 #include "pianoroll/view/RollPainting.h"
 #include "sound/Oscilloscope.h"
@@ -46,7 +47,8 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
                                gestures.pointer, &paintCache, &snapshot->notes,
                                RollPanelCover { helpCard.showHelpOverlay, keyBindingPanel.keyBindingPanelVisible,
-                                                designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible } };
+                                                designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible },
+                               playback.loopStartBar };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 
@@ -59,11 +61,12 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
 
     paintSpectrogramLayer (g);
 
-    paintRollOverlayPicture (g, c, overlay);
+    ImageOverlay::paintPicture (g, imageOverlay, makeOverlayView());
 
     paintRollRuler (g, c);
     hitBoxes.playbackPanel = { 0.0f, 0.0f, w, (float) PianoRollLayout::playbackBarHeight };
     paintEmbedded (g, embedded.playbackPanel.get(), hitBoxes.playbackPanel);
+    ExpressionLanePainter::paintTimelineEnd (g, lane, makeLaneView());
     paintRollLoopBar (g, c);
     paintRollToolIcons (g, c, hitBoxes);
 
@@ -94,7 +97,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
         g.drawHorizontalLine ((int) hitBoxes.expressionLane.getY(), 0.0f, w);
     }
 
-    if (overlay.shown && overlay.image.isValid() && embedded.imageOverlayPanel != nullptr)
+    if (imageOverlay.overlayShown && imageOverlay.overlayImage.isValid() && embedded.imageOverlayPanel != nullptr)
     {
         paintEmbedded (g, embedded.imageOverlayPanel.get(), geo.noteArea());
         hitBoxes.imagePanel = embedded.imageOverlayPanel->getPressBounds (geo.noteArea());

@@ -5,25 +5,6 @@
 
 #include <cmath>
 
-void paintRollOverlayPicture (juce::Graphics& g, const RollPaintContext& c, const OverlayPicture& picture)
-{
-    if (! picture.shown || ! picture.image.isValid())
-        return;
-
-    const auto& geo = c.geometry;
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (geo.noteArea().toNearestInt());
-
-    const float x = geo.beatToX (picture.anchorBeat);
-    const float y = (float) (int) geo.noteToY ((int) picture.anchorNote);
-    const float w = (float) picture.image.getWidth() * picture.scaleW * (c.view.horizontalZoom / picture.baseHorizontalZoom);
-    const float h = (float) picture.image.getHeight() * picture.scaleH * (c.view.verticalZoom / picture.baseVerticalZoom);
-    g.setOpacity (picture.opacity);
-    g.drawImage (picture.image, (int) x, (int) y, (int) w, (int) h, 0, 0,
-                 picture.image.getWidth(), picture.image.getHeight(), false);
-    g.setOpacity (1.0f);
-}
-
 void paintRollCrosshair (juce::Graphics& g, const RollPaintContext& c)
 {
     const auto& gs = c.gestures;

@@ -67,6 +67,7 @@ struct RollPaintContext
     RollPaintCache* cache = nullptr; // null: every glyph and note drawn afresh
     const SharedNoteList* sharedNotes = nullptr; // the same notes as `notes`, shared, for the cache
     RollPanelCover cover {};
+    double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).
@@ -98,7 +99,6 @@ juce::String fractionalPitchLabel (double pitch);
 // Canvas extras (RollCanvasPainter.cpp): the picture overlay, crosshair, link and help buttons,
 // key-binding button, disabled banner, hint toast, hold ring, segment markers, keyboard
 // warning, file-drop highlight.
-void paintRollOverlayPicture (juce::Graphics&, const RollPaintContext&, const OverlayPicture&);
 void paintRollCrosshair (juce::Graphics&, const RollPaintContext&);
 void paintRollCornerButtons (juce::Graphics&, const RollPaintContext&, int otherInstances, RollHitBoxes&);
 void paintRollKeyBindingButton (juce::Graphics&, const RollPaintContext&, RollHitBoxes&);

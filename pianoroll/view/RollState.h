@@ -2,7 +2,6 @@
 
 #include "engine/NoteData.h"
 #include "engine/SavedDesign.h"
-#include "formats/GifDecoder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,10 +31,7 @@ struct RollView
     int followedNoteId = -1;
     PointList cameraPath;    // time in beats, value in rows from row 55
 
-    bool lanesExpanded = false;
-    int laneHeight = 120;
-    int laneKind = 0;        // PianoRollEditor::LaneKind
-    int velocityLaneMode = 0;
+    // The lane's own state is ExpressionLaneState; this is only where its tab bar's controls end.
     float laneTabControlsEndX = 100.0f; // where the lane tab bar's controls end, as last painted
 };
 
@@ -53,13 +49,11 @@ struct RollTransport
     bool draggingLoopRange = false;
     double loopRangeAnchor = 0.0;
 
-    double loopStartBar = 1.0;
+    // The start bar, loop count and space-key target are the playback bar's (PlaybackPanelState).
     double loopEndBeat = -1.0;
     bool loopEndManual = false;
-    double loopCount = 1.0;
     int playbackMode = 0;
     int triggerNote = -1;
-    bool spaceBarDAW = false;
     double recordingLength = 0.0; // beats recorded so far while recording
 
     bool countInActive = false;
@@ -199,25 +193,6 @@ struct RollHitBoxes
     // Where the expression lane, the playback panel and the image-overlay panel sit, for the
     // panels that draw themselves there.
     juce::Rectangle<float> expressionLane, playbackPanel;
-};
-
-// A picture laid over the notes, anchored to a beat and a note, with its animation frames.
-struct OverlayPicture
-{
-    juce::Image image;
-    bool shown = false;
-    float opacity = 0.5f;
-    float anchorBeat = 0.0f;
-    float anchorNote = 60.0f;
-    float scaleW = 1.0f;
-    float scaleH = 1.0f;
-    bool locked = true;
-    float baseHorizontalZoom = 2.0f; // the zoom when the picture was dropped
-    float baseVerticalZoom = 5.12f;
-    std::vector<GifFrame> frames;
-    int frameIndex = 0;
-    double elapsedMs = 0.0;
-    uint32_t lastTick = 0;
 };
 
 // Computer-keyboard MIDI and the keyboard column's lights.

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (EditorFixture, TimerPassesTheHostPositionToThePianoRoll)
 {
-    roll().transport.loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
+    roll().playback.loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
     processor->hostPlaying.store (true);
     processor->hostPositionBeats.store (10.0);
     tick();
@@ -169,7 +169,7 @@ TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
     EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 6.0f);
     EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 40.0);
     EXPECT_FLOAT_EQ (roll().appearance.noteWidthFactor, 0.8f);
-    EXPECT_DOUBLE_EQ (roll().transport.loopStartBar, 2.0);
+    EXPECT_DOUBLE_EQ (roll().playback.loopStartBar, 2.0);
     ASSERT_EQ (roll().viewNotes().size(), 1u);
     EXPECT_EQ (roll().viewNotes()[0].noteNumber, 67);
 
@@ -331,7 +331,7 @@ TEST_F (EditorFixture, HeldBuiltInNotesReachTheKeyboardColumn)
 
 TEST_F (EditorFixture, TickCopiesLoopSettingsForTheAudioThread)
 {
-    roll().transport.loopCount = 3.0;
+    roll().playback.loopCount = 3.0;
     roll().transport.loopRangeActive = true;
     roll().transport.loopRangeStart = 4.0;
     roll().transport.loopRangeEnd = 8.0;

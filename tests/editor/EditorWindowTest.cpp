@@ -174,7 +174,7 @@ TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
     roll().appearance.noteWidthFactor = 0.7f;
     roll().appearance.pitchPointSize = 20.0f;
     roll().appearance.playheadColour = 0xff22c55eu;
-    roll().transport.spaceBarDAW = true;
+    roll().playback.spaceBarDAW = true;
     roll().currentTool = PianoRollEditor::Tool::select;
     roll().noteDesign.savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
     tick();

@@ -71,7 +71,7 @@ TEST_F (PianoRollEditorTest, StartsWithTheDocumentedViewAndPlaybackValues)
     EXPECT_EQ (roll->selection.selectedNoteId, -1);
     EXPECT_EQ (roll->transport.loopEndBeat, -1.0);
     EXPECT_EQ (roll->transport.triggerNote, -1);
-    EXPECT_EQ (roll->view.laneHeight, 120);
+    EXPECT_EQ (roll->lane.laneHeight, 120);
     EXPECT_EQ (roll->processor, nullptr);
     EXPECT_EQ (roll->helpCard.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
     EXPECT_TRUE (roll->getWantsKeyboardFocus());
@@ -88,8 +88,8 @@ TEST_F (PianoRollEditorTest, GeometryFollowsTheViewValues)
     EXPECT_EQ (roll->yToNote (roll->noteToY (65) + 10.0f), 65);
     EXPECT_EQ (roll->getNoteAreaBounds(), juce::Rectangle<float> (40.0f, 70.0f, 760.0f, 570.0f - 34.0f - 70.0f));
 
-    roll->view.lanesExpanded = true;
-    roll->view.laneKind = PianoRollEditor::LaneKind::pan;
+    roll->lane.laneExpanded = true;
+    roll->lane.laneKind = PianoRollEditor::LaneKind::pan;
     EXPECT_EQ (roll->getLaneStripHeight(), 120 + 34 + 18);
     EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(), 570.0f - 172.0f);
 }
@@ -207,7 +207,7 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
         roll->transport.loopRangeActive = c.rangeActive;
         roll->transport.loopRangeStart = c.rangeStart;
         roll->transport.loopRangeEnd = c.rangeEnd;
-        roll->transport.spaceBarDAW = c.spaceToHost;
+        roll->playback.spaceBarDAW = c.spaceToHost;
         roll->attachProcessor (link, nullptr, nullptr);
         roll->onPlayFromBeat = [&calls] (double beat) { calls.push_back (beat); };
         int forwarded = 0;
@@ -355,22 +355,22 @@ TEST_F (PianoRollEditorTest, OverlayAnimationAdvancesOneFramePerElapsedDelay)
 
     ManualPianoRollClock clock;
     roll->setClock (clock);
-    roll->overlay.frames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
-    roll->overlay.shown = true;
+    roll->imageOverlay.overlayFrames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
+    roll->imageOverlay.overlayShown = true;
 
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 0) << "the first tick starts the clock";
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 0) << "the first tick starts the clock";
 
     // A delay of 0 counts as 100 ms.
     clock.advance (150.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 1);
-    EXPECT_EQ (roll->overlay.image.getPixelAt (0, 0), juce::Colours::blue);
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 1);
+    EXPECT_EQ (roll->imageOverlay.overlayImage.getPixelAt (0, 0), juce::Colours::blue);
 
-    roll->overlay.shown = false;
+    roll->imageOverlay.overlayShown = false;
     clock.advance (500.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 1) << "a hidden overlay does not animate";
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 1) << "a hidden overlay does not animate";
 }
 
 TEST_F (PianoRollEditorTest, ToolStatusTextNamesTheCurrentTool)
