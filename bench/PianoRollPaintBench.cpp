@@ -38,7 +38,7 @@ void runPaintBench (benchmark::State& state, const NoteList& notes, float scroll
 
     PianoRollEditor roll (store);
     roll.stopTimer();
-    roll.panels.showHelpOverlay = false;
+    roll.helpCard.showHelpOverlay = false;
     roll.setSize (1000, 640);
     roll.view.scrollBeat = scrollBeat;
     roll.syncNotesFromModel();

@@ -4,7 +4,6 @@
 #include "formats/MpeJsonFile.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
-#include "formats/PictureLoader.h"
 #include "formats/MidiExport.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
@@ -549,17 +548,14 @@ bool EditorFileCommands::importOverlayImage (const juce::File& file)
     if (pianoRoll == nullptr || ! isChosen (file))
         return false;
 
-    // The format is told from the content; a GIF gives its first frame. A picture that cannot
-    // be read leaves the overlay as it was.
-    auto picture = loadPictureFile (file);
-    if (! picture.isValid())
+    // A GIF of two or more frames animates; any other picture shows still. A picture that
+    // cannot be read leaves the overlay as it was.
+    if (! pianoRoll->importOverlayPicture (file))
     {
         report (juce::MessageBoxIconType::WarningIcon, "Import Image",
                 "Could not read this picture: " + file.getFullPathName());
         return false;
     }
-
-    pianoRoll->showOverlayPicture (picture);
     return true;
 }
 

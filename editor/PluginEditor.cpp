@@ -104,6 +104,12 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     // 15.
     pianoRollEditor.attachProcessor (pianoRollLink, &processor, &soundEngines (processor).referenceAudio);
     pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
+    // The roll's space key (and its count-in) reach the host through the window's forwarder.
+    pianoRollEditor.onForwardSpaceToHost = [this]
+    {
+        if (hostKeyForwarder != nullptr)
+            hostKeyForwarder->forwardSpaceBar (*this);
+    };
 
     setWantsKeyboardFocus (true);
 
@@ -128,6 +134,7 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
 
     // Nothing outside may call back into this window any more.
     pianoRollEditor.onPlayFromBeat = nullptr;
+    pianoRollEditor.onForwardSpaceToHost = nullptr;
     synthBrowser.onBrowse = nullptr;
     synthBrowser.onPluginSelected = nullptr;
     synthBrowser.closePluginEditor();

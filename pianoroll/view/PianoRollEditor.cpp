@@ -20,9 +20,11 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
 {
     setWantsKeyboardFocus (true);
     setMouseCursor (cursors.forTool (Tool::pencil));
+    installEmbeddedPanels();
+    keyState = createKeyStateProvider();
 
-    panels.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
-    if (panels.showHelpOverlay)
+    helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
+    if (helpCard.showHelpOverlay)
         startTimer (33); // its first tick repaints
 }
 
@@ -35,7 +37,7 @@ PianoRollEditor::~PianoRollEditor()
         link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.scaleHighlight, &dialogs.keyboardMidi, &dialogs.oscilloscope })
+    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.oscilloscope })
     {
         if (*slot != nullptr)
             removeChildComponent (slot->get());
@@ -76,8 +78,8 @@ double PianoRollEditor::getTimelineLengthBeats() const
     const bool recording = transport.isPlaying
                            && ((link != nullptr && link->isRecordingMpe()) || gestures.performRecording);
 
-    return timelineLengthFor (transport.loopEndManual, transport.loopEndBeat,
-                              recording ? transport.recordingLength : 0.0, viewNotes());
+    return timelineLengthBeatsFor (laneNotes(), transport.loopEndManual, transport.loopEndBeat, transport.isPlaying,
+                                   recording, transport.recordingLength);
 }
 
 juce::File PianoRollEditor::exportToTempMidiFile()
@@ -121,13 +123,6 @@ void PianoRollEditor::dropMergeNotes (juce::Point<float> position)
 }
 
 //==============================================================================
-bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray&)
-{
-    // Dropped files are not taken yet: the drop handling of pictures, audio and note files
-    // belongs with the rest of the interaction.
-    return false;
-}
-
 void PianoRollEditor::fileDragEnter (const juce::StringArray&, int, int)
 {
     panels.fileDragHighlight = true;
@@ -135,12 +130,6 @@ void PianoRollEditor::fileDragEnter (const juce::StringArray&, int, int)
 }
 
 void PianoRollEditor::fileDragExit (const juce::StringArray&)
-{
-    panels.fileDragHighlight = false;
-    repaint();
-}
-
-void PianoRollEditor::filesDropped (const juce::StringArray&, int, int)
 {
     panels.fileDragHighlight = false;
     repaint();
@@ -156,9 +145,9 @@ ViewState PianoRollEditor::getViewState() const
     state.scale = { appearance.scaleHighlight, appearance.scaleRoot, appearance.scaleMode, appearance.scaleLock, appearance.scalePredictor };
     state.join = { joinSettings.length, joinSettings.randomize, joinSettings.randomMin, joinSettings.randomMax };
     state.display = { appearance.noteWidthFactor, appearance.pitchPointSize, appearance.playheadColour,
-                      appearance.playheadOpacity, transport.spaceBarDAW, appearance.cleanUi, appearance.revealMode };
+                      appearance.playheadOpacity, playback.spaceBarDAW, appearance.cleanUi, appearance.revealMode };
     state.grid = { appearance.tripletGrid, appearance.gridVisible, appearance.gridOpacity };
-    state.tools = { currentTool, editMode, transport.playStartMarker, view.laneHeight, defaultNoteLength, keys.keyboardOctave };
+    state.tools = { currentTool, editMode, transport.playStartMarker, lane.laneHeight, defaultNoteLength, keys.keyboardOctave };
     state.ramp = { rampSettings.depth, rampSettings.time, rampSettings.extendMidi, rampSettings.atEnd };
     state.strum = { strumSettings.amount, strumSettings.direction, strumSettings.keepEnds };
     return state;
@@ -182,7 +171,7 @@ void PianoRollEditor::setViewState (const ViewState& state)
     appearance.pitchPointSize = state.display.pitchPointSize;
     appearance.playheadColour = state.display.playheadColour;
     appearance.playheadOpacity = state.display.playheadOpacity;
-    transport.spaceBarDAW = state.display.spaceBarToHost;
+    playback.spaceBarDAW = state.display.spaceBarToHost;
     appearance.cleanUi = state.display.cleanInterface;
     appearance.revealMode = state.display.reveal;
     appearance.tripletGrid = state.grid.triplet;
@@ -191,7 +180,7 @@ void PianoRollEditor::setViewState (const ViewState& state)
     currentTool = state.tools.tool;
     editMode = state.tools.editMode;
     transport.playStartMarker = state.tools.playStartMarker;
-    view.laneHeight = state.tools.expressionLaneHeight;
+    lane.laneHeight = state.tools.expressionLaneHeight;
     defaultNoteLength = state.tools.noteLength;
     keys.keyboardOctave = state.tools.keyboardOctave;
     rampSettings.depth = state.ramp.depth;
@@ -206,14 +195,14 @@ void PianoRollEditor::setViewState (const ViewState& state)
 
 PianoRollEditor::PlaybackSettings PianoRollEditor::getPlaybackSettings() const
 {
-    return { transport.loopStartBar, transport.loopCount, transport.playbackMode, transport.triggerNote,
+    return { playback.loopStartBar, playback.loopCount, transport.playbackMode, transport.triggerNote,
              transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd };
 }
 
 void PianoRollEditor::setPlaybackSettings (const PlaybackSettings& s)
 {
-    transport.loopStartBar = s.loopStartBar;
-    transport.loopCount = s.loopCount;
+    playback.loopStartBar = s.loopStartBar;
+    playback.loopCount = s.loopCount;
     transport.playbackMode = s.playbackMode;
     transport.triggerNote = s.triggerNote;
     transport.loopRangeActive = s.loopRangeActive;
@@ -255,15 +244,15 @@ PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
     };
 
     OpenPanels open;
-    open.design = panels.designPanelVisible;
-    open.help = panels.showHelpOverlay;
-    open.preferences = panels.preferencesPanelVisible;
-    open.cameraSettings = panels.cameraSettingsPanelVisible;
-    open.keyBindings = panels.keyBindingPanelVisible;
-    open.customColour = panels.selectedCustomSlot >= 0;
+    open.design = designPanel.showDesignPanel || noteDesign.noteDesignEditorOpen;
+    open.help = helpCard.showHelpOverlay;
+    open.preferences = settingsPanels.preferencesPanelVisible;
+    open.cameraSettings = settingsPanels.cameraSettingsPanelVisible;
+    open.keyBindings = keyBindingPanel.keyBindingPanelVisible;
+    open.customColour = designPanel.customColourRole >= 0;
     open.link = panels.linkPanelVisible;
     open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
-    open.overlayPicture = overlay.shown;
+    open.overlayPicture = imageOverlay.overlayShown;
     open.oscilloscope = shows (dialogs.oscilloscope);
     return open;
 }
@@ -272,10 +261,10 @@ void PianoRollEditor::openPanel (Panel panel)
 {
     switch (panel)
     {
-        case Panel::design: panels.designPanelVisible = true; break;
-        case Panel::preferences: panels.preferencesPanelVisible = true; break;
-        case Panel::cameraSettings: panels.cameraSettingsPanelVisible = true; break;
-        case Panel::keyBindings: panels.keyBindingPanelVisible = true; break;
+        case Panel::design: designPanel.showDesignPanel = true; break;
+        case Panel::preferences: settingsPanels.preferencesPanelVisible = true; break;
+        case Panel::cameraSettings: settingsPanels.cameraSettingsPanelVisible = true; break;
+        case Panel::keyBindings: keyBindingPanel.keyBindingPanelVisible = true; break;
         case Panel::link: panels.linkPanelVisible = true; break;
     }
     repaint();
@@ -291,23 +280,13 @@ bool PianoRollEditor::setSoundingKeys (const std::array<uint64_t, 2>& mask)
 
 void PianoRollEditor::showOverlayPicture (const juce::Image& picture)
 {
-    overlay.frames.clear(); // an earlier animation must not replace the new picture
-    overlay.image = picture;
-    overlay.shown = true;
-    overlay.anchorBeat = view.scrollBeat;
-    overlay.anchorNote = 60.0f;
-    overlay.scaleW = 1.0f;
-    overlay.scaleH = 1.0f;
-    overlay.opacity = 0.5f;
-    overlay.baseHorizontalZoom = view.horizontalZoom;
-    overlay.baseVerticalZoom = view.verticalZoom;
-    repaint();
+    if (ImageOverlay::setPicture (imageOverlay, picture, view.scrollBeat, view.horizontalZoom, view.verticalZoom))
+        repaint();
 }
 
 void PianoRollEditor::clearOverlayPicture()
 {
-    overlay.shown = false;
-    overlay.image = {};
+    ImageOverlay::clear (imageOverlay);
     hitBoxes.imagePanel = {}; // presses no longer reach the image panel
     repaint();
 }
@@ -332,60 +311,6 @@ void PianoRollEditor::redo()
 }
 
 //==============================================================================
-bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-
-    if (mods.isCommandDown() && (key.getKeyCode() == 'Z' || key.getKeyCode() == 'z'))
-    {
-        if (mods.isShiftDown())
-            redo();
-        else
-            undo();
-        return true;
-    }
-
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        if (link != nullptr)
-            link->requestPanic();
-        return true;
-    }
-
-    if (key.getKeyCode() == juce::KeyPress::spaceKey)
-    {
-        if (link != nullptr && ! link->isOutputEnabled())
-        {
-            showOutputDisabledHint();
-            return true;
-        }
-
-        // With the Space option on, the host's transport answers the space bar: the key goes
-        // up to the editor window, which hands it to the host's window.
-        if (transport.spaceBarDAW)
-            return false;
-
-        if (link != nullptr && link->isHostPlaying())
-        {
-            showPauseDawHint();
-            return true;
-        }
-
-        if (onPlayFromBeat)
-        {
-            double start = getPlayStartBeat();
-            const double offset = AppSettings::getInstance().getFollowOffset();
-            if (view.followMode != FollowMode::off && offset > 0.0)
-                start = juce::jmax (0.0, start - offset);
-            onPlayFromBeat (start);
-        }
-
-        return true;
-    }
-
-    return false;
-}
-
 //==============================================================================
 void PianoRollEditor::mouseDown (const juce::MouseEvent& e) { pointerDown (PointerEvent::from (e)); }
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e) { pointerDrag (PointerEvent::from (e)); }
@@ -420,6 +345,9 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
 {
     grabKeyboardFocus();
     gestures.pointer = e.position;
+
+    if (keyPanelsPointerDown (e))
+        return;
 
     // The link panel and its button first: they float over everything else.
     if (panels.linkPanelVisible && processor != nullptr)
@@ -466,14 +394,14 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
             return;
     }
 
-    if (! panels.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
+    if (! helpCard.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
     {
         panels.linkPanelVisible = ! panels.linkPanelVisible;
         repaint();
         return;
     }
 
-    if (hitBoxes.helpButton.contains (e.position) && ! panels.showHelpOverlay)
+    if (hitBoxes.helpButton.contains (e.position) && ! helpCard.showHelpOverlay)
     {
         resetHelpOverlay();
         repaint();
@@ -482,7 +410,10 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
 
     if (hitBoxes.keyBindingButton.contains (e.position))
     {
-        panels.keyBindingPanelVisible = ! panels.keyBindingPanelVisible;
+        if (keyBindingPanel.keyBindingPanelVisible)
+            keyBindingPanel.close();
+        else
+            keyBindingPanel.keyBindingPanelVisible = true;
         repaint();
         return;
     }
@@ -514,6 +445,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
 {
     gestures.pointer = e.position;
 
+    if (keyPanelsPointerDrag (e))
+        return;
+
     if (pressedPanel != nullptr)
     {
         pressedPanel->pointerDrag (e, pressedPanelArea);
@@ -539,6 +473,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
 
 void PianoRollEditor::pointerUp (const PointerEvent& e)
 {
+    if (keyPanelsPointerUp (e))
+        return;
+
     if (pressedPanel != nullptr)
     {
         pressedPanel->pointerUp (e, pressedPanelArea);
@@ -565,6 +502,7 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
 void PianoRollEditor::pointerMove (const PointerEvent& e)
 {
     gestures.pointer = e.position;
+    revoiceStampAt (e.position.y);
     if (currentTool == Tool::perform)
         repaint();
 }
@@ -582,7 +520,9 @@ void PianoRollEditor::timerCallback()
     if (linked || panels.linkPanelVisible)
         ++panels.linkRefreshCounter;
 
-    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible)
+    const bool keysBusy = keysTimerTick();
+
+    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! keysBusy)
         stopTimer();
 }
 
@@ -597,7 +537,7 @@ RollGeometry PianoRollEditor::geometry() const noexcept
     g.scrollBeat = view.scrollBeat;
     g.scrollRow = view.scrollRow;
     g.totalBeats = view.totalBeats;
-    g.laneStripHeight = laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind);
+    g.laneStripHeight = ExpressionLane::stripHeight (lane);
     return g;
 }
 
@@ -611,7 +551,7 @@ float PianoRollEditor::noteToY (int note) const { return geometry().noteToY (not
 int PianoRollEditor::yToNote (float y) const { return geometry().yToNote (y); }
 double PianoRollEditor::deltaYToSemitones (float dy) const { return geometry().deltaYToSemitones (dy); }
 float PianoRollEditor::semitonesToDeltaY (double semitones) const { return geometry().semitonesToDeltaY (semitones); }
-int PianoRollEditor::getLaneStripHeight() const { return laneStripHeightFor (view.lanesExpanded, view.laneHeight, view.laneKind); }
+int PianoRollEditor::getLaneStripHeight() const { return ExpressionLane::stripHeight (lane); }
 juce::Rectangle<float> PianoRollEditor::getNoteAreaBounds() const { return geometry().noteArea(); }
 
 int PianoRollEditor::computeTotalBeats()
@@ -636,10 +576,7 @@ void PianoRollEditor::autoScrollAtEdges (float x, float y)
 
 juce::Rectangle<int> PianoRollEditor::getDesignEditorBounds() const
 {
-    const int w = 300;
-    const int h = juce::jmin (getHeight() - 20,
-                              480 + 25 * (int) design.savedDesigns.size() + (design.namingDesign ? 24 : 0));
-    return { (getWidth() - w) / 2, (getHeight() - h) / 2, w, h };
+    return NoteDesignEditor::bounds (noteDesign, getWidth(), getHeight());
 }
 
 //==============================================================================
@@ -826,28 +763,8 @@ PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
 
 void PianoRollEditor::advanceOverlayAnimation()
 {
-    if (overlay.frames.empty() || ! overlay.shown)
-        return;
-
-    const auto now = (uint32_t) clock->nowMs();
-    // The first tick after a drop only starts the clock: the counter's time since start-up
-    // is no frame's elapsed time.
-    const auto elapsed = overlay.lastTick == 0 ? 0u : now - overlay.lastTick;
-    overlay.lastTick = now;
-    overlay.elapsedMs += (double) elapsed;
-
-    if (overlay.frameIndex < 0 || overlay.frameIndex >= (int) overlay.frames.size())
-        overlay.frameIndex = 0;
-
-    const int delay = overlay.frames[(size_t) overlay.frameIndex].delayMs;
-    const double delayMs = delay <= 0 ? 100.0 : (double) delay;
-
-    if (overlay.elapsedMs >= delayMs)
-    {
-        overlay.elapsedMs -= delayMs;
-        overlay.frameIndex = (overlay.frameIndex + 1) % (int) overlay.frames.size();
-        overlay.image = overlay.frames[(size_t) overlay.frameIndex].image;
-    }
+    if (imageOverlay.overlayShown && ImageOverlay::advanceAnimation (imageOverlay, clock->nowMs()))
+        repaint();
 }
 
 void PianoRollEditor::toggleOscilloscope()
@@ -926,7 +843,6 @@ void PianoRollEditor::toggleOscilloscope()
 
 void PianoRollEditor::resetHelpOverlay()
 {
-    panels.showHelpOverlay = true;
-    help = {};
+    helpCard.showHelpOverlay = true;
     startTimer (33);
 }

@@ -6,7 +6,10 @@
 #include "engine/ViewState.h"
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/view/ExpressionLaneGestures.h"
+#include "pianoroll/view/ImageOverlay.h"
 #include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/PlaybackPanel.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollCursors.h"
@@ -14,6 +17,20 @@
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
+#include "pianoroll/interaction/ComputerKeyboardInput.h"
+#include "pianoroll/interaction/KeyboardCommands.h"
+#include "pianoroll/interaction/SpaceKey.h"
+#include "pianoroll/interaction/StampPreview.h"
+#include "pianoroll/view/AudioScanPanel.h"
+#include "pianoroll/view/DesignPanel.h"
+#include "pianoroll/view/FloatingDialogs.h"
+#include "pianoroll/view/HelpOverlay.h"
+#include "pianoroll/view/KeyBindingPanel.h"
+#include "pianoroll/view/NoteDesignEditor.h"
+#include "pianoroll/view/SettingsPanels.h"
+#include "pianoroll/view/StampPanel.h"
+#include "platform/HostKeyForwarder.h"
+#include "platform/KeyState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -117,7 +134,7 @@ public:
     // set, else the playback start marker.
     double getPlayStartBeat() const;
     double getPlayStartMarker() const noexcept { return transport.playStartMarker; }
-    bool isSpaceBarForHost() const noexcept { return transport.spaceBarDAW; }
+    bool isSpaceBarForHost() const noexcept { return playback.spaceBarDAW; }
 
     // The editor window's size, carried in the view state the roll hands back.
     void setHandedEditorSize (ViewState::EditorSize size) noexcept { handedEditorSize = size; }
@@ -155,13 +172,13 @@ public:
     // The notes the built-in synth sounds, bit n = note n; true when they changed.
     bool setSoundingKeys (const std::array<uint64_t, 2>& mask);
 
-    const std::vector<SavedDesign>& getSavedDesigns() const noexcept { return design.savedDesigns; }
-    void setSavedDesigns (std::vector<SavedDesign> designs) { design.savedDesigns = std::move (designs); }
+    const std::vector<SavedDesign>& getSavedDesigns() const noexcept { return noteDesign.savedDesigns; }
+    void setSavedDesigns (std::vector<SavedDesign> designs) { noteDesign.savedDesigns = std::move (designs); }
 
     // The picture laid over the notes.
     void showOverlayPicture (const juce::Image& picture);
     void clearOverlayPicture();
-    const OverlayPicture& getOverlayPicture() const noexcept { return overlay; }
+    const ImageOverlayState& getOverlayPicture() const noexcept { return imageOverlay; }
 
     // The status line: where it may start in the lane tab bar, and the lane strip's height.
     float getStatusLineStartX() const noexcept { return view.laneTabControlsEndX; }
@@ -253,11 +270,8 @@ public:
     RollSelection selection;
     RollGestures gestures;
     RollPanels panels;
-    HelpOverlayState help;
     HintToast hint;
     RollHitBoxes hitBoxes;
-    OverlayPicture overlay;
-    NoteDesignState design;
     RollKeyboardState keys;
     RollEmbeddedPanels embedded;
 
@@ -281,10 +295,108 @@ public:
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs
     {
-        std::unique_ptr<juce::Component> oscilloscope, keyboardMidi, scaleHighlight, chop, simplify;
+        std::unique_ptr<juce::Component> oscilloscope, chop, simplify; // the keyboard and scale dialogs: floatingDialogs
     } dialogs;
 
+    //==============================================================================
+    // The expression lane, the playback bar and the picture overlay (PianoRollEditorLane.cpp).
+    // Each keeps its own state; the adapters in the embedded slots build the panel's view from
+    // the roll on every paint and press.
+    ExpressionLaneState lane;
+    ExpressionLaneGestures laneGestures { lane };
+    PlaybackPanelState playback;
+    ImageOverlayState imageOverlay;
+    // The grid-and-tools menu's choice (the menu's handling lives with the rest of the menus;
+    // nothing happens until it is set).
+    std::function<void (int itemId)> onToolsMenuChosen;
+    // The lane's expression-LFO region menu and LFO dialog (empty: the lane offers neither yet).
+    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
+    std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+
+    ExpressionLaneView makeLaneView() const;
+    ExpressionLaneServices makeLaneServices();
+    PlaybackPanelView makePlaybackView() const;
+    ImageOverlayView makeOverlayView() const;
+    // Loads a picture file as the overlay ("Import Image..."); false, with the overlay as it
+    // was, when the file holds no readable picture.
+    bool importOverlayPicture (const juce::File& file);
+    // What a lane gesture asks afterwards: a re-read of the notes, a menu, a repaint.
+    void applyLaneResult (const LaneGestureResult& result);
+    void handlePlaybackAction (PlaybackPanel::Action action);
+
+    // Keyboard, computer keyboard, space and count-in, stamp preview, file drops and the panels
+    // drawn over the roll (PianoRollEditorKeys.cpp, PianoRollEditorPanels.cpp).
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType) override;
+
+    // The settings and key bindings the roll reads and writes (the process's own unless a test
+    // hands in others).
+    void useSettings (AppSettings& settingsToUse, ShortcutManager& shortcutsToUse);
+    // The physical key state the computer keyboard and the stamp preview ask (tests hand in one).
+    void setKeyStateProvider (std::unique_ptr<KeyStateProvider> provider);
+    // Hands a space press to the host's window while "space to host" is on (empty: the platform's).
+    std::function<void()> onForwardSpaceToHost;
+    // Switches the computer keyboard on or off; held keys are released when it goes off.
+    void setComputerKeyboardEnabled (bool enabled);
+    void showKeyboardMidiDialog();
+    void showScaleHighlightDialog();
+
+    KeyboardCommandState keyCommands;     // clipboards and lane values between key presses
+    ComputerKeyboardState computerKeyboard;
+    CountInState countIn;
+    StampPreviewState stampPreview;
+    StampPanelSettings stampPanel;
+    SettingsPanelsState settingsPanels;
+    HelpCardState helpCard;
+    KeyBindingPanelState keyBindingPanel;
+    AudioScanPanelState audioScanPanel;
+    DesignPanelState designPanel;
+    NoteDesignEditorState noteDesign;
+    FloatingDialogs floatingDialogs;
+
 private:
+    enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };
+    bool keyPanelsPointerDown (const PointerEvent&);
+    bool keyPanelsPointerDrag (const PointerEvent&);
+    bool keyPanelsPointerUp (const PointerEvent&);
+    void paintKeyPanels (juce::Graphics&);
+    void paintSpectrogramLayer (juce::Graphics&);
+    void paintAudioScanOverlays (juce::Graphics&);
+    bool keysTimerTick(); // true while the count-in, stamp preview or a silence retry needs ticks
+    void mirrorKeyStates();
+    void revoiceStampAt (float y);
+    void handleKeyRollAction (const KeyCommandResult&);
+    void runSpaceKey (const juce::KeyPress&);
+    void playFromBeatByKey (double beat);
+    void forwardSpaceToHost();
+    SpectrogramView spectrogramView() const;
+    StampPreviewSettings stampPreviewSettings() const;
+    StampPreviewView stampPreviewView() const;
+    NoteDesignContext noteDesignContext (const NoteList& notes) const;
+    DesignViewValues designViewValues() const;
+    void applyDesignViewValues (const DesignViewValues&);
+    AppSettings& rollSettings() const;
+    ShortcutManager& rollShortcuts() const;
+
+    AppSettings* settingsStore = nullptr;
+    ShortcutManager* shortcutStore = nullptr;
+    std::unique_ptr<KeyStateProvider> keyState;
+    std::unique_ptr<HostKeyForwarder> hostKeys;
+    juce::Random keyRandom;
+    KeyPanel pressedKeyPanel = KeyPanel::none;
+    ScaleSettings scaleDialogSettings;
+    //==============================================================================
+
+public:
+
+private:
+    void installEmbeddedPanels();
+    void showLaneMenu (const LaneMenu& menu);
+    // The snapshot's notes as a list, for the lane: copied again only after the snapshot changed.
+    const NoteList& laneNotes() const;
+    mutable NoteList laneNotesCache;
+    mutable SnapshotPointer laneNotesSnapshot;
+
     void paintLayers (juce::Graphics&);
     void paintEmbedded (juce::Graphics&, RollEmbeddedPanel* panel, juce::Rectangle<float> area);
     void showHint (const juce::String& title, const juce::String& subtitle);

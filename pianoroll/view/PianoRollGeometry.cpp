@@ -160,13 +160,6 @@ float RollGeometry::fractionalPitchY (double pitch) const noexcept
     return noteToY ((int) r) + rowH * 0.5f - (float) (pitch - r) * rowH;
 }
 
-int laneStripHeightFor (bool lanesExpanded, int laneHeight, int laneKind) noexcept
-{
-    if (! lanesExpanded)
-        return laneTabBarHeight;
-    return laneHeight + laneTabBarHeight + (laneKind == 0 ? 0 : laneHeaderHeight);
-}
-
 void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& g) noexcept
 {
     const float zone = 60.0f;

@@ -111,9 +111,5 @@ struct RollGeometry
     float fractionalPitchY (double pitch) const noexcept;
 };
 
-// The lane strip's height: 34 collapsed; else the lane height plus 34 for velocity and plus 52
-// for the pressure, slide and pan kinds.
-int laneStripHeightFor (bool lanesExpanded, int laneHeight, int laneKind) noexcept;
-
 // The view moved by a drag near the edges (quadratic in the depth into a 60 px zone), clamped.
 void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& geometry) noexcept;

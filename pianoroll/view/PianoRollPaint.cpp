@@ -2,6 +2,7 @@
 
 #include "settings/AppSettings.h"
 #include "engine/InstanceRegistry.h"
+#include "pianoroll/view/ExpressionLanePainter.h"
 #include "pianoroll/view/FollowMotion.h"
 #include "pianoroll/view/RollPainting.h"
 #include "sound/Oscilloscope.h"
@@ -44,7 +45,10 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
-                               gestures.pointer, &paintCache, &snapshot->notes };
+                               gestures.pointer, &paintCache, &snapshot->notes,
+                               RollPanelCover { helpCard.showHelpOverlay, keyBindingPanel.keyBindingPanelVisible,
+                                                designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible },
+                               playback.loopStartBar };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 
@@ -55,14 +59,14 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollGrid (g, c);
     paintRollLinkedNotes (g, c, linked);
 
-    if (referenceAudio != nullptr && referenceAudio->hasSpectrogram() && services.paintSpectrogram)
-        services.paintSpectrogram (g, geo.noteArea());
+    paintSpectrogramLayer (g);
 
-    paintRollOverlayPicture (g, c, overlay);
+    ImageOverlay::paintPicture (g, imageOverlay, makeOverlayView());
 
     paintRollRuler (g, c);
     hitBoxes.playbackPanel = { 0.0f, 0.0f, w, (float) PianoRollLayout::playbackBarHeight };
     paintEmbedded (g, embedded.playbackPanel.get(), hitBoxes.playbackPanel);
+    ExpressionLanePainter::paintTimelineEnd (g, lane, makeLaneView());
     paintRollLoopBar (g, c);
     paintRollToolIcons (g, c, hitBoxes);
 
@@ -76,8 +80,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollPlayhead (g, c);
     paintRollNoteRunner (g, c, paintCache.runner);
 
-    if (referenceAudio == nullptr || ! referenceAudio->hasSpectrogram())
-        hitBoxes.scanPanel = {};
+    paintAudioScanOverlays (g);
 
     paintRollCrosshair (g, c);
     paintRollKeyboard (g, c);
@@ -95,7 +98,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
         g.drawHorizontalLine ((int) hitBoxes.expressionLane.getY(), 0.0f, w);
     }
 
-    if (overlay.shown && overlay.image.isValid() && embedded.imageOverlayPanel != nullptr)
+    if (imageOverlay.overlayShown && imageOverlay.overlayImage.isValid() && embedded.imageOverlayPanel != nullptr)
     {
         paintEmbedded (g, embedded.imageOverlayPanel.get(), geo.noteArea());
         hitBoxes.imagePanel = embedded.imageOverlayPanel->getPressBounds (geo.noteArea());
@@ -123,4 +126,6 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     }
     if (panels.mergeDragActive)
         paintRollMergeCard (g, panels);
+
+    paintKeyPanels (g);
 }

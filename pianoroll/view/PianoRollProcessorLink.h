@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 class KestreluneAudioProcessor;
 
 // Everything the piano roll asks of the processor, and nothing more: what it queues for the
@@ -47,6 +49,8 @@ public:
     virtual bool isBuiltInNoteSounding (int noteNumber) const = 0;
 
     virtual bool isOutputEnabled() const = 0;
+    // The output switch itself, for the playback bar's toggle; null where there is none to flip.
+    virtual std::atomic<bool>* getOutputSwitch() { return nullptr; }
     virtual int getPitchBendRange() const = 0;
     virtual void setPitchBendRange (int semitones) = 0;
     // The host bypasses or suspends the plug-in.

@@ -26,6 +26,7 @@ bool ProcessorRollLink::isBuiltInNoteSounding (int noteNumber) const
 }
 
 bool ProcessorRollLink::isOutputEnabled() const { return processor.outputEnabled.load(); }
+std::atomic<bool>* ProcessorRollLink::getOutputSwitch() { return &processor.outputEnabled; }
 int ProcessorRollLink::getPitchBendRange() const { return processor.mpePitchBendRange.load(); }
 void ProcessorRollLink::setPitchBendRange (int semitones) { processor.mpePitchBendRange.store (semitones); }
 bool ProcessorRollLink::isHostDisabled() const { return processor.bypassed.load(); }

@@ -29,6 +29,7 @@ public:
     bool isBuiltInEngineActive() const override;
     bool isBuiltInNoteSounding (int noteNumber) const override;
     bool isOutputEnabled() const override;
+    std::atomic<bool>* getOutputSwitch() override;
     int getPitchBendRange() const override;
     void setPitchBendRange (int semitones) override;
     bool isHostDisabled() const override;

@@ -5,25 +5,6 @@
 
 #include <cmath>
 
-void paintRollOverlayPicture (juce::Graphics& g, const RollPaintContext& c, const OverlayPicture& picture)
-{
-    if (! picture.shown || ! picture.image.isValid())
-        return;
-
-    const auto& geo = c.geometry;
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (geo.noteArea().toNearestInt());
-
-    const float x = geo.beatToX (picture.anchorBeat);
-    const float y = (float) (int) geo.noteToY ((int) picture.anchorNote);
-    const float w = (float) picture.image.getWidth() * picture.scaleW * (c.view.horizontalZoom / picture.baseHorizontalZoom);
-    const float h = (float) picture.image.getHeight() * picture.scaleH * (c.view.verticalZoom / picture.baseVerticalZoom);
-    g.setOpacity (picture.opacity);
-    g.drawImage (picture.image, (int) x, (int) y, (int) w, (int) h, 0, 0,
-                 picture.image.getWidth(), picture.image.getHeight(), false);
-    g.setOpacity (1.0f);
-}
-
 void paintRollCrosshair (juce::Graphics& g, const RollPaintContext& c)
 {
     const auto& gs = c.gestures;
@@ -43,7 +24,7 @@ void paintRollCornerButtons (juce::Graphics& g, const RollPaintContext& c, int o
     const auto area = geo.noteArea();
     boxes.helpButton = { area.getRight() - 32.0f, (float) (geo.height - geo.laneStripHeight - 32), 24.0f, 24.0f };
     boxes.linkButton = boxes.helpButton.translated (0.0f, -28.0f);
-    if (c.panels.showHelpOverlay)
+    if (c.cover.help)
         return;
 
     const auto accent = ThemeManager::getInstance().getAccentColour();
@@ -81,7 +62,7 @@ void paintRollKeyBindingButton (juce::Graphics& g, const RollPaintContext& c, Ro
 {
     const auto area = c.geometry.noteArea();
     boxes.keyBindingButton = { area.getX() + 6.0f, area.getBottom() - 25.0f, 18.0f, 20.0f };
-    g.setColour (c.panels.keyBindingPanelVisible ? ThemeManager::getInstance().getAccentColour() : juce::Colour (0xff475569));
+    g.setColour (c.cover.keyBindings ? ThemeManager::getInstance().getAccentColour() : juce::Colour (0xff475569));
     g.fillRoundedRectangle (boxes.keyBindingButton, 4.0f);
     g.setColour (juce::Colours::white.withAlpha (0.9f));
     g.setFont (getBoldFont (9.5f));
@@ -184,9 +165,8 @@ void paintRollSegmentMarkers (juce::Graphics& g, const RollPaintContext& c)
 
 void paintRollKeyboardWarning (juce::Graphics& g, const RollPaintContext& c, RollHitBoxes& boxes)
 {
-    const auto& p = c.panels;
-    if (! c.keys.computerKeyboardEnabled || p.keyBindingPanelVisible || p.designPanelVisible || p.showHelpOverlay
-        || p.preferencesPanelVisible)
+    const auto& p = c.cover;
+    if (! c.keys.computerKeyboardEnabled || p.keyBindings || p.design || p.help || p.preferences)
     {
         boxes.keyboardWarning = {};
         return;

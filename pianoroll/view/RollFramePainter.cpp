@@ -218,7 +218,7 @@ void paintRollGrid (juce::Graphics& g, const RollPaintContext& c)
     }
 
     // 5. The shade before the start bar.
-    const double startShade = (c.transport.loopStartBar - 1.0) * 4.0;
+    const double startShade = (c.loopStartBar - 1.0) * 4.0;
     if (startShade > 0.0)
     {
         const float x2 = geo.beatToX (startShade);
@@ -320,7 +320,7 @@ void paintRollRuler (juce::Graphics& g, const RollPaintContext& c)
 
     g.setFont (getBoldFont (10.0f));
     g.setColour (juce::Colour (0xff94a3b8));
-    const double startBar = c.transport.loopStartBar;
+    const double startBar = c.loopStartBar;
     const double offset = (startBar - 1.0) * 4.0;
     const bool fractional = startBar - std::floor (startBar) > 0.01;
     const int first = (int) std::floor (std::floor (geo.scrollBeat) * 0.25) * 4;

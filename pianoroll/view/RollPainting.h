@@ -59,6 +59,12 @@ struct RollPaintCache
 
 // Everything one paint of the roll reads, gathered once per paint. The painters below only read
 // it; those that lay out something a press tests store its rectangles in RollHitBoxes.
+// Which of the panels drawn over the roll are open, for the buttons and warnings under them.
+struct RollPanelCover
+{
+    bool help = false, keyBindings = false, design = false, preferences = false;
+};
+
 struct RollPaintContext
 {
     RollGeometry geometry;
@@ -76,6 +82,8 @@ struct RollPaintContext
     juce::Point<float> pointer { -1.0f, -1.0f };
     RollPaintCache* cache = nullptr; // null: every glyph and note drawn afresh
     const SharedNoteList* sharedNotes = nullptr; // the same notes as `notes`, shared, for the cache
+    RollPanelCover cover {};
+    double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).
@@ -109,7 +117,6 @@ juce::String fractionalPitchLabel (double pitch);
 // Canvas extras (RollCanvasPainter.cpp): the picture overlay, crosshair, link and help buttons,
 // key-binding button, disabled banner, hint toast, hold ring, segment markers, keyboard
 // warning, file-drop highlight.
-void paintRollOverlayPicture (juce::Graphics&, const RollPaintContext&, const OverlayPicture&);
 void paintRollCrosshair (juce::Graphics&, const RollPaintContext&);
 void paintRollCornerButtons (juce::Graphics&, const RollPaintContext&, int otherInstances, RollHitBoxes&);
 void paintRollKeyBindingButton (juce::Graphics&, const RollPaintContext&, RollHitBoxes&);

@@ -2,7 +2,6 @@
 
 #include "engine/NoteData.h"
 #include "engine/SavedDesign.h"
-#include "formats/GifDecoder.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,10 +31,7 @@ struct RollView
     int followedNoteId = -1;
     PointList cameraPath;    // time in beats, value in rows from row 55
 
-    bool lanesExpanded = false;
-    int laneHeight = 120;
-    int laneKind = 0;        // PianoRollEditor::LaneKind
-    int velocityLaneMode = 0;
+    // The lane's own state is ExpressionLaneState; this is only where its tab bar's controls end.
     float laneTabControlsEndX = 100.0f; // where the lane tab bar's controls end, as last painted
 };
 
@@ -53,13 +49,11 @@ struct RollTransport
     bool draggingLoopRange = false;
     double loopRangeAnchor = 0.0;
 
-    double loopStartBar = 1.0;
+    // The start bar, loop count and space-key target are the playback bar's (PlaybackPanelState).
     double loopEndBeat = -1.0;
     bool loopEndManual = false;
-    double loopCount = 1.0;
     int playbackMode = 0;
     int triggerNote = -1;
-    bool spaceBarDAW = false;
     double recordingLength = 0.0; // beats recorded so far while recording
 
     bool countInActive = false;
@@ -159,17 +153,11 @@ struct RollGestures
     std::vector<int> stampPreviewNotes;
 };
 
-// The panels drawn inside the roll, and the link and merge state.
+// The link panel, the merge drag and the drop highlight. The other panels over the roll keep
+// their state in their own structs (SettingsPanels.h, HelpOverlay.h, DesignPanel.h ...).
 struct RollPanels
 {
-    bool designPanelVisible = false;
-    bool showHelpOverlay = false;
-    bool preferencesPanelVisible = false;
-    bool cameraSettingsPanelVisible = false;
-    bool keyBindingPanelVisible = false;
     bool linkPanelVisible = false;
-    bool designEditorOpen = false;
-    int selectedCustomSlot = -1; // the design panel's custom-colour editor is open while >= 0
     bool fileDragHighlight = false;
 
     std::set<KestreluneAudioProcessor*> hiddenLinkedInstances;
@@ -181,15 +169,6 @@ struct RollPanels
     uint32_t mergeColour = 0;
     juce::Point<float> mergeDragPosition;
     NoteList mergeNotes;
-};
-
-// The help overlay's demonstration state.
-struct HelpOverlayState
-{
-    NoteList demoNotes;
-    int dragIndex = -1;
-    bool dragging = false;
-    bool dragMoved = false;
 };
 
 // The hint toast that rises and fades over the roll.
@@ -214,38 +193,6 @@ struct RollHitBoxes
     // Where the expression lane, the playback panel and the image-overlay panel sit, for the
     // panels that draw themselves there.
     juce::Rectangle<float> expressionLane, playbackPanel;
-};
-
-// A picture laid over the notes, anchored to a beat and a note, with its animation frames.
-struct OverlayPicture
-{
-    juce::Image image;
-    bool shown = false;
-    float opacity = 0.5f;
-    float anchorBeat = 0.0f;
-    float anchorNote = 60.0f;
-    float scaleW = 1.0f;
-    float scaleH = 1.0f;
-    bool locked = true;
-    float baseHorizontalZoom = 2.0f; // the zoom when the picture was dropped
-    float baseVerticalZoom = 5.12f;
-    std::vector<GifFrame> frames;
-    int frameIndex = 0;
-    double elapsedMs = 0.0;
-    uint32_t lastTick = 0;
-};
-
-// The note design editor and the saved designs.
-struct NoteDesignState
-{
-    int noteId = -1;
-    bool gradient = false;
-    bool editingSecondColour = false;
-    float hue = 0.33f, saturation = 0.7f, brightness = 0.75f;
-    uint32_t colourA = 0xff22c55eu, colourB = 0xff16a34au;
-    bool namingDesign = false;
-    juce::String nameInput;
-    std::vector<SavedDesign> savedDesigns;
 };
 
 // Computer-keyboard MIDI and the keyboard column's lights.

@@ -229,6 +229,12 @@ int countColours (const juce::Image& image, int enough)
         }
     return (int) colours.size();
 }
+
+// The same inside one rectangle of the picture, every pixel.
+int countColoursIn (const juce::Image& image, juce::Rectangle<int> area, int enough)
+{
+    return countColours (image.getClippedImage (area.getIntersection (image.getBounds())), enough);
+}
 } // namespace
 
 // The built program, the X display and a private home folder (removed afterwards) for a run.
@@ -250,10 +256,20 @@ protected:
     void startAndFindWindow (unsigned long& windowId)
     {
         ASSERT_TRUE (child.start (program, home, log));
-        int searchExit = 0;
-        const auto found = runCommand ("timeout 60 xdotool search --sync --onlyvisible --pid "
-                                           + std::to_string (child.pid) + " --name Kestrelune 2>/dev/null",
-                                       &searchExit);
+        // Other tests open and close windows on the same display meanwhile; a window that goes
+        // away while xdotool walks the tree makes that one search fail, so it is asked again.
+        int searchExit = 1;
+        std::string found;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (juce::Time::getMillisecondCounter() < deadline && child.isRunning())
+        {
+            found = runCommand ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
+                                    + " --name Kestrelune 2>/dev/null",
+                                &searchExit);
+            if (searchExit == 0 && ! found.empty())
+                break;
+            juce::Thread::sleep (200);
+        }
         ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
         windowId = std::stoul (found.substr (0, found.find ('\n')));
     }
@@ -296,6 +312,18 @@ TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
     EXPECT_GT (picture.getWidth(), 100);
     EXPECT_GT (picture.getHeight(), 100);
     EXPECT_GE (colours, 8) << "the window's picture is blank";
+
+    // The editor opens at its default 1200 x 750 inside the wrapper's frame (an equal border
+    // left, right and below, the title bar above). The piano roll fills the editor below its
+    // 48-px toolbar, 6 px in from the other edges: its playback bar is the roll's top 44 px,
+    // the lane's tab bar its bottom 34 px, whose label and arrow sit left of the status line.
+    // Each draws text and controls, so neither is one flat band.
+    ASSERT_GE (picture.getWidth(), 1200);
+    ASSERT_GE (picture.getHeight(), 750);
+    const int border = (picture.getWidth() - 1200) / 2;
+    const juce::Rectangle<int> roll (border + 6, picture.getHeight() - border - 750 + 48, 1188, 750 - 48 - 6);
+    EXPECT_GE (countColoursIn (picture, { roll.getX(), roll.getY() + 4, 600, 36 }, 6), 6) << "the playback bar is blank";
+    EXPECT_GE (countColoursIn (picture, { roll.getX(), roll.getBottom() - 30, 96, 26 }, 4), 4) << "the lane's tab bar is blank";
 
     // Close it as a window manager would; the wrapper saves the state and quits.
     ASSERT_TRUE (x.requestClose (windowId));

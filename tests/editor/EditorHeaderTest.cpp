@@ -132,7 +132,7 @@ TEST_F (EditorKeys, OtherKeysAreLeftToOthers)
 
 TEST_F (EditorKeys, SpaceGoesToTheHostWhenAsked)
 {
-    roll().transport.spaceBarDAW = true;
+    roll().playback.spaceBarDAW = true;
     EXPECT_TRUE (editor->keyPressed (space));
     EXPECT_EQ (forwarded, 1);
     EXPECT_FALSE (processor->localPlaying.load());

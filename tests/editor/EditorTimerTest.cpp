@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P (
 
 TEST_F (EditorFixture, TimerPassesTheHostPositionToThePianoRoll)
 {
-    roll().transport.loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
+    roll().playback.loopStartBar = 3.0; // the tick copies the piano roll's loop settings to the processor
     processor->hostPlaying.store (true);
     processor->hostPositionBeats.store (10.0);
     tick();
@@ -169,14 +169,14 @@ TEST_F (EditorFixture, StateRestoredWhileOpenReachesThePianoRollOnTheNextTick)
     EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 6.0f);
     EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 40.0);
     EXPECT_FLOAT_EQ (roll().appearance.noteWidthFactor, 0.8f);
-    EXPECT_DOUBLE_EQ (roll().transport.loopStartBar, 2.0);
+    EXPECT_DOUBLE_EQ (roll().playback.loopStartBar, 2.0);
     ASSERT_EQ (roll().viewNotes().size(), 1u);
     EXPECT_EQ (roll().viewNotes()[0].noteNumber, 67);
 
     // The restored designs survive the tick's copy-back.
     ASSERT_EQ (processor->savedDesigns.size(), 1u);
     EXPECT_EQ (processor->savedDesigns[0].name, "Restored");
-    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
+    ASSERT_EQ (roll().noteDesign.savedDesigns.size(), 1u);
 }
 
 TEST_F (EditorFixture, BpmDisplayFollowsTheHostTempoWhileLinked)
@@ -253,7 +253,7 @@ TEST_F (EditorFixture, ChordTextShowsWhilePlayingWhenARecogniserIsSet)
 
 TEST_F (EditorFixture, StatusLineSitsInTheLaneTabBarAndHidesBehindPanels)
 {
-    roll().panels.showHelpOverlay = false; // shown at start by default; the line waits behind it
+    roll().helpCard.showHelpOverlay = false; // shown at start by default; the line waits behind it
     tick();
     const auto& bar = editor->statusBar;
     const auto stripHeight = roll().getLaneStripHeight();
@@ -262,11 +262,11 @@ TEST_F (EditorFixture, StatusLineSitsInTheLaneTabBarAndHidesBehindPanels)
     EXPECT_EQ (bar.getY(), roll().getBottom() - stripHeight + (34 - 22) / 2);
     EXPECT_TRUE (bar.isVisible());
 
-    roll().panels.preferencesPanelVisible = true;
+    roll().settingsPanels.preferencesPanelVisible = true;
     tick();
     EXPECT_FALSE (bar.isVisible());
 
-    roll().panels.preferencesPanelVisible = false;
+    roll().settingsPanels.preferencesPanelVisible = false;
     testSettings.settings.uiScale = 150;
     tick();
     EXPECT_TRUE (bar.isVisible());
@@ -331,7 +331,7 @@ TEST_F (EditorFixture, HeldBuiltInNotesReachTheKeyboardColumn)
 
 TEST_F (EditorFixture, TickCopiesLoopSettingsForTheAudioThread)
 {
-    roll().transport.loopCount = 3.0;
+    roll().playback.loopCount = 3.0;
     roll().transport.loopRangeActive = true;
     roll().transport.loopRangeStart = 4.0;
     roll().transport.loopRangeEnd = 8.0;

@@ -122,8 +122,8 @@ TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
     EXPECT_TRUE (roll().appearance.scaleHighlight);
     EXPECT_EQ (roll().appearance.scaleRoot, 2);
     EXPECT_EQ (roll().appearance.scaleMode, 4);
-    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
-    EXPECT_EQ (roll().design.savedDesigns[0].name, "Dusk");
+    ASSERT_EQ (roll().noteDesign.savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().noteDesign.savedDesigns[0].name, "Dusk");
 
     // The preference replaces the bend range of the document each time an editor opens.
     EXPECT_EQ (processor->mpePitchBendRange.load(), 48);
@@ -143,7 +143,7 @@ TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
     roll().view.scrollRow = 40.0f;
     roll().transport.loopEndBeat = 20.0;
     roll().transport.loopEndManual = true;
-    roll().design.savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
+    roll().noteDesign.savedDesigns.push_back (SavedDesign { "Ember", 0xffff0000u, 0xff00ff00u, false });
     closeEditor();
 
     EXPECT_EQ (processor->getViewState().tools.tool, PianoRollEditor::Tool::brush);
@@ -161,8 +161,8 @@ TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)
     EXPECT_FLOAT_EQ (roll().view.horizontalZoom, 3.5f);
     EXPECT_FLOAT_EQ (roll().view.scrollBeat, 12.0f);
     EXPECT_DOUBLE_EQ (roll().transport.loopEndBeat, 20.0);
-    ASSERT_EQ (roll().design.savedDesigns.size(), 1u);
-    EXPECT_EQ (roll().design.savedDesigns[0].colourA, 0xffff0000u);
+    ASSERT_EQ (roll().noteDesign.savedDesigns.size(), 1u);
+    EXPECT_EQ (roll().noteDesign.savedDesigns[0].colourA, 0xffff0000u);
 }
 
 // A host saving while the window is open gets what the window shows, not what it showed when
@@ -174,9 +174,9 @@ TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
     roll().appearance.noteWidthFactor = 0.7f;
     roll().appearance.pitchPointSize = 20.0f;
     roll().appearance.playheadColour = 0xff22c55eu;
-    roll().transport.spaceBarDAW = true;
+    roll().playback.spaceBarDAW = true;
     roll().currentTool = PianoRollEditor::Tool::select;
-    roll().design.savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
+    roll().noteDesign.savedDesigns.push_back (SavedDesign { "Tide", 0xff0000ffu, 0xff00ffffu, true });
     tick();
 
     juce::MemoryBlock saved;
@@ -412,18 +412,20 @@ TEST_F (EditorFixture, FileMenuItemsOpenTheirPanels)
     struct Case
     {
         int id;
-        bool RollPanels::*flag;
+        bool PianoRollEditor::OpenPanels::*flag;
     };
 
-    for (const auto& c : { Case { MainMenu::design, &RollPanels::designPanelVisible },
-                           Case { MainMenu::preferences, &RollPanels::preferencesPanelVisible },
-                           Case { MainMenu::cameraSettings, &RollPanels::cameraSettingsPanelVisible },
-                           Case { MainMenu::help, &RollPanels::showHelpOverlay } })
+    using Open = PianoRollEditor::OpenPanels;
+    for (const auto& c : { Case { MainMenu::design, &Open::design },
+                           Case { MainMenu::preferences, &Open::preferences },
+                           Case { MainMenu::cameraSettings, &Open::cameraSettings },
+                           Case { MainMenu::help, &Open::help } })
     {
-        roll().panels.designPanelVisible = roll().panels.preferencesPanelVisible = roll().panels.cameraSettingsPanelVisible = roll().panels.showHelpOverlay = false;
+        roll().designPanel.showDesignPanel = roll().settingsPanels.preferencesPanelVisible = roll().settingsPanels.cameraSettingsPanelVisible = roll().helpCard.showHelpOverlay = false;
         editor->handleFileMenuResult (c.id);
-        EXPECT_TRUE (roll().panels.*c.flag) << c.id;
-        EXPECT_EQ (roll().panels.designPanelVisible + roll().panels.preferencesPanelVisible + roll().panels.cameraSettingsPanelVisible + roll().panels.showHelpOverlay, 1)
+        const auto open = roll().getOpenPanels();
+        EXPECT_TRUE (open.*c.flag) << c.id;
+        EXPECT_EQ (open.design + open.preferences + open.cameraSettings + open.help, 1)
             << c.id;
     }
 

@@ -897,37 +897,37 @@ TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)
     pianoRoll.view.scrollBeat = 12.5f;
     pianoRoll.view.horizontalZoom = 3.0f;
     pianoRoll.view.verticalZoom = 7.0f;
-    pianoRoll.overlay.locked = false;
-    pianoRoll.overlay.opacity = 0.9f;
-    pianoRoll.overlay.scaleW = 2.0f;
-    pianoRoll.overlay.frames.resize (3); // an earlier animation
+    pianoRoll.imageOverlay.overlayLocked = false;
+    pianoRoll.imageOverlay.overlayOpacity = 0.9f;
+    pianoRoll.imageOverlay.overlayScaleW = 2.0f;
+    pianoRoll.imageOverlay.overlayFrames.resize (3); // an earlier animation
 
     EXPECT_FALSE (commands->importOverlayImage (notAPicture));
-    EXPECT_FALSE (pianoRoll.overlay.shown);
-    EXPECT_EQ (3u, pianoRoll.overlay.frames.size());
+    EXPECT_FALSE (pianoRoll.imageOverlay.overlayShown);
+    EXPECT_EQ (3u, pianoRoll.imageOverlay.overlayFrames.size());
 
     launches[0].choose (png);
-    EXPECT_TRUE (pianoRoll.overlay.shown);
-    EXPECT_EQ (40, pianoRoll.overlay.image.getWidth());
-    EXPECT_EQ (juce::Colours::red, pianoRoll.overlay.image.getPixelAt (3, 4));
-    EXPECT_TRUE (pianoRoll.overlay.frames.empty());
-    EXPECT_FLOAT_EQ (12.5f, pianoRoll.overlay.anchorBeat);
-    EXPECT_FLOAT_EQ (60.0f, pianoRoll.overlay.anchorNote);
-    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlay.scaleW);
-    EXPECT_FLOAT_EQ (1.0f, pianoRoll.overlay.scaleH);
-    EXPECT_FLOAT_EQ (0.5f, pianoRoll.overlay.opacity);
-    EXPECT_FLOAT_EQ (3.0f, pianoRoll.overlay.baseHorizontalZoom);
-    EXPECT_FLOAT_EQ (7.0f, pianoRoll.overlay.baseVerticalZoom);
-    EXPECT_FALSE (pianoRoll.overlay.locked) << "the lock keeps its value";
+    EXPECT_TRUE (pianoRoll.imageOverlay.overlayShown);
+    EXPECT_EQ (40, pianoRoll.imageOverlay.overlayImage.getWidth());
+    EXPECT_EQ (juce::Colours::red, pianoRoll.imageOverlay.overlayImage.getPixelAt (3, 4));
+    EXPECT_TRUE (pianoRoll.imageOverlay.overlayFrames.empty());
+    EXPECT_FLOAT_EQ (12.5f, pianoRoll.imageOverlay.overlayAnchorBeat);
+    EXPECT_FLOAT_EQ (60.0f, pianoRoll.imageOverlay.overlayAnchorNote);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.imageOverlay.overlayScaleW);
+    EXPECT_FLOAT_EQ (1.0f, pianoRoll.imageOverlay.overlayScaleH);
+    EXPECT_FLOAT_EQ (0.5f, pianoRoll.imageOverlay.overlayOpacity);
+    EXPECT_FLOAT_EQ (3.0f, pianoRoll.imageOverlay.overlayBaseHorizontalZoom);
+    EXPECT_FLOAT_EQ (7.0f, pianoRoll.imageOverlay.overlayBaseVerticalZoom);
+    EXPECT_FALSE (pianoRoll.imageOverlay.overlayLocked) << "the lock keeps its value";
 
     pianoRoll.hitBoxes.imagePanel = { 10.0f, 10.0f, 100.0f, 50.0f };
-    pianoRoll.overlay.frames.resize (2);
+    pianoRoll.imageOverlay.overlayFrames.resize (2);
     commands->clearOverlayImage();
-    EXPECT_FALSE (pianoRoll.overlay.shown);
-    EXPECT_FALSE (pianoRoll.overlay.image.isValid());
+    EXPECT_FALSE (pianoRoll.imageOverlay.overlayShown);
+    EXPECT_FALSE (pianoRoll.imageOverlay.overlayImage.isValid());
     EXPECT_TRUE (pianoRoll.hitBoxes.imagePanel.isEmpty());
     EXPECT_EQ (juce::Point<float>(), pianoRoll.hitBoxes.imagePanel.getPosition());
-    EXPECT_EQ (2u, pianoRoll.overlay.frames.size()) << "frames stay until the next picture";
+    EXPECT_TRUE (pianoRoll.imageOverlay.overlayFrames.empty()) << "clearing drops an animation with its picture";
 }
 
 // A cut-short PNG once crashed inside the system's PNG library.
@@ -953,8 +953,8 @@ TEST_F (FileCommandsTest, DamagedPicturesAreReportedAndLeaveTheOverlayAlone)
     ASSERT_TRUE (good.replaceWithData (png.getData(), png.getSize()));
     ASSERT_TRUE (commands->importOverlayImage (good));
     ASSERT_TRUE (messages.empty());
-    const auto shown = pianoRoll.overlay.image;
-    pianoRoll.overlay.opacity = 0.8f;
+    const auto shown = pianoRoll.imageOverlay.overlayImage;
+    pianoRoll.imageOverlay.overlayOpacity = 0.8f;
 
     struct Case { const char* name; juce::MemoryBlock bytes; };
     const Case cases[] = {
@@ -976,8 +976,8 @@ TEST_F (FileCommandsTest, DamagedPicturesAreReportedAndLeaveTheOverlayAlone)
         EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
         EXPECT_EQ ("Could not read this picture: " + file.getFullPathName(), messages[0].message);
 
-        EXPECT_TRUE (pianoRoll.overlay.shown);
-        EXPECT_TRUE (pianoRoll.overlay.image == shown) << "the picture shown stays";
-        EXPECT_FLOAT_EQ (0.8f, pianoRoll.overlay.opacity);
+        EXPECT_TRUE (pianoRoll.imageOverlay.overlayShown);
+        EXPECT_TRUE (pianoRoll.imageOverlay.overlayImage == shown) << "the picture shown stays";
+        EXPECT_FLOAT_EQ (0.8f, pianoRoll.imageOverlay.overlayOpacity);
     }
 }

@@ -295,7 +295,7 @@ TEST_F (MainMenuWithEditorTest, StateIsReadFromTheProcessorAndThePianoRoll)
     EXPECT_FALSE (state().recordMpe);
     EXPECT_FALSE (state().hasSpectrogram);
 
-    pianoRoll->overlay.shown = true;
+    pianoRoll->imageOverlay.overlayShown = true;
     processor.recordMpe = true;
     pianoRoll->dialogs.oscilloscope = std::make_unique<juce::Component>();
     EXPECT_FALSE (state().oscilloscopeVisible) << "an oscilloscope that is not visible is not ticked";

@@ -71,11 +71,12 @@ TEST_F (PianoRollEditorTest, StartsWithTheDocumentedViewAndPlaybackValues)
     EXPECT_EQ (roll->selection.selectedNoteId, -1);
     EXPECT_EQ (roll->transport.loopEndBeat, -1.0);
     EXPECT_EQ (roll->transport.triggerNote, -1);
-    EXPECT_EQ (roll->view.laneHeight, 120);
+    EXPECT_EQ (roll->lane.laneHeight, 120);
     EXPECT_EQ (roll->processor, nullptr);
-    EXPECT_EQ (roll->panels.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
+    EXPECT_EQ (roll->helpCard.showHelpOverlay, AppSettings::getInstance().showQuickStartOnOpen);
     EXPECT_TRUE (roll->getWantsKeyboardFocus());
-    EXPECT_FALSE (roll->isInterestedInFileDrag ({ "/tmp/a.mid" }));
+    EXPECT_TRUE (roll->isInterestedInFileDrag ({ "/tmp/a.mid" }));
+    EXPECT_FALSE (roll->isInterestedInFileDrag ({ "/tmp/a.txt" }));
 }
 
 TEST_F (PianoRollEditorTest, GeometryFollowsTheViewValues)
@@ -87,8 +88,8 @@ TEST_F (PianoRollEditorTest, GeometryFollowsTheViewValues)
     EXPECT_EQ (roll->yToNote (roll->noteToY (65) + 10.0f), 65);
     EXPECT_EQ (roll->getNoteAreaBounds(), juce::Rectangle<float> (40.0f, 70.0f, 760.0f, 570.0f - 34.0f - 70.0f));
 
-    roll->view.lanesExpanded = true;
-    roll->view.laneKind = PianoRollEditor::LaneKind::pan;
+    roll->lane.laneExpanded = true;
+    roll->lane.laneKind = PianoRollEditor::LaneKind::pan;
     EXPECT_EQ (roll->getLaneStripHeight(), 120 + 34 + 18);
     EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(), 570.0f - 172.0f);
 }
@@ -189,7 +190,7 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
         { "empty loop range", true, 8.0, 8.0, true, false, false, true, 6.5, {} },
         { "output off", false, 0.0, 0.0, false, false, false, true, std::nullopt, "Output is disabled" },
         { "host running", false, 0.0, 0.0, true, true, false, true, std::nullopt, "Pause the DAW to use plugin playback" },
-        { "space to host", false, 0.0, 0.0, true, false, true, false, std::nullopt, {} },
+        { "space to host", false, 0.0, 0.0, true, false, true, true, std::nullopt, {} },
     };
 
     for (const auto& c : cases)
@@ -206,11 +207,14 @@ TEST_F (PianoRollEditorTest, SpaceKeyTogglesPlaybackFromTheStartBeat)
         roll->transport.loopRangeActive = c.rangeActive;
         roll->transport.loopRangeStart = c.rangeStart;
         roll->transport.loopRangeEnd = c.rangeEnd;
-        roll->transport.spaceBarDAW = c.spaceToHost;
+        roll->playback.spaceBarDAW = c.spaceToHost;
         roll->attachProcessor (link, nullptr, nullptr);
         roll->onPlayFromBeat = [&calls] (double beat) { calls.push_back (beat); };
+        int forwarded = 0;
+        roll->onForwardSpaceToHost = [&forwarded] { ++forwarded; };
 
         EXPECT_EQ (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)), c.handled);
+        EXPECT_EQ (forwarded, c.spaceToHost ? 1 : 0) << "the host's window gets the key instead";
 
         if (c.playedFrom)
         {
@@ -351,22 +355,22 @@ TEST_F (PianoRollEditorTest, OverlayAnimationAdvancesOneFramePerElapsedDelay)
 
     ManualPianoRollClock clock;
     roll->setClock (clock);
-    roll->overlay.frames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
-    roll->overlay.shown = true;
+    roll->imageOverlay.overlayFrames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
+    roll->imageOverlay.overlayShown = true;
 
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 0) << "the first tick starts the clock";
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 0) << "the first tick starts the clock";
 
     // A delay of 0 counts as 100 ms.
     clock.advance (150.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 1);
-    EXPECT_EQ (roll->overlay.image.getPixelAt (0, 0), juce::Colours::blue);
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 1);
+    EXPECT_EQ (roll->imageOverlay.overlayImage.getPixelAt (0, 0), juce::Colours::blue);
 
-    roll->overlay.shown = false;
+    roll->imageOverlay.overlayShown = false;
     clock.advance (500.0);
     roll->advanceOverlayAnimation();
-    EXPECT_EQ (roll->overlay.frameIndex, 1) << "a hidden overlay does not animate";
+    EXPECT_EQ (roll->imageOverlay.overlayFrameIndex, 1) << "a hidden overlay does not animate";
 }
 
 TEST_F (PianoRollEditorTest, ToolStatusTextNamesTheCurrentTool)
@@ -403,18 +407,13 @@ TEST_F (PianoRollEditorTest, ScaleHighlightAndScaleLock)
 
 TEST_F (PianoRollEditorTest, HelpResetStartsTheOverlayFromScratch)
 {
-    roll->panels.showHelpOverlay = false;
-    roll->help.demoNotes.push_back (makeNote (60, 0.0, 1.0));
-    roll->help.dragIndex = 0;
-    roll->help.dragging = true;
+    roll->helpCard.showHelpOverlay = false;
     roll->stopTimer();
 
     roll->resetHelpOverlay();
 
-    EXPECT_TRUE (roll->panels.showHelpOverlay);
-    EXPECT_TRUE (roll->help.demoNotes.empty());
-    EXPECT_EQ (roll->help.dragIndex, -1);
-    EXPECT_FALSE (roll->help.dragging);
+    EXPECT_TRUE (roll->helpCard.showHelpOverlay);
+    EXPECT_TRUE (roll->getOpenPanels().help);
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_EQ (roll->getTimerInterval(), 33);
 }
@@ -424,8 +423,8 @@ TEST_F (PianoRollEditorTest, DesignEditorBoundsGrowWithSavedDesigns)
     roll->setSize (800, 1000);
     EXPECT_EQ (roll->getDesignEditorBounds(), juce::Rectangle<int> (250, 260, 300, 480));
 
-    roll->design.savedDesigns.resize (2);
-    roll->design.namingDesign = true;
+    roll->noteDesign.savedDesigns.resize (2);
+    roll->noteDesign.namingDesign = true;
     EXPECT_EQ (roll->getDesignEditorBounds().getHeight(), 480 + 50 + 24);
 
     roll->setSize (800, 400);

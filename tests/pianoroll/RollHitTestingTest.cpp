@@ -47,13 +47,6 @@ TEST (RollGeometry, RowsOfTwentyPixelsAtHeight570)
     EXPECT_FLOAT_EQ (g.fractionalPitchY (59.75), centre60 + 5.0f);
 }
 
-TEST (RollGeometry, LaneStripHeights)
-{
-    EXPECT_EQ (laneStripHeightFor (false, 120, 2), 34);
-    EXPECT_EQ (laneStripHeightFor (true, 120, 0), 154);
-    EXPECT_EQ (laneStripHeightFor (true, 120, 1), 172);
-}
-
 TEST (RollGeometry, AutoScrollMovesQuadraticallyAndStopsAtTheLimits)
 {
     auto g = standardGeometry();

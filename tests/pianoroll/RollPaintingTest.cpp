@@ -93,9 +93,9 @@ TEST_F (RollPaintingTest, ConstructedHeadlessWithTheDefaults)
     EXPECT_EQ (roll->view.verticalZoom, 5.12f);
     EXPECT_EQ (roll->view.scrollRow, 55.0f);
     EXPECT_EQ (roll->view.totalBeats, 64);
-    EXPECT_EQ (roll->view.laneHeight, 120);
-    EXPECT_FALSE (roll->view.lanesExpanded);
-    EXPECT_EQ (roll->transport.loopStartBar, 1.0);
+    EXPECT_EQ (roll->lane.laneHeight, 120);
+    EXPECT_FALSE (roll->lane.laneExpanded);
+    EXPECT_EQ (roll->playback.loopStartBar, 1.0);
     EXPECT_EQ (roll->transport.loopEndBeat, -1.0);
     EXPECT_EQ (roll->appearance.pitchPointSize, 14.0f);
     EXPECT_EQ (roll->appearance.playheadColour, 0xfffbbf24u);
@@ -107,7 +107,7 @@ TEST_F (RollPaintingTest, ConstructedHeadlessWithTheDefaults)
 
     AppSettings::getInstance().showQuickStartOnOpen = true;
     PianoRollEditor withHelp (store);
-    EXPECT_TRUE (withHelp.panels.showHelpOverlay);
+    EXPECT_TRUE (withHelp.helpCard.showHelpOverlay);
     EXPECT_TRUE (withHelp.isTimerRunning());
     EXPECT_EQ (withHelp.getTimerInterval(), 33);
 }
@@ -407,3 +407,181 @@ TEST_F (RollPaintingTest, ARepaintFromTheKeptPicturesMatchesAFreshPaint)
     EXPECT_NE (paintRoll().getPixelAt (x, y), juce::Colour (0xffff0000u));
 }
 } // namespace
+
+namespace
+{
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+} // namespace
+
+TEST_F (RollPaintingTest, TheOpenLaneShowsVelocityStemsAndTheBarItsControls)
+{
+    auto loud = makeNote (60, 4.0, 2.0);
+    loud.velocity = 100;
+    auto soft = makeNote (64, 12.0, 2.0);
+    soft.velocity = 30;
+    store.addNote (loud);
+    store.addNote (soft);
+    roll->lane.laneExpanded = true;
+    roll->lane.laneKind = ExpressionLaneState::velocity;
+
+    const auto image = paintRoll();
+    const auto content = ExpressionLane::contentBounds (roll->lane, 1000, 640);
+    ASSERT_FALSE (content.isEmpty());
+    EXPECT_FLOAT_EQ (content.getBottom(), 640.0f) << "the content ends at the roll's bottom";
+
+    // A stem rises from the content's bottom to its note's velocity: painted below its head,
+    // absent above it, and the soft note's stem is the shorter one.
+    const auto stemAt = [&] (double beat, float y)
+    {
+        const int x = (int) roll->beatToX (beat);
+        return colourDistance (image.getPixelAt (x, (int) y), image.getPixelAt (x + 12, (int) y)) > 12;
+    };
+    // Velocity 1 sits on the content's bottom edge and 127 on its top.
+    const auto headY = [&] (int velocity) { return content.getBottom() - content.getHeight() * (float) (velocity - 1) / 126.0f; };
+    const float loudHead = headY (100), softHead = headY (30);
+    const float between = (loudHead + softHead) * 0.5f;
+    EXPECT_TRUE (stemAt (4.0, between));
+    EXPECT_TRUE (stemAt (12.0, (softHead + content.getBottom()) * 0.5f));
+    EXPECT_FALSE (stemAt (12.0, between)) << "the soft note's stem stops at its head";
+    EXPECT_FALSE (stemAt (4.0, content.getY() + 3.0f));
+
+    // The playback bar stored the rectangles its presses test, and drew its controls there:
+    // without the bar the same spot shows something else.
+    const auto toggle = roll->playback.playbackToggleBounds;
+    ASSERT_FALSE (toggle.isEmpty());
+    EXPECT_LE (toggle.getBottom(), PlaybackPanel::height);
+    const auto spot = toggle.getCentre().toInt();
+    const auto withBar = image.getPixelAt (spot.x, spot.y);
+    roll->embedded.playbackPanel.reset();
+    EXPECT_NE (withBar, paintRoll().getPixelAt (spot.x, spot.y));
+}
+
+TEST_F (RollPaintingTest, AVelocitySweepThroughThePointerIsOneUndoStep)
+{
+    auto first = makeNote (60, 4.0, 2.0);
+    auto second = makeNote (62, 12.0, 2.0);
+    const int firstId = store.addNote (first);
+    const int secondId = store.addNote (second);
+    ASSERT_FALSE (store.canUndo());
+    roll->lane.laneExpanded = true;
+    paintRoll(); // lays out the lane as a press finds it
+
+    const auto content = ExpressionLane::contentBounds (roll->lane, 1000, 640);
+    const float y = content.getBottom() - content.getHeight() * 39.0f / 126.0f; // velocity 40
+    const auto at = [&] (double beat) { PointerEvent e; e.position = { roll->beatToX (beat), y }; e.pressPosition = { roll->beatToX (1.0), y }; return e; };
+
+    // The sweep starts on empty lane space and then crosses both notes.
+    roll->pointerDown (at (1.0));
+    roll->pointerDrag (at (4.0));
+    roll->pointerDrag (at (12.0));
+    roll->pointerUp (at (12.0));
+
+    for (const int id : { firstId, secondId })
+        EXPECT_NEAR (store.findNote (id)->velocity, 40, 2);
+    ASSERT_TRUE (store.canUndo());
+    roll->undo();
+    EXPECT_EQ (store.findNote (firstId)->velocity, first.velocity);
+    EXPECT_EQ (store.findNote (secondId)->velocity, second.velocity);
+    EXPECT_FALSE (store.canUndo()) << "the whole sweep was one step";
+}
+
+TEST_F (RollPaintingTest, TheLaneTabOpensTheLaneAndMovesTheNoteAreaUp)
+{
+    paintRoll();
+    const float collapsedBottom = roll->getNoteAreaBounds().getBottom();
+    PointerEvent press;
+    press.position = press.pressPosition = { 50.0f, 640.0f - 17.0f };
+    roll->pointerDown (press);
+    roll->pointerUp (press);
+    EXPECT_TRUE (roll->lane.laneExpanded);
+    EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(),
+                     collapsedBottom - (float) (roll->getLaneStripHeight() - ExpressionLane::tabBarHeight));
+
+    ViewState saved = roll->getViewState();
+    saved.tools.expressionLaneHeight = 200;
+    roll->setViewState (saved);
+    EXPECT_EQ (roll->lane.laneHeight, 200);
+    EXPECT_EQ (roll->getViewState().tools.expressionLaneHeight, 200);
+}
+
+TEST_F (RollPaintingTest, ThePlaybackBarsControlsChangeTheRollsPlaybackValues)
+{
+    paintRoll(); // lays out the bar's controls
+    const auto pressAt = [&] (juce::Rectangle<float> r)
+    {
+        ASSERT_FALSE (r.isEmpty());
+        PointerEvent e;
+        e.position = e.pressPosition = r.getCentre();
+        roll->pointerDown (e);
+        roll->pointerUp (e);
+    };
+
+    pressAt (roll->playback.startBarPlusBounds);
+    pressAt (roll->playback.loopCountPlusBounds);
+    pressAt (roll->playback.loopCountPlusBounds);
+    EXPECT_DOUBLE_EQ (roll->getPlaybackSettings().loopStartBar, 1.25);
+    EXPECT_DOUBLE_EQ (roll->getPlaybackSettings().loopCount, 1.5);
+    EXPECT_EQ (roll->playback.pressedStepButton, 0) << "the release lifts the step button";
+
+    ASSERT_FALSE (roll->isSpaceBarForHost());
+    pressAt (roll->playback.spaceToggleBounds);
+    EXPECT_TRUE (roll->isSpaceBarForHost());
+    EXPECT_TRUE (roll->getViewState().display.spaceBarToHost);
+
+    // Handed-in settings show in the bar the roll paints next.
+    auto settings = roll->getPlaybackSettings();
+    settings.loopStartBar = 3.0;
+    roll->setPlaybackSettings (settings);
+    EXPECT_DOUBLE_EQ (roll->playback.loopStartBar, 3.0);
+}
+
+TEST_F (RollPaintingTest, TheOverlayPictureAndItsPanelDrawAndTheClearButtonRemovesThem)
+{
+    juce::Image picture (juce::Image::ARGB, 40, 20, true);
+    picture.clear (picture.getBounds(), juce::Colours::red);
+    roll->showOverlayPicture (picture);
+    ASSERT_TRUE (roll->getOpenPanels().overlayPicture);
+
+    // Laid at the first visible beat with its top on note 60's row, unscaled, at half opacity.
+    auto image = paintRoll();
+    const auto inside = image.getPixelAt ((int) roll->beatToX (0.0) + 20, (int) roll->noteToY (60) + 10);
+    EXPECT_GT (inside.getRed(), inside.getGreen() + 60);
+    EXPECT_LT (inside.getRed(), 220) << "drawn at half opacity";
+    EXPECT_FALSE (roll->hitBoxes.imagePanel.isEmpty());
+    EXPECT_EQ (roll->hitBoxes.imagePanel, roll->imageOverlay.imagePanelBounds);
+
+    const auto clearButton = roll->imageOverlay.clearButtonBounds;
+    ASSERT_FALSE (clearButton.isEmpty());
+    PointerEvent e;
+    e.position = e.pressPosition = clearButton.getCentre();
+    roll->pointerDown (e);
+    roll->pointerUp (e);
+    EXPECT_FALSE (roll->getOpenPanels().overlayPicture);
+    EXPECT_TRUE (roll->hitBoxes.imagePanel.isEmpty());
+
+    image = paintRoll();
+    const auto after = image.getPixelAt ((int) roll->beatToX (0.0) + 20, (int) roll->noteToY (60) + 10);
+    EXPECT_LT (after.getRed(), after.getGreen() + 60) << "the picture is gone";
+}
+
+TEST_F (RollPaintingTest, DraggingTheOpenLanesTopEdgeResizesItAndTheNoteArea)
+{
+    roll->lane.laneExpanded = true;
+    paintRoll();
+    const float top = 640.0f - (float) roll->getLaneStripHeight();
+    const float noteAreaBottom = roll->getNoteAreaBounds().getBottom();
+
+    PointerEvent e;
+    e.pressPosition = e.position = { 500.0f, top - 3.0f }; // just above the strip
+    roll->pointerDown (e);
+    e.position.y -= 40.0f;
+    roll->pointerDrag (e);
+    roll->pointerUp (e);
+
+    EXPECT_EQ (roll->lane.laneHeight, 160);
+    EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(), noteAreaBottom - 40.0f);
+    EXPECT_EQ (roll->getViewState().tools.expressionLaneHeight, 160);
+}

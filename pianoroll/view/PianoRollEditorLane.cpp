@@ -1,0 +1,292 @@
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "pianoroll/interaction/NoteMenus.h"
+#include "pianoroll/interaction/PitchText.h"
+#include "pianoroll/interaction/PromptWindows.h"
+#include "pianoroll/view/ExpressionLanePainter.h"
+#include "settings/ShortcutManager.h"
+
+namespace
+{
+// The expression lane in its slot: it paints and hit-tests in the roll's own coordinates, so the
+// area the roll hands in only tells where presses are offered.
+class LaneSlot final : public RollEmbeddedPanel
+{
+public:
+    explicit LaneSlot (PianoRollEditor& owner) : roll (owner) {}
+
+    void paint (juce::Graphics& g, juce::Rectangle<float>) override
+    {
+        const auto view = roll.makeLaneView();
+        ExpressionLanePainter::paintExpressionLane (g, roll.lane, view);
+
+        // The status line may start where the tab bar's controls end.
+        // The status line may start where the tab bar's controls end: after the label and its
+        // arrow while the lane is collapsed, after the tabs (and the velocity switches) when open.
+        const auto bar = ExpressionLane::layoutTabBar (roll.lane, view.width, view.height);
+        auto end = bar.arrow.getRight();
+        if (roll.lane.laneExpanded)
+        {
+            for (const auto& tab : bar.tabs)
+                end = std::max (end, tab.getRight());
+            if (roll.lane.laneKind == ExpressionLaneState::velocity)
+                end = std::max (end, bar.release.getRight());
+        }
+        roll.view.laneTabControlsEndX = end;
+    }
+
+    bool pointerDown (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        auto services = roll.makeLaneServices();
+        const auto result = roll.laneGestures.mouseDown (e, roll.makeLaneView(), services);
+        roll.applyLaneResult (result);
+        return result.handled;
+    }
+
+    void pointerDrag (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        auto services = roll.makeLaneServices();
+        roll.applyLaneResult (roll.laneGestures.mouseDrag (e, roll.makeLaneView(), services));
+    }
+
+    void pointerUp (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        auto services = roll.makeLaneServices();
+        roll.applyLaneResult (roll.laneGestures.mouseUp (e, roll.makeLaneView(), services));
+    }
+
+    // The open lane's resize edge reaches a few pixels above the strip.
+    juce::Rectangle<float> getPressBounds (juce::Rectangle<float> area) const override
+    {
+        return roll.lane.laneExpanded ? area.withTop (area.getY() - 4.0f) : area;
+    }
+
+private:
+    PianoRollEditor& roll;
+};
+
+// The playback bar along the top: presses that hit none of its controls go on to the roll.
+class PlaybackSlot final : public RollEmbeddedPanel
+{
+public:
+    explicit PlaybackSlot (PianoRollEditor& owner) : roll (owner) {}
+
+    void paint (juce::Graphics& g, juce::Rectangle<float>) override
+    {
+        PlaybackPanel::paint (g, roll.playback, roll.makePlaybackView());
+    }
+
+    bool pointerDown (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        const auto action = PlaybackPanel::mouseDown (e.position, roll.playback, roll.makePlaybackView());
+        roll.handlePlaybackAction (action);
+        return action != PlaybackPanel::Action::none;
+    }
+
+    void pointerUp (const PointerEvent&, juce::Rectangle<float>) override
+    {
+        if (PlaybackPanel::mouseUp (roll.playback))
+            roll.repaint();
+    }
+
+private:
+    PianoRollEditor& roll;
+};
+
+// The picture overlay's "IMAGE" panel; it takes presses only inside its last painted card.
+class ImageOverlaySlot final : public RollEmbeddedPanel
+{
+public:
+    explicit ImageOverlaySlot (PianoRollEditor& owner) : roll (owner) {}
+
+    void paint (juce::Graphics& g, juce::Rectangle<float>) override
+    {
+        ImageOverlay::paintPanel (g, roll.imageOverlay, roll.makeOverlayView());
+    }
+
+    bool pointerDown (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        bool changed = false;
+        const bool taken = ImageOverlay::mouseDown (e.position, roll.imageOverlay, roll.view.totalBeats, changed);
+        if (! roll.imageOverlay.overlayShown)
+            roll.hitBoxes.imagePanel = {}; // "Clear Image": the panel is gone
+        return taken;
+    }
+
+    void pointerDrag (const PointerEvent& e, juce::Rectangle<float>) override
+    {
+        ImageOverlay::mouseDrag (e.position, roll.imageOverlay, roll.view.totalBeats);
+    }
+
+    void pointerUp (const PointerEvent&, juce::Rectangle<float>) override { ImageOverlay::mouseUp (roll.imageOverlay); }
+
+    juce::Rectangle<float> getPressBounds (juce::Rectangle<float>) const override
+    {
+        return roll.imageOverlay.imagePanelBounds;
+    }
+
+private:
+    PianoRollEditor& roll;
+};
+} // namespace
+
+void PianoRollEditor::installEmbeddedPanels()
+{
+    embedded.expressionLane = std::make_unique<LaneSlot> (*this);
+    embedded.playbackPanel = std::make_unique<PlaybackSlot> (*this);
+    embedded.imageOverlayPanel = std::make_unique<ImageOverlaySlot> (*this);
+}
+
+const NoteList& PianoRollEditor::laneNotes() const
+{
+    if (laneNotesSnapshot != snapshot)
+    {
+        laneNotesCache = toNoteList (snapshot->notes);
+        laneNotesSnapshot = snapshot;
+    }
+    return laneNotesCache;
+}
+
+ExpressionLaneView PianoRollEditor::makeLaneView() const
+{
+    const auto geo = geometry();
+    ExpressionLaneView v;
+    v.width = getWidth();
+    v.height = getHeight();
+    v.pixelsPerBeat = geo.pixelsPerBeat();
+    v.scrollBeat = view.scrollBeat;
+    v.totalBeats = view.totalBeats;
+    v.tripletGrid = appearance.tripletGrid;
+    v.notes = &laneNotes();
+    v.selectedNoteId = selection.selectedNoteId;
+    v.selectedNoteIds = &selection.selectedNoteIds;
+    v.store = &noteStore;
+    v.timelineLengthBeats = getTimelineLengthBeats();
+    v.palette = PanelPalette::fromCurrentTheme();
+    return v;
+}
+
+ExpressionLaneServices PianoRollEditor::makeLaneServices()
+{
+    juce::Component::SafePointer<PianoRollEditor> safeThis (this);
+    ExpressionLaneServices services { noteStore, *clock, {}, {}, {} };
+    services.reanchorExpressionLfos = [safeThis] (int noteId)
+    {
+        if (safeThis != nullptr)
+            safeThis->reanchorExpressionLfos (noteId);
+    };
+    // The LFO region menu and the LFO dialog come with the mouse editing's LFO handling; until
+    // then these seams are empty and the lane offers nothing for them.
+    services.showExprLfoMenu = showExprLfoMenu;
+    services.showExpressionLfoDialog = showExpressionLfoDialog;
+    return services;
+}
+
+void PianoRollEditor::applyLaneResult (const LaneGestureResult& result)
+{
+    if (result.notesChanged)
+        syncNotesFromModel();
+    if (result.handled || result.repaint || result.notesChanged)
+        setMouseCursor (result.resizeCursor ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+    if (result.menu.has_value())
+        showLaneMenu (*result.menu);
+    if (result.repaint || result.notesChanged)
+        repaint();
+}
+
+void PianoRollEditor::showLaneMenu (const LaneMenu& menu)
+{
+    const auto at = localPointToGlobal (menu.position.toInt());
+    const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 });
+    juce::Component::SafePointer<PianoRollEditor> safeThis (this);
+    toPopupMenu (menu).showMenuAsync (options, [safeThis] (int chosen)
+    {
+        if (safeThis == nullptr)
+            return;
+        auto services = safeThis->makeLaneServices();
+        safeThis->applyLaneResult (safeThis->laneGestures.menuChosen (chosen, services));
+    });
+}
+
+PlaybackPanelView PianoRollEditor::makePlaybackView() const
+{
+    PlaybackPanelView v;
+    v.width = getWidth();
+    v.outputEnabledSwitch = link != nullptr ? link->getOutputSwitch() : nullptr;
+    v.palette = PanelPalette::fromCurrentTheme();
+    return v;
+}
+
+void PianoRollEditor::handlePlaybackAction (PlaybackPanel::Action action)
+{
+    using Action = PlaybackPanel::Action;
+    if (action == Action::none)
+        return;
+
+    if (action == Action::startBarPrompt || action == Action::loopCountPrompt)
+    {
+        const bool startBar = action == Action::startBarPrompt;
+        const auto texts = startBar ? startAtBarPrompt (playback.loopStartBar) : loopCountPrompt (playback.loopCount);
+        juce::Component::SafePointer<PianoRollEditor> safeThis (this);
+        showTextPrompt (*this, { texts.title, texts.message, texts.editorName, texts.initialText, {}, true, true },
+                        [safeThis, startBar] (const juce::String& text) -> juce::String
+                        {
+                            const auto accepted = acceptHeaderValue (text);
+                            if (! accepted.ok)
+                                return accepted.error;
+                            if (safeThis != nullptr)
+                            {
+                                (startBar ? safeThis->playback.loopStartBar : safeThis->playback.loopCount) = accepted.value;
+                                safeThis->repaint();
+                            }
+                            return {};
+                        });
+    }
+    else if (action == Action::toolsMenu)
+    {
+        ToolsMenuState state;
+        state.hasSelection = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
+        for (const auto& note : laneNotes())
+            state.anyGhosted = state.anyGhosted || note.ghosted;
+        state.tripletGrid = appearance.tripletGrid;
+        state.scaleHighlight = appearance.scaleHighlight;
+        state.computerKeyboard = keys.computerKeyboardEnabled;
+        const auto button = playback.gridMenuButtonBounds.toNearestInt();
+        juce::Component::SafePointer<PianoRollEditor> safeThis (this);
+        showMenuModelAsync (*this, buildToolsMenu (state),
+                            juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (button)),
+                            [safeThis] (int chosen)
+                            {
+                                if (safeThis != nullptr && chosen != 0 && safeThis->onToolsMenuChosen)
+                                    safeThis->onToolsMenuChosen (chosen);
+                            });
+    }
+    repaint();
+}
+
+ImageOverlayView PianoRollEditor::makeOverlayView() const
+{
+    const auto geo = geometry();
+    ImageOverlayView v;
+    v.width = getWidth();
+    v.height = getHeight();
+    v.laneStripHeight = geo.laneStripHeight;
+    v.scanPanelBounds = hitBoxes.scanPanel;
+    v.totalBeats = view.totalBeats;
+    v.pixelsPerBeat = geo.pixelsPerBeat();
+    v.scrollBeat = view.scrollBeat;
+    v.rowHeight = geo.rowHeight();
+    v.scrollRow = view.scrollRow;
+    v.horizontalZoom = view.horizontalZoom;
+    v.verticalZoom = view.verticalZoom;
+    v.palette = PanelPalette::fromCurrentTheme();
+    return v;
+}
+
+bool PianoRollEditor::importOverlayPicture (const juce::File& file)
+{
+    if (! ImageOverlay::loadFile (imageOverlay, file, view.scrollBeat, view.horizontalZoom, view.verticalZoom))
+        return false;
+    repaint();
+    return true;
+}
