@@ -496,6 +496,9 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
             return;
         }
 
+    if (mouseDownInNoteArea (e))
+        return;
+
     // A left press on empty note area with the select tool starts a box selection.
     const auto noteArea = getNoteAreaBounds();
     if (noteArea.contains (e.position) && ! e.isRight() && currentTool == Tool::select
@@ -527,6 +530,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
         return;
     }
 
+    if (mouseDragInNoteArea (e))
+        return;
+
     if (gestures.marquee.active)
     {
         gestures.marquee.endPos = e.position;
@@ -551,6 +557,9 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
         dropMergeNotes (e.position);
         return;
     }
+
+    if (mouseUpInNoteArea (e))
+        return;
 
     if (gestures.marquee.active)
     {
@@ -753,13 +762,12 @@ void PianoRollEditor::showPauseDawHint()
 
 void PianoRollEditor::processPendingLongPress()
 {
-    // Long presses are armed by presses in the note area; while the note area takes no
-    // presses nothing is ever pending.
+    mouseTimerTick();
 }
 
 void PianoRollEditor::updateHoldToGrab()
 {
-    // Hold to grab follows a press on a pitch-curve segment; see processPendingLongPress.
+    mouseTimerTick();
 }
 
 PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const

@@ -10,6 +10,7 @@
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollEmbeddedPanel.h"
+#include "pianoroll/view/RollMouseGestures.h"
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
@@ -279,6 +280,42 @@ public:
     {
         std::unique_ptr<juce::Component> oscilloscope, keyboardMidi, scaleHighlight, chop, simplify;
     } dialogs;
+
+    //==============================================================================
+    // Mouse editing of the note area, its menus and the timer's deferred gestures
+    // (PianoRollEditorMouse.cpp)
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMagnify (const juce::MouseEvent&, float scaleFactor) override;
+    // The wheel and the pinch as the gesture code sees them (tests drive them here).
+    void wheelAt (const WheelInput& in);
+    void pinchAt (juce::Point<float> position, float factor);
+    // The view values the gestures read, taken from the roll's geometry, and written back.
+    RollViewValues viewValues() const;
+    void applyViewValues (const RollViewValues& values);
+    // What the menu actions read and change: the roll's own members.
+    RollEditContext editContext();
+    // The right press's long hold and the hold to grab; the timers call this on every tick.
+    void mouseTimerTick();
+    // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
+    RollMenuPresenter showMenu;
+    // The generator dialogs and transforms the menus open (empty ones do nothing).
+    RollDialogSeams dialogSeams;
+    NoteList noteClipboard;
+    double copiedPitch = -1.0;
+    RollMouseGestures mouse { clock };
+
+private:
+    bool mouseDownInNoteArea (const PointerEvent&);
+    bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);
+    bool mouseDragInNoteArea (const PointerEvent&);
+    bool mouseUpInNoteArea (const PointerEvent&);
+    void endMouseGestures();
+    void afterMouseEdit();
+    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult);
+    void openNoteMenu (int noteId, juce::Point<float> position);
+    void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
+    void runRightPressAction (const RightPressAction& action);
+    // (end of the mouse-editing block)
 
 private:
     void paintLayers (juce::Graphics&);

@@ -1,0 +1,520 @@
+// The mouse editing of the note area: presses, drags and releases of the Pencil, Point and Cut
+// tools and of the right button, the double click, the wheel and the pinch, the menus and the
+// timer's deferred gestures. The gestures themselves are plain objects in pianoroll/interaction;
+// this file hands them the roll's state and re-syncs and repaints after each edit.
+
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "pianoroll/interaction/HeaderAndRuler.h"
+#include "pianoroll/interaction/PencilPress.h"
+#include "pianoroll/interaction/PromptWindows.h"
+#include "pianoroll/interaction/RollHitTesting.h"
+
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
+
+#include <cmath>
+
+//==============================================================================
+RollViewValues PianoRollEditor::viewValues() const
+{
+    const auto g = geometry();
+    RollViewValues v;
+    v.width = g.width;
+    v.height = g.height;
+    v.horizontalZoom = g.horizontalZoom;
+    v.verticalZoom = g.verticalZoom;
+    v.scrollBeat = g.scrollBeat;
+    v.scrollRow = g.scrollRow;
+    v.totalBeats = g.totalBeats;
+    v.tripletGrid = appearance.tripletGrid;
+    v.scaleHighlight = appearance.scaleHighlight;
+    v.scaleLock = appearance.scaleLock;
+    v.scaleRoot = appearance.scaleRoot;
+    v.scaleMode = appearance.scaleMode;
+    return v;
+}
+
+void PianoRollEditor::applyViewValues (const RollViewValues& v)
+{
+    view.horizontalZoom = v.horizontalZoom;
+    view.verticalZoom = v.verticalZoom;
+    view.scrollBeat = v.scrollBeat;
+    view.scrollRow = v.scrollRow;
+    view.totalBeats = v.totalBeats;
+}
+
+RollEditContext PianoRollEditor::editContext()
+{
+    return { noteStore, selection, noteClipboard, copiedPitch, view.followMode, view.followedNoteId,
+             transport.playStartMarker, dialogSeams };
+}
+
+void PianoRollEditor::afterMouseEdit()
+{
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult)
+{
+    if (showMenu)
+    {
+        showMenu (model, position, std::move (onResult));
+        return;
+    }
+    const auto screen = localPointToGlobal (position.roundToInt());
+    showMenuModelAsync (*this, model,
+                        juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+                        std::move (onResult));
+}
+
+//==============================================================================
+// Menus. Each callback comes back later (the menus are asynchronous) through a safe pointer, so
+// a roll closed meanwhile is never touched.
+void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
+{
+    const auto notes = noteStore.getNotes();
+    if (findNoteIn (notes, noteId) == nullptr)
+        return;
+
+    const auto values = viewValues();
+    NoteMenuState state;
+    state.notes = &notes;
+    state.selection = &selection;
+    state.clipboardEmpty = noteClipboard.empty();
+    state.copiedPitch = copiedPitch;
+    state.followMode = view.followMode;
+    state.followedNoteId = view.followedNoteId;
+    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (noteId) != 0)
+    {
+        presentMenu (buildMultiNoteMenu (state), position, [safe, noteId] (int result)
+        {
+            if (auto* roll = safe.getComponent())
+            {
+                auto c = roll->editContext();
+                handleMultiNoteMenuResult (c, noteId, result);
+                roll->afterMouseEdit();
+            }
+        });
+        return;
+    }
+
+    if (findNoteIn (notes, noteId)->ghosted)
+    {
+        presentMenu (buildGhostNotePopup(), position, [safe, noteId] (int result)
+        {
+            if (auto* roll = safe.getComponent())
+            {
+                auto c = roll->editContext();
+                handleGhostPopupResult (c, noteId, result);
+                roll->afterMouseEdit();
+            }
+        });
+        return;
+    }
+
+    const auto context = noteMenuContextFor (notes, noteId, position.x, values);
+    presentMenu (buildNoteContextMenu (state, context), position, [safe, context] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handleNoteMenuResult (c, context, result);
+            roll->afterMouseEdit();
+        }
+    });
+}
+
+void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<float> position)
+{
+    if (! selection.isPointSelected (noteId, pointIndex))
+        selection.selectedPoints = { { noteId, pointIndex } };
+    const auto points = selection.selectedPoints;
+    const auto range = pointMenuLfoRange (points);
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentMenu (buildPointMenu (points, copiedPitch), position, [safe, points, range] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handlePointMenuResult (c, points, range, result);
+            roll->afterMouseEdit();
+        }
+    });
+}
+
+void PianoRollEditor::runRightPressAction (const RightPressAction& action)
+{
+    switch (action.kind)
+    {
+        case RightPressAction::deleteNote:
+            quickDeleteNote (noteStore, selection, action.noteId);
+            afterMouseEdit();
+            break;
+        case RightPressAction::deletePoint:
+            quickDeletePoint (noteStore, selection, action.noteId, action.pointIndex);
+            afterMouseEdit();
+            break;
+        case RightPressAction::openNoteMenu:
+            openNoteMenu (action.noteId, action.position);
+            break;
+        case RightPressAction::openPointMenu:
+            openPointMenu (action.noteId, action.pointIndex, action.position);
+            break;
+        case RightPressAction::none:
+            break;
+    }
+}
+
+//==============================================================================
+// The press
+bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
+{
+    if (! getNoteAreaBounds().contains (e.position))
+        return false;
+
+    const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
+    if (! pencilOrPoint && currentTool != Tool::cut)
+        return false;
+
+    // A release that never arrived leaves no gesture behind.
+    endMouseGestures();
+
+    syncNotesFromModel();
+    const auto notes = noteStore.getNotes();
+    const auto values = viewValues();
+    mouse.audition.link = link;
+
+    if (e.isRight())
+        return rightPressInNoteArea (e, notes);
+
+    if (e.clicks > 1)
+    {
+        DoubleClickContext c { noteStore, notes, values, selection, false,
+                               transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd,
+                               [this] (int id, double time, double value) { insertPitchPoint (id, time, value); } };
+        handleDoubleClick (c, e);
+        afterMouseEdit();
+        return true;
+    }
+
+    if (currentTool == Tool::cut)
+    {
+        mouse.cutting = true;
+        gestures.cutLine = { true, e.position, e.position };
+        repaint();
+        return true;
+    }
+
+    const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
+    const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
+
+    switch (press.kind)
+    {
+        case PencilPress::ignored:
+            return true;
+
+        case PencilPress::handleDrag:
+            noteStore.pushUndoSnapshot();
+            selection.selectedNoteId = press.noteId;
+            if (e.isAlt())
+                noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
+            mouse.handleDrag.press (press.noteId, press.index, press.inHandle, false, e.position);
+            mouse.handleNoteId = press.noteId;
+            mouse.handlePointIndex = press.index;
+            break;
+
+        case PencilPress::segmentBend:
+            mouse.segmentClicks.press (*clock, e.position);
+            noteStore.pushUndoSnapshot();
+            noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
+            noteStore.setPitchPointHandlesBroken (press.noteId, press.index + 1, true);
+            mouse.segmentBend.press (press.noteId, press.index);
+            break;
+
+        case PencilPress::pointMove:
+            selection.selectedNoteId = press.noteId;
+            if (currentTool == Tool::pencil)
+                selection.selectedPoints.clear();
+            noteStore.pushUndoSnapshot();
+            mouse.pointMove.press (notes, press.noteId, press.index, e.position, selection.selectedPoints,
+                                   currentTool == Tool::point);
+            break;
+
+        case PencilPress::startTrim:
+        case PencilPress::endTrim:
+            selection.selectedNoteId = press.noteId;
+            mouse.trim.press (notes, press.noteId, press.kind == PencilPress::startTrim, selection);
+            break;
+
+        case PencilPress::curveExtend:
+            // The curve-end click is committed at the release.
+            mouse.curveExtendNoteId = press.noteId;
+            break;
+
+        case PencilPress::marquee:
+            gestures.marquee.active = true;
+            gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+            if (! e.isShift())
+                selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
+            break;
+
+        case PencilPress::newNote:
+            if (! mouse.newNote.press (noteStore, notes, values, e, defaultNoteLength, selection, mouse.audition))
+                return true;
+            break;
+
+        case PencilPress::shiftOnNote:
+        {
+            const auto* note = findNoteIn (notes, press.noteId);
+            PendingShiftPoint point;
+            point.set = true;
+            point.noteId = press.noteId;
+            point.time = (e.position.x - values.beatToX (note->startBeat)) / (values.pixelsPerBeat() * (float) note->lengthBeats);
+            point.semitones = values.deltaYToSemitones (e.position.y - values.rowCentre (note->noteNumber));
+            mouse.noteMove.press (notes, press.noteId, e.position, selection);
+            mouse.noteMove.armShiftCopy (notes, selection, point);
+            break;
+        }
+
+        case PencilPress::noteMove:
+        {
+            if (! selection.isNoteSelected (press.noteId))
+                selection.selectedNoteIds = { press.noteId };
+            selection.selectedNoteId = press.noteId;
+            const auto* note = findNoteIn (notes, press.noteId);
+            if (press.holdSegment && note != nullptr)
+            {
+                // A bent note's body drags the segment under the press; held still for a while
+                // the bend is undone and the whole note can be grabbed instead.
+                const double fraction = (e.position.x - values.beatToX (note->startBeat))
+                                      / (values.pixelsPerBeat() * note->lengthBeats);
+                int from = 0;
+                for (int i = 0; i + 1 < (int) note->pitchPoints.size(); ++i)
+                    if (note->pitchPoints[(size_t) i].time <= fraction)
+                        from = i;
+                noteStore.pushUndoSnapshot();
+                mouse.segmentDrag.press (*note, from, e.position);
+                mouse.holdToGrab.arm();
+            }
+            else
+            {
+                mouse.noteMove.press (notes, press.noteId, e.position, selection);
+                if (note != nullptr)
+                    mouse.audition.start (note->noteNumber);
+            }
+            break;
+        }
+    }
+
+    afterMouseEdit();
+    return true;
+}
+
+bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteList& notes)
+{
+    const int mode = AppSettings::getInstance().rightClickMode;
+    const auto point = hitTestPitchPoint (e.position.x, e.position.y);
+    if (point.first >= 0)
+    {
+        mouse.rightPress.pressOnPoint (point.first, point.second, e.position, mode);
+        return true;
+    }
+
+    const int id = hitTestNote (e.position.x, e.position.y, false, true);
+    if (id >= 0 && findNoteIn (notes, id) != nullptr)
+    {
+        mouse.rightPress.pressOnNote (id, e.position, mode);
+        if (mode == RightClickMode::contextMenu)
+            mouse.erasing = true; // moving past the menu's limit erases instead
+        return true;
+    }
+
+    // Empty ground: the right-button drag erases what it passes.
+    mouse.erasing = true;
+    return true;
+}
+
+//==============================================================================
+// The drags
+bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
+{
+    if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
+        return false;
+
+    const auto values = viewValues();
+    CurveDragContext curve { noteStore, values, link, &mouse.audition.dragPreviewNote, &mouse.audition.dragPreviewPitch,
+                             &mouse.lfoDialog, [this] (int id) { reanchorPitchLfos (id); } };
+
+    if (mouse.rightPress.isPending())
+        mouse.rightPress.drag (e.dragDistance());
+
+    if (mouse.cutting)
+        gestures.cutLine.end = e.position;
+    else if (mouse.newNote.isActive())
+        mouse.newNote.drag (noteStore, values, e, mouse.audition);
+    else if (mouse.noteMove.isActive())
+        mouse.noteMove.drag (noteStore, values, e, mouse.audition, selection);
+    else if (mouse.trim.isActive())
+        mouse.trim.drag (noteStore, values, e);
+    else if (mouse.pointMove.isActive())
+        mouse.pointMove.drag (curve, e);
+    else if (mouse.handleDrag.isActive())
+        mouse.handleDrag.drag (curve, e, selection.selectedPoints);
+    else if (mouse.segmentBend.isActive())
+        mouse.segmentBend.drag (curve, e);
+    else if (mouse.segmentDrag.isActive())
+    {
+        if (gestures.selectionBoxVisible)
+            return true; // grabbed: the selection box moves the note from the next press
+        mouse.holdToGrab.cancel();
+        mouse.segmentDrag.drag (curve, e);
+    }
+    else if (mouse.erasing && e.dragDistance() > RightButtonPress::menuDragLimit)
+    {
+        const int id = hitTestNote (e.position.x, e.position.y, false, true);
+        mouse.erase.eraseAt (noteStore, selection, id);
+    }
+
+    afterMouseEdit();
+    return true;
+}
+
+//==============================================================================
+// The release
+bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
+{
+    const bool extending = mouse.curveExtendNoteId >= 0;
+    if (! mouse.anyActive() && ! extending)
+        return false;
+
+    const auto values = viewValues();
+
+    if (mouse.rightPress.isPending())
+    {
+        const auto action = mouse.rightPress.release();
+        if (action.kind != RightPressAction::none)
+            mouse.erasing = false;
+        runRightPressAction (action);
+    }
+
+    if (mouse.cutting)
+        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
+    if (mouse.newNote.isActive())
+        defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
+    if (mouse.noteMove.isActive())
+        mouse.noteMove.release (noteStore, [this] (int id, double t, double v) { insertPitchPoint (id, t, v); });
+    if (mouse.trim.isActive())
+        defaultNoteLength = mouse.trim.release (noteStore, [this] (int id) { reanchorPitchLfos (id); }, defaultNoteLength);
+    if (mouse.handleDrag.isActive())
+        resetHandlesOnMiddleClick (noteStore, mouse.handleNoteId, mouse.handlePointIndex, e.dragDistance(),
+                                   mouse.middlePress);
+    if (extending)
+        curveEndClickNote (noteStore, values, e, selection);
+
+    mouse.audition.releaseAll();
+    endMouseGestures();
+    afterMouseEdit();
+    return true;
+}
+
+void PianoRollEditor::endMouseGestures()
+{
+    mouse.noteMove.end();
+    mouse.pointMove.end();
+    mouse.handleDrag.end();
+    mouse.segmentBend.end();
+    mouse.segmentDrag.end();
+    mouse.selectionMove.end();
+    mouse.holdToGrab.cancel();
+    mouse.rightPress.reset();
+    mouse.erase.end();
+    mouse.erasing = false;
+    mouse.middlePress = false;
+    mouse.curveExtendNoteId = -1;
+    if (mouse.cutting)
+        gestures.cutLine = {};
+    mouse.cutting = false;
+}
+
+//==============================================================================
+// The timer's deferred gestures
+void PianoRollEditor::mouseTimerTick()
+{
+    if (mouse.rightPress.isPending())
+    {
+        const auto action = mouse.rightPress.tick();
+        if (action.kind != RightPressAction::none)
+        {
+            // The menu opens once, after the tick: a closed roll in between opens nothing.
+            mouse.erasing = false;
+            juce::Component::SafePointer<PianoRollEditor> safe (this);
+            if (showMenu)
+                runRightPressAction (action);
+            else
+                callAsyncWhileAlive (*this, [safe, action]
+                {
+                    if (auto* roll = safe.getComponent())
+                        roll->runRightPressAction (action);
+                });
+        }
+    }
+
+    if (mouse.holdToGrab.isActive() && mouse.holdToGrab.update (noteStore))
+    {
+        gestures.selectionBoxVisible = true;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        afterMouseEdit();
+    }
+}
+
+//==============================================================================
+// Wheel and pinch
+void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    WheelInput in;
+    in.position = e.position;
+    in.deltaX = wheel.deltaX;
+    in.deltaY = wheel.deltaY;
+    in.smooth = wheel.isSmooth;
+    in.ctrl = e.mods.isCommandDown();
+    in.alt = e.mods.isAltDown();
+    wheelAt (in);
+}
+
+void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+{
+    pinchAt (e.position, scaleFactor);
+}
+
+void PianoRollEditor::wheelAt (const WheelInput& in)
+{
+    auto values = viewValues();
+    const bool changed = applyWheel (values, in, AppSettings::getInstance().trackpadScrollSpeed,
+                                     [this] (const RollViewValues& v)
+                                     {
+                                         const auto before = view.horizontalZoom;
+                                         view.horizontalZoom = v.horizontalZoom;
+                                         const int beats = computeTotalBeats();
+                                         view.horizontalZoom = before;
+                                         return beats;
+                                     });
+    if (changed)
+    {
+        applyViewValues (values);
+        repaint();
+    }
+}
+
+void PianoRollEditor::pinchAt (juce::Point<float> position, float factor)
+{
+    auto values = viewValues();
+    applyPinch (values, position, factor);
+    applyViewValues (values);
+    repaint();
+}
