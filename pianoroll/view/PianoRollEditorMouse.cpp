@@ -220,10 +220,12 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             return true;
 
         case PencilPress::handleDrag:
-            noteStore.pushUndoSnapshot();
             selection.selectedNoteId = press.noteId;
             if (e.isAlt())
+            {
+                mouse.firstDragUndo.before (noteStore);
                 noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
+            }
             mouse.handleDrag.press (press.noteId, press.index, press.inHandle, false, e.position);
             mouse.handleNoteId = press.noteId;
             mouse.handlePointIndex = press.index;
@@ -241,7 +243,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             selection.selectedNoteId = press.noteId;
             if (currentTool == Tool::pencil)
                 selection.selectedPoints.clear();
-            noteStore.pushUndoSnapshot();
             mouse.pointMove.press (notes, press.noteId, press.index, e.position, selection.selectedPoints,
                                    currentTool == Tool::point);
             break;
@@ -319,24 +320,58 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteList& notes)
 {
     const int mode = AppSettings::getInstance().rightClickMode;
+
+    int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id < 0)
+        id = hitTestLfoCurveSegment (e.position.x, e.position.y).first;
+    if (id < 0)
+    {
+        // A ghost note answers with its own popup.
+        const int ghost = hitTestNote (e.position.x, e.position.y, false, true);
+        if (const auto* note = findNoteIn (notes, ghost); note != nullptr && note->ghosted)
+        {
+            openNoteMenu (ghost, e.position);
+            return true;
+        }
+    }
+
+    if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (id) != 0)
+    {
+        openNoteMenu (id, e.position); // the multi-note menu
+        return true;
+    }
+
+    if (currentTool == Tool::cut)
+    {
+        selection.clear();
+        repaint();
+        return true;
+    }
+
     const auto point = hitTestPitchPoint (e.position.x, e.position.y);
     if (point.first >= 0)
     {
+        if (! selection.isPointSelected (point.first, point.second))
+            selection.selectedPoints = { point };
+        selection.selectedNoteId = point.first;
         mouse.rightPress.pressOnPoint (point.first, point.second, e.position, mode);
-        return true;
     }
-
-    const int id = hitTestNote (e.position.x, e.position.y, false, true);
-    if (id >= 0 && findNoteIn (notes, id) != nullptr)
+    else if (id >= 0)
     {
+        if (! selection.isNoteSelected (id))
+        {
+            selection.selectedNoteIds = { id };
+            selection.selectedNoteId = id;
+        }
         mouse.rightPress.pressOnNote (id, e.position, mode);
-        if (mode == RightClickMode::contextMenu)
-            mouse.erasing = true; // moving past the menu's limit erases instead
-        return true;
     }
-
-    // Empty ground: the right-button drag erases what it passes.
-    mouse.erasing = true;
+    else
+    {
+        // Empty ground: the right-button drag erases what it passes.
+        selection.clear();
+        mouse.erasing = true;
+    }
+    repaint();
     return true;
 }
 
@@ -363,9 +398,15 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     else if (mouse.trim.isActive())
         mouse.trim.drag (noteStore, values, e);
     else if (mouse.pointMove.isActive())
+    {
+        mouse.firstDragUndo.before (noteStore);
         mouse.pointMove.drag (curve, e);
+    }
     else if (mouse.handleDrag.isActive())
+    {
+        mouse.firstDragUndo.before (noteStore);
         mouse.handleDrag.drag (curve, e, selection.selectedPoints);
+    }
     else if (mouse.segmentBend.isActive())
         mouse.segmentBend.drag (curve, e);
     else if (mouse.segmentDrag.isActive())
@@ -434,6 +475,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.holdToGrab.cancel();
     mouse.rightPress.reset();
     mouse.erase.end();
+    mouse.firstDragUndo.reset();
     mouse.erasing = false;
     mouse.middlePress = false;
     mouse.curveExtendNoteId = -1;

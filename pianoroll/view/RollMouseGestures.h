@@ -47,6 +47,9 @@ struct RollMouseGestures
     EraseStroke erase;
     SegmentClickTracker segmentClicks;
     LfoDialogLink lfoDialog;
+    // The point and handle drags take their undo step at their first drag event, so a click on
+    // a point that changes nothing leaves no step.
+    UndoOnce<NoteStore> firstDragUndo;
 
     bool erasing = false;        // a right-button drag erases the notes it passes
     bool cutting = false;        // the cut tool's line is being drawn
