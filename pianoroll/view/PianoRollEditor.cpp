@@ -582,6 +582,7 @@ void PianoRollEditor::timerCallback()
 {
     repaint();
 
+    const bool performing = performTimerTick();
     const bool analysing = referenceAudio != nullptr && referenceAudio->isAnalyzing();
     const bool keysSounding = keys.soundingKeysMask[0] != 0 || keys.soundingKeysMask[1] != 0;
 
@@ -590,7 +591,7 @@ void PianoRollEditor::timerCallback()
     if (linked || panels.linkPanelVisible)
         ++panels.linkRefreshCounter;
 
-    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible)
+    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! performing)
         stopTimer();
 }
 

@@ -296,6 +296,8 @@ public:
     RollEditContext editContext();
     // The right press's long hold and the hold to grab; the timers call this on every tick.
     void mouseTimerTick();
+    // The perform take's sampling on the roll's own timer; true while a take records.
+    bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
     RollMenuPresenter showMenu;
     // The generator dialogs and transforms the menus open (empty ones do nothing).
@@ -306,6 +308,9 @@ public:
 
 private:
     bool mouseDownInNoteArea (const PointerEvent&);
+    bool mouseDownOnRulerOrColumn (const PointerEvent&);
+    bool rulerDrag (const PointerEvent&);
+    bool performPress (const PointerEvent&);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);
     bool mouseDragInNoteArea (const PointerEvent&);
     bool mouseUpInNoteArea (const PointerEvent&);

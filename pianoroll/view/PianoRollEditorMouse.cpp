@@ -5,6 +5,7 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/interaction/BrushAndBoxes.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
 #include "pianoroll/interaction/PromptWindows.h"
@@ -175,8 +176,14 @@ void PianoRollEditor::runRightPressAction (const RightPressAction& action)
 // The press
 bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 {
+    mouse.audition.link = link;
+    if (mouseDownOnRulerOrColumn (e))
+        return true;
     if (! getNoteAreaBounds().contains (e.position))
         return false;
+
+    if (currentTool == Tool::perform && ! e.isRight())
+        return performPress (e);
 
     const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
     if (! pencilOrPoint && currentTool != Tool::cut)
@@ -188,7 +195,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     syncNotesFromModel();
     const auto notes = noteStore.getNotes();
     const auto values = viewValues();
-    mouse.audition.link = link;
 
     if (e.isRight())
         return rightPressInNoteArea (e, notes);
@@ -317,6 +323,122 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     return true;
 }
 
+bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
+{
+    const auto values = viewValues();
+
+    // The tool icons in the header.
+    if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0 && ! e.isRight())
+    {
+        currentTool = tool;
+        repaint();
+        return true;
+    }
+
+    const auto area = getNoteAreaBounds();
+    const float rulerTop = (float) PianoRollLayout::headerHeight - 26.0f;
+
+    // The ruler: the playback start marker, the loop end or the loop range.
+    if (e.position.x >= area.getX() && e.position.y >= rulerTop && e.position.y < area.getY())
+    {
+        const auto ruler = rulerPressAt (values, e, currentTool, getTimelineLengthBeats());
+        switch (ruler.kind)
+        {
+            case RulerPress::loopRange:
+                transport.draggingLoopRange = true;
+                transport.loopRangeAnchor = ruler.beat;
+                transport.loopRangeStart = transport.loopRangeEnd = ruler.beat;
+                transport.loopRangeActive = false;
+                break;
+            case RulerPress::loopEnd:
+                mouse.draggingLoopEnd = true;
+                break;
+            case RulerPress::startMarker:
+                transport.playStartMarker = ruler.beat;
+                transport.draggingStartMarker = true;
+                break;
+        }
+        repaint();
+        return true;
+    }
+
+    // The keyboard column sounds the row's note.
+    if (e.position.x < area.getX() && e.position.y >= area.getY() && e.position.y < area.getBottom())
+    {
+        if (link != nullptr)
+            auditionKeyboardRow (*link, mouse.audition.keyboardPreviewNote, yToNote (e.position.y));
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+bool PianoRollEditor::rulerDrag (const PointerEvent& e)
+{
+    const auto values = viewValues();
+    if (transport.draggingStartMarker)
+        transport.playStartMarker = values.snapBeat (std::max (0.0, values.xToBeat (e.position.x)), e.isAlt());
+    else if (transport.draggingLoopRange)
+    {
+        const auto [start, end] = loopRangeFrom (values, transport.loopRangeAnchor, e.position.x, e.isAlt());
+        transport.loopRangeStart = start;
+        transport.loopRangeEnd = end;
+        transport.loopRangeActive = end > start;
+    }
+    else if (mouse.draggingLoopEnd)
+    {
+        transport.loopEndBeat = loopEndBeatAt (values, e.position.x);
+        transport.loopEndManual = true;
+    }
+    else
+        return false;
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::performPress (const PointerEvent& e)
+{
+    if (! transport.isPlaying)
+        return true;
+
+    const auto values = viewValues();
+    double pitch = continuousPitchAt (values, e.position.y);
+    if (values.scaleLocked() && ! e.isCtrl())
+        pitch = values.snapNote ((int) std::round (pitch));
+    mouse.performTake.start (transport.playPosition, pitch, gestures.performWheelValue);
+    gestures.performRecording = true;
+    if (link != nullptr)
+    {
+        const int note = juce::jlimit (0, 127, (int) std::round (pitch));
+        link->queueUiMidiMessage (juce::MidiMessage::noteOn (16, note, (juce::uint8) 100));
+        mouse.audition.dragPreviewNote = note;
+    }
+    startTimer (33);
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::performTimerTick()
+{
+    if (! gestures.performRecording)
+        return false;
+    if (transport.isPlaying)
+    {
+        PerformTake::Tick t;
+        t.position = transport.playPosition;
+        t.pointer = gestures.pointer;
+        t.lockToNote = juce::ModifierKeys::currentModifiers.isShiftDown()
+                    || juce::ModifierKeys::currentModifiers.isRightButtonDown();
+        t.wheel = gestures.performWheelValue;
+        t.wheelTarget = gestures.performWheelTarget;
+        t.timelineLength = getTimelineLengthBeats();
+        t.soundingNote = mouse.audition.dragPreviewNote;
+        if (mouse.performTake.tick (noteStore, viewValues(), t, link))
+            syncNotesFromModel();
+    }
+    return true;
+}
+
 bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteList& notes)
 {
     const int mode = AppSettings::getInstance().rightClickMode;
@@ -379,6 +501,11 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteLis
 // The drags
 bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 {
+    if (rulerDrag (e))
+        return true;
+    if (gestures.performRecording)
+        return true; // the timer samples the pointer
+
     if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
         return false;
 
@@ -430,6 +557,29 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 // The release
 bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 {
+    if (transport.draggingStartMarker || transport.draggingLoopRange || mouse.draggingLoopEnd)
+    {
+        if (transport.draggingLoopRange)
+            selectNotesInLoopRange (noteStore.getNotes(), transport.loopRangeStart, transport.loopRangeEnd,
+                                    transport.playStartMarker, selection);
+        transport.draggingStartMarker = transport.draggingLoopRange = mouse.draggingLoopEnd = false;
+        mouse.audition.releaseAll();
+        afterMouseEdit();
+        return true;
+    }
+
+    if (gestures.performRecording)
+    {
+        const auto values = viewValues();
+        mouse.performTake.release (noteStore, transport.playPosition, continuousPitchAt (values, e.position.y),
+                                   gestures.performWheelValue, gestures.performWheelTarget,
+                                   getTimelineLengthBeats(), selection);
+        gestures.performRecording = false;
+        mouse.audition.releaseAll();
+        afterMouseEdit();
+        return true;
+    }
+
     const bool extending = mouse.curveExtendNoteId >= 0;
     if (! mouse.anyActive() && ! extending)
         return false;

@@ -5,6 +5,7 @@
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PencilGestures.h"
+#include "pianoroll/interaction/PerformTake.h"
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/interaction/PitchCurveDrags.h"
 #include "pianoroll/interaction/SelectionDrags.h"
@@ -51,6 +52,11 @@ struct RollMouseGestures
     // a point that changes nothing leaves no step.
     UndoOnce<NoteStore> firstDragUndo;
 
+    PerformTake performTake;
+
+    // The ruler's drags: the playback start marker, the loop end and the loop range.
+    bool draggingLoopEnd = false;
+
     bool erasing = false;        // a right-button drag erases the notes it passes
     bool cutting = false;        // the cut tool's line is being drawn
     int handleNoteId = -1, handlePointIndex = -1;
@@ -62,7 +68,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || erasing || cutting || rightPress.isPending();
+            || selectionMove.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd;
     }
 };
 

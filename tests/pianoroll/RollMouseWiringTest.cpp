@@ -357,3 +357,69 @@ TEST_F (RollMouseWiring, ACutLineAcrossANoteSplitsItOnRelease)
     EXPECT_FALSE (roll->gestures.cutLine.active);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheRulerSetsTheStartMarkerOnTheGridAndAToolIconPicksItsTool)
+{
+    const float rulerY = 60.0f;
+    press ({ xOfBeat (3.05), rulerY });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 3.0);
+    drag ({ xOfBeat (5.2), rulerY });
+    release ({ xOfBeat (5.2), rulerY });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 5.25);
+    EXPECT_FALSE (roll->transport.draggingStartMarker);
+
+    // The Select tool drags a loop range; its release selects the notes it overlaps.
+    const int inside = store.createNote (60, 8.0, 1.0);
+    store.createNote (60, 12.0, 1.0);
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    press ({ xOfBeat (7.0), rulerY });
+    drag ({ xOfBeat (10.0), rulerY });
+    release ({ xOfBeat (10.0), rulerY });
+    EXPECT_TRUE (roll->transport.loopRangeActive);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeStart, 7.0);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeEnd, 10.0);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { inside });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 7.0);
+
+    // Tool icon k sits at width - 264 + 37 k.
+    press ({ (float) (1960 - 264 + 37 * PianoRollEditor::Tool::cut + 18), 20.0f });
+    EXPECT_EQ (roll->currentTool, PianoRollEditor::Tool::cut);
+}
+
+TEST_F (RollMouseWiring, APerformTakeWhilePlayingStoresOneNoteInOneStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::perform;
+
+    // Stopped: the press does nothing.
+    press (at (1.0, 60));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    release (at (1.0, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+
+    roll->setTransport (1.0, true);
+    press (at (1.0, 60));
+    ASSERT_TRUE (roll->gestures.performRecording);
+    ASSERT_FALSE (link.queued.empty());
+    EXPECT_TRUE (link.queued.back().isNoteOn());
+    EXPECT_EQ (link.queued.back().getNoteNumber(), 60);
+
+    for (int i = 1; i <= 40; ++i)
+    {
+        roll->setTransport (1.0 + 0.05 * i, true);
+        roll->pointerMove (pointer (xOfBeat (1.0 + 0.05 * i), yOfPitch (60.0 + i / 20.0), juce::ModifierKeys()));
+        roll->timerCallback();
+    }
+    release (at (3.0, 62));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].startBeat, 1.0, 1e-9);
+    EXPECT_NEAR (notes[0].startBeat + notes[0].lengthBeats, 3.0, 0.05);
+    EXPECT_GE (notes[0].pitchPoints.size(), 2u);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_TRUE (isChannel16Controller (link.queued.back(), 123));
+}
+} // namespace
