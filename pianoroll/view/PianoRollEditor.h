@@ -300,6 +300,13 @@ public:
     bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
     RollMenuPresenter showMenu;
+    // Shows a text prompt; empty: the prompt window. Tests answer the prompts instead.
+    std::function<void (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)> showPrompt;
+    // The header's tools popup and its Start At Bar and Loop Count prompts (the playback bar
+    // asks for them).
+    void openToolsMenu (juce::Point<float> position);
+    void promptStartBar();
+    void promptLoopCount();
     // The generator dialogs and transforms the menus open (empty ones do nothing).
     RollDialogSeams dialogSeams;
     NoteList noteClipboard;
@@ -320,6 +327,10 @@ private:
     void openNoteMenu (int noteId, juce::Point<float> position);
     void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
     void runRightPressAction (const RightPressAction& action);
+    void presentPrompt (const TextPrompt& prompt, std::function<juce::String (const juce::String&)> accept);
+    void promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept);
+    // The menu items that open windows the roll owns (Set Pitch, Change Design).
+    void openOwnWindowsForNoteMenu (int noteId, int result, bool multi);
     // (end of the mouse-editing block)
 
 private:

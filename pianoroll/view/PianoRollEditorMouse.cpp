@@ -13,6 +13,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
+#include "ui/ThemeManager.h"
 
 #include <cmath>
 
@@ -99,6 +100,7 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
                 auto c = roll->editContext();
                 handleMultiNoteMenuResult (c, noteId, result);
                 roll->afterMouseEdit();
+                roll->openOwnWindowsForNoteMenu (noteId, result, true);
             }
         });
         return;
@@ -126,6 +128,7 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
             auto c = roll->editContext();
             handleNoteMenuResult (c, context, result);
             roll->afterMouseEdit();
+            roll->openOwnWindowsForNoteMenu (context.noteId, result, false);
         }
     });
 }
@@ -144,6 +147,156 @@ void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<flo
         {
             auto c = roll->editContext();
             handlePointMenuResult (c, points, range, result);
+            roll->afterMouseEdit();
+            if (result == PointMenuItem::setPitch)
+                roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), points),
+                                      [safe, points] (const juce::String& text)
+                                      {
+                                          auto* r = safe.getComponent();
+                                          if (r == nullptr)
+                                              return juce::String();
+                                          const auto refusal = acceptSetPitchForPoints (r->noteStore, points, text);
+                                          r->afterMouseEdit();
+                                          return refusal;
+                                      });
+        }
+    });
+}
+
+void PianoRollEditor::openOwnWindowsForNoteMenu (int noteId, int result, bool multi)
+{
+    const bool setPitch = multi ? result == MultiNoteMenuItem::setPitch : result == NoteMenuItem::setPitch;
+    const bool changeDesign = multi ? result == MultiNoteMenuItem::changeDesign : result == NoteMenuItem::changeDesign;
+    const auto notes = noteStore.getNotes();
+
+    if (setPitch)
+    {
+        // The clicked note, or the whole selection when the note belongs to it.
+        auto targets = selection.selectedNoteIds;
+        if (targets.count (noteId) == 0)
+            targets = { noteId };
+        const auto texts = targets.size() > 1 ? setPitchPromptForSelection (notes, targets)
+                                              : setPitchPromptForNote (notes, noteId);
+        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        promptSetPitch (texts, [safe, targets] (const juce::String& text)
+        {
+            auto* roll = safe.getComponent();
+            if (roll == nullptr)
+                return juce::String();
+            const auto refusal = acceptSetPitchForNotes (roll->noteStore, targets, text);
+            roll->afterMouseEdit();
+            return refusal;
+        });
+    }
+    else if (changeDesign)
+    {
+        DesignEditorState previous;
+        previous.gradient = design.gradient;
+        previous.hue = design.hue;
+        previous.saturation = design.saturation;
+        previous.brightness = design.brightness;
+        previous.colourA = design.colourA;
+        previous.colourB = design.colourB;
+        const auto opened = openDesignEditor (notes, noteId, ThemeManager::getInstance().getAccentColour(), previous);
+        if (opened.open)
+        {
+            design.noteId = opened.noteId;
+            design.gradient = opened.gradient;
+            design.editingSecondColour = opened.editingSecondColour;
+            design.hue = opened.hue;
+            design.saturation = opened.saturation;
+            design.brightness = opened.brightness;
+            design.colourA = opened.colourA;
+            design.colourB = opened.colourB;
+            panels.designEditorOpen = true;
+            repaint();
+        }
+    }
+}
+
+void PianoRollEditor::presentPrompt (const TextPrompt& prompt, std::function<juce::String (const juce::String&)> accept)
+{
+    if (showPrompt)
+        showPrompt (prompt, std::move (accept));
+    else
+        showTextPrompt (*this, prompt, std::move (accept));
+}
+
+void PianoRollEditor::promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept)
+{
+    TextPrompt prompt;
+    prompt.title = texts.title;
+    prompt.message = texts.message;
+    prompt.editorName = "pitch";
+    prompt.initialText = texts.initialText;
+    prompt.associateWithOwner = true;
+    prompt.returnAndEscapeKeys = true;
+    presentPrompt (prompt, std::move (accept));
+}
+
+namespace
+{
+TextPrompt headerTextPrompt (const HeaderPrompt& texts)
+{
+    TextPrompt prompt;
+    prompt.title = texts.title;
+    prompt.message = texts.message;
+    prompt.editorName = texts.editorName;
+    prompt.initialText = texts.initialText;
+    prompt.associateWithOwner = true;
+    prompt.returnAndEscapeKeys = true;
+    return prompt;
+}
+} // namespace
+
+void PianoRollEditor::promptStartBar()
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentPrompt (headerTextPrompt (startAtBarPrompt (transport.loopStartBar)), [safe] (const juce::String& text)
+    {
+        const auto result = acceptHeaderValue (text);
+        if (auto* roll = safe.getComponent(); roll != nullptr && result.ok)
+        {
+            roll->transport.loopStartBar = result.value;
+            roll->repaint();
+        }
+        return result.error;
+    });
+}
+
+void PianoRollEditor::promptLoopCount()
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentPrompt (headerTextPrompt (loopCountPrompt (transport.loopCount)), [safe] (const juce::String& text)
+    {
+        const auto result = acceptHeaderValue (text);
+        if (auto* roll = safe.getComponent(); roll != nullptr && result.ok)
+        {
+            roll->transport.loopCount = result.value;
+            roll->repaint();
+        }
+        return result.error;
+    });
+}
+
+void PianoRollEditor::openToolsMenu (juce::Point<float> position)
+{
+    ToolsMenuState state;
+    state.hasSelection = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
+    for (const auto& n : noteStore.getNotes())
+        state.anyGhosted = state.anyGhosted || n.ghosted;
+    state.tripletGrid = appearance.tripletGrid;
+    state.scaleHighlight = appearance.scaleHighlight;
+    state.computerKeyboard = keys.computerKeyboardEnabled;
+    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentMenu (buildToolsMenu (state), position, [safe] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handleToolsMenuResult (c, roll->appearance.tripletGrid, result);
             roll->afterMouseEdit();
         }
     });

@@ -8,6 +8,8 @@
 #include "pianoroll/interaction/PerformTake.h"
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/interaction/PitchCurveDrags.h"
+#include "pianoroll/interaction/PitchText.h"
+#include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/SelectionDrags.h"
 #include "pianoroll/interaction/TrimDrag.h"
 #include "pianoroll/interaction/WheelAndClicks.h"

@@ -423,3 +423,82 @@ TEST_F (RollMouseWiring, APerformTakeWhilePlayingStoresOneNoteInOneStep)
     EXPECT_TRUE (isChannel16Controller (link.queued.back(), 123));
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheHeaderPromptsTakeFiniteValuesFromOneTo9999AndSayWhyTheyRefuseOthers)
+{
+    std::vector<std::pair<TextPrompt, std::function<juce::String (const juce::String&)>>> prompts;
+    roll->showPrompt = [&prompts] (const TextPrompt& p, std::function<juce::String (const juce::String&)> accept)
+    {
+        prompts.push_back ({ p, std::move (accept) });
+    };
+
+    struct Case { const char* text; bool taken; double value; };
+    const Case cases[] = {
+        { "2.25", true, 2.25 }, { "1", true, 1.0 }, { "9999", true, 9999.0 },
+        { "0.5", false, 0 }, { "10000", false, 0 }, { "inf", false, 0 }, { "nan", false, 0 }, { "bar", false, 0 },
+    };
+    for (const bool startBar : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (startBar ? "Start At Bar " : "Loop Count ") + c.text);
+            roll->transport.loopStartBar = 3.0;
+            roll->transport.loopCount = 3.0;
+            prompts.clear();
+            if (startBar)
+                roll->promptStartBar();
+            else
+                roll->promptLoopCount();
+            ASSERT_EQ (prompts.size(), 1u);
+            EXPECT_EQ (prompts[0].first.title, startBar ? "Start At Bar" : "Loop Count");
+            EXPECT_EQ (prompts[0].first.initialText, "3.00");
+
+            const auto refusal = prompts[0].second (c.text);
+            const double value = startBar ? roll->transport.loopStartBar : roll->transport.loopCount;
+            EXPECT_EQ (refusal.isEmpty(), c.taken);
+            EXPECT_DOUBLE_EQ (value, c.taken ? c.value : 3.0);
+        }
+}
+
+TEST_F (RollMouseWiring, SetPitchFromTheNoteMenuReadsFlatsAndMovesThePlainNote)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    std::vector<std::function<juce::String (const juce::String&)>> accepts;
+    roll->showPrompt = [&accepts] (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)
+    {
+        accepts.push_back (std::move (accept));
+    };
+    const int id = store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+
+    press (at (2.0, 60), rightButton);
+    release (at (2.0, 60), rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    ASSERT_TRUE (hasItem (menus[0].model, NoteMenuItem::setPitch));
+    menus[0].onResult (NoteMenuItem::setPitch);
+    ASSERT_EQ (accepts.size(), 1u);
+
+    EXPECT_FALSE (accepts[0] ("inf").isEmpty());
+    EXPECT_EQ (store.findNote (id)->noteNumber, 60);
+    EXPECT_TRUE (accepts[0] ("Bb4").isEmpty());
+    EXPECT_EQ (store.findNote (id)->noteNumber, 58) << "B-flat below C5 (60)";
+    roll->undo();
+    EXPECT_EQ (store.findNote (id)->noteNumber, 60);
+}
+
+TEST_F (RollMouseWiring, TheToolsMenuTogglesTheTripletGridAndAClosedRollIgnoresLateAnswers)
+{
+    roll->openToolsMenu ({ 20.0f, 20.0f });
+    ASSERT_EQ (menus.size(), 1u);
+    ASSERT_TRUE (hasItem (menus[0].model, ToolsMenuItem::tripletGrid));
+    menus[0].onResult (ToolsMenuItem::tripletGrid);
+    EXPECT_TRUE (roll->appearance.tripletGrid);
+
+    roll->openToolsMenu ({ 20.0f, 20.0f });
+    ASSERT_EQ (menus.size(), 2u);
+    auto late = menus[1].onResult;
+    roll.reset();
+    late (ToolsMenuItem::quadGrid); // must not touch the deleted roll
+}
+} // namespace
