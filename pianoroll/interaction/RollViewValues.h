@@ -30,6 +30,22 @@ struct RollViewValues
     bool scaleLock = false;
     int scaleRoot = 0;
     int scaleMode = 0;
+    int laneStripHeight = PianoRollLayout::laneTabBarHeight;
+
+    // The same view as the roll's geometry, for the roll's hit tests.
+    RollGeometry geometry() const noexcept
+    {
+        RollGeometry g;
+        g.width = width;
+        g.height = height;
+        g.horizontalZoom = horizontalZoom;
+        g.verticalZoom = verticalZoom;
+        g.scrollBeat = scrollBeat;
+        g.scrollRow = scrollRow;
+        g.totalBeats = totalBeats;
+        g.laneStripHeight = laneStripHeight;
+        return g;
+    }
 
     float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
     float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }

@@ -29,6 +29,7 @@ RollViewValues PianoRollEditor::viewValues() const
     v.scrollBeat = g.scrollBeat;
     v.scrollRow = g.scrollRow;
     v.totalBeats = g.totalBeats;
+    v.laneStripHeight = g.laneStripHeight;
     v.tripletGrid = appearance.tripletGrid;
     v.scaleHighlight = appearance.scaleHighlight;
     v.scaleLock = appearance.scaleLock;
