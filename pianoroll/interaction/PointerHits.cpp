@@ -4,7 +4,7 @@
 
 namespace PointerHits
 {
-Hover pencilHover (const NoteList& notes, const RollViewValues& view, const EditSelection& selection, float x, float y)
+Hover pencilHover (NoteSequence notes, const RollViewValues& view, const EditSelection& selection, float x, float y)
 {
     const auto g = view.geometry();
     for (const auto& n : notes)

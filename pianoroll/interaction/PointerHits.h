@@ -2,6 +2,8 @@
 
 #include "pianoroll/interaction/RollViewValues.h"
 
+#include "engine/NoteSequence.h"
+
 #include <utility>
 
 // The pencil's hover: what lies under the pointer, asked of the roll's hit tests
@@ -17,5 +19,5 @@ struct Hover
     int index = -1;
 };
 
-Hover pencilHover (const NoteList& notes, const RollViewValues& view, const EditSelection& selection, float x, float y);
+Hover pencilHover (NoteSequence notes, const RollViewValues& view, const EditSelection& selection, float x, float y);
 } // namespace PointerHits

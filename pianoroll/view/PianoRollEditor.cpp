@@ -573,6 +573,7 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
 void PianoRollEditor::pointerMove (const PointerEvent& e)
 {
     gestures.pointer = e.position;
+    mouseHover (e);
     if (currentTool == Tool::perform)
         repaint();
 }

@@ -296,6 +296,8 @@ public:
     RollEditContext editContext();
     // The right press's long hold and the hold to grab; the timers call this on every tick.
     void mouseTimerTick();
+    // The hover: the pencil's hint in the status line and the trim cursor over note edges.
+    void mouseHover (const PointerEvent&);
     // The perform take's sampling on the roll's own timer; true while a take records.
     bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.

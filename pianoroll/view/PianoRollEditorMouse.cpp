@@ -8,6 +8,8 @@
 #include "pianoroll/interaction/BrushAndBoxes.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
+#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/StatusTexts.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
@@ -816,6 +818,30 @@ void PianoRollEditor::mouseTimerTick()
         gestures.selectionBoxVisible = true;
         setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         afterMouseEdit();
+    }
+}
+
+//==============================================================================
+// Hover
+void PianoRollEditor::mouseHover (const PointerEvent& e)
+{
+    const bool overNotes = getNoteAreaBounds().contains (e.position);
+    juce::String text;
+    auto cursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    if (overNotes && currentTool == Tool::pencil)
+    {
+        const auto hover = PointerHits::pencilHover (viewNotes(), viewValues(), selection, e.position.x, e.position.y);
+        text = pencilHoverHint (hover.kind, [] (int command) { return ShortcutManager::getInstance().getKeyText (command); });
+        if (hover.kind == PointerHits::Hover::endZone || hover.kind == PointerHits::Hover::noteStart)
+            cursor = juce::MouseCursor::LeftRightResizeCursor;
+        else if (hover.kind == PointerHits::Hover::note)
+            cursor = juce::MouseCursor::DraggingHandCursor;
+    }
+    setMouseCursor (cursor);
+    if (text != hoverStatusText)
+    {
+        hoverStatusText = text;
+        repaint();
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/StatusTexts.h"
 #include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
 #include "tests/pianoroll/MouseTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
 
@@ -500,5 +503,31 @@ TEST_F (RollMouseWiring, TheToolsMenuTogglesTheTripletGridAndAClosedRollIgnoresL
     auto late = menus[1].onResult;
     roll.reset();
     late (ToolsMenuItem::quadGrid); // must not touch the deleted roll
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ThePencilsHoverNamesWhatLiesUnderThePointerInTheStatusLine)
+{
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    const auto keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    struct Row { juce::Point<float> at; int kind; };
+    const Row rows[] = {
+        { at (2.0, 60), PointerHits::Hover::note },
+        { at (20.0, 50), PointerHits::Hover::nothing },
+        { { xOfBeat (3.0) - 2.0f, yOfPitch (60) }, PointerHits::Hover::endZone },
+    };
+    for (const auto& r : rows)
+    {
+        roll->pointerMove (pointer (r.at.x, r.at.y, juce::ModifierKeys()));
+        EXPECT_EQ (roll->getToolStatusText().text, pencilHoverHint (r.kind, keyText));
+    }
+
+    // Outside the note area the tool's own line comes back.
+    roll->pointerMove (pointer (20.0f, 300.0f, juce::ModifierKeys()));
+    EXPECT_TRUE (roll->hoverStatusText.isEmpty());
 }
 } // namespace
