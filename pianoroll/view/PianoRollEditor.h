@@ -320,6 +320,9 @@ private:
     bool mouseDownOnRulerOrColumn (const PointerEvent&);
     bool rulerDrag (const PointerEvent&);
     bool performPress (const PointerEvent&);
+    bool middlePress (const PointerEvent&);
+    // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
+    int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);
     bool mouseDragInNoteArea (const PointerEvent&);
     bool mouseUpInNoteArea (const PointerEvent&);

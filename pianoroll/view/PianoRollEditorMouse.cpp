@@ -338,6 +338,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (! getNoteAreaBounds().contains (e.position))
         return false;
 
+    if (e.mods.isMiddleButtonDown())
+        return middlePress (e);
+
     if (currentTool == Tool::perform && ! e.isRight())
         return performPress (e);
 
@@ -552,6 +555,63 @@ bool PianoRollEditor::rulerDrag (const PointerEvent& e)
     return true;
 }
 
+bool PianoRollEditor::middlePress (const PointerEvent& e)
+{
+    endMouseGestures();
+    syncNotesFromModel();
+    const float x = e.position.x, y = e.position.y;
+
+    // A point: straightened when it has handles, else the drag pulls a new pair out of it.
+    if (const auto point = hitTestPitchPoint (x, y); point.first >= 0)
+    {
+        const auto* note = noteStore.findNote (point.first);
+        if (note != nullptr && note->pitchPoints[(size_t) point.second].hasHandles())
+        {
+            noteStore.pushUndoSnapshot();
+            noteStore.resetPitchPointHandles (point.first, point.second);
+        }
+        else
+        {
+            selection.selectedNoteId = point.first;
+            mouse.handleDrag.press (point.first, point.second, false, true, e.position);
+            mouse.handleNoteId = point.first;
+            mouse.handlePointIndex = point.second;
+            mouse.middlePress = true;
+        }
+        afterMouseEdit();
+        return true;
+    }
+
+    auto segment = hitTestCurveSegment (x, y);
+    if (segment.first < 0)
+        segment = hitTestLfoCurveSegment (x, y);
+    if (segment.first < 0)
+    {
+        mouse.pan.press (viewValues(), e.position);
+        mouse.panning = true;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
+
+    const auto [noteId, index] = segment;
+    noteStore.pushUndoSnapshot();
+    if (mouse.middleSegmentClicks.press (*clock, e.position))
+    {
+        // A second middle click on the segment makes it straight again.
+        noteStore.setPitchPointHandle (noteId, index, false, 0.0, 0.0);
+        noteStore.setPitchPointHandle (noteId, index + 1, true, 0.0, 0.0);
+        reanchorPitchLfos (noteId);
+    }
+    else
+    {
+        noteStore.setPitchPointHandlesBroken (noteId, index, true);
+        noteStore.setPitchPointHandlesBroken (noteId, index + 1, true);
+        mouse.segmentBend.press (noteId, index);
+    }
+    afterMouseEdit();
+    return true;
+}
+
 bool PianoRollEditor::performPress (const PointerEvent& e)
 {
     if (! transport.isPlaying)
@@ -672,6 +732,15 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     if (mouse.rightPress.isPending())
         mouse.rightPress.drag (e.dragDistance());
 
+    if (mouse.panning)
+    {
+        auto moved = values;
+        mouse.pan.drag (moved, e, [this] (const RollViewValues& v) { return timelineBeatsAtZoom (v); });
+        applyViewValues (moved);
+        repaint();
+        return true;
+    }
+
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
     else if (mouse.newNote.isActive())
@@ -783,6 +852,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.erase.end();
     mouse.firstDragUndo.reset();
     mouse.erasing = false;
+    mouse.panning = false;
     mouse.middlePress = false;
     mouse.curveExtendNoteId = -1;
     if (mouse.cutting)
@@ -864,18 +934,20 @@ void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor
     pinchAt (e.position, scaleFactor);
 }
 
+int PianoRollEditor::timelineBeatsAtZoom (const RollViewValues& v)
+{
+    const auto before = view.horizontalZoom;
+    view.horizontalZoom = v.horizontalZoom;
+    const int beats = computeTotalBeats();
+    view.horizontalZoom = before;
+    return beats;
+}
+
 void PianoRollEditor::wheelAt (const WheelInput& in)
 {
     auto values = viewValues();
     const bool changed = applyWheel (values, in, AppSettings::getInstance().trackpadScrollSpeed,
-                                     [this] (const RollViewValues& v)
-                                     {
-                                         const auto before = view.horizontalZoom;
-                                         view.horizontalZoom = v.horizontalZoom;
-                                         const int beats = computeTotalBeats();
-                                         view.horizontalZoom = before;
-                                         return beats;
-                                     });
+                                     [this] (const RollViewValues& v) { return timelineBeatsAtZoom (v); });
     if (changed)
     {
         applyViewValues (values);

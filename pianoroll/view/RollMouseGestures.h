@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/DeferredGestures.h"
+#include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PencilGestures.h"
@@ -48,7 +49,10 @@ struct RollMouseGestures
     RightButtonPress rightPress;
     HoldToGrab holdToGrab;
     EraseStroke erase;
-    SegmentClickTracker segmentClicks;
+    SegmentClickTracker segmentClicks;       // Alt presses on a segment
+    SegmentClickTracker middleSegmentClicks; // middle presses on a segment: twice straightens it
+    PanDrag pan;
+    bool panning = false;
     LfoDialogLink lfoDialog;
     // The point and handle drags take their undo step at their first drag event, so a click on
     // a point that changes nothing leaves no step.
@@ -70,7 +74,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd;
+            || selectionMove.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning;
     }
 };
 

@@ -531,3 +531,36 @@ TEST_F (RollMouseWiring, ThePencilsHoverNamesWhatLiesUnderThePointerInTheStatusL
     EXPECT_TRUE (roll->hoverStatusText.isEmpty());
 }
 } // namespace
+
+namespace
+{
+const auto middleButton = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
+
+TEST_F (RollMouseWiring, TheMiddleButtonPansEmptyGroundAndStraightensABentPoint)
+{
+    roll->view.scrollBeat = 4.0f;
+    const float rowBefore = roll->view.scrollRow;
+    press (at (10.0, 50), middleButton);
+    // 120 px left and 40 px down: two beats later and two rows higher.
+    drag (at (10.0, 50) + juce::Point<float> (-120.0f, 40.0f), middleButton);
+    release (at (10.0, 50) + juce::Point<float> (-120.0f, 40.0f), middleButton);
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, 6.0f);
+    EXPECT_FLOAT_EQ (roll->view.scrollRow, rowBefore - 2.0f);
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    roll->view.scrollBeat = 0.0f;
+    roll->view.scrollRow = rowBefore;
+    auto bent = bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleOutX = 0.1;
+    bent.pitchPoints[1].handleOutY = 1.0;
+    const int id = store.addNote (bent);
+    roll->syncNotesFromModel();
+    ASSERT_TRUE (store.findNote (id)->pitchPoints[1].hasHandles());
+
+    press (at (2.0, 62), middleButton);
+    release (at (2.0, 62), middleButton);
+    EXPECT_FALSE (store.findNote (id)->pitchPoints[1].hasHandles());
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
