@@ -376,8 +376,30 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    // The pencil's selection box: its handles scale the selection, its notes move it.
+    if (currentTool == Tool::pencil && gestures.selectionBoxVisible)
+    {
+        if (const int handle = hitTestSelectionHandle (e.position.x, e.position.y); handle >= 0)
+        {
+            const auto b = getSelectionBounds (notes, selection.selectedNoteIds);
+            mouse.boxScale.press (notes, selection, handle, { b.minBeat, b.maxBeat, b.minPitch, b.maxPitch });
+            return true;
+        }
+        if (hitTestNote (e.position.x, e.position.y, false, false) < 0)
+            gestures.selectionBoxVisible = false;
+    }
+
     const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
     const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
+
+    if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
+        && (press.kind == PencilPress::noteMove || press.kind == PencilPress::shiftOnNote))
+    {
+        mouse.selectionMove.press (notes, selection, e.position, e.isShift());
+        selection.selectedNoteId = press.noteId;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
 
     switch (press.kind)
     {
@@ -743,6 +765,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
+    else if (mouse.boxScale.isActive())
+        mouse.boxScale.drag (noteStore, values, e);
+    else if (mouse.selectionMove.isActive())
+        mouse.selectionMove.drag (noteStore, values, e, selection);
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
     else if (mouse.noteMove.isActive())
@@ -847,6 +873,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.segmentBend.end();
     mouse.segmentDrag.end();
     mouse.selectionMove.end();
+    mouse.boxScale.end();
     mouse.holdToGrab.cancel();
     mouse.rightPress.reset();
     mouse.erase.end();

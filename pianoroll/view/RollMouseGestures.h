@@ -46,6 +46,7 @@ struct RollMouseGestures
     HandleDrag handleDrag;
     SegmentDrag segmentDrag;
     SelectionMoveDrag selectionMove;
+    BoxScaleDrag boxScale;
     RightButtonPress rightPress;
     HoldToGrab holdToGrab;
     EraseStroke erase;
@@ -74,7 +75,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning;
+            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning;
     }
 };
 

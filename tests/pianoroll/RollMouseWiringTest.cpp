@@ -564,3 +564,33 @@ TEST_F (RollMouseWiring, TheMiddleButtonPansEmptyGroundAndStraightensABentPoint)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AfterHoldToGrabThePencilMovesTheSelectionByItsBoxInOneStep)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    press (at (2.0, 60));
+    clock.advance (400.0);
+    roll->updateHoldToGrab();
+    release (at (2.0, 60));
+    ASSERT_TRUE (roll->gestures.selectionBoxVisible);
+    const auto depth = store.undoDepth();
+
+    press (at (2.0, 60));
+    drag (at (4.0, 61));
+    release (at (4.0, 61));
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 3.0);
+    EXPECT_EQ (notes[0].noteNumber, 61);
+    EXPECT_EQ (store.undoDepth(), depth + 1);
+
+    // A press off every note hides the box and draws again.
+    press (at (20.0, 50));
+    release (at (20.0, 50));
+    EXPECT_FALSE (roll->gestures.selectionBoxVisible);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+}
+} // namespace
