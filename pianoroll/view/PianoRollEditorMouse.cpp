@@ -681,6 +681,16 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteLis
 {
     const int mode = AppSettings::getInstance().rightClickMode;
 
+    if (e.clicks > 1)
+    {
+        // The first note reached decides ghost or audible; the drag gives every note it
+        // crosses the same state.
+        mouse.ghostPaint.press (noteStore, notes, hitTestNote (e.position.x, e.position.y, false, true));
+        mouse.ghostPainting = true;
+        afterMouseEdit();
+        return true;
+    }
+
     int id = hitTestNote (e.position.x, e.position.y, false, false);
     if (id < 0)
         id = hitTestLfoCurveSegment (e.position.x, e.position.y).first;
@@ -794,6 +804,8 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.holdToGrab.cancel();
         mouse.segmentDrag.drag (curve, e);
     }
+    else if (mouse.ghostPainting)
+        mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
     else if (mouse.erasing && e.dragDistance() > RightButtonPress::menuDragLimit)
     {
         const int id = hitTestNote (e.position.x, e.position.y, false, true);
@@ -880,6 +892,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.firstDragUndo.reset();
     mouse.erasing = false;
     mouse.panning = false;
+    mouse.ghostPainting = false;
     mouse.middlePress = false;
     mouse.curveExtendNoteId = -1;
     if (mouse.cutting)

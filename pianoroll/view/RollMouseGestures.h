@@ -54,6 +54,8 @@ struct RollMouseGestures
     SegmentClickTracker middleSegmentClicks; // middle presses on a segment: twice straightens it
     PanDrag pan;
     bool panning = false;
+    GhostPaint ghostPaint;
+    bool ghostPainting = false; // a right double click paints ghost states
     LfoDialogLink lfoDialog;
     // The point and handle drags take their undo step at their first drag event, so a click on
     // a point that changes nothing leaves no step.
@@ -75,7 +77,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning;
+            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning || ghostPainting;
     }
 };
 

@@ -594,3 +594,23 @@ TEST_F (RollMouseWiring, AfterHoldToGrabThePencilMovesTheSelectionByItsBoxInOneS
     EXPECT_EQ (store.getNotes().size(), 2u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ARightDoubleClickDragPaintsTheFirstNotesNewGhostStateOnEveryNoteItCrosses)
+{
+    const int a = store.createNote (60, 1.0, 1.0);
+    const int b = store.createNote (60, 3.0, 1.0);
+    store.setGhosted (b, true);
+    roll->syncNotesFromModel();
+    const auto depth = store.undoDepth();
+
+    press (at (1.5, 60), rightButton, 2);
+    drag (at (3.5, 60), rightButton);
+    release (at (3.5, 60), rightButton);
+    EXPECT_TRUE (store.findNote (a)->ghosted);
+    EXPECT_TRUE (store.findNote (b)->ghosted) << "the first note decided: ghost";
+    EXPECT_EQ (store.undoDepth(), depth + 1);
+    EXPECT_TRUE (menus.empty());
+}
+} // namespace
