@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/interaction/StatusTexts.h"
+
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
 #include "engine/InstanceRegistry.h"
@@ -731,19 +733,8 @@ void PianoRollEditor::showHint (const juce::String& title, const juce::String& s
 
 void PianoRollEditor::fadeHint()
 {
-    if (! hint.visible)
-        return;
-
-    hint.phase += 0.4f;
-    hint.alpha -= 0.0055f;
-
-    if (hint.alpha <= 0.0f)
-    {
-        hint.alpha = 0.0f;
-        hint.visible = false;
-    }
-
-    repaint();
+    if (fadeHintTick (hint.visible, hint.alpha, hint.phase))
+        repaint();
 }
 
 void PianoRollEditor::showMaxPolyphonyHint()

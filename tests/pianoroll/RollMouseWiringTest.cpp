@@ -614,3 +614,21 @@ TEST_F (RollMouseWiring, ARightDoubleClickDragPaintsTheFirstNotesNewGhostStateOn
     EXPECT_TRUE (menus.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AHintFadesOverTheEditorsTicksAndThenHides)
+{
+    roll->showMaxPolyphonyHint();
+    ASSERT_TRUE (roll->hint.visible);
+    // From full alpha, 0.0055 a tick: visible after 181 ticks, gone at the 182nd.
+    const int ticksToFade = (int) std::ceil (1.0 / 0.0055);
+    for (int i = 1; i < ticksToFade; ++i)
+        roll->fadeHint();
+    EXPECT_TRUE (roll->hint.visible);
+    EXPECT_NEAR (roll->hint.phase, 0.4 * (ticksToFade - 1), 1e-3);
+    roll->fadeHint();
+    EXPECT_FALSE (roll->hint.visible);
+    EXPECT_EQ (roll->hint.alpha, 0.0f);
+}
+} // namespace
