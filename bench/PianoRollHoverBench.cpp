@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/RollHitTesting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,7 @@ void everyHoverTestOverTwoThousandBentNotes (benchmark::State& state)
 {
     const auto notes = crowdedBentNotes();
     const auto view = benchView();
+    const auto g = view.geometry();
     EditSelection selection;
     float x = 100.0f;
     for (auto _ : state)
@@ -77,12 +79,12 @@ void everyHoverTestOverTwoThousandBentNotes (benchmark::State& state)
         x = x > 1500.0f ? 100.0f : x + 13.0f;
         bool endZone = false;
         for (const auto& n : notes)
-            endZone = endZone || PointerHits::inPlainNoteEndZone (n, view, x, 430.0f);
+            endZone = endZone || isInNoteEndZone (g, n, x, 430.0f);
         benchmark::DoNotOptimize (endZone);
-        benchmark::DoNotOptimize (PointerHits::pitchPointAt (notes, view, selection, x, 430.0f));
-        benchmark::DoNotOptimize (PointerHits::noteStartAt (notes, view, selection, x, 430.0f));
-        benchmark::DoNotOptimize (PointerHits::curveSegmentAt (notes, view, x, 430.0f));
-        benchmark::DoNotOptimize (PointerHits::noteAt (notes, view, -1, x, 430.0f, false, false));
+        benchmark::DoNotOptimize (hitTestPitchPoint (g, notes, selection, x, 430.0f));
+        benchmark::DoNotOptimize (hitTestNoteStart (g, notes, selection, x, 430.0f));
+        benchmark::DoNotOptimize (hitTestCurveSegment (g, notes, x, 430.0f));
+        benchmark::DoNotOptimize (hitTestNote (g, notes, selection, x, 430.0f, false, false));
     }
 }
 BENCHMARK (everyHoverTestOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
@@ -91,12 +93,13 @@ BENCHMARK (everyHoverTestOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecon
 void noteHitOverTwoThousandBentNotes (benchmark::State& state)
 {
     const auto notes = crowdedBentNotes();
-    const auto view = benchView();
+    const auto g = benchView().geometry();
+    const EditSelection none;
     float x = 100.0f;
     for (auto _ : state)
     {
         x = x > 1500.0f ? 100.0f : x + 13.0f;
-        benchmark::DoNotOptimize (PointerHits::noteAt (notes, view, -1, x, 430.0f, false, false));
+        benchmark::DoNotOptimize (hitTestNote (g, notes, none, x, 430.0f, false, false));
     }
 }
 BENCHMARK (noteHitOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);

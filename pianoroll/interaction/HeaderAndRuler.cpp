@@ -1,6 +1,5 @@
 #include "pianoroll/interaction/HeaderAndRuler.h"
 
-#include "pianoroll/interaction/PointerHits.h"
 
 #include "generators/StampChords.h"
 

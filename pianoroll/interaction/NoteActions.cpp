@@ -243,33 +243,6 @@ void resetColourOf (RollEditContext& c, const std::set<int>& ids)
         c.store.clearNoteColours (id);
 }
 
-DesignEditorState openDesignEditor (const NoteList& notes, int noteId, juce::Colour accent, DesignEditorState s)
-{
-    s.noteId = noteId;
-    if (const auto* note = findNoteIn (notes, noteId))
-    {
-        if (note->customColour)
-        {
-            s.colourA = note->colourA;
-            s.colourB = note->colourB;
-        }
-        else
-        {
-            s.colourA = accent.getARGB();
-            auto scale = [] (juce::uint8 v) { return (juce::uint8) ((double) v * 0.7692308); };
-            s.colourB = juce::Colour (scale (accent.getRed()), scale (accent.getGreen()), scale (accent.getBlue()), accent.getAlpha()).getARGB();
-        }
-        s.gradient = note->customColour && note->colourB != note->colourA;
-    }
-    const juce::Colour a (s.colourA);
-    s.hue = a.getHue();
-    s.saturation = a.getSaturation();
-    s.brightness = a.getBrightness();
-    s.editingSecondColour = false;
-    s.open = true;
-    return s;
-}
-
 void setPitchOfNotes (NoteStore& store, const std::set<int>& ids, double target)
 {
     store.pushUndoSnapshot();

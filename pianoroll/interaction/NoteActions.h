@@ -33,17 +33,6 @@ struct RollDialogSeams
     std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)> showExpressionLfoDialog;
 };
 
-// The note design editor's values, as "Change Design..." opens it.
-struct DesignEditorState
-{
-    bool open = false;
-    int noteId = -1;
-    bool gradient = false;
-    bool editingSecondColour = false;
-    float hue = 0.33f, saturation = 0.7f, brightness = 0.75f;
-    uint32_t colourA = 0xff22c55e, colourB = 0xff16a34a;
-};
-
 // What the menu actions read and change. The piano roll points these at its own members;
 // after an action it re-syncs its view copy of the notes and repaints.
 struct RollEditContext
@@ -67,7 +56,6 @@ void pasteClipboardAtMarker (RollEditContext& c);
 void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids);
 void bakeChopOf (RollEditContext& c, int noteId);
 void resetColourOf (RollEditContext& c, const std::set<int>& ids); // one undo step
-DesignEditorState openDesignEditor (const NoteList& notes, int noteId, juce::Colour accent, DesignEditorState previous);
 
 // The Set Pitch rules: notes without points move to the rounded target; bent notes keep their
 // number and their curve goes flat at the target. One undo snapshot first.

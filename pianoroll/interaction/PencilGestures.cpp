@@ -1,7 +1,7 @@
 #include "pianoroll/interaction/PencilGestures.h"
 
 #include "pianoroll/interaction/PitchCurveDrags.h"
-#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/RollHitTesting.h"
 
 #include <cmath>
 
@@ -49,7 +49,7 @@ bool NewNoteDrag::press (NoteStore& store, const NoteList& notes, const RollView
     selection.selectedPoints.clear();
     const double beat = std::max (0.0, view.snapBeat (view.xToBeat (e.position.x), e.isAlt()));
     const int pitch = view.snapNote (view.yToNote (e.position.y));
-    if (PointerHits::rowOccupiedAt (notes, pitch, beat))
+    if (isRowOccupiedAt (notes, pitch, beat))
         return false;
 
     store.pushUndoSnapshot();

@@ -1,31 +1,31 @@
 #include "pianoroll/interaction/PencilPress.h"
 
-#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/RollHitTesting.h"
 
 PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view, const EditSelection& selection,
                                const PointerEvent& e, bool pointTool, bool highlightSelectDown)
 {
-    using namespace PointerHits;
+    const auto g = view.geometry();
     PencilPress r;
     if (e.clicks > 1)
         return r;
 
     const float x = e.position.x, y = e.position.y;
-    const auto point = pitchPointAt (notes, view, selection, x, y);
+    const auto point = hitTestPitchPoint (g, notes, selection, x, y);
     const bool somethingSelected = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
 
     if (point.first < 0)
         for (const auto& n : notes)
         {
             bool isIn = false;
-            const int index = pitchHandleAt (notes, view, n.id, x, y, isIn);
+            const int index = hitTestPitchHandle (g, notes, n.id, x, y, isIn);
             if (index >= 0)
                 return { PencilPress::handleDrag, n.id, index, isIn, false };
         }
 
     if (e.isAlt() && point.first < 0)
     {
-        auto segment = curveSegmentAt (notes, view, x, y);
+        auto segment = hitTestCurveSegment (g, notes, x, y);
         if (segment.first >= 0)
             return { PencilPress::segmentBend, segment.first, segment.second, false, false };
     }
@@ -35,25 +35,25 @@ PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view
 
     if (pointTool && ! selection.selectedPoints.empty())
     {
-        const int id = noteAt (notes, view, selection.selectedNoteId, x, y, false, false);
+        const int id = hitTestNote (g, notes, selection, x, y, false, false);
         for (const auto& [nid, index] : selection.selectedPoints)
             if (nid == id)
                 return { PencilPress::pointMove, id, index, false, false };
     }
 
-    if (const int id = noteStartAt (notes, view, selection, x, y); id >= 0 && (! somethingSelected || selection.isNoteSelected (id)))
+    if (const int id = hitTestNoteStart (g, notes, selection, x, y); id >= 0 && (! somethingSelected || selection.isNoteSelected (id)))
         return { PencilPress::startTrim, id, -1, false, false };
 
     if (somethingSelected)
         for (const auto& n : notes)
-            if (selection.isNoteSelected (n.id) && ! n.pitchPoints.empty() && curveEndHandleBounds (n, view).contains (x, y))
+            if (selection.isNoteSelected (n.id) && ! n.pitchPoints.empty() && curveEndHandleBounds (g, n).contains (x, y))
                 return { PencilPress::curveExtend, n.id, -1, false, false };
 
     for (const auto& n : notes)
-        if (inPlainNoteEndZone (n, view, x, y))
+        if (isInNoteEndZone (g, n, x, y))
             return { PencilPress::endTrim, n.id, -1, false, false };
 
-    const int id = noteAt (notes, view, selection.selectedNoteId, x, y, false, false);
+    const int id = hitTestNote (g, notes, selection, x, y, false, false);
     if (id < 0)
         return { highlightSelectDown ? PencilPress::marquee : PencilPress::newNote, -1, -1, false, false };
 

@@ -219,6 +219,11 @@ NoteIndexHit hitTestCurveSegment (const RollGeometry& g, NoteSequence notes, flo
         {
             const auto& a = note.pitchPoints[i];
             const auto& b = note.pitchPoints[i + 1];
+            // The samples' x runs straight from one point's x to the next, so a pointer further
+            // than the distance limit beside that span cannot be near any of them.
+            const float xa = p.xOf (a.time), xb = p.xOf (b.time);
+            if (x < std::min (xa, xb) - bestDistance || x > std::max (xa, xb) + bestDistance)
+                continue;
             const float length = distanceTo (p.xOf (a.time), p.yOf (a.value), p.xOf (b.time), p.yOf (b.value));
             const int n = juce::jlimit (40, 200, (int) (length * 0.25f));
             for (int j = 0; j <= n; ++j)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pianoroll/view/PianoRollGeometry.h"
+#include "pianoroll/view/RollState.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 
 #include "engine/Curves.h"
@@ -29,6 +30,22 @@ struct RollViewValues
     bool scaleLock = false;
     int scaleRoot = 0;
     int scaleMode = 0;
+    int laneStripHeight = PianoRollLayout::laneTabBarHeight;
+
+    // The same view as the roll's geometry, for the roll's hit tests.
+    RollGeometry geometry() const noexcept
+    {
+        RollGeometry g;
+        g.width = width;
+        g.height = height;
+        g.horizontalZoom = horizontalZoom;
+        g.verticalZoom = verticalZoom;
+        g.scrollBeat = scrollBeat;
+        g.scrollRow = scrollRow;
+        g.totalBeats = totalBeats;
+        g.laneStripHeight = laneStripHeight;
+        return g;
+    }
 
     float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
     float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }
@@ -66,32 +83,9 @@ struct RollViewValues
     }
 };
 
-// What is selected in the piano roll; the gestures and menu actions edit it in place.
-struct EditSelection
-{
-    int selectedNoteId = -1;
-    std::set<int> selectedNoteIds;
-    std::set<std::pair<int, int>> selectedPoints; // (note id, point index)
-
-    bool isNoteSelected (int id) const { return id == selectedNoteId || selectedNoteIds.count (id) > 0; }
-
-    void clear()
-    {
-        selectedNoteId = -1;
-        selectedNoteIds.clear();
-        selectedPoints.clear();
-    }
-
-    // Forgets a note that is gone (deleted, split, replaced).
-    void forget (int id)
-    {
-        if (selectedNoteId == id)
-            selectedNoteId = -1;
-        selectedNoteIds.erase (id);
-        for (auto it = selectedPoints.begin(); it != selectedPoints.end();)
-            it = it->first == id ? selectedPoints.erase (it) : std::next (it);
-    }
-};
+// What is selected in the piano roll: the roll's own selection, which the gestures and menu
+// actions edit in place.
+using EditSelection = RollSelection;
 
 // One undo snapshot for a whole gesture, taken just before its first change, so a gesture that
 // changes nothing leaves no step.

@@ -1,6 +1,6 @@
 #include "pianoroll/interaction/WheelAndClicks.h"
 
-#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/RollHitTesting.h"
 
 #include <cmath>
 
@@ -108,7 +108,7 @@ DoubleClickResult handleDoubleClick (DoubleClickContext& c, const PointerEvent& 
 
     if (e.isAlt())
     {
-        const auto seg = PointerHits::curveSegmentAt (c.notes, view, x, y);
+        const auto seg = hitTestCurveSegment (view.geometry(), c.notes, x, y);
         if (seg.first >= 0)
         {
             c.store.pushUndoSnapshot();
@@ -118,17 +118,17 @@ DoubleClickResult handleDoubleClick (DoubleClickContext& c, const PointerEvent& 
         }
     }
 
-    int id = PointerHits::noteAt (c.notes, view, c.selection.selectedNoteId, x, y, false, false);
+    int id = hitTestNote (view.geometry(), c.notes, c.selection, x, y, false, false);
     if (id < 0 && c.selection.selectedNoteId >= 0)
         for (float ox : { -4.0f, 0.0f, 4.0f })
             for (float oy : { -4.0f, 0.0f, 4.0f })
                 if ((ox != 0.0f || oy != 0.0f) && id < 0
-                    && PointerHits::noteAt (c.notes, view, c.selection.selectedNoteId, x + ox, y + oy, false, false) == c.selection.selectedNoteId)
+                    && hitTestNote (view.geometry(), c.notes, c.selection, x + ox, y + oy, false, false) == c.selection.selectedNoteId)
                     id = c.selection.selectedNoteId;
     if (id < 0)
         return {};
 
-    const auto point = PointerHits::pitchPointAt (c.notes, view, c.selection, x, y);
+    const auto point = hitTestPitchPoint (view.geometry(), c.notes, c.selection, x, y);
     if (point.first >= 0)
     {
         c.store.pushUndoSnapshot();

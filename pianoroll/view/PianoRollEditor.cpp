@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/interaction/StatusTexts.h"
+
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
 #include "engine/InstanceRegistry.h"
@@ -428,6 +430,9 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
             return;
         }
 
+    if (mouseDownInNoteArea (e))
+        return;
+
     // A left press on empty note area with the select tool starts a box selection.
     const auto noteArea = getNoteAreaBounds();
     if (noteArea.contains (e.position) && ! e.isRight() && currentTool == Tool::select
@@ -462,6 +467,9 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
         return;
     }
 
+    if (mouseDragInNoteArea (e))
+        return;
+
     if (gestures.marquee.active)
     {
         gestures.marquee.endPos = e.position;
@@ -490,6 +498,9 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
         return;
     }
 
+    if (mouseUpInNoteArea (e))
+        return;
+
     if (gestures.marquee.active)
     {
         const auto start = gestures.marquee.startPos;
@@ -503,6 +514,7 @@ void PianoRollEditor::pointerMove (const PointerEvent& e)
 {
     gestures.pointer = e.position;
     revoiceStampAt (e.position.y);
+    mouseHover (e);
     if (currentTool == Tool::perform)
         repaint();
 }
@@ -512,6 +524,7 @@ void PianoRollEditor::timerCallback()
 {
     repaint();
 
+    const bool performing = performTimerTick();
     const bool analysing = referenceAudio != nullptr && referenceAudio->isAnalyzing();
     const bool keysSounding = keys.soundingKeysMask[0] != 0 || keys.soundingKeysMask[1] != 0;
 
@@ -522,7 +535,7 @@ void PianoRollEditor::timerCallback()
 
     const bool keysBusy = keysTimerTick();
 
-    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! keysBusy)
+    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! keysBusy && ! performing)
         stopTimer();
 }
 
@@ -658,19 +671,8 @@ void PianoRollEditor::showHint (const juce::String& title, const juce::String& s
 
 void PianoRollEditor::fadeHint()
 {
-    if (! hint.visible)
-        return;
-
-    hint.phase += 0.4f;
-    hint.alpha -= 0.0055f;
-
-    if (hint.alpha <= 0.0f)
-    {
-        hint.alpha = 0.0f;
-        hint.visible = false;
-    }
-
-    repaint();
+    if (fadeHintTick (hint.visible, hint.alpha, hint.phase))
+        repaint();
 }
 
 void PianoRollEditor::showMaxPolyphonyHint()
@@ -691,13 +693,12 @@ void PianoRollEditor::showPauseDawHint()
 
 void PianoRollEditor::processPendingLongPress()
 {
-    // Long presses are armed by presses in the note area; while the note area takes no
-    // presses nothing is ever pending.
+    mouseTimerTick();
 }
 
 void PianoRollEditor::updateHoldToGrab()
 {
-    // Hold to grab follows a press on a pitch-curve segment; see processPendingLongPress.
+    mouseTimerTick();
 }
 
 PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const

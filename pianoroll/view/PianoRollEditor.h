@@ -14,6 +14,7 @@
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollCursors.h"
 #include "pianoroll/view/RollEmbeddedPanel.h"
+#include "pianoroll/view/RollMouseGestures.h"
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
@@ -306,9 +307,6 @@ public:
     ExpressionLaneGestures laneGestures { lane };
     PlaybackPanelState playback;
     ImageOverlayState imageOverlay;
-    // The grid-and-tools menu's choice (the menu's handling lives with the rest of the menus;
-    // nothing happens until it is set).
-    std::function<void (int itemId)> onToolsMenuChosen;
     // The lane's expression-LFO region menu and LFO dialog (empty: the lane offers neither yet).
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
     std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
@@ -353,6 +351,62 @@ public:
     DesignPanelState designPanel;
     NoteDesignEditorState noteDesign;
     FloatingDialogs floatingDialogs;
+
+    // Mouse editing of the note area, its menus and the timer's deferred gestures
+    // (PianoRollEditorMouse.cpp)
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMagnify (const juce::MouseEvent&, float scaleFactor) override;
+    // The wheel and the pinch as the gesture code sees them (tests drive them here).
+    void wheelAt (const WheelInput& in);
+    void pinchAt (juce::Point<float> position, float factor);
+    // The view values the gestures read, taken from the roll's geometry, and written back.
+    RollViewValues viewValues() const;
+    void applyViewValues (const RollViewValues& values);
+    // What the menu actions read and change: the roll's own members.
+    RollEditContext editContext();
+    // The right press's long hold and the hold to grab; the timers call this on every tick.
+    void mouseTimerTick();
+    // The hover: the pencil's hint in the status line and the trim cursor over note edges.
+    void mouseHover (const PointerEvent&);
+    // The perform take's sampling on the roll's own timer; true while a take records.
+    bool performTimerTick();
+    // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
+    RollMenuPresenter showMenu;
+    // Shows a text prompt; empty: the prompt window. Tests answer the prompts instead.
+    std::function<void (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)> showPrompt;
+    // The header's tools popup and its Start At Bar and Loop Count prompts (the playback bar
+    // asks for them).
+    void openToolsMenu (juce::Point<float> position);
+    void promptStartBar();
+    void promptLoopCount();
+    // The generator dialogs and transforms the menus open (empty ones do nothing).
+    RollDialogSeams dialogSeams;
+    NoteList noteClipboard;
+    double copiedPitch = -1.0;
+    RollMouseGestures mouse { clock };
+
+private:
+    bool mouseDownInNoteArea (const PointerEvent&);
+    bool mouseDownOnRulerOrColumn (const PointerEvent&);
+    bool rulerDrag (const PointerEvent&);
+    bool performPress (const PointerEvent&);
+    bool middlePress (const PointerEvent&);
+    // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
+    int timelineBeatsAtZoom (const RollViewValues& values);
+    bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);
+    bool mouseDragInNoteArea (const PointerEvent&);
+    bool mouseUpInNoteArea (const PointerEvent&);
+    void endMouseGestures();
+    void afterMouseEdit();
+    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult);
+    void openNoteMenu (int noteId, juce::Point<float> position);
+    void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
+    void runRightPressAction (const RightPressAction& action);
+    void presentPrompt (const TextPrompt& prompt, std::function<juce::String (const juce::String&)> accept);
+    void promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept);
+    // The menu items that open windows the roll owns (Set Pitch, Change Design).
+    void openOwnWindowsForNoteMenu (int noteId, int result, bool multi);
+    // (end of the mouse-editing block)
 
 private:
     enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };

@@ -223,44 +223,13 @@ void PianoRollEditor::handlePlaybackAction (PlaybackPanel::Action action)
     if (action == Action::none)
         return;
 
-    if (action == Action::startBarPrompt || action == Action::loopCountPrompt)
-    {
-        const bool startBar = action == Action::startBarPrompt;
-        const auto texts = startBar ? startAtBarPrompt (playback.loopStartBar) : loopCountPrompt (playback.loopCount);
-        juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-        showTextPrompt (*this, { texts.title, texts.message, texts.editorName, texts.initialText, {}, true, true },
-                        [safeThis, startBar] (const juce::String& text) -> juce::String
-                        {
-                            const auto accepted = acceptHeaderValue (text);
-                            if (! accepted.ok)
-                                return accepted.error;
-                            if (safeThis != nullptr)
-                            {
-                                (startBar ? safeThis->playback.loopStartBar : safeThis->playback.loopCount) = accepted.value;
-                                safeThis->repaint();
-                            }
-                            return {};
-                        });
-    }
+    // The prompts and the tools menu are the header's own, shared with the mouse handling.
+    if (action == Action::startBarPrompt)
+        promptStartBar();
+    else if (action == Action::loopCountPrompt)
+        promptLoopCount();
     else if (action == Action::toolsMenu)
-    {
-        ToolsMenuState state;
-        state.hasSelection = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
-        for (const auto& note : laneNotes())
-            state.anyGhosted = state.anyGhosted || note.ghosted;
-        state.tripletGrid = appearance.tripletGrid;
-        state.scaleHighlight = appearance.scaleHighlight;
-        state.computerKeyboard = keys.computerKeyboardEnabled;
-        const auto button = playback.gridMenuButtonBounds.toNearestInt();
-        juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-        showMenuModelAsync (*this, buildToolsMenu (state),
-                            juce::PopupMenu::Options().withTargetScreenArea (localAreaToGlobal (button)),
-                            [safeThis] (int chosen)
-                            {
-                                if (safeThis != nullptr && chosen != 0 && safeThis->onToolsMenuChosen)
-                                    safeThis->onToolsMenuChosen (chosen);
-                            });
-    }
+        openToolsMenu (playback.gridMenuButtonBounds.getBottomLeft());
     repaint();
 }
 

@@ -95,6 +95,23 @@ struct RollSelection
 
     bool isNoteSelected (int id) const { return id == selectedNoteId || selectedNoteIds.count (id) != 0; }
     bool isPointSelected (int id, int index) const { return selectedPoints.count ({ id, index }) != 0; }
+
+    void clear()
+    {
+        selectedNoteId = -1;
+        selectedNoteIds.clear();
+        selectedPoints.clear();
+    }
+
+    // Forgets a note that is gone (deleted, split, replaced).
+    void forget (int id)
+    {
+        if (selectedNoteId == id)
+            selectedNoteId = -1;
+        selectedNoteIds.erase (id);
+        for (auto it = selectedPoints.begin(); it != selectedPoints.end();)
+            it = it->first == id ? selectedPoints.erase (it) : std::next (it);
+    }
 };
 
 // A sample of a perform take: where the pointer painted pitch at the playhead.

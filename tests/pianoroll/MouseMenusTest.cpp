@@ -453,36 +453,6 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
 
 namespace
 {
-TEST (NoteMenuActions, ChangeDesignStartsFromTheNoteOrTheAccent)
-{
-    NoteList notes { plainNote (60, 0.0, 1.0), plainNote (62, 0.0, 1.0) };
-    notes[0].id = 1;
-    notes[1].id = 2;
-    notes[1].customColour = true;
-    notes[1].colourA = 0xffff0000;
-    notes[1].colourB = 0xff0000ff;
-
-    const juce::Colour accent (0xff6699cc);
-    const auto own = openDesignEditor (notes, 2, accent, {});
-    EXPECT_TRUE (own.open);
-    EXPECT_EQ (own.noteId, 2);
-    EXPECT_TRUE (own.gradient);
-    EXPECT_EQ (own.colourA, 0xffff0000u);
-    EXPECT_FLOAT_EQ (own.hue, juce::Colour (0xffff0000).getHue());
-
-    const auto plain = openDesignEditor (notes, 1, accent, {});
-    EXPECT_FALSE (plain.gradient);
-    EXPECT_EQ (plain.colourA, accent.getARGB());
-    // Colour B is the accent at 10/13 of its strength.
-    EXPECT_EQ (plain.colourB, juce::Colour ((juce::uint8) (0x66 * 10 / 13), (juce::uint8) (0x99 * 10 / 13),
-                                            (juce::uint8) (0xcc * 10 / 13), (juce::uint8) 0xff).getARGB());
-
-    // A note that is gone keeps the colours of the previous opening.
-    const auto gone = openDesignEditor (notes, 9, accent, own);
-    EXPECT_EQ (gone.colourA, own.colourA);
-    EXPECT_EQ (gone.noteId, 9);
-}
-
 TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsBothEnds)
 {
     EditWorld w;

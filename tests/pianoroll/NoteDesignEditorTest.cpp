@@ -54,6 +54,22 @@ TEST_F (NoteDesignEditorTest, OpensOnTheSkinAccentForAPlainNote)
     EXPECT_FALSE (state.designGradient);
 }
 
+TEST_F (NoteDesignEditorTest, OpensOnACustomNotesOwnColoursAndKeepsThemForAGoneNote)
+{
+    store.setNoteColours (noteId, 0xffff0000u, 0xff0000ffu);
+    refresh();
+    NoteDesignEditor::open (state, noteId, ctx);
+    EXPECT_TRUE (state.designGradient);
+    EXPECT_EQ (state.designColourA, 0xffff0000u);
+    EXPECT_EQ (state.designColourB, 0xff0000ffu);
+    EXPECT_FLOAT_EQ (state.designHue, juce::Colour (0xffff0000u).getHue());
+
+    // A note that is gone keeps the colours of the previous opening.
+    NoteDesignEditor::open (state, 9999, ctx);
+    EXPECT_EQ (state.designNoteId, 9999);
+    EXPECT_EQ (state.designColourA, 0xffff0000u);
+}
+
 TEST_F (NoteDesignEditorTest, SolidAfterBottomEditsColourAAgain)
 {
     press (layout().gradientButton);

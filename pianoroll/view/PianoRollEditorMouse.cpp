@@ -1,0 +1,985 @@
+// The mouse editing of the note area: presses, drags and releases of the Pencil, Point and Cut
+// tools and of the right button, the double click, the wheel and the pinch, the menus and the
+// timer's deferred gestures. The gestures themselves are plain objects in pianoroll/interaction;
+// this file hands them the roll's state and re-syncs and repaints after each edit.
+
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "pianoroll/interaction/BrushAndBoxes.h"
+#include "pianoroll/interaction/HeaderAndRuler.h"
+#include "pianoroll/interaction/PencilPress.h"
+#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/StatusTexts.h"
+#include "pianoroll/interaction/PromptWindows.h"
+#include "pianoroll/interaction/RollHitTesting.h"
+
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
+#include "ui/ThemeManager.h"
+
+#include <cmath>
+
+//==============================================================================
+RollViewValues PianoRollEditor::viewValues() const
+{
+    const auto g = geometry();
+    RollViewValues v;
+    v.width = g.width;
+    v.height = g.height;
+    v.horizontalZoom = g.horizontalZoom;
+    v.verticalZoom = g.verticalZoom;
+    v.scrollBeat = g.scrollBeat;
+    v.scrollRow = g.scrollRow;
+    v.totalBeats = g.totalBeats;
+    v.laneStripHeight = g.laneStripHeight;
+    v.tripletGrid = appearance.tripletGrid;
+    v.scaleHighlight = appearance.scaleHighlight;
+    v.scaleLock = appearance.scaleLock;
+    v.scaleRoot = appearance.scaleRoot;
+    v.scaleMode = appearance.scaleMode;
+    return v;
+}
+
+void PianoRollEditor::applyViewValues (const RollViewValues& v)
+{
+    view.horizontalZoom = v.horizontalZoom;
+    view.verticalZoom = v.verticalZoom;
+    view.scrollBeat = v.scrollBeat;
+    view.scrollRow = v.scrollRow;
+    view.totalBeats = v.totalBeats;
+}
+
+RollEditContext PianoRollEditor::editContext()
+{
+    return { noteStore, selection, noteClipboard, copiedPitch, view.followMode, view.followedNoteId,
+             transport.playStartMarker, dialogSeams };
+}
+
+void PianoRollEditor::afterMouseEdit()
+{
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult)
+{
+    if (showMenu)
+    {
+        showMenu (model, position, std::move (onResult));
+        return;
+    }
+    const auto screen = localPointToGlobal (position.roundToInt());
+    showMenuModelAsync (*this, model,
+                        juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+                        std::move (onResult));
+}
+
+//==============================================================================
+// Menus. Each callback comes back later (the menus are asynchronous) through a safe pointer, so
+// a roll closed meanwhile is never touched.
+void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
+{
+    const auto notes = noteStore.getNotes();
+    if (findNoteIn (notes, noteId) == nullptr)
+        return;
+
+    const auto values = viewValues();
+    NoteMenuState state;
+    state.notes = &notes;
+    state.selection = &selection;
+    state.clipboardEmpty = noteClipboard.empty();
+    state.copiedPitch = copiedPitch;
+    state.followMode = view.followMode;
+    state.followedNoteId = view.followedNoteId;
+    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (noteId) != 0)
+    {
+        presentMenu (buildMultiNoteMenu (state), position, [safe, noteId] (int result)
+        {
+            if (auto* roll = safe.getComponent())
+            {
+                auto c = roll->editContext();
+                handleMultiNoteMenuResult (c, noteId, result);
+                roll->afterMouseEdit();
+                roll->openOwnWindowsForNoteMenu (noteId, result, true);
+            }
+        });
+        return;
+    }
+
+    if (findNoteIn (notes, noteId)->ghosted)
+    {
+        presentMenu (buildGhostNotePopup(), position, [safe, noteId] (int result)
+        {
+            if (auto* roll = safe.getComponent())
+            {
+                auto c = roll->editContext();
+                handleGhostPopupResult (c, noteId, result);
+                roll->afterMouseEdit();
+            }
+        });
+        return;
+    }
+
+    const auto context = noteMenuContextFor (notes, noteId, position.x, values);
+    presentMenu (buildNoteContextMenu (state, context), position, [safe, context] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handleNoteMenuResult (c, context, result);
+            roll->afterMouseEdit();
+            roll->openOwnWindowsForNoteMenu (context.noteId, result, false);
+        }
+    });
+}
+
+void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<float> position)
+{
+    if (! selection.isPointSelected (noteId, pointIndex))
+        selection.selectedPoints = { { noteId, pointIndex } };
+    const auto points = selection.selectedPoints;
+    const auto range = pointMenuLfoRange (points);
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentMenu (buildPointMenu (points, copiedPitch), position, [safe, points, range] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handlePointMenuResult (c, points, range, result);
+            roll->afterMouseEdit();
+            if (result == PointMenuItem::setPitch)
+                roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), points),
+                                      [safe, points] (const juce::String& text)
+                                      {
+                                          auto* r = safe.getComponent();
+                                          if (r == nullptr)
+                                              return juce::String();
+                                          const auto refusal = acceptSetPitchForPoints (r->noteStore, points, text);
+                                          r->afterMouseEdit();
+                                          return refusal;
+                                      });
+        }
+    });
+}
+
+void PianoRollEditor::openOwnWindowsForNoteMenu (int noteId, int result, bool multi)
+{
+    const bool setPitch = multi ? result == MultiNoteMenuItem::setPitch : result == NoteMenuItem::setPitch;
+    const bool changeDesign = multi ? result == MultiNoteMenuItem::changeDesign : result == NoteMenuItem::changeDesign;
+    const auto notes = noteStore.getNotes();
+
+    if (setPitch)
+    {
+        // The clicked note, or the whole selection when the note belongs to it.
+        auto targets = selection.selectedNoteIds;
+        if (targets.count (noteId) == 0)
+            targets = { noteId };
+        const auto texts = targets.size() > 1 ? setPitchPromptForSelection (notes, targets)
+                                              : setPitchPromptForNote (notes, noteId);
+        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        promptSetPitch (texts, [safe, targets] (const juce::String& text)
+        {
+            auto* roll = safe.getComponent();
+            if (roll == nullptr)
+                return juce::String();
+            const auto refusal = acceptSetPitchForNotes (roll->noteStore, targets, text);
+            roll->afterMouseEdit();
+            return refusal;
+        });
+    }
+    else if (changeDesign)
+    {
+        NoteDesignEditor::open (noteDesign, noteId, noteDesignContext (notes));
+        repaint();
+    }
+}
+
+void PianoRollEditor::presentPrompt (const TextPrompt& prompt, std::function<juce::String (const juce::String&)> accept)
+{
+    if (showPrompt)
+        showPrompt (prompt, std::move (accept));
+    else
+        showTextPrompt (*this, prompt, std::move (accept));
+}
+
+void PianoRollEditor::promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept)
+{
+    TextPrompt prompt;
+    prompt.title = texts.title;
+    prompt.message = texts.message;
+    prompt.editorName = "pitch";
+    prompt.initialText = texts.initialText;
+    prompt.associateWithOwner = true;
+    prompt.returnAndEscapeKeys = true;
+    presentPrompt (prompt, std::move (accept));
+}
+
+namespace
+{
+TextPrompt headerTextPrompt (const HeaderPrompt& texts)
+{
+    TextPrompt prompt;
+    prompt.title = texts.title;
+    prompt.message = texts.message;
+    prompt.editorName = texts.editorName;
+    prompt.initialText = texts.initialText;
+    prompt.associateWithOwner = true;
+    prompt.returnAndEscapeKeys = true;
+    return prompt;
+}
+} // namespace
+
+void PianoRollEditor::promptStartBar()
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentPrompt (headerTextPrompt (startAtBarPrompt (playback.loopStartBar)), [safe] (const juce::String& text)
+    {
+        const auto result = acceptHeaderValue (text);
+        if (auto* roll = safe.getComponent(); roll != nullptr && result.ok)
+        {
+            roll->playback.loopStartBar = result.value;
+            roll->repaint();
+        }
+        return result.error;
+    });
+}
+
+void PianoRollEditor::promptLoopCount()
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentPrompt (headerTextPrompt (loopCountPrompt (playback.loopCount)), [safe] (const juce::String& text)
+    {
+        const auto result = acceptHeaderValue (text);
+        if (auto* roll = safe.getComponent(); roll != nullptr && result.ok)
+        {
+            roll->playback.loopCount = result.value;
+            roll->repaint();
+        }
+        return result.error;
+    });
+}
+
+void PianoRollEditor::openToolsMenu (juce::Point<float> position)
+{
+    ToolsMenuState state;
+    state.hasSelection = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
+    for (const auto& n : noteStore.getNotes())
+        state.anyGhosted = state.anyGhosted || n.ghosted;
+    state.tripletGrid = appearance.tripletGrid;
+    state.scaleHighlight = appearance.scaleHighlight;
+    state.computerKeyboard = keys.computerKeyboardEnabled;
+    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentMenu (buildToolsMenu (state), position, [safe] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handleToolsMenuResult (c, roll->appearance.tripletGrid, result);
+            roll->afterMouseEdit();
+        }
+    });
+}
+
+void PianoRollEditor::runRightPressAction (const RightPressAction& action)
+{
+    switch (action.kind)
+    {
+        case RightPressAction::deleteNote:
+            quickDeleteNote (noteStore, selection, action.noteId);
+            afterMouseEdit();
+            break;
+        case RightPressAction::deletePoint:
+            quickDeletePoint (noteStore, selection, action.noteId, action.pointIndex);
+            afterMouseEdit();
+            break;
+        case RightPressAction::openNoteMenu:
+            openNoteMenu (action.noteId, action.position);
+            break;
+        case RightPressAction::openPointMenu:
+            openPointMenu (action.noteId, action.pointIndex, action.position);
+            break;
+        case RightPressAction::none:
+            break;
+    }
+}
+
+//==============================================================================
+// The press
+bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
+{
+    mouse.audition.link = link;
+    if (mouseDownOnRulerOrColumn (e))
+        return true;
+    if (! getNoteAreaBounds().contains (e.position))
+        return false;
+
+    if (e.mods.isMiddleButtonDown())
+        return middlePress (e);
+
+    if (currentTool == Tool::perform && ! e.isRight())
+        return performPress (e);
+
+    const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
+    if (! pencilOrPoint && currentTool != Tool::cut)
+        return false;
+
+    // A release that never arrived leaves no gesture behind.
+    endMouseGestures();
+
+    syncNotesFromModel();
+    const auto notes = noteStore.getNotes();
+    const auto values = viewValues();
+
+    if (e.isRight())
+        return rightPressInNoteArea (e, notes);
+
+    if (e.clicks > 1)
+    {
+        DoubleClickContext c { noteStore, notes, values, selection, false,
+                               transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd,
+                               [this] (int id, double time, double value) { insertPitchPoint (id, time, value); } };
+        handleDoubleClick (c, e);
+        afterMouseEdit();
+        return true;
+    }
+
+    if (currentTool == Tool::cut)
+    {
+        mouse.cutting = true;
+        gestures.cutLine = { true, e.position, e.position };
+        repaint();
+        return true;
+    }
+
+    // The pencil's selection box: its handles scale the selection, its notes move it.
+    if (currentTool == Tool::pencil && gestures.selectionBoxVisible)
+    {
+        if (const int handle = hitTestSelectionHandle (e.position.x, e.position.y); handle >= 0)
+        {
+            const auto b = getSelectionBounds (notes, selection.selectedNoteIds);
+            mouse.boxScale.press (notes, selection, handle, { b.minBeat, b.maxBeat, b.minPitch, b.maxPitch });
+            return true;
+        }
+        if (hitTestNote (e.position.x, e.position.y, false, false) < 0)
+            gestures.selectionBoxVisible = false;
+    }
+
+    const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
+    const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
+
+    if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
+        && (press.kind == PencilPress::noteMove || press.kind == PencilPress::shiftOnNote))
+    {
+        mouse.selectionMove.press (notes, selection, e.position, e.isShift());
+        selection.selectedNoteId = press.noteId;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
+
+    switch (press.kind)
+    {
+        case PencilPress::ignored:
+            return true;
+
+        case PencilPress::handleDrag:
+            selection.selectedNoteId = press.noteId;
+            if (e.isAlt())
+            {
+                mouse.firstDragUndo.before (noteStore);
+                noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
+            }
+            mouse.handleDrag.press (press.noteId, press.index, press.inHandle, false, e.position);
+            mouse.handleNoteId = press.noteId;
+            mouse.handlePointIndex = press.index;
+            break;
+
+        case PencilPress::segmentBend:
+            mouse.segmentClicks.press (*clock, e.position);
+            noteStore.pushUndoSnapshot();
+            noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
+            noteStore.setPitchPointHandlesBroken (press.noteId, press.index + 1, true);
+            mouse.segmentBend.press (press.noteId, press.index);
+            break;
+
+        case PencilPress::pointMove:
+            selection.selectedNoteId = press.noteId;
+            if (currentTool == Tool::pencil)
+                selection.selectedPoints.clear();
+            mouse.pointMove.press (notes, press.noteId, press.index, e.position, selection.selectedPoints,
+                                   currentTool == Tool::point);
+            break;
+
+        case PencilPress::startTrim:
+        case PencilPress::endTrim:
+            selection.selectedNoteId = press.noteId;
+            mouse.trim.press (notes, press.noteId, press.kind == PencilPress::startTrim, selection);
+            break;
+
+        case PencilPress::curveExtend:
+            // The curve-end click is committed at the release.
+            mouse.curveExtendNoteId = press.noteId;
+            break;
+
+        case PencilPress::marquee:
+            gestures.marquee.active = true;
+            gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+            if (! e.isShift())
+                selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
+            break;
+
+        case PencilPress::newNote:
+            if (! mouse.newNote.press (noteStore, notes, values, e, defaultNoteLength, selection, mouse.audition))
+                return true;
+            break;
+
+        case PencilPress::shiftOnNote:
+        {
+            const auto* note = findNoteIn (notes, press.noteId);
+            PendingShiftPoint point;
+            point.set = true;
+            point.noteId = press.noteId;
+            point.time = (e.position.x - values.beatToX (note->startBeat)) / (values.pixelsPerBeat() * (float) note->lengthBeats);
+            point.semitones = values.deltaYToSemitones (e.position.y - values.rowCentre (note->noteNumber));
+            mouse.noteMove.press (notes, press.noteId, e.position, selection);
+            mouse.noteMove.armShiftCopy (notes, selection, point);
+            break;
+        }
+
+        case PencilPress::noteMove:
+        {
+            if (! selection.isNoteSelected (press.noteId))
+                selection.selectedNoteIds = { press.noteId };
+            selection.selectedNoteId = press.noteId;
+            const auto* note = findNoteIn (notes, press.noteId);
+            if (press.holdSegment && note != nullptr)
+            {
+                // A bent note's body drags the segment under the press; held still for a while
+                // the bend is undone and the whole note can be grabbed instead.
+                const double fraction = (e.position.x - values.beatToX (note->startBeat))
+                                      / (values.pixelsPerBeat() * note->lengthBeats);
+                int from = 0;
+                for (int i = 0; i + 1 < (int) note->pitchPoints.size(); ++i)
+                    if (note->pitchPoints[(size_t) i].time <= fraction)
+                        from = i;
+                noteStore.pushUndoSnapshot();
+                mouse.segmentDrag.press (*note, from, e.position);
+                mouse.holdToGrab.arm();
+            }
+            else
+            {
+                mouse.noteMove.press (notes, press.noteId, e.position, selection);
+                if (note != nullptr)
+                    mouse.audition.start (note->noteNumber);
+            }
+            break;
+        }
+    }
+
+    afterMouseEdit();
+    return true;
+}
+
+bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
+{
+    const auto values = viewValues();
+
+    // The tool icons in the header.
+    if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0 && ! e.isRight())
+    {
+        currentTool = tool;
+        repaint();
+        return true;
+    }
+
+    const auto area = getNoteAreaBounds();
+    const float rulerTop = (float) PianoRollLayout::headerHeight - 26.0f;
+
+    // The ruler: the playback start marker, the loop end or the loop range.
+    if (e.position.x >= area.getX() && e.position.y >= rulerTop && e.position.y < area.getY())
+    {
+        const auto ruler = rulerPressAt (values, e, currentTool, getTimelineLengthBeats());
+        switch (ruler.kind)
+        {
+            case RulerPress::loopRange:
+                transport.draggingLoopRange = true;
+                transport.loopRangeAnchor = ruler.beat;
+                transport.loopRangeStart = transport.loopRangeEnd = ruler.beat;
+                transport.loopRangeActive = false;
+                break;
+            case RulerPress::loopEnd:
+                mouse.draggingLoopEnd = true;
+                break;
+            case RulerPress::startMarker:
+                transport.playStartMarker = ruler.beat;
+                transport.draggingStartMarker = true;
+                break;
+        }
+        repaint();
+        return true;
+    }
+
+    // The keyboard column sounds the row's note.
+    if (e.position.x < area.getX() && e.position.y >= area.getY() && e.position.y < area.getBottom())
+    {
+        if (link != nullptr)
+            auditionKeyboardRow (*link, mouse.audition.keyboardPreviewNote, yToNote (e.position.y));
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+bool PianoRollEditor::rulerDrag (const PointerEvent& e)
+{
+    const auto values = viewValues();
+    if (transport.draggingStartMarker)
+        transport.playStartMarker = values.snapBeat (std::max (0.0, values.xToBeat (e.position.x)), e.isAlt());
+    else if (transport.draggingLoopRange)
+    {
+        const auto [start, end] = loopRangeFrom (values, transport.loopRangeAnchor, e.position.x, e.isAlt());
+        transport.loopRangeStart = start;
+        transport.loopRangeEnd = end;
+        transport.loopRangeActive = end > start;
+    }
+    else if (mouse.draggingLoopEnd)
+    {
+        transport.loopEndBeat = loopEndBeatAt (values, e.position.x);
+        transport.loopEndManual = true;
+    }
+    else
+        return false;
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::middlePress (const PointerEvent& e)
+{
+    endMouseGestures();
+    syncNotesFromModel();
+    const float x = e.position.x, y = e.position.y;
+
+    // A point: straightened when it has handles, else the drag pulls a new pair out of it.
+    if (const auto point = hitTestPitchPoint (x, y); point.first >= 0)
+    {
+        const auto* note = noteStore.findNote (point.first);
+        if (note != nullptr && note->pitchPoints[(size_t) point.second].hasHandles())
+        {
+            noteStore.pushUndoSnapshot();
+            noteStore.resetPitchPointHandles (point.first, point.second);
+        }
+        else
+        {
+            selection.selectedNoteId = point.first;
+            mouse.handleDrag.press (point.first, point.second, false, true, e.position);
+            mouse.handleNoteId = point.first;
+            mouse.handlePointIndex = point.second;
+            mouse.middlePress = true;
+        }
+        afterMouseEdit();
+        return true;
+    }
+
+    auto segment = hitTestCurveSegment (x, y);
+    if (segment.first < 0)
+        segment = hitTestLfoCurveSegment (x, y);
+    if (segment.first < 0)
+    {
+        mouse.pan.press (viewValues(), e.position);
+        mouse.panning = true;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
+
+    const auto [noteId, index] = segment;
+    noteStore.pushUndoSnapshot();
+    if (mouse.middleSegmentClicks.press (*clock, e.position))
+    {
+        // A second middle click on the segment makes it straight again.
+        noteStore.setPitchPointHandle (noteId, index, false, 0.0, 0.0);
+        noteStore.setPitchPointHandle (noteId, index + 1, true, 0.0, 0.0);
+        reanchorPitchLfos (noteId);
+    }
+    else
+    {
+        noteStore.setPitchPointHandlesBroken (noteId, index, true);
+        noteStore.setPitchPointHandlesBroken (noteId, index + 1, true);
+        mouse.segmentBend.press (noteId, index);
+    }
+    afterMouseEdit();
+    return true;
+}
+
+bool PianoRollEditor::performPress (const PointerEvent& e)
+{
+    if (! transport.isPlaying)
+        return true;
+
+    const auto values = viewValues();
+    double pitch = continuousPitchAt (values, e.position.y);
+    if (values.scaleLocked() && ! e.isCtrl())
+        pitch = values.snapNote ((int) std::round (pitch));
+    mouse.performTake.start (transport.playPosition, pitch, gestures.performWheelValue);
+    gestures.performRecording = true;
+    if (link != nullptr)
+    {
+        const int note = juce::jlimit (0, 127, (int) std::round (pitch));
+        link->queueUiMidiMessage (juce::MidiMessage::noteOn (16, note, (juce::uint8) 100));
+        mouse.audition.dragPreviewNote = note;
+    }
+    startTimer (33);
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::performTimerTick()
+{
+    if (! gestures.performRecording)
+        return false;
+    if (transport.isPlaying)
+    {
+        PerformTake::Tick t;
+        t.position = transport.playPosition;
+        t.pointer = gestures.pointer;
+        t.lockToNote = juce::ModifierKeys::currentModifiers.isShiftDown()
+                    || juce::ModifierKeys::currentModifiers.isRightButtonDown();
+        t.wheel = gestures.performWheelValue;
+        t.wheelTarget = gestures.performWheelTarget;
+        t.timelineLength = getTimelineLengthBeats();
+        t.soundingNote = mouse.audition.dragPreviewNote;
+        if (mouse.performTake.tick (noteStore, viewValues(), t, link))
+            syncNotesFromModel();
+    }
+    return true;
+}
+
+bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteList& notes)
+{
+    const int mode = AppSettings::getInstance().rightClickMode;
+
+    if (e.clicks > 1)
+    {
+        // The first note reached decides ghost or audible; the drag gives every note it
+        // crosses the same state.
+        mouse.ghostPaint.press (noteStore, notes, hitTestNote (e.position.x, e.position.y, false, true));
+        mouse.ghostPainting = true;
+        afterMouseEdit();
+        return true;
+    }
+
+    int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id < 0)
+        id = hitTestLfoCurveSegment (e.position.x, e.position.y).first;
+    if (id < 0)
+    {
+        // A ghost note answers with its own popup.
+        const int ghost = hitTestNote (e.position.x, e.position.y, false, true);
+        if (const auto* note = findNoteIn (notes, ghost); note != nullptr && note->ghosted)
+        {
+            openNoteMenu (ghost, e.position);
+            return true;
+        }
+    }
+
+    if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (id) != 0)
+    {
+        openNoteMenu (id, e.position); // the multi-note menu
+        return true;
+    }
+
+    if (currentTool == Tool::cut)
+    {
+        selection.clear();
+        repaint();
+        return true;
+    }
+
+    const auto point = hitTestPitchPoint (e.position.x, e.position.y);
+    if (point.first >= 0)
+    {
+        if (! selection.isPointSelected (point.first, point.second))
+            selection.selectedPoints = { point };
+        selection.selectedNoteId = point.first;
+        mouse.rightPress.pressOnPoint (point.first, point.second, e.position, mode);
+    }
+    else if (id >= 0)
+    {
+        if (! selection.isNoteSelected (id))
+        {
+            selection.selectedNoteIds = { id };
+            selection.selectedNoteId = id;
+        }
+        mouse.rightPress.pressOnNote (id, e.position, mode);
+    }
+    else
+    {
+        // Empty ground: the right-button drag erases what it passes.
+        selection.clear();
+        mouse.erasing = true;
+    }
+    repaint();
+    return true;
+}
+
+//==============================================================================
+// The drags
+bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
+{
+    if (rulerDrag (e))
+        return true;
+    if (gestures.performRecording)
+        return true; // the timer samples the pointer
+
+    if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
+        return false;
+
+    const auto values = viewValues();
+    CurveDragContext curve { noteStore, values, link, &mouse.audition.dragPreviewNote, &mouse.audition.dragPreviewPitch,
+                             &mouse.lfoDialog, [this] (int id) { reanchorPitchLfos (id); } };
+
+    if (mouse.rightPress.isPending())
+        mouse.rightPress.drag (e.dragDistance());
+
+    if (mouse.panning)
+    {
+        auto moved = values;
+        mouse.pan.drag (moved, e, [this] (const RollViewValues& v) { return timelineBeatsAtZoom (v); });
+        applyViewValues (moved);
+        repaint();
+        return true;
+    }
+
+    if (mouse.cutting)
+        gestures.cutLine.end = e.position;
+    else if (mouse.boxScale.isActive())
+        mouse.boxScale.drag (noteStore, values, e);
+    else if (mouse.selectionMove.isActive())
+        mouse.selectionMove.drag (noteStore, values, e, selection);
+    else if (mouse.newNote.isActive())
+        mouse.newNote.drag (noteStore, values, e, mouse.audition);
+    else if (mouse.noteMove.isActive())
+        mouse.noteMove.drag (noteStore, values, e, mouse.audition, selection);
+    else if (mouse.trim.isActive())
+        mouse.trim.drag (noteStore, values, e);
+    else if (mouse.pointMove.isActive())
+    {
+        mouse.firstDragUndo.before (noteStore);
+        mouse.pointMove.drag (curve, e);
+    }
+    else if (mouse.handleDrag.isActive())
+    {
+        mouse.firstDragUndo.before (noteStore);
+        mouse.handleDrag.drag (curve, e, selection.selectedPoints);
+    }
+    else if (mouse.segmentBend.isActive())
+        mouse.segmentBend.drag (curve, e);
+    else if (mouse.segmentDrag.isActive())
+    {
+        if (gestures.selectionBoxVisible)
+            return true; // grabbed: the selection box moves the note from the next press
+        mouse.holdToGrab.cancel();
+        mouse.segmentDrag.drag (curve, e);
+    }
+    else if (mouse.ghostPainting)
+        mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
+    else if (mouse.erasing && e.dragDistance() > RightButtonPress::menuDragLimit)
+    {
+        const int id = hitTestNote (e.position.x, e.position.y, false, true);
+        mouse.erase.eraseAt (noteStore, selection, id);
+    }
+
+    afterMouseEdit();
+    return true;
+}
+
+//==============================================================================
+// The release
+bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
+{
+    if (transport.draggingStartMarker || transport.draggingLoopRange || mouse.draggingLoopEnd)
+    {
+        if (transport.draggingLoopRange)
+            selectNotesInLoopRange (noteStore.getNotes(), transport.loopRangeStart, transport.loopRangeEnd,
+                                    transport.playStartMarker, selection);
+        transport.draggingStartMarker = transport.draggingLoopRange = mouse.draggingLoopEnd = false;
+        mouse.audition.releaseAll();
+        afterMouseEdit();
+        return true;
+    }
+
+    if (gestures.performRecording)
+    {
+        const auto values = viewValues();
+        mouse.performTake.release (noteStore, transport.playPosition, continuousPitchAt (values, e.position.y),
+                                   gestures.performWheelValue, gestures.performWheelTarget,
+                                   getTimelineLengthBeats(), selection);
+        gestures.performRecording = false;
+        mouse.audition.releaseAll();
+        afterMouseEdit();
+        return true;
+    }
+
+    const bool extending = mouse.curveExtendNoteId >= 0;
+    if (! mouse.anyActive() && ! extending)
+        return false;
+
+    const auto values = viewValues();
+
+    if (mouse.rightPress.isPending())
+    {
+        const auto action = mouse.rightPress.release();
+        if (action.kind != RightPressAction::none)
+            mouse.erasing = false;
+        runRightPressAction (action);
+    }
+
+    if (mouse.cutting)
+        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
+    if (mouse.newNote.isActive())
+        defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
+    if (mouse.noteMove.isActive())
+        mouse.noteMove.release (noteStore, [this] (int id, double t, double v) { insertPitchPoint (id, t, v); });
+    if (mouse.trim.isActive())
+        defaultNoteLength = mouse.trim.release (noteStore, [this] (int id) { reanchorPitchLfos (id); }, defaultNoteLength);
+    if (mouse.handleDrag.isActive())
+        resetHandlesOnMiddleClick (noteStore, mouse.handleNoteId, mouse.handlePointIndex, e.dragDistance(),
+                                   mouse.middlePress);
+    if (extending)
+        curveEndClickNote (noteStore, values, e, selection);
+
+    mouse.audition.releaseAll();
+    endMouseGestures();
+    afterMouseEdit();
+    return true;
+}
+
+void PianoRollEditor::endMouseGestures()
+{
+    mouse.noteMove.end();
+    mouse.pointMove.end();
+    mouse.handleDrag.end();
+    mouse.segmentBend.end();
+    mouse.segmentDrag.end();
+    mouse.selectionMove.end();
+    mouse.boxScale.end();
+    mouse.holdToGrab.cancel();
+    mouse.rightPress.reset();
+    mouse.erase.end();
+    mouse.firstDragUndo.reset();
+    mouse.erasing = false;
+    mouse.panning = false;
+    mouse.ghostPainting = false;
+    mouse.middlePress = false;
+    mouse.curveExtendNoteId = -1;
+    if (mouse.cutting)
+        gestures.cutLine = {};
+    mouse.cutting = false;
+}
+
+//==============================================================================
+// The timer's deferred gestures
+void PianoRollEditor::mouseTimerTick()
+{
+    if (mouse.rightPress.isPending())
+    {
+        const auto action = mouse.rightPress.tick();
+        if (action.kind != RightPressAction::none)
+        {
+            // The menu opens once, after the tick: a closed roll in between opens nothing.
+            mouse.erasing = false;
+            juce::Component::SafePointer<PianoRollEditor> safe (this);
+            if (showMenu)
+                runRightPressAction (action);
+            else
+                callAsyncWhileAlive (*this, [safe, action]
+                {
+                    if (auto* roll = safe.getComponent())
+                        roll->runRightPressAction (action);
+                });
+        }
+    }
+
+    if (mouse.holdToGrab.isActive() && mouse.holdToGrab.update (noteStore))
+    {
+        gestures.selectionBoxVisible = true;
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        afterMouseEdit();
+    }
+}
+
+//==============================================================================
+// Hover
+void PianoRollEditor::mouseHover (const PointerEvent& e)
+{
+    const bool overNotes = getNoteAreaBounds().contains (e.position);
+    juce::String text;
+    auto cursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    if (overNotes && currentTool == Tool::pencil)
+    {
+        const auto hover = PointerHits::pencilHover (viewNotes(), viewValues(), selection, e.position.x, e.position.y);
+        text = pencilHoverHint (hover.kind, [] (int command) { return ShortcutManager::getInstance().getKeyText (command); });
+        if (hover.kind == PointerHits::Hover::endZone || hover.kind == PointerHits::Hover::noteStart)
+            cursor = juce::MouseCursor::LeftRightResizeCursor;
+        else if (hover.kind == PointerHits::Hover::note)
+            cursor = juce::MouseCursor::DraggingHandCursor;
+    }
+    setMouseCursor (cursor);
+    if (text != hoverStatusText)
+    {
+        hoverStatusText = text;
+        repaint();
+    }
+}
+
+//==============================================================================
+// Wheel and pinch
+void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    WheelInput in;
+    in.position = e.position;
+    in.deltaX = wheel.deltaX;
+    in.deltaY = wheel.deltaY;
+    in.smooth = wheel.isSmooth;
+    in.ctrl = e.mods.isCommandDown();
+    in.alt = e.mods.isAltDown();
+    wheelAt (in);
+}
+
+void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+{
+    pinchAt (e.position, scaleFactor);
+}
+
+int PianoRollEditor::timelineBeatsAtZoom (const RollViewValues& v)
+{
+    const auto before = view.horizontalZoom;
+    view.horizontalZoom = v.horizontalZoom;
+    const int beats = computeTotalBeats();
+    view.horizontalZoom = before;
+    return beats;
+}
+
+void PianoRollEditor::wheelAt (const WheelInput& in)
+{
+    auto values = viewValues();
+    const bool changed = applyWheel (values, in, AppSettings::getInstance().trackpadScrollSpeed,
+                                     [this] (const RollViewValues& v) { return timelineBeatsAtZoom (v); });
+    if (changed)
+    {
+        applyViewValues (values);
+        repaint();
+    }
+}
+
+void PianoRollEditor::pinchAt (juce::Point<float> position, float factor)
+{
+    auto values = viewValues();
+    applyPinch (values, position, factor);
+    applyViewValues (values);
+    repaint();
+}

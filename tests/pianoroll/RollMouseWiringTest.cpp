@@ -1,0 +1,634 @@
+// The mouse gestures as the piano roll runs them: events go in through its pointer functions,
+// time through a clock moved by hand, MIDI out through a fake processor link, and the tests read
+// the note store, the queued MIDI and the menus the roll asked to show.
+
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/StatusTexts.h"
+#include "settings/AppSettings.h"
+#include "settings/ShortcutManager.h"
+#include "tests/pianoroll/MouseTestSupport.h"
+#include "tests/support/FakeProcessorLink.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+
+// A roll 1960 x 570 over its own store: 60 px a beat on a quarter-beat grid and 20 px rows with
+// note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch).
+class RollMouseWiring : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto& settings = AppSettings::getInstance();
+        savedAutoExpand = settings.autoExpandTimeline;
+        savedRightClickMode = settings.rightClickMode;
+        settings.autoExpandTimeline = false;
+
+        roll = std::make_unique<PianoRollEditor> (store);
+        roll->setSize (1960, 570);
+        roll->setClock (clock);
+        roll->attachProcessor (link, nullptr, nullptr);
+        roll->showMenu = [this] (const MenuModel& model, juce::Point<float> at, std::function<void (int)> onResult)
+        {
+            menus.push_back ({ model, at, std::move (onResult) });
+        };
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        auto& settings = AppSettings::getInstance();
+        settings.autoExpandTimeline = savedAutoExpand;
+        settings.rightClickMode = savedRightClickMode;
+    }
+
+    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+    {
+        pressedAt = p;
+        auto e = pointer (p.x, p.y, mods, p);
+        e.clicks = clicks;
+        roll->pointerDown (e);
+    }
+    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
+    }
+    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        roll->pointerUp (pointer (p.x, p.y, mods, pressedAt));
+    }
+    void click (juce::Point<float> p, int clicks = 1)
+    {
+        press (p, juce::ModifierKeys::leftButtonModifier, clicks);
+        release (p);
+    }
+
+    static juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
+
+    struct ShownMenu
+    {
+        MenuModel model;
+        juce::Point<float> position;
+        std::function<void (int)> onResult;
+    };
+
+    static bool hasItem (const MenuModel& model, int id)
+    {
+        for (const auto& row : model)
+            if (row.id == id || hasItem (row.submenu, id))
+                return true;
+        return false;
+    }
+
+    NoteStore store;
+    ManualPianoRollClock clock;
+    FakeProcessorLink link;
+    std::unique_ptr<PianoRollEditor> roll;
+    std::vector<ShownMenu> menus;
+    juce::Point<float> pressedAt;
+    bool savedAutoExpand = false;
+    int savedRightClickMode = 0;
+};
+
+bool isChannel16Controller (const juce::MidiMessage& m, int controller)
+{
+    return m.isController() && m.getChannel() == 16 && m.getControllerNumber() == controller && m.getControllerValue() == 0;
+}
+
+//==============================================================================
+TEST_F (RollMouseWiring, PencilOnAnEmptyRowDrawsMovesAndReleasesAsOneUndoStep)
+{
+    ASSERT_FLOAT_EQ (roll->getPixelsPerBeat(), 60.0f);
+    ASSERT_FLOAT_EQ (roll->getRowHeight(), 20.0f);
+
+    // 2.05 lies on no grid line: the quarter-beat grid puts the note on beat 2.
+    press (at (2.05, 60));
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    const int id = notes[0].id;
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, roll->defaultNoteLength);
+    EXPECT_EQ (roll->selection.selectedNoteId, id);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { id });
+
+    ASSERT_FALSE (link.queued.empty());
+    const auto& noteOn = link.queued.back();
+    EXPECT_TRUE (noteOn.isNoteOn());
+    EXPECT_EQ (noteOn.getChannel(), 16);
+    EXPECT_EQ (noteOn.getNoteNumber(), 60);
+    EXPECT_EQ (noteOn.getVelocity(), 80);
+
+    // The drag moves it by whole grid steps and rows, by id.
+    drag (at (3.05, 62));
+    notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].id, id);
+    EXPECT_EQ (notes[0].noteNumber, 62);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 3.0);
+
+    link.queued.clear();
+    release (at (3.05, 62));
+    ASSERT_GE (link.queued.size(), 2u);
+    const auto& soundOff = link.queued[link.queued.size() - 2];
+    const auto& notesOff = link.queued.back();
+    EXPECT_EQ (soundOff.getRawDataSize(), 3);
+    EXPECT_EQ (soundOff.getRawData()[0], 0xbf);
+    EXPECT_EQ (soundOff.getRawData()[1], 0x78);
+    EXPECT_EQ (soundOff.getRawData()[2], 0x00);
+    EXPECT_EQ (notesOff.getRawData()[0], 0xbf);
+    EXPECT_EQ (notesOff.getRawData()[1], 0x7b);
+    EXPECT_EQ (notesOff.getRawData()[2], 0x00);
+
+    EXPECT_EQ (store.undoDepth(), 1u);
+    roll->undo();
+    EXPECT_TRUE (store.getNotes().empty()) << "one undo takes the whole gesture back";
+}
+
+TEST_F (RollMouseWiring, AltDragSetsTheLengthThatTheNextNoteTakes)
+{
+    press (at (2.05, 60));
+    // Beat 4.55 snaps to 4.5: the note from 2 is 2.5 beats long.
+    drag (at (4.55, 60), withLeft (juce::ModifierKeys::altModifier));
+    release (at (4.55, 60));
+    ASSERT_EQ (store.getNotes().size(), 1u);
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.5);
+    EXPECT_DOUBLE_EQ (roll->defaultNoteLength, 2.5);
+
+    press (at (8.0, 64));
+    release (at (8.0, 64));
+    ASSERT_EQ (store.getNotes().size(), 2u);
+    EXPECT_DOUBLE_EQ (store.getNotes()[1].lengthBeats, 2.5);
+    EXPECT_EQ (store.undoDepth(), 2u);
+}
+
+TEST_F (RollMouseWiring, AClickOnANoteThatMovesNothingLeavesNoUndoStep)
+{
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+
+    click (at (2.0, 60));
+    EXPECT_EQ (store.undoDepth(), 0u);
+    EXPECT_EQ (store.getNotes()[0].startBeat, 1.0);
+
+    // The same press dragged a beat to the right moves it, in one step.
+    press (at (2.0, 60));
+    drag (at (3.0, 60));
+    release (at (3.0, 60));
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].startBeat, 2.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+//==============================================================================
+TEST_F (RollMouseWiring, QuickDeleteBefore250MsDeletesAndAtTheHoldOpensOneNoteMenu)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::quickDelete;
+    struct Case { const char* name; double heldMs; bool deletes; };
+    const Case cases[] = {
+        { "released at 249 ms", 249.0, true },
+        { "held to 250 ms", 250.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        store.replaceAll ({});
+        menus.clear();
+        const int id = store.createNote (60, 1.0, 2.0);
+        const auto depthBefore = store.undoDepth();
+        roll->syncNotesFromModel();
+
+        press (at (2.0, 60), rightButton);
+        clock.advance (c.heldMs);
+        roll->processPendingLongPress();
+        roll->updateHoldToGrab();
+        release (at (2.0, 60), rightButton);
+        roll->processPendingLongPress();
+
+        if (c.deletes)
+        {
+            EXPECT_TRUE (store.getNotes().empty());
+            EXPECT_EQ (store.undoDepth(), depthBefore + 1);
+            EXPECT_TRUE (menus.empty());
+            roll->undo();
+            EXPECT_EQ (store.getNotes().size(), 1u);
+        }
+        else
+        {
+            ASSERT_EQ (menus.size(), 1u) << "exactly one note menu";
+            EXPECT_TRUE (hasItem (menus[0].model, NoteMenuItem::deleteNotes));
+            EXPECT_EQ (store.getNotes().size(), 1u);
+            EXPECT_EQ (store.undoDepth(), depthBefore);
+
+            // The menu's answer acts on the note it was opened for.
+            menus[0].onResult (NoteMenuItem::deleteNotes);
+            EXPECT_EQ (store.findNote (id), nullptr);
+        }
+    }
+}
+
+TEST_F (RollMouseWiring, ContextMenuModeOpensOnReleaseAndADragPastFourPixelsDisarmsIt)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+
+    press (at (2.0, 60), rightButton);
+    roll->processPendingLongPress();
+    EXPECT_TRUE (menus.empty()) << "nothing opens before the release";
+    drag (at (2.0, 60) + juce::Point<float> (3.0f, 0.0f), rightButton);
+    release (at (2.0, 60) + juce::Point<float> (3.0f, 0.0f), rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (store.getNotes().size(), 1u);
+
+    menus.clear();
+    const auto depth = store.undoDepth();
+    press (at (2.0, 60), rightButton);
+    drag (at (2.0, 60) + juce::Point<float> (5.0f, 0.0f), rightButton);
+    release (at (2.0, 60) + juce::Point<float> (5.0f, 0.0f), rightButton);
+    EXPECT_TRUE (menus.empty());
+    EXPECT_EQ (store.getNotes().size(), 1u);
+    EXPECT_EQ (store.undoDepth(), depth);
+}
+
+TEST_F (RollMouseWiring, ARightDragFromEmptyGroundErasesTheNotesItCrossesInOneStep)
+{
+    store.createNote (60, 1.0, 1.0);
+    store.createNote (60, 3.0, 1.0);
+    store.createNote (64, 3.0, 1.0);
+    roll->syncNotesFromModel();
+
+    press (at (0.5, 60), rightButton);
+    drag (at (1.5, 60), rightButton);
+    drag (at (3.5, 60), rightButton);
+    release (at (3.5, 60), rightButton);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_TRUE (menus.empty());
+}
+
+//==============================================================================
+TEST_F (RollMouseWiring, ADoubleClickOnAPitchPointDeletesItInOneStep)
+{
+    store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
+    roll->syncNotesFromModel();
+    const auto point = at (2.0, 62); // the middle point: half way along, two rows up
+
+    click (point);
+    click (point, 2);
+    ASSERT_EQ (store.getNotes().size(), 1u);
+    const auto left = store.getNotes()[0].pitchPoints;
+    ASSERT_EQ (left.size(), 2u);
+    EXPECT_DOUBLE_EQ (left[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (left[1].time, 1.0);
+    EXPECT_EQ (store.undoDepth(), 1u) << "the first click changed nothing";
+
+    roll->undo();
+    EXPECT_EQ (store.getNotes()[0].pitchPoints.size(), 3u);
+}
+
+TEST_F (RollMouseWiring, HoldingABentNotesBodyFor400MsUndoesTheBendAndShowsTheSelectionBox)
+{
+    struct Case { double heldMs; bool grabbed; };
+    for (const auto c : { Case { 399.0, false }, Case { 400.0, true } })
+    {
+        SCOPED_TRACE (c.heldMs);
+        store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+        roll->gestures.selectionBoxVisible = false;
+        roll->selection.clear();
+        roll->syncNotesFromModel();
+
+        press (at (2.0, 60));
+        clock.advance (c.heldMs);
+        roll->updateHoldToGrab();
+        EXPECT_EQ (roll->gestures.selectionBoxVisible, c.grabbed);
+        release (at (2.0, 60));
+    }
+}
+
+//==============================================================================
+TEST_F (RollMouseWiring, WheelZoomKeepsTheBeatAndRowUnderThePointer)
+{
+    const juce::Point<float> pointerAt (xOfBeat (10.3), yOfPitch (57));
+    const double beatBefore = roll->xToBeat (pointerAt.x);
+    const int rowBefore = roll->yToNote (pointerAt.y);
+    const float zoomBefore = roll->view.horizontalZoom;
+
+    WheelInput tiny;
+    tiny.position = pointerAt;
+    tiny.deltaY = 0.0009f;
+    tiny.ctrl = true;
+    roll->wheelAt (tiny);
+    EXPECT_EQ (roll->view.horizontalZoom, zoomBefore) << "movements under 0.001 are noise";
+
+    WheelInput ctrl = tiny;
+    ctrl.deltaY = 0.5f;
+    roll->wheelAt (ctrl);
+    EXPECT_FLOAT_EQ (roll->view.horizontalZoom, zoomBefore * 1.15f);
+    EXPECT_NEAR (roll->xToBeat (pointerAt.x), beatBefore, 1e-3);
+
+    WheelInput alt;
+    alt.position = pointerAt;
+    alt.deltaY = 0.5f;
+    alt.alt = true;
+    const float rowsBefore = roll->view.verticalZoom;
+    roll->wheelAt (alt);
+    EXPECT_FLOAT_EQ (roll->view.verticalZoom, rowsBefore * 1.15f);
+    EXPECT_EQ (roll->yToNote (pointerAt.y), rowBefore);
+}
+
+TEST_F (RollMouseWiring, ACutLineAcrossANoteSplitsItOnRelease)
+{
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::cut;
+
+    press (at (2.0, 62));
+    drag (at (2.0, 58));
+    release (at (2.0, 58));
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat + notes[0].lengthBeats, 2.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_FALSE (roll->gestures.cutLine.active);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheRulerSetsTheStartMarkerOnTheGridAndAToolIconPicksItsTool)
+{
+    const float rulerY = 60.0f;
+    press ({ xOfBeat (3.05), rulerY });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 3.0);
+    drag ({ xOfBeat (5.2), rulerY });
+    release ({ xOfBeat (5.2), rulerY });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 5.25);
+    EXPECT_FALSE (roll->transport.draggingStartMarker);
+
+    // The Select tool drags a loop range; its release selects the notes it overlaps.
+    const int inside = store.createNote (60, 8.0, 1.0);
+    store.createNote (60, 12.0, 1.0);
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    press ({ xOfBeat (7.0), rulerY });
+    drag ({ xOfBeat (10.0), rulerY });
+    release ({ xOfBeat (10.0), rulerY });
+    EXPECT_TRUE (roll->transport.loopRangeActive);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeStart, 7.0);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeEnd, 10.0);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { inside });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 7.0);
+
+    // Tool icon k sits at width - 264 + 37 k.
+    press ({ (float) (1960 - 264 + 37 * PianoRollEditor::Tool::cut + 18), 20.0f });
+    EXPECT_EQ (roll->currentTool, PianoRollEditor::Tool::cut);
+}
+
+TEST_F (RollMouseWiring, APerformTakeWhilePlayingStoresOneNoteInOneStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::perform;
+
+    // Stopped: the press does nothing.
+    press (at (1.0, 60));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    release (at (1.0, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+
+    roll->setTransport (1.0, true);
+    press (at (1.0, 60));
+    ASSERT_TRUE (roll->gestures.performRecording);
+    ASSERT_FALSE (link.queued.empty());
+    EXPECT_TRUE (link.queued.back().isNoteOn());
+    EXPECT_EQ (link.queued.back().getNoteNumber(), 60);
+
+    for (int i = 1; i <= 40; ++i)
+    {
+        roll->setTransport (1.0 + 0.05 * i, true);
+        roll->pointerMove (pointer (xOfBeat (1.0 + 0.05 * i), yOfPitch (60.0 + i / 20.0), juce::ModifierKeys()));
+        roll->timerCallback();
+    }
+    release (at (3.0, 62));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].startBeat, 1.0, 1e-9);
+    EXPECT_NEAR (notes[0].startBeat + notes[0].lengthBeats, 3.0, 0.05);
+    EXPECT_GE (notes[0].pitchPoints.size(), 2u);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_TRUE (isChannel16Controller (link.queued.back(), 123));
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheHeaderPromptsTakeFiniteValuesFromOneTo9999AndSayWhyTheyRefuseOthers)
+{
+    std::vector<std::pair<TextPrompt, std::function<juce::String (const juce::String&)>>> prompts;
+    roll->showPrompt = [&prompts] (const TextPrompt& p, std::function<juce::String (const juce::String&)> accept)
+    {
+        prompts.push_back ({ p, std::move (accept) });
+    };
+
+    struct Case { const char* text; bool taken; double value; };
+    const Case cases[] = {
+        { "2.25", true, 2.25 }, { "1", true, 1.0 }, { "9999", true, 9999.0 },
+        { "0.5", false, 0 }, { "10000", false, 0 }, { "inf", false, 0 }, { "nan", false, 0 }, { "bar", false, 0 },
+    };
+    for (const bool startBar : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (startBar ? "Start At Bar " : "Loop Count ") + c.text);
+            roll->playback.loopStartBar = 3.0;
+            roll->playback.loopCount = 3.0;
+            prompts.clear();
+            if (startBar)
+                roll->promptStartBar();
+            else
+                roll->promptLoopCount();
+            ASSERT_EQ (prompts.size(), 1u);
+            EXPECT_EQ (prompts[0].first.title, startBar ? "Start At Bar" : "Loop Count");
+            EXPECT_EQ (prompts[0].first.initialText, "3.00");
+
+            const auto refusal = prompts[0].second (c.text);
+            const double value = startBar ? roll->playback.loopStartBar : roll->playback.loopCount;
+            EXPECT_EQ (refusal.isEmpty(), c.taken);
+            EXPECT_DOUBLE_EQ (value, c.taken ? c.value : 3.0);
+        }
+}
+
+TEST_F (RollMouseWiring, SetPitchFromTheNoteMenuReadsFlatsAndMovesThePlainNote)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    std::vector<std::function<juce::String (const juce::String&)>> accepts;
+    roll->showPrompt = [&accepts] (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)
+    {
+        accepts.push_back (std::move (accept));
+    };
+    const int id = store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+
+    press (at (2.0, 60), rightButton);
+    release (at (2.0, 60), rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    ASSERT_TRUE (hasItem (menus[0].model, NoteMenuItem::setPitch));
+    menus[0].onResult (NoteMenuItem::setPitch);
+    ASSERT_EQ (accepts.size(), 1u);
+
+    EXPECT_FALSE (accepts[0] ("inf").isEmpty());
+    EXPECT_EQ (store.findNote (id)->noteNumber, 60);
+    EXPECT_TRUE (accepts[0] ("Bb4").isEmpty());
+    EXPECT_EQ (store.findNote (id)->noteNumber, 58) << "B-flat below C5 (60)";
+    roll->undo();
+    EXPECT_EQ (store.findNote (id)->noteNumber, 60);
+}
+
+TEST_F (RollMouseWiring, TheToolsMenuTogglesTheTripletGridAndAClosedRollIgnoresLateAnswers)
+{
+    roll->openToolsMenu ({ 20.0f, 20.0f });
+    ASSERT_EQ (menus.size(), 1u);
+    ASSERT_TRUE (hasItem (menus[0].model, ToolsMenuItem::tripletGrid));
+    menus[0].onResult (ToolsMenuItem::tripletGrid);
+    EXPECT_TRUE (roll->appearance.tripletGrid);
+
+    roll->openToolsMenu ({ 20.0f, 20.0f });
+    ASSERT_EQ (menus.size(), 2u);
+    auto late = menus[1].onResult;
+    roll.reset();
+    late (ToolsMenuItem::quadGrid); // must not touch the deleted roll
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ThePencilsHoverNamesWhatLiesUnderThePointerInTheStatusLine)
+{
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    const auto keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+
+    struct Row { juce::Point<float> at; int kind; };
+    const Row rows[] = {
+        { at (2.0, 60), PointerHits::Hover::note },
+        { at (20.0, 50), PointerHits::Hover::nothing },
+        { { xOfBeat (3.0) - 2.0f, yOfPitch (60) }, PointerHits::Hover::endZone },
+    };
+    for (const auto& r : rows)
+    {
+        roll->pointerMove (pointer (r.at.x, r.at.y, juce::ModifierKeys()));
+        EXPECT_EQ (roll->getToolStatusText().text, pencilHoverHint (r.kind, keyText));
+    }
+
+    // Outside the note area the tool's own line comes back.
+    roll->pointerMove (pointer (20.0f, 300.0f, juce::ModifierKeys()));
+    EXPECT_TRUE (roll->hoverStatusText.isEmpty());
+}
+} // namespace
+
+namespace
+{
+const auto middleButton = juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier);
+
+TEST_F (RollMouseWiring, TheMiddleButtonPansEmptyGroundAndStraightensABentPoint)
+{
+    roll->view.scrollBeat = 4.0f;
+    const float rowBefore = roll->view.scrollRow;
+    press (at (10.0, 50), middleButton);
+    // 120 px left and 40 px down: two beats later and two rows higher.
+    drag (at (10.0, 50) + juce::Point<float> (-120.0f, 40.0f), middleButton);
+    release (at (10.0, 50) + juce::Point<float> (-120.0f, 40.0f), middleButton);
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, 6.0f);
+    EXPECT_FLOAT_EQ (roll->view.scrollRow, rowBefore - 2.0f);
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    roll->view.scrollBeat = 0.0f;
+    roll->view.scrollRow = rowBefore;
+    auto bent = bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleOutX = 0.1;
+    bent.pitchPoints[1].handleOutY = 1.0;
+    const int id = store.addNote (bent);
+    roll->syncNotesFromModel();
+    ASSERT_TRUE (store.findNote (id)->pitchPoints[1].hasHandles());
+
+    press (at (2.0, 62), middleButton);
+    release (at (2.0, 62), middleButton);
+    EXPECT_FALSE (store.findNote (id)->pitchPoints[1].hasHandles());
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AfterHoldToGrabThePencilMovesTheSelectionByItsBoxInOneStep)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    press (at (2.0, 60));
+    clock.advance (400.0);
+    roll->updateHoldToGrab();
+    release (at (2.0, 60));
+    ASSERT_TRUE (roll->gestures.selectionBoxVisible);
+    const auto depth = store.undoDepth();
+
+    press (at (2.0, 60));
+    drag (at (4.0, 61));
+    release (at (4.0, 61));
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 3.0);
+    EXPECT_EQ (notes[0].noteNumber, 61);
+    EXPECT_EQ (store.undoDepth(), depth + 1);
+
+    // A press off every note hides the box and draws again.
+    press (at (20.0, 50));
+    release (at (20.0, 50));
+    EXPECT_FALSE (roll->gestures.selectionBoxVisible);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ARightDoubleClickDragPaintsTheFirstNotesNewGhostStateOnEveryNoteItCrosses)
+{
+    const int a = store.createNote (60, 1.0, 1.0);
+    const int b = store.createNote (60, 3.0, 1.0);
+    store.setGhosted (b, true);
+    roll->syncNotesFromModel();
+    const auto depth = store.undoDepth();
+
+    press (at (1.5, 60), rightButton, 2);
+    drag (at (3.5, 60), rightButton);
+    release (at (3.5, 60), rightButton);
+    EXPECT_TRUE (store.findNote (a)->ghosted);
+    EXPECT_TRUE (store.findNote (b)->ghosted) << "the first note decided: ghost";
+    EXPECT_EQ (store.undoDepth(), depth + 1);
+    EXPECT_TRUE (menus.empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AHintFadesOverTheEditorsTicksAndThenHides)
+{
+    roll->showMaxPolyphonyHint();
+    ASSERT_TRUE (roll->hint.visible);
+    // From full alpha, 0.0055 a tick: visible after 181 ticks, gone at the 182nd.
+    const int ticksToFade = (int) std::ceil (1.0 / 0.0055);
+    for (int i = 1; i < ticksToFade; ++i)
+        roll->fadeHint();
+    EXPECT_TRUE (roll->hint.visible);
+    EXPECT_NEAR (roll->hint.phase, 0.4 * (ticksToFade - 1), 1e-3);
+    roll->fadeHint();
+    EXPECT_FALSE (roll->hint.visible);
+    EXPECT_EQ (roll->hint.alpha, 0.0f);
+}
+} // namespace
