@@ -16,46 +16,24 @@
 // The view values that the mouse gestures read: the component's size, zoom, scroll, grid and
 // scale lock. The piano roll fills one from its own members before handing an event over, so
 // the gestures stay plain functions of what is on screen.
-struct RollViewValues
+struct RollViewValues : RollGeometry
 {
-    int width = 1000;
-    int height = 640;
-    float horizontalZoom = 2.0f;
-    float verticalZoom = 5.12f;
-    float scrollBeat = 0.0f;
-    float scrollRow = 55.0f;
-    int totalBeats = 64;
+    RollViewValues() noexcept
+    {
+        width = 1000;
+        height = 640;
+    }
+
     bool tripletGrid = false;
     bool scaleHighlight = false;
     bool scaleLock = false;
     int scaleRoot = 0;
     int scaleMode = 0;
-    int laneStripHeight = PianoRollLayout::laneTabBarHeight;
 
     // The same view as the roll's geometry, for the roll's hit tests.
-    RollGeometry geometry() const noexcept
-    {
-        RollGeometry g;
-        g.width = width;
-        g.height = height;
-        g.horizontalZoom = horizontalZoom;
-        g.verticalZoom = verticalZoom;
-        g.scrollBeat = scrollBeat;
-        g.scrollRow = scrollRow;
-        g.totalBeats = totalBeats;
-        g.laneStripHeight = laneStripHeight;
-        return g;
-    }
+    RollGeometry geometry() const noexcept { return *this; }
 
-    float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
-    float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }
-    float beatToX (double beat) const noexcept { return beatToXFor (beat, pixelsPerBeat(), scrollBeat); }
-    double xToBeat (float x) const noexcept { return xToBeatFor (x, pixelsPerBeat(), scrollBeat); }
-    float noteToY (int note) const noexcept { return noteToYFor (note, rowHeight(), scrollRow); }
-    int yToNote (float y) const noexcept { return yToNoteFor (y, rowHeight(), scrollRow); }
     float rowCentre (int note) const noexcept { return noteToY (note) + rowHeight() * 0.5f; }
-    double deltaYToSemitones (float dy) const noexcept { return (double) (-dy / rowHeight()); }
-    float semitonesToDeltaY (double semitones) const noexcept { return (float) ((double) rowHeight() * -semitones); }
 
     // Alt frees the grid (callers pass it as `free`).
     double snapBeat (double beat, bool free) const noexcept
