@@ -391,6 +391,7 @@ private:
     bool rulerDrag (const PointerEvent&);
     bool performPress (const PointerEvent&);
     bool middlePress (const PointerEvent&);
+    bool selectToolPress (const PointerEvent&, const NoteList& notes);
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);

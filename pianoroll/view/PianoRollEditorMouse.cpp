@@ -326,7 +326,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         return performPress (e);
 
     const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
-    if (! pencilOrPoint && currentTool != Tool::cut)
+    const bool selectLeft = currentTool == Tool::select && ! e.isRight();
+    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft)
         return false;
 
     // A release that never arrived leaves no gesture behind.
@@ -348,6 +349,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         afterMouseEdit();
         return true;
     }
+
+    if (selectLeft)
+        return selectToolPress (e, notes);
 
     if (currentTool == Tool::cut)
     {
@@ -482,6 +486,34 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     }
 
     afterMouseEdit();
+    return true;
+}
+
+// The select tool: the box's handles scale the selection, a selected note moves it (copies it
+// with Shift), anything else starts a box selection. The drags take their undo step at their
+// first change, so a click leaves none.
+bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& notes)
+{
+    if (const int handle = hitTestSelectionHandle (e.position.x, e.position.y); handle >= 0)
+    {
+        const auto b = getSelectionBounds (notes, selection.selectedNoteIds);
+        mouse.boxScale.press (notes, selection, handle, { b.minBeat, b.maxBeat, b.minPitch, b.maxPitch });
+        return true;
+    }
+
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id >= 0 && selection.selectedNoteIds.count (id) != 0)
+    {
+        mouse.selectionMove.press (notes, selection, e.position, e.isShift());
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
+
+    gestures.marquee.active = true;
+    gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+    if (! e.isShift())
+        selection.clear();
+    repaint();
     return true;
 }
 

@@ -632,3 +632,119 @@ TEST_F (RollMouseWiring, AHintFadesOverTheEditorsTicksAndThenHides)
     EXPECT_EQ (roll->hint.alpha, 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Two notes inside a box, one outside it.
+NoteList selectToolNotes()
+{
+    return { plainNote (60, 1.0, 1.0), plainNote (62, 3.0, 1.0), plainNote (70, 10.0, 1.0) };
+}
+
+std::set<int> idsOfPitches (const NoteList& notes, std::initializer_list<int> pitches)
+{
+    std::set<int> ids;
+    for (const auto& n : notes)
+        for (int p : pitches)
+            if (n.noteNumber == p)
+                ids.insert (n.id);
+    return ids;
+}
+
+TEST_F (RollMouseWiring, TheSelectToolBoxSelectsThenMovesTheSelectionInOneUndoStep)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+
+    // The box from above-left of the first note to below-right of the second takes both.
+    press (at (0.5, 63));
+    drag (at (4.5, 59));
+    release (at (4.5, 59));
+    EXPECT_EQ (roll->selection.selectedNoteIds, idsOfPitches (before, { 60, 62 }));
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    // A click on a selected note changes nothing and leaves no step.
+    click (at (1.5, 60));
+    EXPECT_EQ (store.undoDepth(), 0u);
+    EXPECT_EQ (roll->selection.selectedNoteIds, idsOfPitches (before, { 60, 62 }));
+
+    // Dragging one of them moves both by two beats and one row.
+    press (at (1.5, 60));
+    drag (at (2.5, 60.5));
+    drag (at (3.5, 61));
+    release (at (3.5, 61));
+    const auto moved = store.getNotes();
+    for (const auto& n : before)
+    {
+        const auto* m = findNoteIn (moved, n.id);
+        ASSERT_NE (m, nullptr);
+        const bool selected = n.noteNumber != 70;
+        EXPECT_DOUBLE_EQ (m->startBeat, n.startBeat + (selected ? 2.0 : 0.0)) << n.noteNumber;
+        EXPECT_EQ (m->noteNumber, n.noteNumber + (selected ? 1 : 0));
+    }
+    EXPECT_EQ (store.undoDepth(), 1u);
+    store.undo();
+    const auto undone = store.getNotes();
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (undone, n.id)->startBeat, n.startBeat);
+
+    // A press on empty ground without Shift clears the selection.
+    click (at (20.0, 55));
+    EXPECT_TRUE (roll->selection.selectedNoteIds.empty());
+}
+
+TEST_F (RollMouseWiring, TheSelectToolShiftDragCopiesTheSelectionAndKeepsTheOriginals)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (1.5, 60), shiftLeft);
+    drag (at (5.5, 60), shiftLeft);
+    release (at (5.5, 60), shiftLeft);
+
+    const auto after = store.getNotes();
+    ASSERT_EQ (after.size(), before.size() + 2);
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (after, n.id)->startBeat, n.startBeat);
+    std::multiset<double> copies;
+    for (const auto& n : after)
+        if (findNoteIn (before, n.id) == nullptr)
+            copies.insert (n.startBeat);
+    EXPECT_EQ (copies, (std::multiset<double> { 5.0, 7.0 }));
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+TEST_F (RollMouseWiring, TheSelectToolsRightHandleStretchesTheSelectionInTime)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    // The box spans beats 1..4 and rows 60..62; its right handle sits at beat 4, row 61's centre.
+    press (at (4.0, 61));
+    EXPECT_EQ (store.undoDepth(), 0u);
+    drag (at (7.0, 61));
+    release (at (7.0, 61));
+
+    // From 1..4 to 1..7: times and lengths double from the box's left edge; pitches stay.
+    const auto after = store.getNotes();
+    for (const auto& n : before)
+    {
+        const auto* m = findNoteIn (after, n.id);
+        ASSERT_NE (m, nullptr);
+        const bool selected = n.noteNumber != 70;
+        EXPECT_DOUBLE_EQ (m->startBeat, selected ? 1.0 + 2.0 * (n.startBeat - 1.0) : n.startBeat) << n.noteNumber;
+        EXPECT_DOUBLE_EQ (m->lengthBeats, selected ? 2.0 * n.lengthBeats : n.lengthBeats);
+        EXPECT_EQ (m->noteNumber, n.noteNumber);
+    }
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
