@@ -392,6 +392,7 @@ private:
     bool performPress (const PointerEvent&);
     bool middlePress (const PointerEvent&);
     bool selectToolPress (const PointerEvent&, const NoteList& notes);
+    void createNoteFromBrushStroke();
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);

@@ -13,6 +13,8 @@
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
+#include "generators/BrushStrokeFit.h"
+
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
 #include "ui/ThemeManager.h"
@@ -327,7 +329,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
     const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
     const bool selectLeft = currentTool == Tool::select && ! e.isRight();
-    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft)
+    const bool brushLeft = currentTool == Tool::brush && ! e.isRight();
+    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft && ! brushLeft)
         return false;
 
     // A release that never arrived leaves no gesture behind.
@@ -352,6 +355,18 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
     if (selectLeft)
         return selectToolPress (e, notes);
+
+    if (brushLeft)
+    {
+        // The stroke sounds its nearest note and bends it as it goes; the release makes the note.
+        mouse.brushing = true;
+        mouse.brush.points.clear();
+        mouse.brush.sample (values, e.position, false);
+        mouse.audition.start ((int) std::round (mouse.brush.points.back().second));
+        gestures.brushStroke = { true, mouse.brush.points };
+        repaint();
+        return true;
+    }
 
     if (currentTool == Tool::cut)
     {
@@ -788,6 +803,15 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
+    else if (mouse.brushing)
+    {
+        // The right button or Shift keeps the stroke level on its nearest whole note.
+        if (mouse.brush.sample (values, e.position, e.mods.isRightButtonDown() || e.isShift()) && link != nullptr)
+            mouse.brush.auditionBend (*link, mouse.audition.dragPreviewNote);
+        gestures.brushStroke.points = mouse.brush.points;
+        repaint();
+        return true;
+    }
     else if (mouse.boxScale.isActive())
         mouse.boxScale.drag (noteStore, values, e);
     else if (mouse.selectionMove.isActive())
@@ -872,6 +896,8 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
         commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
+    if (mouse.brushing)
+        createNoteFromBrushStroke();
     if (mouse.newNote.isActive())
         defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
     if (mouse.noteMove.isActive())
@@ -911,6 +937,29 @@ void PianoRollEditor::endMouseGestures()
     if (mouse.cutting)
         gestures.cutLine = {};
     mouse.cutting = false;
+    mouse.brushing = false;
+    mouse.brush.points.clear();
+    gestures.brushStroke = {};
+}
+
+// The brush's stroke becomes one selected note with a fitted pitch curve. A stroke too short to
+// fit leaves nothing, not even an undo step.
+void PianoRollEditor::createNoteFromBrushStroke()
+{
+    const auto values = viewValues();
+    const auto fitted = fitBrushStroke (mouse.brush.points, [values] (double beat) { return values.snapBeat (beat, false); });
+    if (! fitted.has_value())
+        return;
+
+    NoteData note;
+    note.startBeat = fitted->startBeat;
+    note.lengthBeats = fitted->lengthBeats;
+    note.noteNumber = fitted->noteNumber;
+    note.pitchPoints = fitted->points;
+    noteStore.pushUndoSnapshot();
+    const int id = noteStore.addNote (note);
+    selection.selectedNoteIds = { id };
+    selection.selectedNoteId = id;
 }
 
 //==============================================================================

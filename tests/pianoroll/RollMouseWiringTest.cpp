@@ -748,3 +748,76 @@ TEST_F (RollMouseWiring, TheSelectToolsRightHandleStretchesTheSelectionInTime)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ABrushStrokeBecomesOneSelectedBentNoteInOneUndoStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+
+    // The press sounds the row under it on channel 16 at velocity 80 and makes nothing yet.
+    press (at (2.05, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+    ASSERT_FALSE (link.queued.empty());
+    const auto noteOn = link.queued.back();
+    EXPECT_TRUE (noteOn.isNoteOn());
+    EXPECT_EQ (noteOn.getChannel(), 16);
+    EXPECT_EQ (noteOn.getNoteNumber(), 60);
+    EXPECT_EQ (noteOn.getVelocity(), 80);
+
+    // A straight rise of two semitones over two beats, sampled every eighth of a beat.
+    link.queued.clear();
+    for (int i = 1; i <= 16; ++i)
+        drag (at (2.05 + i / 8.0, 60.0 + i / 8.0));
+    EXPECT_TRUE (roll->gestures.brushStroke.active);
+    EXPECT_EQ (roll->gestures.brushStroke.points.size(), 17u);
+    ASSERT_FALSE (link.queued.empty());
+    EXPECT_TRUE (link.queued.back().isPitchWheel()) << "the sounding note bends with the stroke";
+    EXPECT_GT (link.queued.back().getPitchWheelValue(), 8192);
+    release (at (4.05, 62));
+
+    // The start snaps to the grid, the length is the stroke's width, the pitch the stroke's mean
+    // (61) and the curve runs from one semitone below it to one above.
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& n = notes[0];
+    EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+    EXPECT_NEAR (n.lengthBeats, 2.0, 1e-4);
+    EXPECT_EQ (n.noteNumber, 61);
+    ASSERT_GE (n.pitchPoints.size(), 2u);
+    EXPECT_NEAR (n.pitchPoints.front().time, 0.0, 1e-6);
+    EXPECT_NEAR (n.pitchPoints.front().value, -1.0, 0.05);
+    EXPECT_NEAR (n.pitchPoints.back().time, 1.0, 1e-6);
+    EXPECT_NEAR (n.pitchPoints.back().value, 1.0, 0.05);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { n.id });
+    EXPECT_FALSE (roll->gestures.brushStroke.active);
+
+    EXPECT_EQ (store.undoDepth(), 1u);
+    roll->undo();
+    EXPECT_TRUE (store.getNotes().empty());
+}
+
+TEST_F (RollMouseWiring, ABrushClickOrAShiftLevelledStrokeKeepsToItsNote)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+
+    // One sample fits nothing: no note and no undo step.
+    click (at (2.0, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    // With Shift the stroke stays on the nearest whole note of its first point.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (2.0, 60.3));
+    for (int i = 1; i <= 8; ++i)
+        drag (at (2.0 + i / 4.0, 60.3 + i / 2.0), shiftLeft);
+    release (at (4.0, 64.3), shiftLeft);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    for (const auto& p : notes[0].pitchPoints)
+        EXPECT_NEAR (p.value, p.time == 0.0 ? 0.3 : 0.0, 0.05) << p.time;
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
