@@ -393,6 +393,7 @@ private:
     bool middlePress (const PointerEvent&);
     bool selectToolPress (const PointerEvent&, const NoteList& notes);
     void createNoteFromBrushStroke();
+    bool stampToolPress (const PointerEvent&, const NoteList& notes);
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);

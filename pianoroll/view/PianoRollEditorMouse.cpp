@@ -330,7 +330,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
     const bool selectLeft = currentTool == Tool::select && ! e.isRight();
     const bool brushLeft = currentTool == Tool::brush && ! e.isRight();
-    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft && ! brushLeft)
+    const bool stampLeft = currentTool == Tool::stamp && ! e.isRight();
+    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft && ! brushLeft && ! stampLeft)
         return false;
 
     // A release that never arrived leaves no gesture behind.
@@ -355,6 +356,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
     if (selectLeft)
         return selectToolPress (e, notes);
+
+    if (stampLeft)
+        return stampToolPress (e, notes);
 
     if (brushLeft)
     {
@@ -528,6 +532,55 @@ bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& no
     gestures.marquee.startPos = gestures.marquee.endPos = e.position;
     if (! e.isShift())
         selection.clear();
+    repaint();
+    return true;
+}
+
+// The stamp tool: empty ground places the chord at the release (its length follows the
+// pointer); Shift on a note adds it to the selection or takes it out; a note moves, together with
+// the selection it belongs to.
+bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& notes)
+{
+    const auto values = viewValues();
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id < 0 || findNoteIn (notes, id) == nullptr)
+    {
+        mouse.stampPlacing = true;
+        mouse.stampBeat = std::max (0.0, values.snapBeat (values.xToBeat (e.position.x), false));
+        mouse.stampNote = values.yToNote (e.position.y);
+        repaint();
+        return true;
+    }
+
+    auto& ids = selection.selectedNoteIds;
+    if (e.isShift())
+    {
+        if (ids.count (id) != 0)
+        {
+            ids.erase (id);
+            if (selection.selectedNoteId == id)
+                selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
+        }
+        else
+        {
+            if (selection.selectedNoteId >= 0)
+                ids.insert (selection.selectedNoteId);
+            ids.insert (id);
+            selection.selectedNoteId = id;
+        }
+        repaint();
+        return true;
+    }
+
+    selection.selectedNoteId = id;
+    if (ids.size() >= 2 && ids.count (id) != 0)
+        mouse.selectionMove.press (notes, selection, e.position, false);
+    else
+    {
+        ids = { id };
+        mouse.noteMove.press (notes, id, e.position, selection);
+    }
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
     return true;
 }
@@ -898,6 +951,20 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
     if (mouse.brushing)
         createNoteFromBrushStroke();
+    if (mouse.stampPlacing)
+    {
+        StampPlacementSettings stamp;
+        stamp.intervals = currentStampIntervals (stampPreviewSettings()); // already inverted
+        stamp.lengthBeats = defaultNoteLength;
+        stamp.bass = stampPanel.stampBass;
+        stamp.arpEnabled = stampPanel.stampArpEnabled;
+        stamp.arpRateIndex = stampPanel.stampArpRateIndex;
+        stamp.arpTiming = stampPanel.stampArpTiming;
+        stamp.arpPattern = stampPanel.stampArpPattern;
+        stamp.arpGate = stampPanel.stampArpGate;
+        stamp.includeBassInArp = stampPanel.stampIncludeBassInArp;
+        placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
+    }
     if (mouse.newNote.isActive())
         defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
     if (mouse.noteMove.isActive())
@@ -938,6 +1005,7 @@ void PianoRollEditor::endMouseGestures()
         gestures.cutLine = {};
     mouse.cutting = false;
     mouse.brushing = false;
+    mouse.stampPlacing = false;
     mouse.brush.points.clear();
     gestures.brushStroke = {};
 }

@@ -821,3 +821,80 @@ TEST_F (RollMouseWiring, ABrushClickOrAShiftLevelledStrokeKeepsToItsNote)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheStampToolPlacesTheCurrentChordAtTheReleaseInOneUndoStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    roll->stampPanel.stampBass = false;
+    roll->stampPanel.stampArpEnabled = false;
+    StampPreviewSettings chord;
+    chord.family = roll->stampPanel.stampFamily;
+    chord.chordIndex = roll->stampPanel.stampChordIndex;
+    chord.inversion = roll->stampPanel.stampInversion;
+    const auto intervals = currentStampIntervals (chord);
+    ASSERT_GT (intervals.size(), 1u);
+
+    // Pressed on beat 2 (snapped from 2.05), released on beat 5: three beats long.
+    press (at (2.05, 60));
+    drag (at (4.0, 60));
+    EXPECT_TRUE (store.getNotes().empty()) << "the chord waits for the release";
+    release (at (5.05, 60));
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), intervals.size());
+    std::multiset<int> pitches, expected;
+    for (int i : intervals)
+        expected.insert (60 + i);
+    for (const auto& n : notes)
+    {
+        pitches.insert (n.noteNumber);
+        EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+        EXPECT_DOUBLE_EQ (n.lengthBeats, 3.0);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (n.id), 1u);
+    }
+    EXPECT_EQ (pitches, expected);
+    EXPECT_DOUBLE_EQ (roll->defaultNoteLength, 3.0) << "the placed length is remembered";
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    // A click on one of the chord's notes moves the whole chord with it, in one more step.
+    const auto before = store.getNotes();
+    press (at (2.5, 60));
+    drag (at (3.5, 60));
+    release (at (3.5, 60));
+    for (const auto& n : store.getNotes())
+        EXPECT_DOUBLE_EQ (n.startBeat, 3.0);
+    EXPECT_EQ (store.undoDepth(), 2u);
+    roll->undo();
+    EXPECT_EQ (store.getNotes().size(), before.size());
+    for (const auto& n : store.getNotes())
+        EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+}
+
+TEST_F (RollMouseWiring, AShiftPressWithTheStampTakesANoteOutOfTheSelectionOrAddsIt)
+{
+    // Clear of the stamp panel, which sits at the note area's top left.
+    store.replaceAll ({ plainNote (60, 20.0, 1.0), plainNote (64, 20.0, 1.0) });
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    const auto notes = store.getNotes();
+    const int low = notes[0].noteNumber == 60 ? notes[0].id : notes[1].id;
+    const int high = notes[0].id == low ? notes[1].id : notes[0].id;
+    roll->selection.selectedNoteId = low;
+    roll->selection.selectedNoteIds = {};
+
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (20.5, 64), shiftLeft);
+    release (at (20.5, 64), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedNoteIds, (std::set<int> { low, high }));
+    EXPECT_EQ (roll->selection.selectedNoteId, high);
+
+    press (at (20.5, 64), shiftLeft);
+    release (at (20.5, 64), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { low });
+    EXPECT_EQ (roll->selection.selectedNoteId, low);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
