@@ -19,6 +19,7 @@
 #include "settings/ShortcutManager.h"
 #include "ui/ThemeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 //==============================================================================
@@ -331,6 +332,11 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     const bool selectLeft = currentTool == Tool::select && ! e.isRight();
     const bool brushLeft = currentTool == Tool::brush && ! e.isRight();
     const bool stampLeft = currentTool == Tool::stamp && ! e.isRight();
+    if (currentTool == Tool::camera)
+    {
+        endMouseGestures();
+        return cameraToolPress (e);
+    }
     if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft && ! brushLeft && ! stampLeft)
         return false;
 
@@ -583,6 +589,76 @@ bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& not
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
     return true;
+}
+
+// The camera path is view state: its edits take no undo step.
+juce::Point<float> PianoRollEditor::cameraPointPosition (const PitchPoint& p) const
+{
+    return { viewValues().beatToX (p.time), getNoteAreaBounds().getCentreY() - getRowHeight() * (float) p.value };
+}
+
+// The camera tool: the left button grabs the first point near the press or inserts one in time
+// order and drags it; the right button removes the nearest point, or clears the selection.
+bool PianoRollEditor::cameraToolPress (const PointerEvent& e)
+{
+    auto& path = view.cameraPath;
+    if (e.isRight())
+    {
+        int nearest = -1;
+        float best = 14.0f;
+        for (int i = 0; i < (int) path.size(); ++i)
+            if (const float d = cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position); d < best)
+                best = d, nearest = i;
+        if (nearest >= 0)
+            path.erase (path.begin() + nearest);
+        else
+            selection.clear();
+        repaint();
+        return true;
+    }
+
+    for (int i = 0; i < (int) path.size(); ++i)
+        if (cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position) <= 12.0f)
+        {
+            gestures.cameraDragIndex = i;
+            mouse.cameraDragging = true;
+            repaint();
+            return true;
+        }
+
+    const auto values = viewValues();
+    PitchPoint point;
+    point.time = std::max (0.0, values.snapBeat (values.xToBeat (e.position.x), e.isAlt()));
+    point.value = (getNoteAreaBounds().getCentreY() - e.position.y) / getRowHeight();
+    const auto at = std::find_if (path.begin(), path.end(), [&] (const PitchPoint& p) { return p.time >= point.time; });
+    gestures.cameraDragIndex = (int) (path.insert (at, point) - path.begin());
+    mouse.cameraDragging = true;
+    repaint();
+    return true;
+}
+
+// The dragged point follows the pointer; the path stays in time order and the point is found
+// again after the sort.
+void PianoRollEditor::dragCameraPoint (const PointerEvent& e)
+{
+    auto& path = view.cameraPath;
+    const int index = gestures.cameraDragIndex;
+    if (index < 0 || index >= (int) path.size())
+        return;
+
+    const auto values = viewValues();
+    const double beat = std::max (0.0, values.snapBeat (std::max (0.0, values.xToBeat (e.position.x)), e.isAlt()));
+    const double value = (getNoteAreaBounds().getCentreY() - e.position.y) / getRowHeight();
+    path[(size_t) index].time = beat;
+    path[(size_t) index].value = value;
+    std::stable_sort (path.begin(), path.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+    for (int i = 0; i < (int) path.size(); ++i)
+        if (std::abs (path[(size_t) i].time - beat) < 0.0001 && std::abs (path[(size_t) i].value - value) < 0.0001)
+        {
+            gestures.cameraDragIndex = i;
+            break;
+        }
+    repaint();
 }
 
 bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
@@ -856,6 +932,8 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
+    else if (mouse.cameraDragging)
+        dragCameraPoint (e);
     else if (mouse.brushing)
     {
         // The right button or Shift keeps the stroke level on its nearest whole note.
@@ -1006,6 +1084,8 @@ void PianoRollEditor::endMouseGestures()
     mouse.cutting = false;
     mouse.brushing = false;
     mouse.stampPlacing = false;
+    mouse.cameraDragging = false;
+    gestures.cameraDragIndex = -1;
     mouse.brush.points.clear();
     gestures.brushStroke = {};
 }

@@ -72,6 +72,7 @@ struct RollMouseGestures
     bool cutting = false;        // the cut tool's line is being drawn
     BrushStroke brush;           // the brush's stroke, turned into a note at the release
     bool brushing = false;
+    bool cameraDragging = false; // a camera-path point follows the pointer
     bool stampPlacing = false;   // a stamp press on empty ground places a chord at the release
     double stampBeat = 0.0;
     int stampNote = 60;
@@ -84,7 +85,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || brushing || stampPlacing || rightPress.isPending() || draggingLoopEnd || panning || ghostPainting;
+            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || brushing || stampPlacing || cameraDragging || rightPress.isPending() || draggingLoopEnd || panning || ghostPainting;
     }
 };
 

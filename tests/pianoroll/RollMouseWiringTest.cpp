@@ -898,3 +898,57 @@ TEST_F (RollMouseWiring, AShiftPressWithTheStampTakesANoteOutOfTheSelectionOrAdd
     EXPECT_EQ (store.undoDepth(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheCameraToolAddsDragsInTimeOrderAndRemovesPathPointsWithoutUndoSteps)
+{
+    roll->currentTool = PianoRollEditor::Tool::camera;
+    const float centreY = roll->getNoteAreaBounds().getCentreY();
+    const float rowH = roll->getRowHeight();
+    const auto& path = roll->view.cameraPath;
+    const auto valueAt = [&] (float y) { return (double) ((centreY - y) / rowH); };
+
+    // Two new points: on the grid, rows above the note area's centre.
+    click (at (3.05, 60));
+    click (at (6.0, 64));
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_DOUBLE_EQ (path[0].time, 3.0);
+    EXPECT_NEAR (path[0].value, valueAt (yOfPitch (60)), 1e-4);
+    EXPECT_DOUBLE_EQ (path[1].time, 6.0);
+
+    // A press 10 px from the first point grabs it; dragged past the second it stays tracked.
+    press ({ xOfBeat (3.0) + 10.0f, yOfPitch (60) });
+    EXPECT_EQ (roll->gestures.cameraDragIndex, 0);
+    drag (at (8.0, 62));
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_DOUBLE_EQ (path[0].time, 6.0);
+    EXPECT_DOUBLE_EQ (path[1].time, 8.0);
+    EXPECT_NEAR (path[1].value, valueAt (yOfPitch (62)), 1e-4);
+    EXPECT_EQ (roll->gestures.cameraDragIndex, 1);
+    release (at (8.0, 62));
+    EXPECT_EQ (roll->gestures.cameraDragIndex, -1);
+
+    // Alt places a point off the grid, between the others.
+    const auto altLeft = withLeft (juce::ModifierKeys::altModifier);
+    press (at (7.05, 60), altLeft);
+    release (at (7.05, 60), altLeft);
+    ASSERT_EQ (path.size(), 3u);
+    EXPECT_NEAR (path[1].time, 7.05, 1e-4);
+
+    // The right button removes the nearest point closer than 14 px; far from all it deselects.
+    roll->selection.selectedNoteIds = { 5 };
+    press ({ xOfBeat (8.0) + 13.0f, yOfPitch (62) }, rightButton);
+    release ({ xOfBeat (8.0) + 13.0f, yOfPitch (62) }, rightButton);
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_NEAR (path[1].time, 7.05, 1e-4);
+    EXPECT_FALSE (roll->selection.selectedNoteIds.empty());
+    press (at (20.0, 50), rightButton);
+    release (at (20.0, 50), rightButton);
+    EXPECT_EQ (path.size(), 2u);
+    EXPECT_TRUE (roll->selection.selectedNoteIds.empty());
+
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
