@@ -395,6 +395,7 @@ private:
     void createNoteFromBrushStroke();
     bool stampToolPress (const PointerEvent&, const NoteList& notes);
     bool cameraToolPress (const PointerEvent&);
+    void selectPointsInMarquee (const PointerEvent&);
     void dragCameraPoint (const PointerEvent&);
     juce::Point<float> cameraPointPosition (const PitchPoint&) const;
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).

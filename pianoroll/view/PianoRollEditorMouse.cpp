@@ -661,6 +661,18 @@ void PianoRollEditor::dragCameraPoint (const PointerEvent& e)
     repaint();
 }
 
+// The point tool's box selects pitch points, live while it is dragged; Shift adds to the points
+// already selected.
+void PianoRollEditor::selectPointsInMarquee (const PointerEvent& e)
+{
+    gestures.marquee.endPos = e.position;
+    if (! e.isShift())
+        selection.selectedPoints.clear();
+    for (const auto& point : pitchPointsInBox (noteStore.getNotes(), viewValues(), gestures.marquee.startPos, e.position))
+        selection.selectedPoints.insert (point);
+    repaint();
+}
+
 bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
 {
     const auto values = viewValues();
@@ -911,6 +923,12 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     if (gestures.performRecording)
         return true; // the timer samples the pointer
 
+    if (gestures.marquee.active && currentTool == Tool::point)
+    {
+        selectPointsInMarquee (e);
+        return true;
+    }
+
     if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
         return false;
 
@@ -1008,6 +1026,13 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         gestures.performRecording = false;
         mouse.audition.releaseAll();
         afterMouseEdit();
+        return true;
+    }
+
+    if (gestures.marquee.active && currentTool == Tool::point)
+    {
+        selectPointsInMarquee (e);
+        gestures.marquee = {};
         return true;
     }
 

@@ -952,3 +952,41 @@ TEST_F (RollMouseWiring, TheCameraToolAddsDragsInTimeOrderAndRemovesPathPointsWi
     EXPECT_EQ (store.undoDepth(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ThePointToolsBoxSelectsThePitchPointsInsideItAndShiftAddsMore)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::point;
+    const int id = store.getNotes()[0].id;
+    const std::set<std::pair<int, int>> middle { { id, 1 } };
+
+    // "Highlight Select" (Ctrl by default) on empty ground starts the box; from above the curve
+    // to below its peak it takes only the middle point, live.
+    const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier);
+    press (at (2.5, 66), ctrlLeft);
+    drag (at (3.5, 61));
+    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    release (at (3.5, 61));
+    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    EXPECT_FALSE (roll->gestures.marquee.active);
+
+    // With Shift a box around the end point adds it; without, a box around nothing clears all.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier);
+    press (at (5.5, 57), shiftLeft);
+    drag (at (4.75, 61), shiftLeft);
+    release (at (4.75, 61), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
+
+    press (at (10.0, 66), ctrlLeft);
+    drag (at (11.0, 64));
+    release (at (11.0, 64));
+    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+
+    EXPECT_EQ (store.getNotes().size(), 1u);
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
