@@ -954,8 +954,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         dragCameraPoint (e);
     else if (mouse.brushing)
     {
-        // The right button or Shift keeps the stroke level on its nearest whole note.
-        if (mouse.brush.sample (values, e.position, e.mods.isRightButtonDown() || e.isShift()) && link != nullptr)
+        // Near the edges the view scrolls first, so the stroke reaches past them. The right button
+        // or Shift keeps the stroke level on its nearest whole note.
+        autoScrollAtEdges (e.position.x, e.position.y);
+        if (mouse.brush.sample (viewValues(), e.position, e.mods.isRightButtonDown() || e.isShift()) && link != nullptr)
             mouse.brush.auditionBend (*link, mouse.audition.dragPreviewNote);
         gestures.brushStroke.points = mouse.brush.points;
         repaint();

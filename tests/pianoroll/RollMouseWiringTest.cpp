@@ -990,3 +990,32 @@ TEST_F (RollMouseWiring, ThePointToolsBoxSelectsThePitchPointsInsideItAndShiftAd
     EXPECT_EQ (store.undoDepth(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ABrushStrokeAtTheRightEdgeScrollsTheViewAndSamplesInTheScrolledView)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+    ASSERT_FLOAT_EQ (roll->view.scrollBeat, 0.0f);
+
+    press (at (2.0, 60));
+    const float edgeX = (float) roll->getWidth() - 10.0f;
+    drag ({ edgeX, yOfPitch (60) });
+    const float scrolled = roll->view.scrollBeat;
+    EXPECT_GT (scrolled, 0.0f);
+    ASSERT_FALSE (roll->gestures.brushStroke.points.empty());
+    EXPECT_NEAR (roll->gestures.brushStroke.points.back().first, (edgeX - 40.0f) / 60.0f + scrolled, 1e-4);
+
+    // Held there, every further event scrolls on.
+    drag ({ edgeX, yOfPitch (60) });
+    EXPECT_GT (roll->view.scrollBeat, scrolled);
+    release ({ edgeX, yOfPitch (60) });
+
+    // Away from the edges nothing scrolls.
+    const float settled = roll->view.scrollBeat;
+    press (at (20.0, 60));
+    drag (at (22.0, 60));
+    release (at (22.0, 60));
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, settled);
+}
+} // namespace
