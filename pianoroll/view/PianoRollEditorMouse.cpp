@@ -966,7 +966,12 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     else if (mouse.boxScale.isActive())
         mouse.boxScale.drag (noteStore, values, e);
     else if (mouse.selectionMove.isActive())
+    {
+        // The move is measured on screen from the press, so the notes stay under the pointer
+        // while the view scrolls on at the edges.
         mouse.selectionMove.drag (noteStore, values, e, selection);
+        autoScrollAtEdges (e.position.x, e.position.y);
+    }
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
     else if (mouse.noteMove.isActive())

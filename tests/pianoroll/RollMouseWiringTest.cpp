@@ -1019,3 +1019,28 @@ TEST_F (RollMouseWiring, ABrushStrokeAtTheRightEdgeScrollsTheViewAndSamplesInThe
     EXPECT_FLOAT_EQ (roll->view.scrollBeat, settled);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, MovingTheSelectionToTheRightEdgeScrollsTheView)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    // 29.75 beats to the right of the press: on the grid, and inside the right edge's zone.
+    const float edgeX = xOfBeat (1.5) + 60.0f * 29.75f;
+    ASSERT_GT (edgeX, (float) roll->getWidth() - 60.0f);
+    press (at (1.5, 60));
+    drag ({ edgeX, yOfPitch (60) });
+    release ({ edgeX, yOfPitch (60) });
+
+    EXPECT_GT (roll->view.scrollBeat, 0.0f);
+    const auto after = store.getNotes();
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (after, n.id)->startBeat, n.startBeat + (n.noteNumber != 70 ? 29.75 : 0.0));
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
