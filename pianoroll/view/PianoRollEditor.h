@@ -396,6 +396,7 @@ private:
     bool stampToolPress (const PointerEvent&, const NoteList& notes);
     bool cameraToolPress (const PointerEvent&);
     void selectPointsInMarquee (const PointerEvent&);
+    void addPitchPointOnEmptyGround (const PointerEvent&, const NoteList& notes);
     void dragCameraPoint (const PointerEvent&);
     juce::Point<float> cameraPointPosition (const PitchPoint&) const;
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).

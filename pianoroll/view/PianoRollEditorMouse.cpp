@@ -400,6 +400,15 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     }
 
     const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
+    if (currentTool == Tool::pencil && ! highlight
+        && ShortcutManager::getInstance().isModifierDown (ModifierAction::addPitchPoints, e.mods)
+        && hitTestNote (e.position.x, e.position.y, false, false) < 0 && hitTestPitchPoint (e.position.x, e.position.y).first < 0)
+    {
+        addPitchPointOnEmptyGround (e, notes);
+        afterMouseEdit();
+        return true;
+    }
+
     const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
 
     if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
@@ -671,6 +680,43 @@ void PianoRollEditor::selectPointsInMarquee (const PointerEvent& e)
     for (const auto& point : pitchPointsInBox (noteStore.getNotes(), viewValues(), gestures.marquee.startPos, e.position))
         selection.selectedPoints.insert (point);
     repaint();
+}
+
+// "Add Pitch Points" on empty ground: the focused note's curve reaches out to the press (the note
+// lengthens when the press lies past its end); with no focused note a one-beat note with a
+// first point starts there. Times are not snapped.
+void PianoRollEditor::addPitchPointOnEmptyGround (const PointerEvent& e, const NoteList& notes)
+{
+    const auto values = viewValues();
+    const double beat = std::max (0.0, values.xToBeat (e.position.x));
+    if (selection.selectedNoteId < 0)
+    {
+        noteStore.pushUndoSnapshot();
+        const int id = noteStore.createNote (values.snapNote (values.yToNote (e.position.y)), beat, 1.0);
+        if (id < 0)
+            return;
+        selection.selectedNoteId = id;
+        noteStore.addPitchPoint (id, 0.0, 0.0);
+        return;
+    }
+
+    const auto* note = findNoteIn (notes, selection.selectedNoteId);
+    if (note == nullptr)
+        return;
+
+    const int id = note->id;
+    double semitones = values.deltaYToSemitones (e.position.y - values.rowCentre (note->noteNumber));
+    if (! e.isCtrl())
+        semitones = values.snapOffsetToScale (semitones, note->noteNumber);
+    noteStore.pushUndoSnapshot();
+    if (note->startBeat + note->lengthBeats < beat)
+        noteStore.resizeNote (id, beat - note->startBeat);
+    syncNotesFromModel();
+    if (const auto* now = noteStore.findNote (id))
+    {
+        const double time = juce::jlimit (0.0, 1.0, (beat - now->startBeat) / now->lengthBeats);
+        insertPitchPoint (id, time, semitones);
+    }
 }
 
 bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)

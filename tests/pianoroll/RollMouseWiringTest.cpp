@@ -1044,3 +1044,38 @@ TEST_F (RollMouseWiring, MovingTheSelectionToTheRightEdgeScrollsTheView)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AddPitchPointsOnEmptyGroundStretchesTheFocusedNotesCurveOrStartsANote)
+{
+    // "Add Pitch Points" is Shift by default.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+
+    // Nothing focused: a one-beat note with one point at the unsnapped press.
+    press (at (2.1, 60), shiftLeft);
+    release (at (2.1, 60), shiftLeft);
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].startBeat, 2.1, 1e-4);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.0);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    ASSERT_EQ (notes[0].pitchPoints.size(), 1u);
+    EXPECT_EQ (roll->selection.selectedNoteId, notes[0].id);
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    // Focused: a press two rows up, three beats past the note's end, lengthens the note to reach
+    // it and adds a point there, two semitones up, in one more step.
+    press (at (6.1, 62), shiftLeft);
+    release (at (6.1, 62), shiftLeft);
+    notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].lengthBeats, 4.0, 1e-4);
+    ASSERT_EQ (notes[0].pitchPoints.size(), 2u);
+    EXPECT_NEAR (notes[0].pitchPoints.back().time, 1.0, 1e-6);
+    EXPECT_NEAR (notes[0].pitchPoints.back().value, 2.0, 1e-4);
+    EXPECT_EQ (store.undoDepth(), 2u);
+    roll->undo();
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 1.0);
+}
+} // namespace
