@@ -994,6 +994,16 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    // The curve-end handle dragged more than 4 px becomes an end trim of its note (of the whole
+    // selection when the note belongs to it); a click stays a click, committed at the release.
+    if (mouse.curveExtendNoteId >= 0 && e.dragDistance() > 4.0f)
+    {
+        const auto notes = noteStore.getNotes();
+        if (findNoteIn (notes, mouse.curveExtendNoteId) != nullptr)
+            mouse.trim.press (notes, mouse.curveExtendNoteId, false, selection);
+        mouse.curveExtendNoteId = -1;
+    }
+
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
     else if (mouse.cameraDragging)

@@ -1079,3 +1079,32 @@ TEST_F (RollMouseWiring, AddPitchPointsOnEmptyGroundStretchesTheFocusedNotesCurv
     EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 1.0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, DraggingASelectedBentNotesCurveEndHandleTrimsItsEndInOneStep)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const int id = store.getNotes()[0].id;
+    roll->selection.selectedNoteId = id;
+    roll->selection.selectedNoteIds = { id };
+
+    // The handle sits just past the note's end (beat 3), on its curve's last value.
+    const juce::Point<float> handle { xOfBeat (3.0) + 12.0f, yOfPitch (60) };
+    press (handle);
+    drag (handle + juce::Point<float> (3.0f, 0.0f));
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.0) << "within 4 px nothing happens yet";
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    drag ({ xOfBeat (5.0), yOfPitch (60) });
+    release ({ xOfBeat (5.0), yOfPitch (60) });
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 4.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    roll->undo();
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.0);
+}
+} // namespace
