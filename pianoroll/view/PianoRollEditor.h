@@ -397,6 +397,8 @@ private:
     bool cameraToolPress (const PointerEvent&);
     void selectPointsInMarquee (const PointerEvent&);
     void addPitchPointOnEmptyGround (const PointerEvent&, const NoteList& notes);
+    void toggleNoteSelection (int id);
+    bool highlightSelectPress (const PointerEvent&);
     void dragCameraPoint (const PointerEvent&);
     juce::Point<float> cameraPointPosition (const PitchPoint&) const;
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).

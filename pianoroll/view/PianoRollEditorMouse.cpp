@@ -363,6 +363,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (selectLeft)
         return selectToolPress (e, notes);
 
+    if ((stampLeft || brushLeft) && ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods))
+        return highlightSelectPress (e);
+
     if (stampLeft)
         return stampToolPress (e, notes);
 
@@ -551,6 +554,42 @@ bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& no
     return true;
 }
 
+// A selected note leaves the selection (the focus moves to the lowest one left); another joins
+// it and takes the focus.
+void PianoRollEditor::toggleNoteSelection (int id)
+{
+    auto& ids = selection.selectedNoteIds;
+    if (ids.count (id) != 0)
+    {
+        ids.erase (id);
+        if (selection.selectedNoteId == id)
+            selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
+    }
+    else
+    {
+        ids.insert (id);
+        selection.selectedNoteId = id;
+    }
+}
+
+// "Highlight Select" with the brush or the stamp: a note is added to the selection or taken out
+// of it; empty ground starts a box selection (emptying the selection first unless Shift).
+bool PianoRollEditor::highlightSelectPress (const PointerEvent& e)
+{
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id >= 0)
+        toggleNoteSelection (id);
+    else
+    {
+        if (! e.isShift())
+            selection.selectedNoteIds.clear();
+        gestures.marquee.active = true;
+        gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+    }
+    repaint();
+    return true;
+}
+
 // The stamp tool: empty ground places the chord at the release (its length follows the
 // pointer); Shift on a note adds it to the selection or takes it out; a note moves, together with
 // the selection it belongs to.
@@ -570,19 +609,9 @@ bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& not
     auto& ids = selection.selectedNoteIds;
     if (e.isShift())
     {
-        if (ids.count (id) != 0)
-        {
-            ids.erase (id);
-            if (selection.selectedNoteId == id)
-                selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
-        }
-        else
-        {
-            if (selection.selectedNoteId >= 0)
-                ids.insert (selection.selectedNoteId);
-            ids.insert (id);
-            selection.selectedNoteId = id;
-        }
+        if (selection.selectedNoteId >= 0 && ids.count (id) == 0)
+            ids.insert (selection.selectedNoteId);
+        toggleNoteSelection (id);
         repaint();
         return true;
     }

@@ -1108,3 +1108,39 @@ TEST_F (RollMouseWiring, DraggingASelectedBentNotesCurveEndHandleTrimsItsEndInOn
     EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, HighlightSelectWithTheBrushOrStampTogglesNotesAndBoxSelectsOnEmptyGround)
+{
+    for (const int tool : { (int) PianoRollEditor::Tool::brush, (int) PianoRollEditor::Tool::stamp })
+    {
+        SCOPED_TRACE (tool);
+        // Clear of the stamp panel at the note area's top left.
+        store.replaceAll ({ plainNote (60, 21.0, 1.0), plainNote (62, 23.0, 1.0), plainNote (70, 30.0, 1.0) });
+        roll->syncNotesFromModel();
+        roll->selection.clear();
+        roll->currentTool = tool;
+        const auto notes = store.getNotes();
+        const auto ids = idsOfPitches (notes, { 60, 62 });
+        const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier);
+
+        // A box from empty ground takes the two notes inside it and draws nothing.
+        press (at (20.5, 63), ctrlLeft);
+        drag (at (24.5, 59), ctrlLeft);
+        release (at (24.5, 59), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds, ids);
+
+        // On a selected note it leaves; pressed again it joins and takes the focus.
+        const int low = *idsOfPitches (notes, { 60 }).begin();
+        press (at (21.5, 60), ctrlLeft);
+        release (at (21.5, 60), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (low), 0u);
+        press (at (21.5, 60), ctrlLeft);
+        release (at (21.5, 60), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (low), 1u);
+        EXPECT_EQ (roll->selection.selectedNoteId, low);
+        EXPECT_EQ (store.getNotes().size(), notes.size());
+    }
+}
+} // namespace
