@@ -391,6 +391,16 @@ private:
     bool rulerDrag (const PointerEvent&);
     bool performPress (const PointerEvent&);
     bool middlePress (const PointerEvent&);
+    bool selectToolPress (const PointerEvent&, const NoteList& notes);
+    void createNoteFromBrushStroke();
+    bool stampToolPress (const PointerEvent&, const NoteList& notes);
+    bool cameraToolPress (const PointerEvent&);
+    void selectPointsInMarquee (const PointerEvent&);
+    void addPitchPointOnEmptyGround (const PointerEvent&, const NoteList& notes);
+    void toggleNoteSelection (int id);
+    bool highlightSelectPress (const PointerEvent&);
+    void dragCameraPoint (const PointerEvent&);
+    juce::Point<float> cameraPointPosition (const PitchPoint&) const;
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);

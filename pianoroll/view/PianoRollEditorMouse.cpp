@@ -13,10 +13,13 @@
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
+#include "generators/BrushStrokeFit.h"
+
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
 #include "ui/ThemeManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 //==============================================================================
@@ -326,7 +329,15 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         return performPress (e);
 
     const bool pencilOrPoint = currentTool == Tool::pencil || currentTool == Tool::point;
-    if (! pencilOrPoint && currentTool != Tool::cut)
+    const bool selectLeft = currentTool == Tool::select && ! e.isRight();
+    const bool brushLeft = currentTool == Tool::brush && ! e.isRight();
+    const bool stampLeft = currentTool == Tool::stamp && ! e.isRight();
+    if (currentTool == Tool::camera)
+    {
+        endMouseGestures();
+        return cameraToolPress (e);
+    }
+    if (! pencilOrPoint && currentTool != Tool::cut && ! selectLeft && ! brushLeft && ! stampLeft)
         return false;
 
     // A release that never arrived leaves no gesture behind.
@@ -346,6 +357,27 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
                                [this] (int id, double time, double value) { insertPitchPoint (id, time, value); } };
         handleDoubleClick (c, e);
         afterMouseEdit();
+        return true;
+    }
+
+    if (selectLeft)
+        return selectToolPress (e, notes);
+
+    if ((stampLeft || brushLeft) && ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods))
+        return highlightSelectPress (e);
+
+    if (stampLeft)
+        return stampToolPress (e, notes);
+
+    if (brushLeft)
+    {
+        // The stroke sounds its nearest note and bends it as it goes; the release makes the note.
+        mouse.brushing = true;
+        mouse.brush.points.clear();
+        mouse.brush.sample (values, e.position, false);
+        mouse.audition.start ((int) std::round (mouse.brush.points.back().second));
+        gestures.brushStroke = { true, mouse.brush.points };
+        repaint();
         return true;
     }
 
@@ -371,6 +403,15 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     }
 
     const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
+    if (currentTool == Tool::pencil && ! highlight
+        && ShortcutManager::getInstance().isModifierDown (ModifierAction::addPitchPoints, e.mods)
+        && hitTestNote (e.position.x, e.position.y, false, false) < 0 && hitTestPitchPoint (e.position.x, e.position.y).first < 0)
+    {
+        addPitchPointOnEmptyGround (e, notes);
+        afterMouseEdit();
+        return true;
+    }
+
     const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
 
     if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
@@ -483,6 +524,228 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
     afterMouseEdit();
     return true;
+}
+
+// The select tool: the box's handles scale the selection, a selected note moves it (copies it
+// with Shift), anything else starts a box selection. The drags take their undo step at their
+// first change, so a click leaves none.
+bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& notes)
+{
+    if (const int handle = hitTestSelectionHandle (e.position.x, e.position.y); handle >= 0)
+    {
+        const auto b = getSelectionBounds (notes, selection.selectedNoteIds);
+        mouse.boxScale.press (notes, selection, handle, { b.minBeat, b.maxBeat, b.minPitch, b.maxPitch });
+        return true;
+    }
+
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id >= 0 && selection.selectedNoteIds.count (id) != 0)
+    {
+        mouse.selectionMove.press (notes, selection, e.position, e.isShift());
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        return true;
+    }
+
+    gestures.marquee.active = true;
+    gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+    if (! e.isShift())
+        selection.clear();
+    repaint();
+    return true;
+}
+
+// A selected note leaves the selection (the focus moves to the lowest one left); another joins
+// it and takes the focus.
+void PianoRollEditor::toggleNoteSelection (int id)
+{
+    auto& ids = selection.selectedNoteIds;
+    if (ids.count (id) != 0)
+    {
+        ids.erase (id);
+        if (selection.selectedNoteId == id)
+            selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
+    }
+    else
+    {
+        ids.insert (id);
+        selection.selectedNoteId = id;
+    }
+}
+
+// "Highlight Select" with the brush or the stamp: a note is added to the selection or taken out
+// of it; empty ground starts a box selection (emptying the selection first unless Shift).
+bool PianoRollEditor::highlightSelectPress (const PointerEvent& e)
+{
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id >= 0)
+        toggleNoteSelection (id);
+    else
+    {
+        if (! e.isShift())
+            selection.selectedNoteIds.clear();
+        gestures.marquee.active = true;
+        gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+    }
+    repaint();
+    return true;
+}
+
+// The stamp tool: empty ground places the chord at the release (its length follows the
+// pointer); Shift on a note adds it to the selection or takes it out; a note moves, together with
+// the selection it belongs to.
+bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& notes)
+{
+    const auto values = viewValues();
+    const int id = hitTestNote (e.position.x, e.position.y, false, false);
+    if (id < 0 || findNoteIn (notes, id) == nullptr)
+    {
+        mouse.stampPlacing = true;
+        mouse.stampBeat = std::max (0.0, values.snapBeat (values.xToBeat (e.position.x), false));
+        mouse.stampNote = values.yToNote (e.position.y);
+        repaint();
+        return true;
+    }
+
+    auto& ids = selection.selectedNoteIds;
+    if (e.isShift())
+    {
+        if (selection.selectedNoteId >= 0 && ids.count (id) == 0)
+            ids.insert (selection.selectedNoteId);
+        toggleNoteSelection (id);
+        repaint();
+        return true;
+    }
+
+    selection.selectedNoteId = id;
+    if (ids.size() >= 2 && ids.count (id) != 0)
+        mouse.selectionMove.press (notes, selection, e.position, false);
+    else
+    {
+        ids = { id };
+        mouse.noteMove.press (notes, id, e.position, selection);
+    }
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    repaint();
+    return true;
+}
+
+// The camera path is view state: its edits take no undo step.
+juce::Point<float> PianoRollEditor::cameraPointPosition (const PitchPoint& p) const
+{
+    return { viewValues().beatToX (p.time), getNoteAreaBounds().getCentreY() - getRowHeight() * (float) p.value };
+}
+
+// The camera tool: the left button grabs the first point near the press or inserts one in time
+// order and drags it; the right button removes the nearest point, or clears the selection.
+bool PianoRollEditor::cameraToolPress (const PointerEvent& e)
+{
+    auto& path = view.cameraPath;
+    if (e.isRight())
+    {
+        int nearest = -1;
+        float best = 14.0f;
+        for (int i = 0; i < (int) path.size(); ++i)
+            if (const float d = cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position); d < best)
+                best = d, nearest = i;
+        if (nearest >= 0)
+            path.erase (path.begin() + nearest);
+        else
+            selection.clear();
+        repaint();
+        return true;
+    }
+
+    for (int i = 0; i < (int) path.size(); ++i)
+        if (cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position) <= 12.0f)
+        {
+            gestures.cameraDragIndex = i;
+            mouse.cameraDragging = true;
+            repaint();
+            return true;
+        }
+
+    const auto values = viewValues();
+    PitchPoint point;
+    point.time = std::max (0.0, values.snapBeat (values.xToBeat (e.position.x), e.isAlt()));
+    point.value = (getNoteAreaBounds().getCentreY() - e.position.y) / getRowHeight();
+    const auto at = std::find_if (path.begin(), path.end(), [&] (const PitchPoint& p) { return p.time >= point.time; });
+    gestures.cameraDragIndex = (int) (path.insert (at, point) - path.begin());
+    mouse.cameraDragging = true;
+    repaint();
+    return true;
+}
+
+// The dragged point follows the pointer; the path stays in time order and the point is found
+// again after the sort.
+void PianoRollEditor::dragCameraPoint (const PointerEvent& e)
+{
+    auto& path = view.cameraPath;
+    const int index = gestures.cameraDragIndex;
+    if (index < 0 || index >= (int) path.size())
+        return;
+
+    const auto values = viewValues();
+    const double beat = std::max (0.0, values.snapBeat (std::max (0.0, values.xToBeat (e.position.x)), e.isAlt()));
+    const double value = (getNoteAreaBounds().getCentreY() - e.position.y) / getRowHeight();
+    path[(size_t) index].time = beat;
+    path[(size_t) index].value = value;
+    std::stable_sort (path.begin(), path.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+    for (int i = 0; i < (int) path.size(); ++i)
+        if (std::abs (path[(size_t) i].time - beat) < 0.0001 && std::abs (path[(size_t) i].value - value) < 0.0001)
+        {
+            gestures.cameraDragIndex = i;
+            break;
+        }
+    repaint();
+}
+
+// The point tool's box selects pitch points, live while it is dragged; Shift adds to the points
+// already selected.
+void PianoRollEditor::selectPointsInMarquee (const PointerEvent& e)
+{
+    gestures.marquee.endPos = e.position;
+    if (! e.isShift())
+        selection.selectedPoints.clear();
+    for (const auto& point : pitchPointsInBox (noteStore.getNotes(), viewValues(), gestures.marquee.startPos, e.position))
+        selection.selectedPoints.insert (point);
+    repaint();
+}
+
+// "Add Pitch Points" on empty ground: the focused note's curve reaches out to the press (the note
+// lengthens when the press lies past its end); with no focused note a one-beat note with a
+// first point starts there. Times are not snapped.
+void PianoRollEditor::addPitchPointOnEmptyGround (const PointerEvent& e, const NoteList& notes)
+{
+    const auto values = viewValues();
+    const double beat = std::max (0.0, values.xToBeat (e.position.x));
+    if (selection.selectedNoteId < 0)
+    {
+        noteStore.pushUndoSnapshot();
+        const int id = noteStore.createNote (values.snapNote (values.yToNote (e.position.y)), beat, 1.0);
+        if (id < 0)
+            return;
+        selection.selectedNoteId = id;
+        noteStore.addPitchPoint (id, 0.0, 0.0);
+        return;
+    }
+
+    const auto* note = findNoteIn (notes, selection.selectedNoteId);
+    if (note == nullptr)
+        return;
+
+    const int id = note->id;
+    double semitones = values.deltaYToSemitones (e.position.y - values.rowCentre (note->noteNumber));
+    if (! e.isCtrl())
+        semitones = values.snapOffsetToScale (semitones, note->noteNumber);
+    noteStore.pushUndoSnapshot();
+    if (note->startBeat + note->lengthBeats < beat)
+        noteStore.resizeNote (id, beat - note->startBeat);
+    syncNotesFromModel();
+    if (const auto* now = noteStore.findNote (id))
+    {
+        const double time = juce::jlimit (0.0, 1.0, (beat - now->startBeat) / now->lengthBeats);
+        insertPitchPoint (id, time, semitones);
+    }
 }
 
 bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
@@ -735,6 +998,12 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     if (gestures.performRecording)
         return true; // the timer samples the pointer
 
+    if (gestures.marquee.active && currentTool == Tool::point)
+    {
+        selectPointsInMarquee (e);
+        return true;
+    }
+
     if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
         return false;
 
@@ -754,12 +1023,40 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    // The curve-end handle dragged more than 4 px becomes an end trim of its note (of the whole
+    // selection when the note belongs to it); a click stays a click, committed at the release.
+    if (mouse.curveExtendNoteId >= 0 && e.dragDistance() > 4.0f)
+    {
+        const auto notes = noteStore.getNotes();
+        if (findNoteIn (notes, mouse.curveExtendNoteId) != nullptr)
+            mouse.trim.press (notes, mouse.curveExtendNoteId, false, selection);
+        mouse.curveExtendNoteId = -1;
+    }
+
     if (mouse.cutting)
         gestures.cutLine.end = e.position;
+    else if (mouse.cameraDragging)
+        dragCameraPoint (e);
+    else if (mouse.brushing)
+    {
+        // Near the edges the view scrolls first, so the stroke reaches past them. The right button
+        // or Shift keeps the stroke level on its nearest whole note.
+        autoScrollAtEdges (e.position.x, e.position.y);
+        if (mouse.brush.sample (viewValues(), e.position, e.mods.isRightButtonDown() || e.isShift()) && link != nullptr)
+            mouse.brush.auditionBend (*link, mouse.audition.dragPreviewNote);
+        gestures.brushStroke.points = mouse.brush.points;
+        repaint();
+        return true;
+    }
     else if (mouse.boxScale.isActive())
         mouse.boxScale.drag (noteStore, values, e);
     else if (mouse.selectionMove.isActive())
+    {
+        // The move is measured on screen from the press, so the notes stay under the pointer
+        // while the view scrolls on at the edges.
         mouse.selectionMove.drag (noteStore, values, e, selection);
+        autoScrollAtEdges (e.position.x, e.position.y);
+    }
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
     else if (mouse.noteMove.isActive())
@@ -824,6 +1121,13 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    if (gestures.marquee.active && currentTool == Tool::point)
+    {
+        selectPointsInMarquee (e);
+        gestures.marquee = {};
+        return true;
+    }
+
     const bool extending = mouse.curveExtendNoteId >= 0;
     if (! mouse.anyActive() && ! extending)
         return false;
@@ -840,6 +1144,22 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
         commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
+    if (mouse.brushing)
+        createNoteFromBrushStroke();
+    if (mouse.stampPlacing)
+    {
+        StampPlacementSettings stamp;
+        stamp.intervals = currentStampIntervals (stampPreviewSettings()); // already inverted
+        stamp.lengthBeats = defaultNoteLength;
+        stamp.bass = stampPanel.stampBass;
+        stamp.arpEnabled = stampPanel.stampArpEnabled;
+        stamp.arpRateIndex = stampPanel.stampArpRateIndex;
+        stamp.arpTiming = stampPanel.stampArpTiming;
+        stamp.arpPattern = stampPanel.stampArpPattern;
+        stamp.arpGate = stampPanel.stampArpGate;
+        stamp.includeBassInArp = stampPanel.stampIncludeBassInArp;
+        placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
+    }
     if (mouse.newNote.isActive())
         defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
     if (mouse.noteMove.isActive())
@@ -879,6 +1199,32 @@ void PianoRollEditor::endMouseGestures()
     if (mouse.cutting)
         gestures.cutLine = {};
     mouse.cutting = false;
+    mouse.brushing = false;
+    mouse.stampPlacing = false;
+    mouse.cameraDragging = false;
+    gestures.cameraDragIndex = -1;
+    mouse.brush.points.clear();
+    gestures.brushStroke = {};
+}
+
+// The brush's stroke becomes one selected note with a fitted pitch curve. A stroke too short to
+// fit leaves nothing, not even an undo step.
+void PianoRollEditor::createNoteFromBrushStroke()
+{
+    const auto values = viewValues();
+    const auto fitted = fitBrushStroke (mouse.brush.points, [values] (double beat) { return values.snapBeat (beat, false); });
+    if (! fitted.has_value())
+        return;
+
+    NoteData note;
+    note.startBeat = fitted->startBeat;
+    note.lengthBeats = fitted->lengthBeats;
+    note.noteNumber = fitted->noteNumber;
+    note.pitchPoints = fitted->points;
+    noteStore.pushUndoSnapshot();
+    const int id = noteStore.addNote (note);
+    selection.selectedNoteIds = { id };
+    selection.selectedNoteId = id;
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pianoroll/interaction/BrushAndBoxes.h"
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/DeferredGestures.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
@@ -12,6 +13,7 @@
 #include "pianoroll/interaction/PitchText.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/SelectionDrags.h"
+#include "pianoroll/interaction/StampPlacement.h"
 #include "pianoroll/interaction/TrimDrag.h"
 #include "pianoroll/interaction/WheelAndClicks.h"
 
@@ -68,6 +70,12 @@ struct RollMouseGestures
 
     bool erasing = false;        // a right-button drag erases the notes it passes
     bool cutting = false;        // the cut tool's line is being drawn
+    BrushStroke brush;           // the brush's stroke, turned into a note at the release
+    bool brushing = false;
+    bool cameraDragging = false; // a camera-path point follows the pointer
+    bool stampPlacing = false;   // a stamp press on empty ground places a chord at the release
+    double stampBeat = 0.0;
+    int stampNote = 60;
     int handleNoteId = -1, handlePointIndex = -1;
     int curveExtendNoteId = -1; // a selected bent note's curve-end handle was pressed
     bool middlePress = false;
@@ -77,7 +85,7 @@ struct RollMouseGestures
     {
         return newNote.isActive() || noteMove.isActive() || trim.isActive() || pointMove.isActive()
             || segmentBend.isActive() || handleDrag.isActive() || segmentDrag.isActive()
-            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || rightPress.isPending() || draggingLoopEnd || panning || ghostPainting;
+            || selectionMove.isActive() || boxScale.isActive() || erasing || cutting || brushing || stampPlacing || cameraDragging || rightPress.isPending() || draggingLoopEnd || panning || ghostPainting;
     }
 };
 

@@ -632,3 +632,515 @@ TEST_F (RollMouseWiring, AHintFadesOverTheEditorsTicksAndThenHides)
     EXPECT_EQ (roll->hint.alpha, 0.0f);
 }
 } // namespace
+
+namespace
+{
+// Two notes inside a box, one outside it.
+NoteList selectToolNotes()
+{
+    return { plainNote (60, 1.0, 1.0), plainNote (62, 3.0, 1.0), plainNote (70, 10.0, 1.0) };
+}
+
+std::set<int> idsOfPitches (const NoteList& notes, std::initializer_list<int> pitches)
+{
+    std::set<int> ids;
+    for (const auto& n : notes)
+        for (int p : pitches)
+            if (n.noteNumber == p)
+                ids.insert (n.id);
+    return ids;
+}
+
+TEST_F (RollMouseWiring, TheSelectToolBoxSelectsThenMovesTheSelectionInOneUndoStep)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+
+    // The box from above-left of the first note to below-right of the second takes both.
+    press (at (0.5, 63));
+    drag (at (4.5, 59));
+    release (at (4.5, 59));
+    EXPECT_EQ (roll->selection.selectedNoteIds, idsOfPitches (before, { 60, 62 }));
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    // A click on a selected note changes nothing and leaves no step.
+    click (at (1.5, 60));
+    EXPECT_EQ (store.undoDepth(), 0u);
+    EXPECT_EQ (roll->selection.selectedNoteIds, idsOfPitches (before, { 60, 62 }));
+
+    // Dragging one of them moves both by two beats and one row.
+    press (at (1.5, 60));
+    drag (at (2.5, 60.5));
+    drag (at (3.5, 61));
+    release (at (3.5, 61));
+    const auto moved = store.getNotes();
+    for (const auto& n : before)
+    {
+        const auto* m = findNoteIn (moved, n.id);
+        ASSERT_NE (m, nullptr);
+        const bool selected = n.noteNumber != 70;
+        EXPECT_DOUBLE_EQ (m->startBeat, n.startBeat + (selected ? 2.0 : 0.0)) << n.noteNumber;
+        EXPECT_EQ (m->noteNumber, n.noteNumber + (selected ? 1 : 0));
+    }
+    EXPECT_EQ (store.undoDepth(), 1u);
+    store.undo();
+    const auto undone = store.getNotes();
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (undone, n.id)->startBeat, n.startBeat);
+
+    // A press on empty ground without Shift clears the selection.
+    click (at (20.0, 55));
+    EXPECT_TRUE (roll->selection.selectedNoteIds.empty());
+}
+
+TEST_F (RollMouseWiring, TheSelectToolShiftDragCopiesTheSelectionAndKeepsTheOriginals)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (1.5, 60), shiftLeft);
+    drag (at (5.5, 60), shiftLeft);
+    release (at (5.5, 60), shiftLeft);
+
+    const auto after = store.getNotes();
+    ASSERT_EQ (after.size(), before.size() + 2);
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (after, n.id)->startBeat, n.startBeat);
+    std::multiset<double> copies;
+    for (const auto& n : after)
+        if (findNoteIn (before, n.id) == nullptr)
+            copies.insert (n.startBeat);
+    EXPECT_EQ (copies, (std::multiset<double> { 5.0, 7.0 }));
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+TEST_F (RollMouseWiring, TheSelectToolsRightHandleStretchesTheSelectionInTime)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    // The box spans beats 1..4 and rows 60..62; its right handle sits at beat 4, row 61's centre.
+    press (at (4.0, 61));
+    EXPECT_EQ (store.undoDepth(), 0u);
+    drag (at (7.0, 61));
+    release (at (7.0, 61));
+
+    // From 1..4 to 1..7: times and lengths double from the box's left edge; pitches stay.
+    const auto after = store.getNotes();
+    for (const auto& n : before)
+    {
+        const auto* m = findNoteIn (after, n.id);
+        ASSERT_NE (m, nullptr);
+        const bool selected = n.noteNumber != 70;
+        EXPECT_DOUBLE_EQ (m->startBeat, selected ? 1.0 + 2.0 * (n.startBeat - 1.0) : n.startBeat) << n.noteNumber;
+        EXPECT_DOUBLE_EQ (m->lengthBeats, selected ? 2.0 * n.lengthBeats : n.lengthBeats);
+        EXPECT_EQ (m->noteNumber, n.noteNumber);
+    }
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ABrushStrokeBecomesOneSelectedBentNoteInOneUndoStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+
+    // The press sounds the row under it on channel 16 at velocity 80 and makes nothing yet.
+    press (at (2.05, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+    ASSERT_FALSE (link.queued.empty());
+    const auto noteOn = link.queued.back();
+    EXPECT_TRUE (noteOn.isNoteOn());
+    EXPECT_EQ (noteOn.getChannel(), 16);
+    EXPECT_EQ (noteOn.getNoteNumber(), 60);
+    EXPECT_EQ (noteOn.getVelocity(), 80);
+
+    // A straight rise of two semitones over two beats, sampled every eighth of a beat.
+    link.queued.clear();
+    for (int i = 1; i <= 16; ++i)
+        drag (at (2.05 + i / 8.0, 60.0 + i / 8.0));
+    EXPECT_TRUE (roll->gestures.brushStroke.active);
+    EXPECT_EQ (roll->gestures.brushStroke.points.size(), 17u);
+    ASSERT_FALSE (link.queued.empty());
+    EXPECT_TRUE (link.queued.back().isPitchWheel()) << "the sounding note bends with the stroke";
+    EXPECT_GT (link.queued.back().getPitchWheelValue(), 8192);
+    release (at (4.05, 62));
+
+    // The start snaps to the grid, the length is the stroke's width, the pitch the stroke's mean
+    // (61) and the curve runs from one semitone below it to one above.
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& n = notes[0];
+    EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+    EXPECT_NEAR (n.lengthBeats, 2.0, 1e-4);
+    EXPECT_EQ (n.noteNumber, 61);
+    ASSERT_GE (n.pitchPoints.size(), 2u);
+    EXPECT_NEAR (n.pitchPoints.front().time, 0.0, 1e-6);
+    EXPECT_NEAR (n.pitchPoints.front().value, -1.0, 0.05);
+    EXPECT_NEAR (n.pitchPoints.back().time, 1.0, 1e-6);
+    EXPECT_NEAR (n.pitchPoints.back().value, 1.0, 0.05);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { n.id });
+    EXPECT_FALSE (roll->gestures.brushStroke.active);
+
+    EXPECT_EQ (store.undoDepth(), 1u);
+    roll->undo();
+    EXPECT_TRUE (store.getNotes().empty());
+}
+
+TEST_F (RollMouseWiring, ABrushClickOrAShiftLevelledStrokeKeepsToItsNote)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+
+    // One sample fits nothing: no note and no undo step.
+    click (at (2.0, 60));
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    // With Shift the stroke stays on the nearest whole note of its first point.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (2.0, 60.3));
+    for (int i = 1; i <= 8; ++i)
+        drag (at (2.0 + i / 4.0, 60.3 + i / 2.0), shiftLeft);
+    release (at (4.0, 64.3), shiftLeft);
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    for (const auto& p : notes[0].pitchPoints)
+        EXPECT_NEAR (p.value, p.time == 0.0 ? 0.3 : 0.0, 0.05) << p.time;
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheStampToolPlacesTheCurrentChordAtTheReleaseInOneUndoStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    roll->stampPanel.stampBass = false;
+    roll->stampPanel.stampArpEnabled = false;
+    StampPreviewSettings chord;
+    chord.family = roll->stampPanel.stampFamily;
+    chord.chordIndex = roll->stampPanel.stampChordIndex;
+    chord.inversion = roll->stampPanel.stampInversion;
+    const auto intervals = currentStampIntervals (chord);
+    ASSERT_GT (intervals.size(), 1u);
+
+    // Pressed on beat 2 (snapped from 2.05), released on beat 5: three beats long.
+    press (at (2.05, 60));
+    drag (at (4.0, 60));
+    EXPECT_TRUE (store.getNotes().empty()) << "the chord waits for the release";
+    release (at (5.05, 60));
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), intervals.size());
+    std::multiset<int> pitches, expected;
+    for (int i : intervals)
+        expected.insert (60 + i);
+    for (const auto& n : notes)
+    {
+        pitches.insert (n.noteNumber);
+        EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+        EXPECT_DOUBLE_EQ (n.lengthBeats, 3.0);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (n.id), 1u);
+    }
+    EXPECT_EQ (pitches, expected);
+    EXPECT_DOUBLE_EQ (roll->defaultNoteLength, 3.0) << "the placed length is remembered";
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    // A click on one of the chord's notes moves the whole chord with it, in one more step.
+    const auto before = store.getNotes();
+    press (at (2.5, 60));
+    drag (at (3.5, 60));
+    release (at (3.5, 60));
+    for (const auto& n : store.getNotes())
+        EXPECT_DOUBLE_EQ (n.startBeat, 3.0);
+    EXPECT_EQ (store.undoDepth(), 2u);
+    roll->undo();
+    EXPECT_EQ (store.getNotes().size(), before.size());
+    for (const auto& n : store.getNotes())
+        EXPECT_DOUBLE_EQ (n.startBeat, 2.0);
+}
+
+TEST_F (RollMouseWiring, AShiftPressWithTheStampTakesANoteOutOfTheSelectionOrAddsIt)
+{
+    // Clear of the stamp panel, which sits at the note area's top left.
+    store.replaceAll ({ plainNote (60, 20.0, 1.0), plainNote (64, 20.0, 1.0) });
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    const auto notes = store.getNotes();
+    const int low = notes[0].noteNumber == 60 ? notes[0].id : notes[1].id;
+    const int high = notes[0].id == low ? notes[1].id : notes[0].id;
+    roll->selection.selectedNoteId = low;
+    roll->selection.selectedNoteIds = {};
+
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (20.5, 64), shiftLeft);
+    release (at (20.5, 64), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedNoteIds, (std::set<int> { low, high }));
+    EXPECT_EQ (roll->selection.selectedNoteId, high);
+
+    press (at (20.5, 64), shiftLeft);
+    release (at (20.5, 64), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { low });
+    EXPECT_EQ (roll->selection.selectedNoteId, low);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, TheCameraToolAddsDragsInTimeOrderAndRemovesPathPointsWithoutUndoSteps)
+{
+    roll->currentTool = PianoRollEditor::Tool::camera;
+    const float centreY = roll->getNoteAreaBounds().getCentreY();
+    const float rowH = roll->getRowHeight();
+    const auto& path = roll->view.cameraPath;
+    const auto valueAt = [&] (float y) { return (double) ((centreY - y) / rowH); };
+
+    // Two new points: on the grid, rows above the note area's centre.
+    click (at (3.05, 60));
+    click (at (6.0, 64));
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_DOUBLE_EQ (path[0].time, 3.0);
+    EXPECT_NEAR (path[0].value, valueAt (yOfPitch (60)), 1e-4);
+    EXPECT_DOUBLE_EQ (path[1].time, 6.0);
+
+    // A press 10 px from the first point grabs it; dragged past the second it stays tracked.
+    press ({ xOfBeat (3.0) + 10.0f, yOfPitch (60) });
+    EXPECT_EQ (roll->gestures.cameraDragIndex, 0);
+    drag (at (8.0, 62));
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_DOUBLE_EQ (path[0].time, 6.0);
+    EXPECT_DOUBLE_EQ (path[1].time, 8.0);
+    EXPECT_NEAR (path[1].value, valueAt (yOfPitch (62)), 1e-4);
+    EXPECT_EQ (roll->gestures.cameraDragIndex, 1);
+    release (at (8.0, 62));
+    EXPECT_EQ (roll->gestures.cameraDragIndex, -1);
+
+    // Alt places a point off the grid, between the others.
+    const auto altLeft = withLeft (juce::ModifierKeys::altModifier);
+    press (at (7.05, 60), altLeft);
+    release (at (7.05, 60), altLeft);
+    ASSERT_EQ (path.size(), 3u);
+    EXPECT_NEAR (path[1].time, 7.05, 1e-4);
+
+    // The right button removes the nearest point closer than 14 px; far from all it deselects.
+    roll->selection.selectedNoteIds = { 5 };
+    press ({ xOfBeat (8.0) + 13.0f, yOfPitch (62) }, rightButton);
+    release ({ xOfBeat (8.0) + 13.0f, yOfPitch (62) }, rightButton);
+    ASSERT_EQ (path.size(), 2u);
+    EXPECT_NEAR (path[1].time, 7.05, 1e-4);
+    EXPECT_FALSE (roll->selection.selectedNoteIds.empty());
+    press (at (20.0, 50), rightButton);
+    release (at (20.0, 50), rightButton);
+    EXPECT_EQ (path.size(), 2u);
+    EXPECT_TRUE (roll->selection.selectedNoteIds.empty());
+
+    EXPECT_TRUE (store.getNotes().empty());
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ThePointToolsBoxSelectsThePitchPointsInsideItAndShiftAddsMore)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::point;
+    const int id = store.getNotes()[0].id;
+    const std::set<std::pair<int, int>> middle { { id, 1 } };
+
+    // "Highlight Select" (Ctrl by default) on empty ground starts the box; from above the curve
+    // to below its peak it takes only the middle point, live.
+    const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier);
+    press (at (2.5, 66), ctrlLeft);
+    drag (at (3.5, 61));
+    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    release (at (3.5, 61));
+    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    EXPECT_FALSE (roll->gestures.marquee.active);
+
+    // With Shift a box around the end point adds it; without, a box around nothing clears all.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier);
+    press (at (5.5, 57), shiftLeft);
+    drag (at (4.75, 61), shiftLeft);
+    release (at (4.75, 61), shiftLeft);
+    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
+
+    press (at (10.0, 66), ctrlLeft);
+    drag (at (11.0, 64));
+    release (at (11.0, 64));
+    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+
+    EXPECT_EQ (store.getNotes().size(), 1u);
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, ABrushStrokeAtTheRightEdgeScrollsTheViewAndSamplesInTheScrolledView)
+{
+    roll->currentTool = PianoRollEditor::Tool::brush;
+    ASSERT_FLOAT_EQ (roll->view.scrollBeat, 0.0f);
+
+    press (at (2.0, 60));
+    const float edgeX = (float) roll->getWidth() - 10.0f;
+    drag ({ edgeX, yOfPitch (60) });
+    const float scrolled = roll->view.scrollBeat;
+    EXPECT_GT (scrolled, 0.0f);
+    ASSERT_FALSE (roll->gestures.brushStroke.points.empty());
+    EXPECT_NEAR (roll->gestures.brushStroke.points.back().first, (edgeX - 40.0f) / 60.0f + scrolled, 1e-4);
+
+    // Held there, every further event scrolls on.
+    drag ({ edgeX, yOfPitch (60) });
+    EXPECT_GT (roll->view.scrollBeat, scrolled);
+    release ({ edgeX, yOfPitch (60) });
+
+    // Away from the edges nothing scrolls.
+    const float settled = roll->view.scrollBeat;
+    press (at (20.0, 60));
+    drag (at (22.0, 60));
+    release (at (22.0, 60));
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, settled);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, MovingTheSelectionToTheRightEdgeScrollsTheView)
+{
+    store.replaceAll (selectToolNotes());
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::select;
+    const auto before = store.getNotes();
+    roll->selection.selectedNoteIds = idsOfPitches (before, { 60, 62 });
+
+    // 29.75 beats to the right of the press: on the grid, and inside the right edge's zone.
+    const float edgeX = xOfBeat (1.5) + 60.0f * 29.75f;
+    ASSERT_GT (edgeX, (float) roll->getWidth() - 60.0f);
+    press (at (1.5, 60));
+    drag ({ edgeX, yOfPitch (60) });
+    release ({ edgeX, yOfPitch (60) });
+
+    EXPECT_GT (roll->view.scrollBeat, 0.0f);
+    const auto after = store.getNotes();
+    for (const auto& n : before)
+        EXPECT_DOUBLE_EQ (findNoteIn (after, n.id)->startBeat, n.startBeat + (n.noteNumber != 70 ? 29.75 : 0.0));
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AddPitchPointsOnEmptyGroundStretchesTheFocusedNotesCurveOrStartsANote)
+{
+    // "Add Pitch Points" is Shift by default.
+    const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
+
+    // Nothing focused: a one-beat note with one point at the unsnapped press.
+    press (at (2.1, 60), shiftLeft);
+    release (at (2.1, 60), shiftLeft);
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].startBeat, 2.1, 1e-4);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.0);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    ASSERT_EQ (notes[0].pitchPoints.size(), 1u);
+    EXPECT_EQ (roll->selection.selectedNoteId, notes[0].id);
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    // Focused: a press two rows up, three beats past the note's end, lengthens the note to reach
+    // it and adds a point there, two semitones up, in one more step.
+    press (at (6.1, 62), shiftLeft);
+    release (at (6.1, 62), shiftLeft);
+    notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_NEAR (notes[0].lengthBeats, 4.0, 1e-4);
+    ASSERT_EQ (notes[0].pitchPoints.size(), 2u);
+    EXPECT_NEAR (notes[0].pitchPoints.back().time, 1.0, 1e-6);
+    EXPECT_NEAR (notes[0].pitchPoints.back().value, 2.0, 1e-4);
+    EXPECT_EQ (store.undoDepth(), 2u);
+    roll->undo();
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 1.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, DraggingASelectedBentNotesCurveEndHandleTrimsItsEndInOneStep)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const int id = store.getNotes()[0].id;
+    roll->selection.selectedNoteId = id;
+    roll->selection.selectedNoteIds = { id };
+
+    // The handle sits just past the note's end (beat 3), on its curve's last value.
+    const juce::Point<float> handle { xOfBeat (3.0) + 12.0f, yOfPitch (60) };
+    press (handle);
+    drag (handle + juce::Point<float> (3.0f, 0.0f));
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.0) << "within 4 px nothing happens yet";
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    drag ({ xOfBeat (5.0), yOfPitch (60) });
+    release ({ xOfBeat (5.0), yOfPitch (60) });
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 4.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    roll->undo();
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].lengthBeats, 2.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, HighlightSelectWithTheBrushOrStampTogglesNotesAndBoxSelectsOnEmptyGround)
+{
+    for (const int tool : { (int) PianoRollEditor::Tool::brush, (int) PianoRollEditor::Tool::stamp })
+    {
+        SCOPED_TRACE (tool);
+        // Clear of the stamp panel at the note area's top left.
+        store.replaceAll ({ plainNote (60, 21.0, 1.0), plainNote (62, 23.0, 1.0), plainNote (70, 30.0, 1.0) });
+        roll->syncNotesFromModel();
+        roll->selection.clear();
+        roll->currentTool = tool;
+        const auto notes = store.getNotes();
+        const auto ids = idsOfPitches (notes, { 60, 62 });
+        const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier);
+
+        // A box from empty ground takes the two notes inside it and draws nothing.
+        press (at (20.5, 63), ctrlLeft);
+        drag (at (24.5, 59), ctrlLeft);
+        release (at (24.5, 59), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds, ids);
+
+        // On a selected note it leaves; pressed again it joins and takes the focus.
+        const int low = *idsOfPitches (notes, { 60 }).begin();
+        press (at (21.5, 60), ctrlLeft);
+        release (at (21.5, 60), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (low), 0u);
+        press (at (21.5, 60), ctrlLeft);
+        release (at (21.5, 60), ctrlLeft);
+        EXPECT_EQ (roll->selection.selectedNoteIds.count (low), 1u);
+        EXPECT_EQ (roll->selection.selectedNoteId, low);
+        EXPECT_EQ (store.getNotes().size(), notes.size());
+    }
+}
+} // namespace
