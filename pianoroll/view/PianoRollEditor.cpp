@@ -430,20 +430,7 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
             return;
         }
 
-    if (mouseDownInNoteArea (e))
-        return;
-
-    // A left press on empty note area with the select tool starts a box selection.
-    const auto noteArea = getNoteAreaBounds();
-    if (noteArea.contains (e.position) && ! e.isRight() && currentTool == Tool::select
-        && hitTestNote (e.position.x, e.position.y, false, false) < 0)
-    {
-        gestures.marquee.active = true;
-        gestures.marquee.startPos = gestures.marquee.endPos = e.position;
-        if (! e.isShift())
-            selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
-        repaint();
-    }
+    mouseDownInNoteArea (e);
 }
 
 void PianoRollEditor::pointerDrag (const PointerEvent& e)
