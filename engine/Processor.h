@@ -268,7 +268,7 @@ private:
     };
 
     // Ends every sounding note and closes the block with the note-offs (a stop request).
-    void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn);
+    void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn, bool panic = false);
     void releaseSoundingNotes();
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
     void readPlayTrigger();

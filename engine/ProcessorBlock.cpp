@@ -48,9 +48,12 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     renderMidi.clear();
 
-    if (stopRequested.exchange (false) || panicRequested.exchange (false))
+    // Both flags are taken, so a panic that arrives with a stop is not left for a later block.
+    const bool stop = stopRequested.exchange (false);
+    const bool panic = panicRequested.exchange (false);
+    if (stop || panic)
     {
-        endBlockWithNoteOffs (buffer, midi, true);
+        endBlockWithNoteOffs (buffer, midi, true, panic);
         return;
     }
 
@@ -114,9 +117,19 @@ void KestreluneAudioProcessor::releaseSoundingNotes()
     }
 }
 
-void KestreluneAudioProcessor::endBlockWithNoteOffs (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool addMidiIn)
+void KestreluneAudioProcessor::endBlockWithNoteOffs (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool addMidiIn,
+                                                     bool panic)
 {
     releaseSoundingNotes();
+
+    // A panic also silences whatever the note-offs cannot reach: notes held by another source
+    // on any channel, and release tails.
+    if (panic)
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            renderMidi.addEvent (juce::MidiMessage::allSoundOff (channel), 0);
+            renderMidi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
+        }
 
     // The note-offs reach the synth whatever the interface's audio switch says, and the host
     // whatever the MIDI switch says, so nothing keeps sounding anywhere.

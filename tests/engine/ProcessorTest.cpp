@@ -259,6 +259,39 @@ TEST_F (ProcessorTest, TogglePlaybackStartsAtTheBeatAndStopsOnSecondCall)
     EXPECT_FALSE (processor->stopRequested.load());
 }
 
+TEST_F (ProcessorTest, PanicEndsThePatternsNotesAndSilencesEveryChannel)
+{
+    addNote (60, 0.0, 8.0);
+    processor->togglePlayback (0.0);
+    EXPECT_EQ (countNoteOns (runBlock(), 60), 1);
+
+    // Asked together with a stop, the panic is not left for a later block.
+    processor->stopRequested = true;
+    processor->panicRequested = true;
+    const auto out = messagesOf (runBlock());
+    EXPECT_EQ (countNoteOffs (out, 60), 1);
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        int soundOff = 0, notesOff = 0;
+        for (const auto& timed : out)
+            if (timed.message.getChannel() == channel)
+            {
+                soundOff += timed.message.isAllSoundOff() ? 1 : 0;
+                notesOff += timed.message.isAllNotesOff() ? 1 : 0;
+            }
+        EXPECT_EQ (soundOff, 1) << "channel " << channel;
+        EXPECT_EQ (notesOff, 1) << "channel " << channel;
+    }
+    EXPECT_FALSE (processor->panicRequested.load());
+
+    // A plain stop sends no channel-wide messages.
+    processor->togglePlayback (0.0);
+    runBlock();
+    processor->togglePlayback (0.0);
+    for (const auto& timed : messagesOf (runBlock()))
+        EXPECT_FALSE (timed.message.isAllSoundOff() || timed.message.isAllNotesOff());
+}
+
 TEST_F (ProcessorTest, PlayTriggerRiseStartsAtBeatZeroAndFallStops)
 {
     addNote (60, 0.0, 8.0);
