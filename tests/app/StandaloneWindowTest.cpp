@@ -296,34 +296,57 @@ TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
 
     // A picture of the window that shows more than an empty background. The editor may still
     // be painting its first frames, so a few tries are allowed.
+    // The editor opens at its default 1200 x 750 inside the wrapper's frame (an equal border
+    // left, right and below, the title bar above). The piano roll fills the editor below its
+    // 48-px toolbar, 6 px in from the other edges: its playback bar is the roll's top 44 px,
+    // the lane's tab bar its bottom 34 px, whose label and arrow sit left of the status line.
+    // Each draws text and controls, so neither is one flat band.
+    const auto rollIn = [] (const juce::Image& image)
+    {
+        const int border = (image.getWidth() - 1200) / 2;
+        return juce::Rectangle<int> (border + 6, image.getHeight() - border - 750 + 48, 1188, 750 - 48 - 6);
+    };
+    const auto playbackBarColours = [&] (const juce::Image& image)
+    {
+        const auto roll = rollIn (image);
+        return countColoursIn (image, { roll.getX(), roll.getY() + 4, 600, 36 }, 6);
+    };
+    const auto laneTabColours = [&] (const juce::Image& image)
+    {
+        const auto roll = rollIn (image);
+        return countColoursIn (image, { roll.getX(), roll.getBottom() - 30, 96, 26 }, 4);
+    };
+
+    // A picture of the window that shows more than an empty background. The editor may still
+    // be painting its first frames, and other tests' windows on the same display may cover it
+    // for a moment, so a few tries are allowed.
     const auto shot = home.getChildFile ("window.png");
     juce::Image picture;
-    int colours = 0;
-    for (int attempt = 0; attempt < 20 && colours < 8; ++attempt)
+    int colours = 0, barColours = 0, tabColours = 0;
+    for (int attempt = 0; attempt < 20 && (colours < 8 || barColours < 6 || tabColours < 4); ++attempt)
     {
         juce::Thread::sleep (500);
         shot.deleteFile();
         runCommand ("import -window " + std::to_string (windowId) + " png:" + quoted (shot) + " 2>/dev/null");
         picture = juce::ImageFileFormat::loadFrom (shot);
         if (picture.isValid())
+        {
             colours = countColours (picture, 8);
+            if (picture.getWidth() >= 1200 && picture.getHeight() >= 750)
+            {
+                barColours = playbackBarColours (picture);
+                tabColours = laneTabColours (picture);
+            }
+        }
     }
     ASSERT_TRUE (picture.isValid()) << "no screenshot of window " << windowId;
     EXPECT_GT (picture.getWidth(), 100);
     EXPECT_GT (picture.getHeight(), 100);
     EXPECT_GE (colours, 8) << "the window's picture is blank";
-
-    // The editor opens at its default 1200 x 750 inside the wrapper's frame (an equal border
-    // left, right and below, the title bar above). The piano roll fills the editor below its
-    // 48-px toolbar, 6 px in from the other edges: its playback bar is the roll's top 44 px,
-    // the lane's tab bar its bottom 34 px, whose label and arrow sit left of the status line.
-    // Each draws text and controls, so neither is one flat band.
     ASSERT_GE (picture.getWidth(), 1200);
     ASSERT_GE (picture.getHeight(), 750);
-    const int border = (picture.getWidth() - 1200) / 2;
-    const juce::Rectangle<int> roll (border + 6, picture.getHeight() - border - 750 + 48, 1188, 750 - 48 - 6);
-    EXPECT_GE (countColoursIn (picture, { roll.getX(), roll.getY() + 4, 600, 36 }, 6), 6) << "the playback bar is blank";
-    EXPECT_GE (countColoursIn (picture, { roll.getX(), roll.getBottom() - 30, 96, 26 }, 4), 4) << "the lane's tab bar is blank";
+    EXPECT_GE (barColours, 6) << "the playback bar is blank";
+    EXPECT_GE (tabColours, 4) << "the lane's tab bar is blank";
 
     // Close it as a window manager would; the wrapper saves the state and quits.
     ASSERT_TRUE (x.requestClose (windowId));
