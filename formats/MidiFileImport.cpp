@@ -1,4 +1,5 @@
 #include "formats/MidiFileImport.h"
+#include "formats/CappedFileRead.h"
 
 #include "formats/MpeJsonFile.h"
 
@@ -169,25 +170,12 @@ MidiImportResult readMidiNotes (const void* data, size_t numBytes)
 MidiImportResult readMidiNotesFromFile (const juce::File& file)
 {
     MidiImportResult result;
-
-    if (! file.existsAsFile())
-    {
-        result.error = "Couldn't open " + file.getFullPathName();
-        return result;
-    }
-
-    if (file.getSize() > (juce::int64) MidiImportLimits::maxFileBytes)
-    {
-        result.error = "The file is too large to be a MIDI file";
-        return result;
-    }
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-    {
-        result.error = "Couldn't read " + file.getFullPathName();
+    result.error = readCappedFile (file, MidiImportLimits::maxFileBytes, data,
+                                   { "Couldn't open " + file.getFullPathName(), "The file is too large to be a MIDI file",
+                                     "Couldn't read " + file.getFullPathName() });
+    if (result.error.isNotEmpty())
         return result;
-    }
 
     return readMidiNotes (data.getData(), data.getSize());
 }

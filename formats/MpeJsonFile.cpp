@@ -1,4 +1,5 @@
 #include "formats/MpeJsonFile.h"
+#include "formats/CappedFileRead.h"
 #include "engine/Utf8.h"
 #include "formats/JsonDocument.h"
 #include "formats/JsonStreamWriter.h"
@@ -283,7 +284,7 @@ void readPointArray (Json list, PointList& out, bool* truncated, const PointForm
 
     size_t objects = 0;
     for (size_t i = 0; i < list.size(); ++i)
-        objects += list.at (i).isObject() ? 1 : 0;
+        objects += list.at (i).isObject() ? 1u : 0u;
     out.reserve (std::min (objects, MpeJsonLimits::maxPointsPerCurve));
 
     size_t taken = 0;
@@ -650,25 +651,12 @@ MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
 MpeJsonReadResult readMpeJsonFile (const juce::File& file)
 {
     MpeJsonReadResult result;
-
-    if (! file.existsAsFile())
-    {
-        result.error = "Couldn't open " + file.getFullPathName();
-        return result;
-    }
-
-    if (file.getSize() > (juce::int64) MpeJsonLimits::maxFileBytes)
-    {
-        result.error = "The file is too large to be a note file";
-        return result;
-    }
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-    {
-        result.error = "Couldn't read " + file.getFullPathName();
+    result.error = readCappedFile (file, MpeJsonLimits::maxFileBytes, data,
+                                   { "Couldn't open " + file.getFullPathName(), "The file is too large to be a note file",
+                                     "Couldn't read " + file.getFullPathName() });
+    if (result.error.isNotEmpty())
         return result;
-    }
 
     return parseMpeJson (data.getData(), data.getSize());
 }

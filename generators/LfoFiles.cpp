@@ -1,4 +1,5 @@
 #include "generators/LfoFiles.h"
+#include "formats/CappedFileRead.h"
 
 #include "engine/JsonNesting.h"
 #include "platform/AtomicFileWrite.h"
@@ -163,23 +164,11 @@ template <typename Result, typename Parse>
 Result readFile (const juce::File& file, Parse&& parse)
 {
     Result result;
-    if (! file.existsAsFile())
-    {
-        result.error = "the file does not exist";
-        return result;
-    }
-    if (file.getSize() > (juce::int64) LfoFileLimits::maxFileBytes)
-    {
-        result.error = "the file is too large";
-        return result;
-    }
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-    {
-        result.error = "the file cannot be read";
+    result.error = readCappedFile (file, LfoFileLimits::maxFileBytes, data,
+                                   { "the file does not exist", "the file is too large", "the file cannot be read" });
+    if (result.error.isNotEmpty())
         return result;
-    }
     return parse (data.getData(), data.getSize());
 }
 } // namespace

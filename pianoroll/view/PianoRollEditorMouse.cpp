@@ -1148,16 +1148,18 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         createNoteFromBrushStroke();
     if (mouse.stampPlacing)
     {
+        // The placement plays what the preview sounds: both read the stamp panel through one mapping.
+        const auto preview = stampPreviewSettings();
         StampPlacementSettings stamp;
-        stamp.intervals = currentStampIntervals (stampPreviewSettings()); // already inverted
-        stamp.lengthBeats = defaultNoteLength;
-        stamp.bass = stampPanel.stampBass;
-        stamp.arpEnabled = stampPanel.stampArpEnabled;
-        stamp.arpRateIndex = stampPanel.stampArpRateIndex;
-        stamp.arpTiming = stampPanel.stampArpTiming;
-        stamp.arpPattern = stampPanel.stampArpPattern;
-        stamp.arpGate = stampPanel.stampArpGate;
-        stamp.includeBassInArp = stampPanel.stampIncludeBassInArp;
+        stamp.intervals = currentStampIntervals (preview); // already inverted
+        stamp.lengthBeats = preview.lengthBeats;
+        stamp.bass = preview.bass;
+        stamp.arpEnabled = preview.arpEnabled;
+        stamp.arpRateIndex = preview.arpRateIndex;
+        stamp.arpTiming = preview.arpTiming;
+        stamp.arpPattern = preview.arpPattern;
+        stamp.arpGate = preview.arpGate;
+        stamp.includeBassInArp = preview.includeBassInArp;
         placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
     }
     if (mouse.newNote.isActive())
@@ -1264,17 +1266,17 @@ void PianoRollEditor::mouseHover (const PointerEvent& e)
 {
     const bool overNotes = getNoteAreaBounds().contains (e.position);
     juce::String text;
-    auto cursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
+    auto hoverCursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
     if (overNotes && currentTool == Tool::pencil)
     {
         const auto hover = PointerHits::pencilHover (viewNotes(), viewValues(), selection, e.position.x, e.position.y);
         text = pencilHoverHint (hover.kind, [] (int command) { return ShortcutManager::getInstance().getKeyText (command); });
         if (hover.kind == PointerHits::Hover::endZone || hover.kind == PointerHits::Hover::noteStart)
-            cursor = juce::MouseCursor::LeftRightResizeCursor;
+            hoverCursor = juce::MouseCursor::LeftRightResizeCursor;
         else if (hover.kind == PointerHits::Hover::note)
-            cursor = juce::MouseCursor::DraggingHandCursor;
+            hoverCursor = juce::MouseCursor::DraggingHandCursor;
     }
-    setMouseCursor (cursor);
+    setMouseCursor (hoverCursor);
     if (text != hoverStatusText)
     {
         hoverStatusText = text;
