@@ -728,7 +728,7 @@ bool PianoRollEditor::pointToolPress (const PointerEvent& e, const NoteList& not
         return true;
     }
 
-    const bool addDown = ShortcutManager::getInstance().isModifierDown (ModifierAction::addPitchPoints, e.mods);
+    const bool addDown = rollShortcuts().isModifierDown (ModifierAction::addPitchPoints, e.mods);
     if (const auto point = pointToolAddedPitchPoint (notes, viewValues(), selection, e, addDown))
     {
         noteStore.pushUndoSnapshot();
