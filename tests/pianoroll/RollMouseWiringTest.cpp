@@ -1195,6 +1195,16 @@ TEST_F (RollMouseWiring, TheKeyboardColumnPlaysTheRowsItIsDraggedAlongAndTheRele
     EXPECT_TRUE (store.getNotes().empty());
 }
 
+TEST_F (RollMouseWiring, LosingTheFocusEndsTheKeyboardColumnsNote)
+{
+    press ({ 20.0f, yOfPitch (64) });
+    link.queued.clear();
+    roll->focusLost (juce::Component::focusChangedDirectly);
+    const auto sent = bytesOfAll (link.queued);
+    EXPECT_NE (std::find (sent.begin(), sent.end(), noteOff (64)), sent.end());
+    EXPECT_EQ (roll->mouse.audition.keyboardPreviewNote, -1);
+}
+
 TEST_F (RollMouseWiring, EveryReleaseSendsAllSoundOffAndAllNotesOffEvenWhenThePressArmedNothing)
 {
     struct Row { const char* what; juce::Point<float> at; juce::ModifierKeys mods; };
