@@ -97,6 +97,13 @@ int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewVa
     return split;
 }
 
+juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre)
+{
+    const float x = free ? p.x : view.beatToX (view.snapBeat (view.xToBeat (p.x), false));
+    const float y = rowCentre ? view.rowCentre (view.yToNote (p.y)) : p.y;
+    return { x, y };
+}
+
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
                     juce::Point<float> start, juce::Point<float> end, EditSelection& selection)
 {

@@ -24,6 +24,10 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
 int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
                        float x1, float y1, float x2, float y2, EditSelection& selection);
 
+// Where the cut line's end (or start) lies for a pointer at `p`: on the grid line nearest to it
+// unless Alt frees it, and with Shift at the centre of the row under it.
+juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre);
+
 // The release of a cut line: lines of 5 px or less cut nothing and leave no undo step.
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
                     juce::Point<float> start, juce::Point<float> end, EditSelection& selection);

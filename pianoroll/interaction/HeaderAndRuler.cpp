@@ -70,6 +70,14 @@ void auditionKeyboardRow (PianoRollProcessorLink& link, int& keyboardPreviewNote
     link.queueUiMidiMessage (juce::MidiMessage::noteOn (16, note, (juce::uint8) 100));
 }
 
+bool glideKeyboardRow (PianoRollProcessorLink& link, int& keyboardPreviewNote, int note)
+{
+    if (note < 0 || note > 127 || note == keyboardPreviewNote)
+        return false;
+    auditionKeyboardRow (link, keyboardPreviewNote, note);
+    return true;
+}
+
 int curveEndClickNote (NoteStore& store, const RollViewValues& view, const PointerEvent& release, EditSelection& selection)
 {
     if (release.dragDistance() >= 4.0f)

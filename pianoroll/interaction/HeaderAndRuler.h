@@ -49,6 +49,10 @@ bool selectNotesInLoopRange (const NoteList& notes, double start, double end, do
 // one sounding before unless it is the same.
 void auditionKeyboardRow (PianoRollProcessorLink& link, int& keyboardPreviewNote, int note);
 
+// Dragging down the keyboard column plays each row it reaches: the sounding note ends and the
+// new one starts (velocity 100). The row already sounding sends nothing. True when it changed.
+bool glideKeyboardRow (PianoRollProcessorLink& link, int& keyboardPreviewNote, int note);
+
 // A click (under 4 px) on a bent note's curve-end handle starts a new note where it landed: a
 // quarter beat when zoomed in past 50 px a beat, a beat from 15 px, else a bar. One undo step.
 int curveEndClickNote (NoteStore& store, const RollViewValues& view, const PointerEvent& release,

@@ -469,12 +469,21 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
 void PianoRollEditor::pointerUp (const PointerEvent& e)
 {
     if (keyPanelsPointerUp (e))
+    {
+        releaseAuditions();
         return;
+    }
 
     if (pressedPanel != nullptr)
     {
+        // The lane's resize, paste-cursor, range and box drags end before the auditions do.
+        const auto& l = lane;
+        const bool endsBeforeAuditions = pressedPanel == embedded.expressionLane.get()
+            && (l.laneResizeDrag.active || l.lanePasteCursor.dragging || l.laneSelection.dragging || l.laneMarquee.active);
         pressedPanel->pointerUp (e, pressedPanelArea);
         pressedPanel = nullptr;
+        if (! endsBeforeAuditions)
+            releaseAuditions();
         repaint();
         return;
     }

@@ -415,7 +415,8 @@ private:
     bool mouseUpInNoteArea (const PointerEvent&);
     void endMouseGestures();
     void afterMouseEdit();
-    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult);
+    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
+                      int minimumWidth = 0);
     void openNoteMenu (int noteId, juce::Point<float> position);
     void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
     void runRightPressAction (const RightPressAction& action);
@@ -424,6 +425,12 @@ private:
     // The menu items that open windows the roll owns (Set Pitch, Change Design).
     void openOwnWindowsForNoteMenu (int noteId, int result, bool multi);
     // (end of the mouse-editing block)
+
+    // Press dispatch, keyboard column and release auditions.
+    bool isInHeaderTopRow (juce::Point<float> position) const;
+    bool doubleClickInNoteArea (const PointerEvent&);
+    bool keyboardColumnDrag (const PointerEvent&);
+    void releaseAuditions();
 
 private:
     enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };

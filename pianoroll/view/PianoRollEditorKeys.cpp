@@ -202,7 +202,7 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
 void PianoRollEditor::focusLost (FocusChangeType)
 {
-    silenceOnFocusLost (computerKeyboard, stampPreview, gestures.keyboardPreviewNote, link);
+    silenceOnFocusLost (computerKeyboard, stampPreview, mouse.audition.keyboardPreviewNote, link);
     mirrorKeyStates();
     repaint();
 }

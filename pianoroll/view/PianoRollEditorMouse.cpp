@@ -65,7 +65,8 @@ void PianoRollEditor::afterMouseEdit()
     repaint();
 }
 
-void PianoRollEditor::presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult)
+void PianoRollEditor::presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
+                                   int minimumWidth)
 {
     if (showMenu)
     {
@@ -74,7 +75,8 @@ void PianoRollEditor::presentMenu (const MenuModel& model, juce::Point<float> po
     }
     const auto screen = localPointToGlobal (position.roundToInt());
     showMenuModelAsync (*this, model,
-                        juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+                        juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
+                                                  .withMinimumWidth (minimumWidth),
                         std::move (onResult));
 }
 
@@ -217,6 +219,7 @@ void PianoRollEditor::promptSetPitch (const SetPitchPrompt& texts, std::function
     prompt.message = texts.message;
     prompt.editorName = "pitch";
     prompt.initialText = texts.initialText;
+    prompt.editorLabel = "Note + Cents";
     prompt.associateWithOwner = true;
     prompt.returnAndEscapeKeys = true;
     presentPrompt (prompt, std::move (accept));
@@ -224,6 +227,8 @@ void PianoRollEditor::promptSetPitch (const SetPitchPrompt& texts, std::function
 
 namespace
 {
+// The header's prompts stand alone (no owner window, no label, plain OK and Cancel buttons);
+// their answers still reach the roll only while it exists.
 TextPrompt headerTextPrompt (const HeaderPrompt& texts)
 {
     TextPrompt prompt;
@@ -231,8 +236,6 @@ TextPrompt headerTextPrompt (const HeaderPrompt& texts)
     prompt.message = texts.message;
     prompt.editorName = texts.editorName;
     prompt.initialText = texts.initialText;
-    prompt.associateWithOwner = true;
-    prompt.returnAndEscapeKeys = true;
     return prompt;
 }
 } // namespace
@@ -270,7 +273,7 @@ void PianoRollEditor::promptLoopCount()
 void PianoRollEditor::openToolsMenu (juce::Point<float> position)
 {
     ToolsMenuState state;
-    state.hasSelection = selection.selectedNoteId >= 0 || ! selection.selectedNoteIds.empty();
+    state.hasSelection = ! selection.selectedNoteIds.empty();
     for (const auto& n : noteStore.getNotes())
         state.anyGhosted = state.anyGhosted || n.ghosted;
     state.tripletGrid = appearance.tripletGrid;
@@ -278,8 +281,10 @@ void PianoRollEditor::openToolsMenu (juce::Point<float> position)
     state.computerKeyboard = keys.computerKeyboardEnabled;
     state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
 
+    // It drops from the button's bottom-left corner, at least 150 px wide.
+    const juce::Point<float> corner { std::trunc (position.x), std::trunc (position.y) };
     juce::Component::SafePointer<PianoRollEditor> safe (this);
-    presentMenu (buildToolsMenu (state), position, [safe] (int result)
+    presentMenu (buildToolsMenu (state), corner, [safe] (int result)
     {
         if (auto* roll = safe.getComponent())
         {
@@ -287,7 +292,7 @@ void PianoRollEditor::openToolsMenu (juce::Point<float> position)
             handleToolsMenuResult (c, roll->appearance.tripletGrid, result);
             roll->afterMouseEdit();
         }
-    });
+    }, 150);
 }
 
 void PianoRollEditor::runRightPressAction (const RightPressAction& action)
@@ -318,13 +323,25 @@ void PianoRollEditor::runRightPressAction (const RightPressAction& action)
 bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 {
     mouse.audition.link = link;
+
+    // The header's top row beside the tool icons swallows what its controls did not take.
+    if (isInHeaderTopRow (e.position))
+        return true;
+
+    // The middle button pans (or bends a curve) wherever it lands below the header's controls:
+    // over the ruler and the keyboard column too.
+    if (e.mods.isMiddleButtonDown())
+        return middlePress (e);
+
     if (mouseDownOnRulerOrColumn (e))
         return true;
     if (! getNoteAreaBounds().contains (e.position))
         return false;
 
-    if (e.mods.isMiddleButtonDown())
-        return middlePress (e);
+    // A double click adds or deletes pitch points whatever the tool (the right button's paints
+    // ghost states instead).
+    if (e.clicks > 1 && ! e.isRight())
+        return doubleClickInNoteArea (e);
 
     if (currentTool == Tool::perform && ! e.isRight())
         return performPress (e);
@@ -351,16 +368,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (e.isRight())
         return rightPressInNoteArea (e, notes);
 
-    if (e.clicks > 1)
-    {
-        DoubleClickContext c { noteStore, notes, values, selection, false,
-                               transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd,
-                               [this] (int id, double time, double value) { insertPitchPoint (id, time, value); } };
-        handleDoubleClick (c, e);
-        afterMouseEdit();
-        return true;
-    }
-
     if (selectLeft)
         return selectToolPress (e, notes);
 
@@ -385,7 +392,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (currentTool == Tool::cut)
     {
         mouse.cutting = true;
-        gestures.cutLine = { true, e.position, e.position };
+        const auto start = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
+        gestures.cutLine = { true, start, start };
         repaint();
         return true;
     }
@@ -806,10 +814,11 @@ bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
 {
     const auto values = viewValues();
 
-    // The tool icons in the header.
-    if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0 && ! e.isRight())
+    // The tool icons in the header, with either button.
+    if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0)
     {
         currentTool = tool;
+        setMouseCursor (cursors.forTool (tool));
         repaint();
         return true;
     }
@@ -820,6 +829,17 @@ bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
     // The ruler: the playback start marker, the loop end or the loop range.
     if (e.position.x >= area.getX() && e.position.y >= rulerTop && e.position.y < area.getY())
     {
+        // A double click there clears the loop range; without one it is a press like the first.
+        if (e.clicks > 1 && transport.loopRangeActive)
+        {
+            const auto notes = noteStore.getNotes();
+            DoubleClickContext c { noteStore, notes, values, selection, false,
+                                   transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd, {} };
+            handleDoubleClick (c, e);
+            repaint();
+            return true;
+        }
+
         const auto ruler = rulerPressAt (values, e, currentTool, getTimelineLengthBeats());
         switch (ruler.kind)
         {
@@ -841,15 +861,51 @@ bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
         return true;
     }
 
-    // The keyboard column sounds the row's note.
+    // The keyboard column sounds the row's note until the release; without a processor it is
+    // silent and nothing is redrawn.
     if (e.position.x < area.getX() && e.position.y >= area.getY() && e.position.y < area.getBottom())
     {
         if (link != nullptr)
+        {
             auditionKeyboardRow (*link, mouse.audition.keyboardPreviewNote, yToNote (e.position.y));
-        repaint();
+            repaint();
+        }
         return true;
     }
     return false;
+}
+
+bool PianoRollEditor::isInHeaderTopRow (juce::Point<float> p) const
+{
+    const float w = (float) getWidth();
+    const bool inToolIconZone = p.x >= w - 264.0f && p.x <= w - 6.0f && p.y >= 0.0f && p.y < 40.0f;
+    return p.y >= 0.0f && p.y < (float) PianoRollLayout::playbackBarHeight && ! inToolIconZone;
+}
+
+// The double click of any tool: deletes the pitch point under it, straightens a segment with
+// Alt, or adds a point to a selected note.
+bool PianoRollEditor::doubleClickInNoteArea (const PointerEvent& e)
+{
+    endMouseGestures();
+    syncNotesFromModel();
+    const auto notes = noteStore.getNotes();
+    const auto values = viewValues();
+    DoubleClickContext c { noteStore, notes, values, selection, false,
+                           transport.loopRangeActive, transport.loopRangeStart, transport.loopRangeEnd,
+                           [this] (int id, double time, double value) { insertPitchPoint (id, time, value); } };
+    handleDoubleClick (c, e);
+    afterMouseEdit();
+    return true;
+}
+
+// Dragging along the keyboard column plays the rows it passes (a glissando).
+bool PianoRollEditor::keyboardColumnDrag (const PointerEvent& e)
+{
+    if (mouse.audition.keyboardPreviewNote < 0 || link == nullptr || e.position.x >= (float) PianoRollLayout::keyboardWidth)
+        return false;
+    if (glideKeyboardRow (*link, mouse.audition.keyboardPreviewNote, yToNote (e.position.y)))
+        repaint();
+    return true;
 }
 
 bool PianoRollEditor::rulerDrag (const PointerEvent& e)
@@ -1049,6 +1105,8 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 {
     if (rulerDrag (e))
         return true;
+    if (keyboardColumnDrag (e))
+        return true;
     if (gestures.performRecording)
         return true; // the timer samples the pointer
 
@@ -1101,7 +1159,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     }
 
     if (mouse.cutting)
-        gestures.cutLine.end = e.position;
+        gestures.cutLine.end = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
     else if (mouse.cameraDragging)
         dragCameraPoint (e);
     else if (mouse.brushing)
@@ -1151,9 +1209,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     }
     else if (mouse.ghostPainting)
         mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
-    else if (mouse.erasing && e.dragDistance() > RightButtonPress::menuDragLimit)
+    else if (mouse.erasing)
     {
-        const int id = hitTestNote (e.position.x, e.position.y, false, true);
+        // Only a note's body erases, and ghosts are passed over.
+        const int id = hitTestNote (e.position.x, e.position.y, true, false);
         mouse.erase.eraseAt (noteStore, selection, id);
     }
 
@@ -1165,13 +1224,14 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 // The release
 bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 {
+    releaseAuditions();
+
     if (transport.draggingStartMarker || transport.draggingLoopRange || mouse.draggingLoopEnd)
     {
         if (transport.draggingLoopRange)
             selectNotesInLoopRange (noteStore.getNotes(), transport.loopRangeStart, transport.loopRangeEnd,
                                     transport.playStartMarker, selection);
         transport.draggingStartMarker = transport.draggingLoopRange = mouse.draggingLoopEnd = false;
-        mouse.audition.releaseAll();
         afterMouseEdit();
         return true;
     }
@@ -1183,7 +1243,6 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
                                    gestures.performWheelValue, gestures.performWheelTarget,
                                    getTimelineLengthBeats(), selection);
         gestures.performRecording = false;
-        mouse.audition.releaseAll();
         afterMouseEdit();
         return true;
     }
@@ -1218,7 +1277,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     }
 
     if (mouse.cutting)
-        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, e.position, selection);
+        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, gestures.cutLine.end, selection);
     if (mouse.brushing)
         createNoteFromBrushStroke();
     if (mouse.stampPlacing)
@@ -1249,10 +1308,21 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     if (extending)
         curveEndClickNote (noteStore, values, e, selection);
 
-    mouse.audition.releaseAll();
     endMouseGestures();
     afterMouseEdit();
     return true;
+}
+
+// Nearly every release ends the auditions: the keyboard column's note, the dragged note (its
+// bend centred first), then All Sound Off and All Notes Off on channel 16 even when nothing
+// sounded.
+void PianoRollEditor::releaseAuditions()
+{
+    mouse.audition.link = link;
+    const bool keyboardSounded = link != nullptr && mouse.audition.keyboardPreviewNote >= 0;
+    mouse.audition.releaseAll();
+    if (keyboardSounded)
+        repaint();
 }
 
 void PianoRollEditor::endMouseGestures()

@@ -42,6 +42,11 @@ void PianoRollEditor::paintEmbedded (juce::Graphics& g, RollEmbeddedPanel* panel
 
 void PianoRollEditor::paintLayers (juce::Graphics& g)
 {
+    // The keyboard column lights the keys that the mouse's auditions sound.
+    gestures.keyboardPreviewNote = mouse.audition.keyboardPreviewNote;
+    gestures.dragPreviewNote = mouse.audition.dragPreviewNote;
+    gestures.dragPreviewPitch = mouse.audition.dragPreviewPitch;
+
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,

@@ -1,5 +1,7 @@
 #include "pianoroll/view/PlaybackPanel.h"
 
+#include "pianoroll/interaction/PitchText.h"
+
 #include "ui/Fonts.h"
 
 #include <cmath>
@@ -103,12 +105,12 @@ juce::String formatStepValue (double value)
 
 double stepDown (double value) noexcept
 {
-    return std::max (1.0, value - 0.25);
+    return headerStepDown (value);
 }
 
 double stepUp (double value) noexcept
 {
-    return value + 0.25;
+    return headerStepUp (value);
 }
 
 void paint (juce::Graphics& g, PlaybackPanelState& s, const PlaybackPanelView& v)

@@ -58,7 +58,7 @@ bool mouseUp (PlaybackPanelState&);
 // A value as the bar shows it: whole numbers plain, others with two decimals.
 juce::String formatStepValue (double value);
 
-// One quarter down, never below 1; one quarter up, without limit.
+// One quarter down, never below 1; one quarter up, never above 9999 (the prompts' cap).
 double stepDown (double value) noexcept;
 double stepUp (double value) noexcept;
 } // namespace PlaybackPanel

@@ -48,7 +48,8 @@ TEST (PlaybackPanelValues, FormattingAndQuarterSteps)
     EXPECT_EQ (PlaybackPanel::formatStepValue (12.0), "12");
 
     struct Row { double value, down, up; };
-    const Row rows[] = { { 1.25, 1.0, 1.5 }, { 1.0, 1.0, 1.25 }, { 1.1, 1.0, 1.35 }, { 7.0, 6.75, 7.25 } };
+    const Row rows[] = { { 1.25, 1.0, 1.5 }, { 1.0, 1.0, 1.25 }, { 1.1, 1.0, 1.35 }, { 7.0, 6.75, 7.25 },
+                         { 9999.0, 9998.75, 9999.0 } };
     for (const auto& row : rows)
     {
         EXPECT_DOUBLE_EQ (PlaybackPanel::stepDown (row.value), row.down) << row.value;

@@ -1144,3 +1144,296 @@ TEST_F (RollMouseWiring, HighlightSelectWithTheBrushOrStampTogglesNotesAndBoxSel
     }
 }
 } // namespace
+
+//==============================================================================
+// Press dispatch, the keyboard column, the release's auditions, the cut line's snapping, erase
+// hits, the tools popup and the prompts' forms.
+namespace
+{
+std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
+{
+    return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+}
+
+// The MIDI a keyboard-column audition should queue, written from the channel-16 byte values.
+std::vector<std::vector<juce::uint8>> bytesOfAll (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<std::vector<juce::uint8>> all;
+    for (const auto& m : messages)
+        all.push_back (bytesOf (m));
+    return all;
+}
+
+const std::vector<juce::uint8> wheelCentre { 0xEF, 0x00, 0x40 };
+const std::vector<juce::uint8> allSoundOff { 0xBF, 0x78, 0x00 };
+const std::vector<juce::uint8> allNotesOff { 0xBF, 0x7B, 0x00 };
+std::vector<juce::uint8> noteOn100 (int n) { return { 0x9F, (juce::uint8) n, 100 }; }
+std::vector<juce::uint8> noteOff (int n) { return { 0x8F, (juce::uint8) n, 0 }; }
+
+TEST_F (RollMouseWiring, TheKeyboardColumnPlaysTheRowsItIsDraggedAlongAndTheReleaseEndsTheLast)
+{
+    using Bytes = std::vector<std::vector<juce::uint8>>;
+    const float keyX = 20.0f;
+
+    press ({ keyX, yOfPitch (60) });
+    EXPECT_EQ (bytesOfAll (link.queued), (Bytes { wheelCentre, noteOn100 (60) }));
+
+    link.queued.clear();
+    drag ({ keyX, yOfPitch (59) });
+    drag ({ keyX, yOfPitch (59) + 5.0f }); // the same row: nothing new
+    drag ({ keyX, yOfPitch (57) });        // a jump plays the row reached
+    EXPECT_EQ (bytesOfAll (link.queued), (Bytes { noteOff (60), wheelCentre, noteOn100 (59),
+                                                  noteOff (59), wheelCentre, noteOn100 (57) }));
+
+    // Out over the notes the last row keeps sounding until the release.
+    link.queued.clear();
+    drag (at (2.0, 50));
+    EXPECT_TRUE (link.queued.empty());
+    release (at (2.0, 50));
+    EXPECT_EQ (bytesOfAll (link.queued), (Bytes { noteOff (57), allSoundOff, allNotesOff }));
+    EXPECT_EQ (roll->mouse.audition.keyboardPreviewNote, -1);
+    EXPECT_TRUE (store.getNotes().empty());
+}
+
+TEST_F (RollMouseWiring, LosingTheFocusEndsTheKeyboardColumnsNote)
+{
+    press ({ 20.0f, yOfPitch (64) });
+    link.queued.clear();
+    roll->focusLost (juce::Component::focusChangedDirectly);
+    const auto sent = bytesOfAll (link.queued);
+    EXPECT_NE (std::find (sent.begin(), sent.end(), noteOff (64)), sent.end());
+    EXPECT_EQ (roll->mouse.audition.keyboardPreviewNote, -1);
+}
+
+TEST_F (RollMouseWiring, EveryReleaseSendsAllSoundOffAndAllNotesOffEvenWhenThePressArmedNothing)
+{
+    struct Row { const char* what; juce::Point<float> at; juce::ModifierKeys mods; };
+    const Row rows[] = {
+        { "tool icon", { (float) (1960 - 264 + 37 * 2 + 18), 20.0f }, juce::ModifierKeys::leftButtonModifier },
+        { "header row between its controls", { 900.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier },
+        { "corner above the keyboard", { 20.0f, 60.0f }, juce::ModifierKeys::leftButtonModifier },
+        { "right press on empty ground", at (3.0, 60), rightButton },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        link.queued.clear();
+        press (r.at, r.mods);
+        release (r.at, r.mods);
+        EXPECT_EQ (bytesOfAll (link.queued), (std::vector<std::vector<juce::uint8>> { allSoundOff, allNotesOff }));
+    }
+}
+
+TEST_F (RollMouseWiring, TheMiddleButtonPansFromTheRulerAndTheKeyboardColumnWithoutTheirOwnActions)
+{
+    struct Row { const char* what; juce::Point<float> at; };
+    const Row rows[] = { { "ruler", { xOfBeat (10.0), 60.0f } }, { "keyboard column", { 20.0f, yOfPitch (50) } } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        roll->view.scrollBeat = 4.0f;
+        roll->transport.playStartMarker = 0.0;
+        link.queued.clear();
+
+        press (r.at, middleButton);
+        drag (r.at + juce::Point<float> (-120.0f, 0.0f), middleButton); // 120 px left: two beats on
+        release (r.at + juce::Point<float> (-120.0f, 0.0f), middleButton);
+        EXPECT_FLOAT_EQ (roll->view.scrollBeat, 6.0f);
+        EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 0.0);
+        EXPECT_EQ (bytesOfAll (link.queued), (std::vector<std::vector<juce::uint8>> { allSoundOff, allNotesOff }))
+            << "no key sounded";
+    }
+
+    // The header's top row beside the tool icons keeps the middle button for itself.
+    roll->view.scrollBeat = 4.0f;
+    press ({ 900.0f, 20.0f }, middleButton);
+    drag ({ 780.0f, 20.0f }, middleButton);
+    release ({ 780.0f, 20.0f }, middleButton);
+    EXPECT_FLOAT_EQ (roll->view.scrollBeat, 4.0f);
+}
+
+TEST_F (RollMouseWiring, ADoubleClickOnTheRulerClearsTheLoopRangeAndAnyToolsDoubleClickDeletesAPoint)
+{
+    const float rulerY = 60.0f;
+    roll->transport.loopRangeActive = true;
+    roll->transport.loopRangeStart = 2.0;
+    roll->transport.loopRangeEnd = 6.0;
+
+    // The first click of the pair places the start marker; the second clears the range.
+    click ({ xOfBeat (3.0), rulerY });
+    EXPECT_DOUBLE_EQ (roll->getPlayStartMarker(), 3.0);
+    EXPECT_TRUE (roll->transport.loopRangeActive);
+    click ({ xOfBeat (3.0), rulerY }, 2);
+    EXPECT_FALSE (roll->transport.loopRangeActive);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeStart, 0.0);
+    EXPECT_DOUBLE_EQ (roll->transport.loopRangeEnd, 0.0);
+
+    for (const int tool : { (int) PianoRollEditor::Tool::perform, (int) PianoRollEditor::Tool::camera,
+                            (int) PianoRollEditor::Tool::cut })
+    {
+        SCOPED_TRACE (tool);
+        store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+        roll->syncNotesFromModel();
+        roll->currentTool = tool;
+        const auto depth = store.undoDepth();
+        click (at (2.0, 62), 2);
+        ASSERT_EQ (store.getNotes().size(), 1u);
+        EXPECT_EQ (store.getNotes()[0].pitchPoints.size(), 2u);
+        EXPECT_EQ (store.undoDepth(), depth + 1);
+        EXPECT_TRUE (roll->view.cameraPath.empty()) << "the camera tool's press did not run";
+    }
+}
+
+TEST_F (RollMouseWiring, TheCutLineSnapsToTheGridUnlessAltAndToTheRowCentreWithShift)
+{
+    // Beat 2.05 lies between grid lines (a quarter beat apart); pitch 61.3 lies in row 61 off
+    // its centre.
+    const auto raw = at (2.05, 61.3);
+    const float gridX = xOfBeat (2.0), centreY = yOfPitch (61);
+    struct Row { int mods; juce::Point<float> expected; };
+    const Row rows[] = {
+        { 0, { gridX, raw.y } },
+        { juce::ModifierKeys::altModifier, raw },
+        { juce::ModifierKeys::shiftModifier, { gridX, centreY } },
+        { juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, { raw.x, centreY } },
+    };
+    roll->currentTool = PianoRollEditor::Tool::cut;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.mods);
+        press (raw, withLeft (r.mods));
+        EXPECT_FLOAT_EQ (roll->gestures.cutLine.start.x, r.expected.x);
+        EXPECT_FLOAT_EQ (roll->gestures.cutLine.start.y, r.expected.y);
+        drag (raw + juce::Point<float> (0.0f, 3.0f), withLeft (r.mods));
+        EXPECT_FLOAT_EQ (roll->gestures.cutLine.end.x, r.expected.x);
+        EXPECT_FLOAT_EQ (roll->gestures.cutLine.end.y, (r.mods & juce::ModifierKeys::shiftModifier) != 0 ? centreY : raw.y + 3.0f);
+        release (raw + juce::Point<float> (0.0f, 3.0f), withLeft (r.mods));
+    }
+
+    // A slanted stroke between grid lines cuts on the grid line both its ends snap to.
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    press (at (2.05, 62));
+    drag (at (2.1, 58));
+    release (at (2.1, 58));
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat + notes[0].lengthBeats, 2.0);
+
+    // With Alt it cuts where the stroke crosses the row: half way, at beat 2.075.
+    store.replaceAll ({ plainNote (60, 1.0, 2.0) });
+    roll->syncNotesFromModel();
+    const auto alt = withLeft (juce::ModifierKeys::altModifier);
+    press (at (2.05, 62), alt);
+    drag (at (2.1, 58), alt);
+    release (at (2.1, 58), alt);
+    notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].startBeat + notes[0].lengthBeats, 2.075, 0.005);
+}
+
+TEST_F (RollMouseWiring, ErasePaintingPassesOverGhostsAndStartsWithTheFirstPixel)
+{
+    auto ghost = plainNote (60, 1.0, 1.0);
+    ghost.ghosted = true;
+    const int ghostId = store.addNote (ghost);
+    store.createNote (60, 3.0, 1.0);
+    const int near = store.createNote (64, 6.0, 1.0);
+    roll->syncNotesFromModel();
+
+    press (at (0.5, 60), rightButton);
+    drag (at (1.5, 60), rightButton);
+    drag (at (3.5, 60), rightButton);
+    release (at (3.5, 60), rightButton);
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NE (findNoteIn (notes, ghostId), nullptr) << "the ghost stays";
+    EXPECT_EQ (store.undoDepth(), 1u);
+
+    // One pixel before the note, then three pixels on: the note under the pointer goes.
+    const juce::Point<float> before { xOfBeat (6.0) - 1.0f, yOfPitch (64) };
+    press (before, rightButton);
+    drag (before + juce::Point<float> (3.0f, 0.0f), rightButton);
+    release (before + juce::Point<float> (3.0f, 0.0f), rightButton);
+    EXPECT_EQ (store.findNote (near), nullptr);
+}
+
+TEST_F (RollMouseWiring, AToolIconTakesEitherButton)
+{
+    const juce::Point<float> brushIcon { (float) (1960 - 264 + 37 * PianoRollEditor::Tool::brush + 18), 20.0f };
+    press (brushIcon, rightButton);
+    release (brushIcon, rightButton);
+    EXPECT_EQ (roll->currentTool, PianoRollEditor::Tool::brush);
+}
+
+TEST_F (RollMouseWiring, TheToolsPopupDropsFromItsButtonAndItsGeneratorsNeedSelectedNotes)
+{
+    // The header lays out its button when it is painted.
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paintEntireComponent (g, false);
+    }
+    const auto button = roll->playback.gridMenuButtonBounds;
+    ASSERT_FALSE (button.isEmpty());
+
+    const int id = store.createNote (60, 1.0, 1.0);
+    roll->syncNotesFromModel();
+    const int generators[] = { ToolsMenuItem::ramp, ToolsMenuItem::strum, ToolsMenuItem::lfo, ToolsMenuItem::chop,
+                               ToolsMenuItem::unison, ToolsMenuItem::rhythmGate };
+    struct Row { const char* what; int focused; std::set<int> selected; bool enabled; };
+    const Row rows[] = {
+        { "nothing selected", -1, {}, false },
+        { "a focused note alone", id, {}, false },
+        { "a selected note", id, { id }, true },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        roll->selection.selectedNoteId = r.focused;
+        roll->selection.selectedNoteIds = r.selected;
+        menus.clear();
+        press (button.getCentre());
+        release (button.getCentre());
+        ASSERT_EQ (menus.size(), 1u);
+        EXPECT_EQ (menus[0].position, button.getBottomLeft());
+        for (const int item : generators)
+        {
+            const auto* row = findMenuRow (menus[0].model, item);
+            ASSERT_NE (row, nullptr) << item;
+            EXPECT_EQ (row->enabled, r.enabled) << item;
+        }
+        EXPECT_TRUE (findMenuRow (menus[0].model, ToolsMenuItem::joinSettings)->enabled);
+    }
+}
+
+TEST_F (RollMouseWiring, SetPitchHasItsLabelAndKeysWhileTheHeaderPromptsArePlain)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    std::vector<TextPrompt> prompts;
+    roll->showPrompt = [&prompts] (const TextPrompt& p, std::function<juce::String (const juce::String&)>)
+    {
+        prompts.push_back (p);
+    };
+    store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    press (at (2.0, 60), rightButton);
+    release (at (2.0, 60), rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    menus[0].onResult (NoteMenuItem::setPitch);
+    roll->promptStartBar();
+    roll->promptLoopCount();
+
+    ASSERT_EQ (prompts.size(), 3u);
+    EXPECT_EQ (prompts[0].editorName, "pitch");
+    EXPECT_EQ (prompts[0].editorLabel, "Note + Cents");
+    EXPECT_TRUE (prompts[0].associateWithOwner);
+    EXPECT_TRUE (prompts[0].returnAndEscapeKeys);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_TRUE (prompts[i].editorLabel.isEmpty());
+        EXPECT_FALSE (prompts[i].associateWithOwner);
+        EXPECT_FALSE (prompts[i].returnAndEscapeKeys);
+    }
+}
+} // namespace
