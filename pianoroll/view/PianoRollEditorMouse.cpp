@@ -917,8 +917,9 @@ bool PianoRollEditor::performTimerTick()
 bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
 {
     // Pressed while the left button paints a brush stroke, the right button only keeps the
-    // stroke level (the drag reads it); the stroke goes on.
-    if (mouse.brushing)
+    // stroke level (the drag reads it); the stroke goes on. A stroke whose release never came
+    // (the left button is up) is stale and is reset below like any other gesture.
+    if (mouse.brushing && e.mods.isLeftButtonDown())
         return true;
 
     // A release that never arrived leaves no gesture behind.

@@ -583,4 +583,53 @@ TEST_F (RightButtonRoll, ARightPressOnEmptyGroundNearACameraPointRemovesItWithAn
         EXPECT_TRUE (menus.empty());
     }
 }
+
+TEST_F (RightButtonRoll, ARightPressOnAPointOfAMultiPointSelectionKeepsItAndTheQuickDeleteTakesThatPointAlone)
+{
+    reset (Tool::select);
+    const int id = store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
+    roll->syncNotesFromModel();
+    const auto middle = at (2.0, 62); // half way along, two rows up
+
+    // Context Menu: the menu counts both selected points.
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    roll->selection.selectedPoints = { { id, 0 }, { id, 1 } };
+    press (middle, rightButton);
+    release (middle, rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (firstItemText (menus[0].model), "Delete 2 Points");
+    EXPECT_EQ (roll->selection.selectedPoints.size(), 2u);
+
+    // Quick Delete: a click under 250 ms deletes the pressed point, one undo step.
+    AppSettings::getInstance().rightClickMode = RightClickMode::quickDelete;
+    menus.clear();
+    mark();
+    press (middle, rightButton);
+    clock.advance (100.0);
+    roll->processPendingLongPress();
+    release (middle, rightButton);
+    ASSERT_NE (store.findNote (id), nullptr);
+    EXPECT_EQ (store.findNote (id)->pitchPoints.size(), 2u);
+    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 } }));
+    EXPECT_EQ (steps(), 1u);
+    EXPECT_TRUE (menus.empty());
+}
+
+TEST_F (RightButtonRoll, ABrushStrokeLeftWithoutItsReleaseGivesWayToTheNextRightPress)
+{
+    AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+    reset (Tool::brush);
+    const int id = store.createNote (64, 3.0, 1.0);
+    roll->syncNotesFromModel();
+
+    press (at (1.0, 60), leftButton);
+    drag (at (2.0, 61), leftButton);
+    // The left release never arrives; the next press is the right button alone.
+    press (at (3.5, 64), rightButton);
+    EXPECT_FALSE (roll->gestures.brushStroke.active);
+    release (at (3.5, 64), rightButton);
+    ASSERT_EQ (menus.size(), 1u);
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (store.getNotes().size(), 1u) << "the stale stroke made no note";
+}
 } // namespace
