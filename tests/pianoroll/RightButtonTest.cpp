@@ -2,10 +2,8 @@
 
 #include "pianoroll/interaction/DeferredGestures.h"
 #include "pianoroll/interaction/RightPressPlan.h"
-#include "pianoroll/view/PianoRollEditor.h"
 #include "pianoroll/view/StampPanel.h"
-#include "settings/AppSettings.h"
-#include "tests/support/FakeProcessorLink.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -232,52 +230,10 @@ const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModi
 const auto bothButtons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::rightButtonModifier);
 using Tool = PianoRollEditor::Tool;
 
-// A roll 1960 x 570 over its own store (the numbers of handyView: xOfBeat, yOfPitch), with a
-// clock moved by hand, a fake processor and the menus it asks to show kept in a list.
-class RightButtonRoll : public ::testing::Test
+// The shared roll fixture, with a fresh document per case and undo steps counted from a mark.
+class RightButtonRoll : public RollMouseFixture
 {
 protected:
-    void SetUp() override
-    {
-        savedMode = AppSettings::getInstance().rightClickMode;
-        savedAutoExpand = AppSettings::getInstance().autoExpandTimeline;
-        AppSettings::getInstance().autoExpandTimeline = false;
-        roll = std::make_unique<PianoRollEditor> (store);
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
-        roll->attachProcessor (link, nullptr, nullptr);
-        roll->showMenu = [this] (const MenuModel& model, juce::Point<float> at, std::function<void (int)> onResult)
-        {
-            menus.push_back ({ model, at, std::move (onResult) });
-        };
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        AppSettings::getInstance().rightClickMode = savedMode;
-        AppSettings::getInstance().autoExpandTimeline = savedAutoExpand;
-    }
-
-    static juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
-
-    // A press starts a gesture; the drags and the release measure from it. `heldAfter` are the
-    // buttons still down once the release's button came up.
-    void press (juce::Point<float> p, juce::ModifierKeys mods, int clicks = 1)
-    {
-        pressedAt = p;
-        auto e = pointer (p.x, p.y, mods, p);
-        e.clicks = clicks;
-        roll->pointerDown (e);
-    }
-    void drag (juce::Point<float> p, juce::ModifierKeys mods) { roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt)); }
-    void release (juce::Point<float> p, juce::ModifierKeys mods, juce::ModifierKeys heldAfter = {})
-    {
-        auto e = pointer (p.x, p.y, mods, pressedAt);
-        e.heldAfter = heldAfter;
-        roll->pointerUp (e);
-    }
-
     void reset (int tool)
     {
         store.replaceAll ({});
@@ -296,22 +252,7 @@ protected:
         return std::any_of (model.begin(), model.end(), [&] (const MenuRow& row) { return row.text == text; });
     }
 
-    struct ShownMenu
-    {
-        MenuModel model;
-        juce::Point<float> position;
-        std::function<void (int)> onResult;
-    };
-
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
-    std::unique_ptr<PianoRollEditor> roll;
-    std::vector<ShownMenu> menus;
-    juce::Point<float> pressedAt;
     size_t undoMark = 0;
-    int savedMode = 0;
-    bool savedAutoExpand = false;
 };
 
 const char* toolName (int tool)
