@@ -107,7 +107,7 @@ void quickDeletePoint (NoteStore& store, EditSelection& selection, int noteId, i
     selection.selectedPoints.erase ({ noteId, pointIndex });
 }
 
-bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteId)
+bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteId, bool clearSelectedPoints)
 {
     if (noteId < 0 || store.findNote (noteId) == nullptr)
         return false;
@@ -116,7 +116,12 @@ bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteI
     if (selection.selectedNoteId == noteId)
         selection.selectedNoteId = -1;
     selection.selectedNoteIds.erase (noteId);
-    selection.selectedPoints.clear();
+    auto& points = selection.selectedPoints;
+    if (clearSelectedPoints)
+        points.clear();
+    else
+        for (auto it = points.begin(); it != points.end();)
+            it = it->first == noteId ? points.erase (it) : std::next (it);
     return true;
 }
 

@@ -68,8 +68,9 @@ void quickDeletePoint (NoteStore& store, EditSelection& selection, int noteId, i
 class EraseStroke
 {
 public:
-    // Erases the note under the pointer (-1 none); true when one was erased.
-    bool eraseAt (NoteStore& store, EditSelection& selection, int noteId);
+    // Erases the note under the pointer (-1 none); true when one was erased. The stamp's quick
+    // delete at the press keeps the selected pitch points of the other notes.
+    bool eraseAt (NoteStore& store, EditSelection& selection, int noteId, bool clearSelectedPoints = true);
     void end() { undo.reset(); }
 
 private:

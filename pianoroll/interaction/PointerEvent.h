@@ -10,6 +10,7 @@ struct PointerEvent
     juce::ModifierKeys mods;          // buttons and Shift, Ctrl (Cmd), Alt held
     int clicks = 1;                   // 2 for a double-click
     juce::Point<float> pressPosition; // where the current press started (drags and releases)
+    juce::ModifierKeys heldAfter;     // on a release: the buttons still held once this one came up
 
     bool isRight() const noexcept { return mods.isPopupMenu(); }
     bool isShift() const noexcept { return mods.isShiftDown(); }
@@ -24,6 +25,7 @@ struct PointerEvent
         p.mods = e.mods;
         p.clicks = e.getNumberOfClicks();
         p.pressPosition = e.mouseDownPosition;
+        p.heldAfter = juce::ModifierKeys::getCurrentModifiers();
         return p;
     }
 };

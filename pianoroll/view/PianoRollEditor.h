@@ -20,6 +20,7 @@
 #include "pianoroll/view/RollState.h"
 #include "pianoroll/interaction/ComputerKeyboardInput.h"
 #include "pianoroll/interaction/KeyboardCommands.h"
+#include "pianoroll/interaction/RightPressPlan.h"
 #include "pianoroll/interaction/SpaceKey.h"
 #include "pianoroll/interaction/StampPreview.h"
 #include "pianoroll/view/AudioScanPanel.h"
@@ -410,7 +411,6 @@ private:
 
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
-    bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);
     bool mouseDragInNoteArea (const PointerEvent&);
     bool mouseUpInNoteArea (const PointerEvent&);
     void endMouseGestures();
@@ -431,6 +431,14 @@ private:
     bool doubleClickInNoteArea (const PointerEvent&);
     bool keyboardColumnDrag (const PointerEvent&);
     void releaseAuditions();
+
+    // The right button in the note area, with every tool: what lies under the press decides.
+    bool rightPressInNoteArea (const PointerEvent&);
+    RightPressScene rightPressScene (const PointerEvent&, const NoteList& notes) const;
+    void removeCameraPoint (int index);
+    void openGhostNotePopup (int noteId, juce::Point<float> position);
+    // The release of another button while the left one still paints a brush stroke.
+    bool brushStrokeOutlivesRelease (const PointerEvent&) const;
 
 private:
     enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };

@@ -117,15 +117,7 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
 
     if (findNoteIn (notes, noteId)->ghosted)
     {
-        presentMenu (buildGhostNotePopup(), position, [safe, noteId] (int result)
-        {
-            if (auto* roll = safe.getComponent())
-            {
-                auto c = roll->editContext();
-                handleGhostPopupResult (c, noteId, result);
-                roll->afterMouseEdit();
-            }
-        });
+        openGhostNotePopup (noteId, position);
         return;
     }
 
@@ -138,6 +130,20 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
             handleNoteMenuResult (c, context, result);
             roll->afterMouseEdit();
             roll->openOwnWindowsForNoteMenu (context.noteId, result, false);
+        }
+    });
+}
+
+void PianoRollEditor::openGhostNotePopup (int noteId, juce::Point<float> position)
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    presentMenu (buildGhostNotePopup(), position, [safe, noteId] (int result)
+    {
+        if (auto* roll = safe.getComponent())
+        {
+            auto c = roll->editContext();
+            handleGhostPopupResult (c, noteId, result);
+            roll->afterMouseEdit();
         }
     });
 }
@@ -343,6 +349,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (e.clicks > 1 && ! e.isRight())
         return doubleClickInNoteArea (e);
 
+    if (e.isRight())
+        return rightPressInNoteArea (e);
+
     if (currentTool == Tool::perform && ! e.isRight())
         return performPress (e);
 
@@ -364,9 +373,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     syncNotesFromModel();
     const auto notes = noteStore.getNotes();
     const auto values = viewValues();
-
-    if (e.isRight())
-        return rightPressInNoteArea (e, notes);
 
     if (selectLeft)
         return selectToolPress (e, notes);
@@ -648,25 +654,10 @@ juce::Point<float> PianoRollEditor::cameraPointPosition (const PitchPoint& p) co
 }
 
 // The camera tool: the left button grabs the first point near the press or inserts one in time
-// order and drags it; the right button removes the nearest point, or clears the selection.
+// order and drags it (its right button is rightPressInNoteArea's).
 bool PianoRollEditor::cameraToolPress (const PointerEvent& e)
 {
     auto& path = view.cameraPath;
-    if (e.isRight())
-    {
-        int nearest = -1;
-        float best = 14.0f;
-        for (int i = 0; i < (int) path.size(); ++i)
-            if (const float d = cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position); d < best)
-                best = d, nearest = i;
-        if (nearest >= 0)
-            path.erase (path.begin() + nearest);
-        else
-            selection.clear();
-        repaint();
-        return true;
-    }
-
     for (int i = 0; i < (int) path.size(); ++i)
         if (cameraPointPosition (path[(size_t) i]).getDistanceFrom (e.position) <= 12.0f)
         {
@@ -1031,9 +1022,20 @@ bool PianoRollEditor::performTimerTick()
     return true;
 }
 
-bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteList& notes)
+//==============================================================================
+// The right button in the note area, with every tool
+bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
 {
-    const int mode = AppSettings::getInstance().rightClickMode;
+    // Pressed while the left button paints a brush stroke, the right button only keeps the
+    // stroke level (the drag reads it); the stroke goes on. A stroke whose release never came
+    // (the left button is up) is stale and is reset below like any other gesture.
+    if (mouse.brushing && e.mods.isLeftButtonDown())
+        return true;
+
+    // A release that never arrived leaves no gesture behind.
+    endMouseGestures();
+    syncNotesFromModel();
+    const auto notes = noteStore.getNotes();
 
     if (e.clicks > 1)
     {
@@ -1041,62 +1043,110 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e, const NoteLis
         // crosses the same state.
         mouse.ghostPaint.press (noteStore, notes, hitTestNote (e.position.x, e.position.y, false, true));
         mouse.ghostPainting = true;
+        setMouseCursor (cursors.eraseCursor);
         afterMouseEdit();
         return true;
     }
 
-    int id = hitTestNote (e.position.x, e.position.y, false, false);
-    if (id < 0)
-        id = hitTestLfoCurveSegment (e.position.x, e.position.y).first;
-    if (id < 0)
+    const auto scene = rightPressScene (e, notes);
+    const auto plan = planRightPress (scene);
+    const int mode = scene.rightClickMode;
+    switch (plan.kind)
     {
-        // A ghost note answers with its own popup.
-        const int ghost = hitTestNote (e.position.x, e.position.y, false, true);
-        if (const auto* note = findNoteIn (notes, ghost); note != nullptr && note->ghosted)
-        {
-            openNoteMenu (ghost, e.position);
+        case RightPressPlan::deleteAtPress:
+            // The note goes at once; the drag erases on within the same undo step.
+            if (mouse.erase.eraseAt (noteStore, selection, plan.noteId, false))
+                syncNotesFromModel();
+            mouse.erasing = true;
+            setMouseCursor (cursors.eraseCursor);
+            break;
+
+        case RightPressPlan::ghostPopup:
+            openGhostNotePopup (plan.noteId, e.position);
             return true;
-        }
-    }
 
-    if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (id) != 0)
-    {
-        openNoteMenu (id, e.position); // the multi-note menu
-        return true;
-    }
+        case RightPressPlan::multiNoteMenu:
+            openNoteMenu (plan.noteId, e.position);
+            return true;
 
-    if (currentTool == Tool::cut)
-    {
-        selection.clear();
-        repaint();
-        return true;
-    }
+        case RightPressPlan::deselect:
+            selection.clear();
+            break;
 
-    const auto point = hitTestPitchPoint (e.position.x, e.position.y);
-    if (point.first >= 0)
-    {
-        if (! selection.isPointSelected (point.first, point.second))
-            selection.selectedPoints = { point };
-        selection.selectedNoteId = point.first;
-        mouse.rightPress.pressOnPoint (point.first, point.second, e.position, mode);
-    }
-    else if (id >= 0)
-    {
-        if (! selection.isNoteSelected (id))
-        {
-            selection.selectedNoteIds = { id };
-            selection.selectedNoteId = id;
-        }
-        mouse.rightPress.pressOnNote (id, e.position, mode);
-    }
-    else
-    {
-        // Empty ground: the right-button drag erases what it passes.
-        selection.clear();
-        mouse.erasing = true;
+        case RightPressPlan::removeCameraPoint:
+            removeCameraPoint (plan.cameraPoint);
+            break;
+
+        case RightPressPlan::onPoint:
+            if (! selection.isPointSelected (plan.noteId, plan.pointIndex))
+                selection.selectedPoints = { { plan.noteId, plan.pointIndex } };
+            selection.selectedNoteId = plan.noteId;
+            mouse.rightPress.pressOnPoint (plan.noteId, plan.pointIndex, e.position, mode);
+            break;
+
+        case RightPressPlan::onNote:
+            if (! selection.isNoteSelected (plan.noteId))
+            {
+                selection.selectedNoteIds = { plan.noteId };
+                selection.selectedNoteId = plan.noteId;
+            }
+            mouse.rightPress.pressOnNote (plan.noteId, e.position, mode);
+            break;
+
+        case RightPressPlan::emptyGround:
+            selection.clear();
+            if (plan.cameraPoint >= 0)
+                removeCameraPoint (plan.cameraPoint);
+            else
+            {
+                // The right-button drag erases what it passes.
+                mouse.erasing = true;
+                setMouseCursor (cursors.eraseCursor);
+            }
+            break;
     }
     repaint();
     return true;
+}
+
+RightPressScene PianoRollEditor::rightPressScene (const PointerEvent& e, const NoteList& notes) const
+{
+    const float x = e.position.x, y = e.position.y;
+    RightPressScene s;
+    s.rightClickMode = rollSettings().getRightClickMode();
+    s.stampTool = currentTool == Tool::stamp;
+    s.cutTool = currentTool == Tool::cut;
+    s.cameraTool = currentTool == Tool::camera;
+    s.noteUnder = hitTestNote (x, y, false, false);
+    s.lfoWaveNote = hitTestLfoCurveSegment (x, y).first;
+    if (const auto* ghost = findNoteIn (notes, hitTestNote (x, y, false, true)); ghost != nullptr && ghost->ghosted)
+        s.ghostUnder = ghost->id;
+    s.pointUnder = hitTestPitchPoint (x, y);
+    std::vector<juce::Point<float>> cameraPoints;
+    for (const auto& p : view.cameraPath)
+        cameraPoints.push_back (cameraPointPosition (p));
+    s.nearCameraPoint = nearestPointWithin (cameraPoints, e.position, 14.0f);
+    s.selectedNoteIds = selection.selectedNoteIds;
+    if (s.selectedNoteIds.size() >= 2)
+        s.insideSelectionBox = rightPressSelectionBox (geometry(), getSelectionBounds (notes, s.selectedNoteIds))
+                                   .contains (e.position);
+    return s;
+}
+
+// The camera path is view state: removing a point takes no undo step.
+void PianoRollEditor::removeCameraPoint (int index)
+{
+    auto& path = view.cameraPath;
+    if (index < 0 || index >= (int) path.size())
+        return;
+    path.erase (path.begin() + index);
+    gestures.cameraDragIndex = -1;
+}
+
+// Another button came up while the left one still paints: the stroke is not over.
+bool PianoRollEditor::brushStrokeOutlivesRelease (const PointerEvent& e) const
+{
+    return mouse.brushing && e.heldAfter.isLeftButtonDown();
 }
 
 //==============================================================================
@@ -1267,6 +1317,13 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         return false;
 
     const auto values = viewValues();
+
+    if (brushStrokeOutlivesRelease (e))
+    {
+        // Like every release it silences the audition; the stroke itself goes on.
+        mouse.audition.releaseAll();
+        return true;
+    }
 
     if (mouse.rightPress.isPending())
     {

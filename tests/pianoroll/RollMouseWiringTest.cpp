@@ -8,7 +8,7 @@
 #include "pianoroll/interaction/StatusTexts.h"
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
-#include "tests/pianoroll/MouseTestSupport.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/FakeProcessorLink.h"
 
 #include <gtest/gtest.h>
@@ -17,82 +17,8 @@ namespace
 {
 const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 
-// A roll 1960 x 570 over its own store: 60 px a beat on a quarter-beat grid and 20 px rows with
-// note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch).
-class RollMouseWiring : public ::testing::Test
+class RollMouseWiring : public RollMouseFixture
 {
-protected:
-    void SetUp() override
-    {
-        auto& settings = AppSettings::getInstance();
-        savedAutoExpand = settings.autoExpandTimeline;
-        savedRightClickMode = settings.rightClickMode;
-        settings.autoExpandTimeline = false;
-
-        roll = std::make_unique<PianoRollEditor> (store);
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
-        roll->attachProcessor (link, nullptr, nullptr);
-        roll->showMenu = [this] (const MenuModel& model, juce::Point<float> at, std::function<void (int)> onResult)
-        {
-            menus.push_back ({ model, at, std::move (onResult) });
-        };
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        auto& settings = AppSettings::getInstance();
-        settings.autoExpandTimeline = savedAutoExpand;
-        settings.rightClickMode = savedRightClickMode;
-    }
-
-    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
-    {
-        pressedAt = p;
-        auto e = pointer (p.x, p.y, mods, p);
-        e.clicks = clicks;
-        roll->pointerDown (e);
-    }
-    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
-    }
-    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerUp (pointer (p.x, p.y, mods, pressedAt));
-    }
-    void click (juce::Point<float> p, int clicks = 1)
-    {
-        press (p, juce::ModifierKeys::leftButtonModifier, clicks);
-        release (p);
-    }
-
-    static juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
-
-    struct ShownMenu
-    {
-        MenuModel model;
-        juce::Point<float> position;
-        std::function<void (int)> onResult;
-    };
-
-    static bool hasItem (const MenuModel& model, int id)
-    {
-        for (const auto& row : model)
-            if (row.id == id || hasItem (row.submenu, id))
-                return true;
-        return false;
-    }
-
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
-    std::unique_ptr<PianoRollEditor> roll;
-    std::vector<ShownMenu> menus;
-    juce::Point<float> pressedAt;
-    bool savedAutoExpand = false;
-    int savedRightClickMode = 0;
 };
 
 bool isChannel16Controller (const juce::MidiMessage& m, int controller)

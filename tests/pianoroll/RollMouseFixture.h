@@ -1,0 +1,98 @@
+#pragma once
+
+// A piano roll driven through its pointer functions: time through a clock moved by hand, MIDI
+// out through a fake processor link, and the menus it asks to show kept in a list.
+
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "settings/AppSettings.h"
+#include "tests/pianoroll/MouseTestSupport.h"
+#include "tests/support/FakeProcessorLink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A roll 1960 x 570 over its own store: 60 px a beat on a quarter-beat grid and 20 px rows with
+// note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch).
+class RollMouseFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto& settings = AppSettings::getInstance();
+        savedAutoExpand = settings.autoExpandTimeline;
+        savedRightClickMode = settings.rightClickMode;
+        settings.autoExpandTimeline = false;
+
+        roll = std::make_unique<PianoRollEditor> (store);
+        roll->setSize (1960, 570);
+        roll->setClock (clock);
+        roll->attachProcessor (link, nullptr, nullptr);
+        roll->showMenu = [this] (const MenuModel& model, juce::Point<float> at, std::function<void (int)> onResult)
+        {
+            menus.push_back ({ model, at, std::move (onResult) });
+        };
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        auto& settings = AppSettings::getInstance();
+        settings.autoExpandTimeline = savedAutoExpand;
+        settings.rightClickMode = savedRightClickMode;
+    }
+
+    // A press starts a gesture; the drags and the release measure from it. `heldAfter` are the
+    // buttons still down once the release's button came up.
+    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+    {
+        pressedAt = p;
+        auto e = pointer (p.x, p.y, mods, p);
+        e.clicks = clicks;
+        roll->pointerDown (e);
+    }
+    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
+    }
+    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                  juce::ModifierKeys heldAfter = {})
+    {
+        auto e = pointer (p.x, p.y, mods, pressedAt);
+        e.heldAfter = heldAfter;
+        roll->pointerUp (e);
+    }
+    void click (juce::Point<float> p, int clicks = 1)
+    {
+        press (p, juce::ModifierKeys::leftButtonModifier, clicks);
+        release (p);
+    }
+
+    static juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
+
+    struct ShownMenu
+    {
+        MenuModel model;
+        juce::Point<float> position;
+        std::function<void (int)> onResult;
+    };
+
+    static bool hasItem (const MenuModel& model, int id)
+    {
+        for (const auto& row : model)
+            if (row.id == id || hasItem (row.submenu, id))
+                return true;
+        return false;
+    }
+
+    NoteStore store;
+    ManualPianoRollClock clock;
+    FakeProcessorLink link;
+    std::unique_ptr<PianoRollEditor> roll;
+    std::vector<ShownMenu> menus;
+    juce::Point<float> pressedAt;
+    bool savedAutoExpand = false;
+    int savedRightClickMode = 0;
+};
