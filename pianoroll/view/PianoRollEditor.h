@@ -400,6 +400,13 @@ private:
     bool highlightSelectPress (const PointerEvent&);
     void dragCameraPoint (const PointerEvent&);
     juce::Point<float> cameraPointPosition (const PitchPoint&) const;
+
+    // The point tool's camera-path handles and "Add Pitch Points" on a selected note, and the
+    // stamp's anchor following the pointer.
+    bool pointToolPress (const PointerEvent&, const NoteList& notes);
+    void dragCameraHandle (const PointerEvent&);
+    void followStampCursor (juce::Point<float> position);
+
     // The timeline's length in beats at another horizontal zoom (the zoom gestures ask it).
     int timelineBeatsAtZoom (const RollViewValues& values);
     bool rightPressInNoteArea (const PointerEvent&, const NoteList& notes);

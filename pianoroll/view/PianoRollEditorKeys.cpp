@@ -215,6 +215,8 @@ StampPreviewSettings PianoRollEditor::stampPreviewSettings() const
     s.chordIndex = stampPanel.stampChordIndex;
     s.inversion = stampPanel.stampInversion;
     s.lengthBeats = defaultNoteLength;
+    s.cursorX = mouse.stampCursorX;
+    s.cursorY = mouse.stampCursorY;
     s.arpEnabled = stampPanel.stampArpEnabled;
     s.arpRateIndex = stampPanel.stampArpRateIndex;
     s.arpTiming = stampPanel.stampArpTiming;

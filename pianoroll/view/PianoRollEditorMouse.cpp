@@ -9,6 +9,7 @@
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
 #include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/PointToolPress.h"
 #include "pianoroll/interaction/StatusTexts.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
@@ -412,6 +413,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    if (currentTool == Tool::point && pointToolPress (e, notes))
+        return true;
+
     const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
 
     if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
@@ -629,7 +633,7 @@ bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& not
 // The camera path is view state: its edits take no undo step.
 juce::Point<float> PianoRollEditor::cameraPointPosition (const PitchPoint& p) const
 {
-    return { viewValues().beatToX (p.time), getNoteAreaBounds().getCentreY() - getRowHeight() * (float) p.value };
+    return ::cameraPointPosition (geometry(), p);
 }
 
 // The camera tool: the left button grabs the first point near the press or inserts one in time
@@ -694,6 +698,56 @@ void PianoRollEditor::dragCameraPoint (const PointerEvent& e)
             break;
         }
     repaint();
+}
+
+// The point tool's presses before the pencil's: the camera path's points and handles (a note's
+// handle without a point under it comes first), then "Add Pitch Points" on a selected note,
+// after the handles, the points and Alt's segments have had their turn.
+bool PianoRollEditor::pointToolPress (const PointerEvent& e, const NoteList& notes)
+{
+    const float x = e.position.x, y = e.position.y;
+    bool noteHandleWithoutPoint = false;
+    if (hitTestPitchPoint (x, y).first < 0)
+        for (const auto& n : notes)
+        {
+            bool isIn = false;
+            if (hitTestPitchHandle (n.id, x, y, isIn) >= 0)
+            {
+                noteHandleWithoutPoint = true;
+                break;
+            }
+        }
+
+    if (! noteHandleWithoutPoint && mouse.cameraHandle.press (view.cameraPath, geometry(), e.position))
+    {
+        gestures.cameraHandleDrag.pointIndex = mouse.cameraHandle.pointIndex();
+        repaint();
+        return true;
+    }
+
+    const bool addDown = rollShortcuts().isModifierDown (ModifierAction::addPitchPoints, e.mods);
+    if (const auto point = pointToolAddedPitchPoint (notes, viewValues(), selection, e, addDown))
+    {
+        noteStore.pushUndoSnapshot();
+        insertPitchPoint (point->noteId, point->time, point->semitones);
+        afterMouseEdit();
+        return true;
+    }
+    return false;
+}
+
+// A camera handle follows the pointer (on one axis with Shift); the point it belongs to stays
+// highlighted while it does.
+void PianoRollEditor::dragCameraHandle (const PointerEvent& e)
+{
+    if (mouse.cameraHandle.drag (view.cameraPath, geometry(), e.position, e.isShift()))
+        repaint();
+}
+
+void PianoRollEditor::followStampCursor (juce::Point<float> position)
+{
+    mouse.stampCursorX = position.x;
+    mouse.stampCursorY = position.y;
 }
 
 // "Add Pitch Points" on empty ground: the focused note's curve reaches out to the press (the note
@@ -989,6 +1043,19 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    if (mouse.cameraHandle.isActive())
+    {
+        dragCameraHandle (e);
+        return true;
+    }
+
+    // The stamp's preview and the length the release places follow the pointer.
+    if (mouse.stampPlacing && currentTool == Tool::stamp)
+    {
+        followStampCursor (e.position);
+        repaint();
+    }
+
     if (! mouse.anyActive() && mouse.curveExtendNoteId < 0)
         return false;
 
@@ -1128,6 +1195,14 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         return true;
     }
 
+    if (mouse.cameraHandle.isActive())
+    {
+        mouse.audition.releaseAll();
+        endMouseGestures();
+        repaint();
+        return true;
+    }
+
     const bool extending = mouse.curveExtendNoteId >= 0;
     if (! mouse.anyActive() && ! extending)
         return false;
@@ -1205,6 +1280,8 @@ void PianoRollEditor::endMouseGestures()
     mouse.stampPlacing = false;
     mouse.cameraDragging = false;
     gestures.cameraDragIndex = -1;
+    mouse.cameraHandle.end();
+    gestures.cameraHandleDrag = {};
     mouse.brush.points.clear();
     gestures.brushStroke = {};
 }
@@ -1265,6 +1342,8 @@ void PianoRollEditor::mouseTimerTick()
 void PianoRollEditor::mouseHover (const PointerEvent& e)
 {
     const bool overNotes = getNoteAreaBounds().contains (e.position);
+    if (currentTool == Tool::stamp)
+        followStampCursor (e.position);
     juce::String text;
     auto hoverCursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
     if (overNotes && currentTool == Tool::pencil)

@@ -9,7 +9,7 @@ class KestreluneAudioProcessor;
 class ProcessorRollLink final : public PianoRollProcessorLink
 {
 public:
-    explicit ProcessorRollLink (KestreluneAudioProcessor& processor) : processor (processor) {}
+    explicit ProcessorRollLink (KestreluneAudioProcessor& p) : processor (p) {}
 
     bool queueUiMidiMessage (const juce::MidiMessage& message) override;
     void togglePlayback (double fromBeat) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pianoroll/interaction/BrushAndBoxes.h"
+#include "pianoroll/interaction/CameraHandles.h"
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/DeferredGestures.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
@@ -79,6 +80,11 @@ struct RollMouseGestures
     int handleNoteId = -1, handlePointIndex = -1;
     int curveExtendNoteId = -1; // a selected bent note's curve-end handle was pressed
     bool middlePress = false;
+
+    // The point tool on the camera path's points and handles, and the stamp's anchor, which
+    // follows the pointer while the stamp tool hovers or drags out a placement (-1: not yet).
+    CameraHandleDrag cameraHandle;
+    float stampCursorX = -1.0f, stampCursorY = -1.0f;
 
     // Whether any gesture of the note area is in progress.
     bool anyActive() const noexcept
