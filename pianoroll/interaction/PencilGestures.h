@@ -80,6 +80,14 @@ public:
     bool isActive() const noexcept { return active; }
     bool changedAnything() const noexcept { return undo.taken; }
 
+    // While the view scrolls under the drag, the press moves with the content by `shift` pixels,
+    // so the notes keep up with the pointer.
+    void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }
+    // A Shift press that has not yet copied anything (the pointer is still near the press).
+    bool waitingToCopy() const noexcept { return duplicateArmed; }
+    // The copies of a Shift drag are moving.
+    bool movesCopies() const noexcept { return duplicated; }
+
 private:
     bool active = false;
     UndoOnce<NoteStore> undo;

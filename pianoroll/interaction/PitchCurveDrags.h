@@ -58,6 +58,8 @@ public:
     void drag (const CurveDragContext& c, const PointerEvent& e);
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
+    // Moves the press by `shift` pixels, as the content moved under a scrolling view.
+    void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }
 
 private:
     void dragGroup (const CurveDragContext& c, const PointerEvent& e, double value);
@@ -113,6 +115,8 @@ public:
     void drag (const CurveDragContext& c, const PointerEvent& e);
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
+    // Moves the press by `shift` pixels, as the content moved under a scrolling view.
+    void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }
 
 private:
     bool active = false;

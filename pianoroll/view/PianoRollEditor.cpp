@@ -458,12 +458,7 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
         return;
 
     if (gestures.marquee.active)
-    {
-        gestures.marquee.endPos = e.position;
-        const auto start = gestures.marquee.startPos;
-        selectNotesInRect (start.x, start.y, e.position.x, e.position.y, e.isShift());
-        repaint();
-    }
+        dragMarquee (e);
 }
 
 void PianoRollEditor::pointerUp (const PointerEvent& e)
@@ -498,12 +493,7 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
         return;
 
     if (gestures.marquee.active)
-    {
-        const auto start = gestures.marquee.startPos;
-        selectNotesInRect (start.x, start.y, e.position.x, e.position.y, e.isShift());
-        gestures.marquee = {};
-        repaint();
-    }
+        endMarquee (e);
 }
 
 void PianoRollEditor::pointerMove (const PointerEvent& e)

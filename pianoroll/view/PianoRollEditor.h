@@ -396,7 +396,6 @@ private:
     void createNoteFromBrushStroke();
     bool stampToolPress (const PointerEvent&, const NoteList& notes);
     bool cameraToolPress (const PointerEvent&);
-    void selectPointsInMarquee (const PointerEvent&);
     void addPitchPointOnEmptyGround (const PointerEvent&, const NoteList& notes);
     void toggleNoteSelection (int id);
     bool highlightSelectPress (const PointerEvent&);
@@ -439,6 +438,20 @@ private:
     void openGhostNotePopup (int noteId, juce::Point<float> position);
     // The release of another button while the left one still paints a brush stroke.
     bool brushStrokeOutlivesRelease (const PointerEvent&) const;
+
+    // Auto-scroll while dragging, and the box selection that stays on its content
+    // (PianoRollAutoScroll.cpp)
+    // Scrolls at the edges like autoScrollAtEdges and answers how far the content moved on
+    // screen, for the drags that keep their press on the content.
+    juce::Point<float> autoScrollKeepingContent (juce::Point<float> pointer);
+    void startMarquee (juce::Point<float> pressPos);
+    juce::Point<float> marqueeStartCorner() const;
+    void dragMarquee (const PointerEvent&);
+    void endMarquee (const PointerEvent&);
+    void selectInMarquee (bool additive);
+    // A note move or trim keeps the timeline (and so the pixels per beat) as it was at the press.
+    bool noteDragHoldsTimeline() const noexcept;
+    // (end of the auto-scroll block)
 
 private:
     enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };

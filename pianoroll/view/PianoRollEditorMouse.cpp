@@ -486,8 +486,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             break;
 
         case PencilPress::marquee:
-            gestures.marquee.active = true;
-            gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+            startMarquee (e.position);
             if (! e.isShift())
                 selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
             break;
@@ -564,8 +563,7 @@ bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& no
         return true;
     }
 
-    gestures.marquee.active = true;
-    gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+    startMarquee (e.position);
     if (! e.isShift())
         selection.clear();
     repaint();
@@ -601,8 +599,7 @@ bool PianoRollEditor::highlightSelectPress (const PointerEvent& e)
     {
         if (! e.isShift())
             selection.selectedNoteIds.clear();
-        gestures.marquee.active = true;
-        gestures.marquee.startPos = gestures.marquee.endPos = e.position;
+        startMarquee (e.position);
     }
     repaint();
     return true;
@@ -750,18 +747,6 @@ void PianoRollEditor::followStampCursor (juce::Point<float> position)
 {
     mouse.stampCursorX = position.x;
     mouse.stampCursorY = position.y;
-}
-
-// The point tool's box selects pitch points, live while it is dragged; Shift adds to the points
-// already selected.
-void PianoRollEditor::selectPointsInMarquee (const PointerEvent& e)
-{
-    gestures.marquee.endPos = e.position;
-    if (! e.isShift())
-        selection.selectedPoints.clear();
-    for (const auto& point : pitchPointsInBox (noteStore.getNotes(), viewValues(), gestures.marquee.startPos, e.position))
-        selection.selectedPoints.insert (point);
-    repaint();
 }
 
 // "Add Pitch Points" on empty ground: the focused note's curve reaches out to the press (the note
@@ -1162,7 +1147,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     if (gestures.marquee.active && currentTool == Tool::point)
     {
-        selectPointsInMarquee (e);
+        dragMarquee (e);
         return true;
     }
 
@@ -1227,21 +1212,33 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.boxScale.drag (noteStore, values, e);
     else if (mouse.selectionMove.isActive())
     {
-        // The move is measured on screen from the press, so the notes stay under the pointer
-        // while the view scrolls on at the edges.
+        // The move is measured on screen from the press, which stays where it was while the view
+        // scrolls on at the edges.
         mouse.selectionMove.drag (noteStore, values, e, selection);
         autoScrollAtEdges (e.position.x, e.position.y);
     }
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
     else if (mouse.noteMove.isActive())
+    {
         mouse.noteMove.drag (noteStore, values, e, mouse.audition, selection);
+        // At the edges the view scrolls on and the press goes with the content, so the notes keep
+        // up with the pointer; Shift copies are measured on screen and stay behind.
+        if (! mouse.noteMove.waitingToCopy())
+        {
+            const auto shift = autoScrollKeepingContent (e.position);
+            if (! mouse.noteMove.movesCopies())
+                mouse.noteMove.shiftPress (shift);
+        }
+    }
     else if (mouse.trim.isActive())
         mouse.trim.drag (noteStore, values, e);
     else if (mouse.pointMove.isActive())
     {
         mouse.firstDragUndo.before (noteStore);
         mouse.pointMove.drag (curve, e);
+        // The value is measured from the press height, which goes with the content.
+        mouse.pointMove.shiftPress ({ 0.0f, autoScrollKeepingContent (e.position).y });
     }
     else if (mouse.handleDrag.isActive())
     {
@@ -1249,13 +1246,17 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.handleDrag.drag (curve, e, selection.selectedPoints);
     }
     else if (mouse.segmentBend.isActive())
+    {
         mouse.segmentBend.drag (curve, e);
+        autoScrollAtEdges (e.position.x, e.position.y);
+    }
     else if (mouse.segmentDrag.isActive())
     {
         if (gestures.selectionBoxVisible)
             return true; // grabbed: the selection box moves the note from the next press
         mouse.holdToGrab.cancel();
         mouse.segmentDrag.drag (curve, e);
+        mouse.segmentDrag.shiftPress (autoScrollKeepingContent (e.position));
     }
     else if (mouse.ghostPainting)
         mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
@@ -1299,8 +1300,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 
     if (gestures.marquee.active && currentTool == Tool::point)
     {
-        selectPointsInMarquee (e);
-        gestures.marquee = {};
+        endMarquee (e);
         return true;
     }
 

@@ -191,3 +191,9 @@ void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, c
     const float rowLimit = std::max (0.0f, 128.0f - 128.0f / g.verticalZoom);
     scrollRow = scrollRow < 0.0f ? 0.0f : std::min (rowLimit, scrollRow);
 }
+
+juce::Point<float> contentShiftSince (const RollGeometry& now, float scrollBeatBefore, float scrollRowBefore) noexcept
+{
+    return { -(now.scrollBeat - scrollBeatBefore) * now.pixelsPerBeat(),
+             -(now.scrollRow - scrollRowBefore) * now.rowHeight() };
+}

@@ -113,3 +113,8 @@ struct RollGeometry
 
 // The view moved by a drag near the edges (quadratic in the depth into a 60 px zone), clamped.
 void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& geometry) noexcept;
+
+// How far the content moved on screen while the view scrolled from (scrollBeatBefore,
+// scrollRowBefore) to the geometry's own scroll. A press position moved by it stays on the
+// content it was taken on.
+juce::Point<float> contentShiftSince (const RollGeometry& now, float scrollBeatBefore, float scrollRowBefore) noexcept;

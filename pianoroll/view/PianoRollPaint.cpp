@@ -20,7 +20,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
         if (scope->getTriggerMode() == Oscilloscope::midiMode && selection.selectedNoteId >= 0)
             scope->setMidiNoteId (selection.selectedNoteId);
 
-    if (! gestures.trim.active && ! gestures.noteMove.active)
+    if (! noteDragHoldsTimeline())
         view.totalBeats = computeTotalBeats();
 
     g.fillAll (themeBackgroundColour());

@@ -126,7 +126,15 @@ struct PerformSample
 // and the hover marks that the painters show.
 struct RollGestures
 {
-    struct Marquee { bool active = false; juce::Point<float> startPos, endPos; };
+    // The box selection: its start is kept as a beat and a row as well, so the box stays on its
+    // content while the view scrolls under the drag.
+    struct Marquee
+    {
+        bool active = false;
+        juce::Point<float> startPos, endPos;
+        double startBeat = 0.0;
+        int startNote = 0;
+    };
     struct CutLine { bool active = false; juce::Point<float> start, end; };
     struct BrushStroke { bool active = false; std::vector<std::pair<double, double>> points; }; // (beat, pitch)
     struct Trim { bool active = false; bool fromStart = false; int noteId = -1; };
