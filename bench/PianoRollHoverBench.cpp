@@ -60,7 +60,7 @@ void pencilHoverOverTwoThousandBentNotes (benchmark::State& state)
     for (auto _ : state)
     {
         x = x > 1500.0f ? 100.0f : x + 13.0f;
-        benchmark::DoNotOptimize (PointerHits::pencilHover (notes, view, selection, x, 430.0f));
+        benchmark::DoNotOptimize (PointerHits::pencilHover (notes, view, selection, 0.0, x, 430.0f));
     }
 }
 BENCHMARK (pencilHoverOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);

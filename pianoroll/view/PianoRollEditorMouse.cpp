@@ -756,6 +756,7 @@ bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
     if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0 && ! e.isRight())
     {
         currentTool = tool;
+        setMouseCursor (getToolCursor());
         repaint();
         return true;
     }
@@ -1174,6 +1175,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     if (extending)
         curveEndClickNote (noteStore, values, e, selection);
 
+    restoreToolCursor();
     mouse.audition.releaseAll();
     endMouseGestures();
     afterMouseEdit();
@@ -1255,32 +1257,8 @@ void PianoRollEditor::mouseTimerTick()
     if (mouse.holdToGrab.isActive() && mouse.holdToGrab.update (noteStore))
     {
         gestures.selectionBoxVisible = true;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (cursors.grabCursor);
         afterMouseEdit();
-    }
-}
-
-//==============================================================================
-// Hover
-void PianoRollEditor::mouseHover (const PointerEvent& e)
-{
-    const bool overNotes = getNoteAreaBounds().contains (e.position);
-    juce::String text;
-    auto hoverCursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
-    if (overNotes && currentTool == Tool::pencil)
-    {
-        const auto hover = PointerHits::pencilHover (viewNotes(), viewValues(), selection, e.position.x, e.position.y);
-        text = pencilHoverHint (hover.kind, [] (int command) { return ShortcutManager::getInstance().getKeyText (command); });
-        if (hover.kind == PointerHits::Hover::endZone || hover.kind == PointerHits::Hover::noteStart)
-            hoverCursor = juce::MouseCursor::LeftRightResizeCursor;
-        else if (hover.kind == PointerHits::Hover::note)
-            hoverCursor = juce::MouseCursor::DraggingHandCursor;
-    }
-    setMouseCursor (hoverCursor);
-    if (text != hoverStatusText)
-    {
-        hoverStatusText = text;
-        repaint();
     }
 }
 
