@@ -1132,6 +1132,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     const bool extending = mouse.curveExtendNoteId >= 0;
     if (! mouse.anyActive() && ! extending)
         return false;
+    restoreToolCursor();
 
     const auto values = viewValues();
 
@@ -1175,7 +1176,6 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     if (extending)
         curveEndClickNote (noteStore, values, e, selection);
 
-    restoreToolCursor();
     mouse.audition.releaseAll();
     endMouseGestures();
     afterMouseEdit();
