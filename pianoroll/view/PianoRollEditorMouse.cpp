@@ -419,7 +419,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
         selection.selectedNoteId = press.noteId;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
 
@@ -542,7 +541,6 @@ bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& no
     if (id >= 0 && selection.selectedNoteIds.count (id) != 0)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
 
@@ -624,7 +622,6 @@ bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& not
         ids = { id };
         mouse.noteMove.press (notes, id, e.position, selection);
     }
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
     return true;
 }
