@@ -124,6 +124,9 @@ void PianoRollEditor::applyHover (const HoverDecision& d)
 
 void PianoRollEditor::modifierKeysChanged (const juce::ModifierKeys& mods)
 {
+    // While a button is held the gesture's own cursor stays.
+    if (mods.isAnyMouseButtonDown())
+        return;
     const auto d = decideModifierChange (currentTool, gestures.crosshairVisible, mods.isCommandDown(), mods.isAltDown());
     if (d.hideCrosshair)
     {

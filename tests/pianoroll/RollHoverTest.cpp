@@ -575,6 +575,8 @@ TEST_F (RollHoverWiring, ModifierKeysAndTheKeyboardChangeTheCursor)
     EXPECT_TRUE (cursorIs (roll->cursors.toolCursors[selectTool]));
     roll->modifierKeysChanged ({});
     EXPECT_TRUE (cursorIs (roll->cursors.toolCursors[pencil]));
+    roll->modifierKeysChanged (withLeft (ctrl));
+    EXPECT_TRUE (cursorIs (roll->cursors.toolCursors[pencil])) << "a held button keeps the gesture's cursor";
 
     roll->currentTool = point;
     move (xOfBeat (2.1), yOfPitch (50), juce::ModifierKeys (ctrl));
