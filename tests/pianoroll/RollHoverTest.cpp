@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
 #include "tests/pianoroll/MouseTestSupport.h"
+#include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
 
 #include <gtest/gtest.h>
@@ -476,6 +477,8 @@ protected:
         roll->setSize (1960, 570);
         roll->setClock (clock);
         roll->attachProcessor (link, nullptr, nullptr);
+        // The default key bindings and right-button mode, whatever other tests left behind.
+        roll->useSettings (home.settings, home.shortcuts);
     }
 
     void TearDown() override
@@ -488,6 +491,7 @@ protected:
 
     bool cursorIs (const juce::MouseCursor& expected) const { return roll->getMouseCursor() == expected; }
 
+    PanelTest::SettingsHome home;
     NoteStore store;
     ManualPianoRollClock clock;
     FakeProcessorLink link;
