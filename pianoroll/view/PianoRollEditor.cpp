@@ -666,18 +666,20 @@ void PianoRollEditor::fadeHint()
 
 void PianoRollEditor::showMaxPolyphonyHint()
 {
-    showHint ("Max polyphony reached (15 voices)",
-              "Some notes may be cut off -- reduce overlapping notes at the playhead");
+    const auto h = maxPolyphonyHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::showOutputDisabledHint()
 {
-    showHint ("Output is disabled", "Right-click the loop bar to re-enable output");
+    const auto h = outputDisabledHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::showPauseDawHint()
 {
-    showHint ("Pause the DAW to use plugin playback", "Drag the playhead to set a start location");
+    const auto h = pauseDawHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::processPendingLongPress()

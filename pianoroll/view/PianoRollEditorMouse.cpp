@@ -8,8 +8,6 @@
 #include "pianoroll/interaction/BrushAndBoxes.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
-#include "pianoroll/interaction/PointerHits.h"
-#include "pianoroll/interaction/StatusTexts.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
