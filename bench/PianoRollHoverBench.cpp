@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/PointerHits.h"
+#include "pianoroll/interaction/RollHover.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
 #include <benchmark/benchmark.h>
@@ -60,10 +61,35 @@ void pencilHoverOverTwoThousandBentNotes (benchmark::State& state)
     for (auto _ : state)
     {
         x = x > 1500.0f ? 100.0f : x + 13.0f;
-        benchmark::DoNotOptimize (PointerHits::pencilHover (notes, view, selection, x, 430.0f));
+        benchmark::DoNotOptimize (PointerHits::pencilHover (notes, view, selection, 0.0, x, 430.0f));
     }
 }
 BENCHMARK (pencilHoverOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
+
+// The whole hover decision of one mouse move with the pencil over the crowd: the controls and
+// panels first, then every pencil test in its order, the texts and the cursor.
+void pencilHoverDecisionOverTwoThousandBentNotes (benchmark::State& state)
+{
+    const auto notes = crowdedBentNotes();
+    const auto view = benchView();
+    EditSelection selection;
+    selection.selectedNoteId = 1000;
+    HoverInputs in;
+    in.view = &view;
+    in.notes = notes;
+    in.selection = &selection;
+    in.timelineLengthBeats = 32.0;
+    in.texts.keyText = [] (int) { return juce::String ("v"); };
+    in.lane.top = 866.0f;
+    float x = 100.0f;
+    for (auto _ : state)
+    {
+        x = x > 1500.0f ? 100.0f : x + 13.0f;
+        in.position = { x, 430.0f };
+        benchmark::DoNotOptimize (decideHover (in));
+    }
+}
+BENCHMARK (pencilHoverDecisionOverTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
 
 // Every hover test run to its end on each move, as if none of them found anything: the upper
 // bound of one mouse move.

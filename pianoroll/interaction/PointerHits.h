@@ -10,14 +10,19 @@
 // (RollHitTesting.h) in the order the hover hints rank them.
 namespace PointerHits
 {
-// What the pencil's hover looks at on one mouse move, cheapest answer first.
+// What the pencil's hover finds on one mouse move, first match in this order: the focused
+// note's curve-end handle, a plain note's end zone, a pitch point, a note's start zone, the
+// playback start marker's handle, a curve segment (pitch curve, else generated LFO curve), a
+// note. `point` is the pitch point under the pointer whatever else was found.
 struct Hover
 {
-    enum Kind { nothing, endZone, pitchPoint, noteStart, segment, note };
+    enum Kind { nothing, endZone, pitchPoint, noteStart, segment, note, curveEnd, startMarker };
     Kind kind = nothing;
     int noteId = -1;
     int index = -1;
+    std::pair<int, int> point { -1, -1 };
 };
 
-Hover pencilHover (NoteSequence notes, const RollViewValues& view, const EditSelection& selection, float x, float y);
+Hover pencilHover (NoteSequence notes, const RollViewValues& view, const EditSelection& selection,
+                   double playStartMarker, float x, float y);
 } // namespace PointerHits

@@ -122,6 +122,44 @@ juce::String pencilHoverHint (int hoverKind, const ShortcutKeyText& keyText)
         case 3: return "Drag: Trim start  |  Alt+Drag: Unsnapped";
         case 4: return k + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve";
         case 5: return k + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point";
+        case 6:
+        case 7: return {};
         default: return k + "Click: Place note  |  DblClick note: Add pitch point";
     }
+}
+
+juce::String headerControlTooltip (HeaderControl control, bool spaceBarDAW, bool tripletGrid)
+{
+    switch (control)
+    {
+        case HeaderControl::startBar: return "Start At Bar  |  Sets when Kestrelune's playback begins relative to the DAW timeline";
+        case HeaderControl::loopCount: return "Loop Count  |  How many times Kestrelune loops during DAW playback";
+        case HeaderControl::output: return "Toggle MIDI output ON/OFF  |  Mutes all note playback when OFF";
+        case HeaderControl::spaceBar:
+            return spaceBarDAW ? "DAW: Space triggers DAW transport *MAY NOT WORK FOR ALL DAWS  |  PLUGIN: Space plays in-plugin preview"
+                               : "PLUGIN: Space plays in-plugin preview  |  DAW: Space triggers DAW transport *MAY NOT WORK FOR ALL DAWS";
+        case HeaderControl::gridSettings:
+            return juce::String ("Grid settings  |  Current: ") + (tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
+        case HeaderControl::none: break;
+    }
+    return {};
+}
+
+juce::String laneRulerHint()
+{
+    return "Ruler  |  LClick: Set paste cursor  |  RDrag: Select range  |  Ctrl+C: Copy selection";
+}
+
+juce::String laneHint (int laneKind, bool noteFocused, int selectedLanePoints)
+{
+    static const char* const names[] = { "Velocity", "Pressure (Z)", "Slide (Y)", "Pan (X)" };
+    if (laneKind < 1 || laneKind > 3)
+        return "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
+
+    juce::String text (names[laneKind]);
+    if (! noteFocused)
+        return text + "  |  Select a note to edit expression";
+    if (selectedLanePoints < 2)
+        return text + "  |  Click: Add point  |  Drag point: Move  |  Ctrl+Click: Select multi  |  RClick: Add LFO (2+ pts)  |  Ruler: Time select";
+    return text + "  |  " + juce::String (selectedLanePoints) + " pts selected  |  RClick: Add LFO  |  Del: Delete  |  Ctrl+C: Copy  |  Drag: Move";
 }

@@ -44,5 +44,15 @@ StatusLine toolStatusText (const ToolStatusInputs& in);
 juce::String toolDescription (const ToolStatusInputs& in, int tool);
 
 // The pencil's hint for what lies under the pointer (the hover's kinds of PointerHits::Hover:
-// 0 nothing, 1 end zone, 2 pitch point, 3 note start, 4 segment, 5 note).
+// 0 nothing, 1 end zone, 2 pitch point, 3 note start, 4 segment, 5 note; the curve-end handle
+// (6) and the start marker's handle (7) have none).
 juce::String pencilHoverHint (int hoverKind, const ShortcutKeyText& keyText);
+
+// The header's playback controls and their tooltips in the status line.
+enum class HeaderControl { none, startBar, loopCount, output, spaceBar, gridSettings };
+juce::String headerControlTooltip (HeaderControl control, bool spaceBarDAW, bool tripletGrid);
+
+// The expression lane's hints: over a curve lane's header row, and over the lane's content
+// (0 velocity, 1 pressure, 2 slide, 3 pan).
+juce::String laneRulerHint();
+juce::String laneHint (int laneKind, bool noteFocused, int selectedLanePoints);

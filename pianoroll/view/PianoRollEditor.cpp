@@ -431,6 +431,7 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
         }
 
     mouseDownInNoteArea (e);
+    showGestureCursor();
 }
 
 void PianoRollEditor::pointerDrag (const PointerEvent& e)
@@ -454,6 +455,7 @@ void PianoRollEditor::pointerDrag (const PointerEvent& e)
         return;
     }
 
+    showGestureCursor();
     if (mouseDragInNoteArea (e))
         return;
 
@@ -663,18 +665,20 @@ void PianoRollEditor::fadeHint()
 
 void PianoRollEditor::showMaxPolyphonyHint()
 {
-    showHint ("Max polyphony reached (15 voices)",
-              "Some notes may be cut off -- reduce overlapping notes at the playhead");
+    const auto h = maxPolyphonyHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::showOutputDisabledHint()
 {
-    showHint ("Output is disabled", "Right-click the loop bar to re-enable output");
+    const auto h = outputDisabledHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::showPauseDawHint()
 {
-    showHint ("Pause the DAW to use plugin playback", "Drag the playhead to set a start location");
+    const auto h = pauseDawHint();
+    showHint (h.title, h.subtitle);
 }
 
 void PianoRollEditor::processPendingLongPress()
@@ -689,63 +693,11 @@ void PianoRollEditor::updateHoldToGrab()
 
 PianoRollEditor::ToolStatus PianoRollEditor::getToolStatusText() const
 {
-    auto keyed = [] (int command, const char* fragment)
-    {
-        return "(" + ShortcutManager::getInstance().getKeyText (command).toUpperCase() + fragment;
-    };
-
-    if (hoverStatusText.isNotEmpty())
-        return { hoverStatusText, {} };
-
-    if (modeStatusText.isNotEmpty())
-        return { modeStatusText, cursors.statusIconFor (currentTool, true) };
-
-    const bool rightClickMenu = AppSettings::getInstance().getRightClickMode() == 1;
-    const auto icon = cursors.statusIconFor (currentTool, false);
-
-    switch (currentTool)
-    {
-        case Tool::pencil:
-            return { keyed (ShortcutCommand::toolPencil,
-                            rightClickMenu ? ") Pencil  |  LClick: Draw  |  Alt+Drag: Set length  |  Shift+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes"
-                                           : ") Pencil  |  LClick: Draw  |  Alt+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes"),
-                     icon };
-        case Tool::point:
-            return { keyed (ShortcutCommand::toolPoint, ") Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu"), icon };
-        case Tool::select:
-            return { keyed (ShortcutCommand::toolSelect, ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete"), icon };
-        case Tool::cut:
-            return { keyed (ShortcutCommand::toolCut, ") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free"), icon };
-        case Tool::brush:
-            return { keyed (ShortcutCommand::toolBrush, ") Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify"), icon };
-        case Tool::stamp:
-        {
-            juce::String text = keyed (ShortcutCommand::toolStamp, ") Stamp  |  Click: Place  |  Shift+Space/Hold Space: Preview active chord  |  Shift: Inv");
-            if (rightClickMenu)
-                text << "  |  Hold RClick: Menu";
-            return { text, icon };
-        }
-        case Tool::perform:
-        {
-            if (gestures.performRecording)
-            {
-                juce::String text ("REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel");
-                if (gestures.performWheelTarget != 0)
-                    text << "  |  Wheel: " << (int) (gestures.performWheelValue * 100.0) << "%";
-                return { text, icon };
-            }
-
-            static const char* const wheelTargets[] = { "", "  |  Scroll: Pressure", "  |  Scroll: Slide", "  |  Scroll: Pan" };
-            juce::String text ("Perform  |  Press Play, then click+drag to record sliding pitch");
-            if (gestures.performWheelTarget >= 1 && gestures.performWheelTarget <= 3)
-                text << wheelTargets[gestures.performWheelTarget];
-            return { text, icon };
-        }
-        case Tool::camera:
-            return { "Camera  |  Click: Add pt  |  Drag: Move  |  RClick: Delete", icon };
-        default:
-            return { "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes", icon };
-    }
+    auto in = toolTextInputs();
+    in.hoverText = hoverStatusText;
+    in.modeText = modeStatusText;
+    const auto line = toolStatusText (in);
+    return { line.text, line.iconTool >= 0 ? cursors.statusIcons[(size_t) line.iconTool] : juce::Image() };
 }
 
 void PianoRollEditor::advanceOverlayAnimation()

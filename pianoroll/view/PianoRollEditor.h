@@ -367,8 +367,6 @@ public:
     RollEditContext editContext();
     // The right press's long hold and the hold to grab; the timers call this on every tick.
     void mouseTimerTick();
-    // The hover: the pencil's hint in the status line and the trim cursor over note edges.
-    void mouseHover (const PointerEvent&);
     // The perform take's sampling on the roll's own timer; true while a take records.
     bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
@@ -452,6 +450,30 @@ private:
     // A note move or trim keeps the timeline (and so the pixels per beat) as it was at the press.
     bool noteDragHoldsTimeline() const noexcept;
     // (end of the auto-scroll block)
+
+    //==============================================================================
+    // Hover, cursors and status texts (PianoRollEditorHover.cpp)
+public:
+    // What a move without a button shows: the cursor, the status texts, the tooltip, the
+    // crosshair guide and the hover highlights.
+    void mouseHover (const PointerEvent&);
+    void modifierKeysChanged (const juce::ModifierKeys&) override;
+    // The cursor of the current tool (the camera's is the crosshair).
+    juce::MouseCursor getToolCursor() const;
+    // The pencil's pitch point under the pointer as the last move found it.
+    NoteIndexHit hoveredPoint { -1, -1 };
+
+private:
+    ToolStatusInputs toolTextInputs() const;
+    HoverInputs hoverInputs (const PointerEvent&, const RollViewValues& values) const;
+    void applyHover (const HoverDecision&);
+    GestureCursorState gestureCursorState() const;
+    // The cursor of the gesture a press armed or a drag carries on.
+    void showGestureCursor();
+    // The cursor a release sets back, read before the gesture records are cleared.
+    void restoreToolCursor();
+    void showCursor (RollCursor kind);
+    // (end of the hover block)
 
 private:
     enum class KeyPanel { none, settings, help, keyBindings, noteDesign, design, keyboardWarning, stamp, audioScan };

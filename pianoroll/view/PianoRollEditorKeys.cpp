@@ -166,7 +166,7 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
     switch (result.action)
     {
         case KeyRollAction::none: break;
-        case KeyRollAction::toolChanged: modeStatusText.clear(); break;
+        case KeyRollAction::toolChanged: modeStatusText.clear(); setMouseCursor (getToolCursor()); break;
         case KeyRollAction::toggleOscilloscope: toggleOscilloscope(); break;
         case KeyRollAction::showJoinSettingsDialog: openDialog ("join"); break;
         case KeyRollAction::showPitchLfoDialog: openDialog ("lfo"); break;

@@ -8,9 +8,7 @@
 #include "pianoroll/interaction/BrushAndBoxes.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
-#include "pianoroll/interaction/PointerHits.h"
 #include "pianoroll/interaction/PointToolPress.h"
-#include "pianoroll/interaction/StatusTexts.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 
@@ -437,7 +435,6 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
         selection.selectedNoteId = press.noteId;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
 
@@ -559,7 +556,6 @@ bool PianoRollEditor::selectToolPress (const PointerEvent& e, const NoteList& no
     if (id >= 0 && selection.selectedNoteIds.count (id) != 0)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
 
@@ -639,7 +635,6 @@ bool PianoRollEditor::stampToolPress (const PointerEvent& e, const NoteList& not
         ids = { id };
         mouse.noteMove.press (notes, id, e.position, selection);
     }
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
     return true;
 }
@@ -794,7 +789,7 @@ bool PianoRollEditor::mouseDownOnRulerOrColumn (const PointerEvent& e)
     if (const int tool = toolIconAt (getWidth(), e.position.x, e.position.y); tool >= 0)
     {
         currentTool = tool;
-        setMouseCursor (cursors.forTool (tool));
+        setMouseCursor (getToolCursor());
         repaint();
         return true;
     }
@@ -1315,6 +1310,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     const bool extending = mouse.curveExtendNoteId >= 0;
     if (! mouse.anyActive() && ! extending)
         return false;
+    restoreToolCursor();
 
     const auto values = viewValues();
 
@@ -1459,34 +1455,8 @@ void PianoRollEditor::mouseTimerTick()
     if (mouse.holdToGrab.isActive() && mouse.holdToGrab.update (noteStore))
     {
         gestures.selectionBoxVisible = true;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (cursors.grabCursor);
         afterMouseEdit();
-    }
-}
-
-//==============================================================================
-// Hover
-void PianoRollEditor::mouseHover (const PointerEvent& e)
-{
-    const bool overNotes = getNoteAreaBounds().contains (e.position);
-    if (currentTool == Tool::stamp)
-        followStampCursor (e.position);
-    juce::String text;
-    auto hoverCursor = juce::MouseCursor (juce::MouseCursor::NormalCursor);
-    if (overNotes && currentTool == Tool::pencil)
-    {
-        const auto hover = PointerHits::pencilHover (viewNotes(), viewValues(), selection, e.position.x, e.position.y);
-        text = pencilHoverHint (hover.kind, [] (int command) { return ShortcutManager::getInstance().getKeyText (command); });
-        if (hover.kind == PointerHits::Hover::endZone || hover.kind == PointerHits::Hover::noteStart)
-            hoverCursor = juce::MouseCursor::LeftRightResizeCursor;
-        else if (hover.kind == PointerHits::Hover::note)
-            hoverCursor = juce::MouseCursor::DraggingHandCursor;
-    }
-    setMouseCursor (hoverCursor);
-    if (text != hoverStatusText)
-    {
-        hoverStatusText = text;
-        repaint();
     }
 }
 

@@ -20,20 +20,32 @@ juce::Point<int> grabHotSpot (const juce::Image& picture)
 
 juce::MouseCursor RollCursors::forTool (int tool) const
 {
-    if (tool == camera)
-        return juce::MouseCursor::CrosshairCursor;
-    if (tool >= point && tool <= perform)
-        return toolCursors[(size_t) tool];
-    return toolCursors[pencil];
+    return cursorFor (toolCursorKind (tool));
 }
 
-juce::Image RollCursors::statusIconFor (int tool, bool modeText) const
+juce::MouseCursor RollCursors::cursorFor (RollCursor kind) const
 {
-    if (modeText)
-        return statusIcons[(size_t) (tool == point || tool == brush ? tool : pencil)];
-    if (tool >= pencil && tool <= camera)
-        return statusIcons[(size_t) tool];
-    return statusIcons[pencil];
+    switch (kind)
+    {
+        case RollCursor::pointingHand: return juce::MouseCursor::PointingHandCursor;
+        case RollCursor::draggingHand: return juce::MouseCursor::DraggingHandCursor;
+        case RollCursor::upDownResize: return juce::MouseCursor::UpDownResizeCursor;
+        case RollCursor::crosshair: return juce::MouseCursor::CrosshairCursor;
+        case RollCursor::pencil: return toolCursors[pencil];
+        case RollCursor::point: return toolCursors[point];
+        case RollCursor::select: return toolCursors[ToolPictures::select];
+        case RollCursor::cut: return toolCursors[cut];
+        case RollCursor::brush: return toolCursors[brush];
+        case RollCursor::stamp: return toolCursors[stamp];
+        case RollCursor::perform: return toolCursors[perform];
+        case RollCursor::grab: return grabCursor;
+        case RollCursor::trim: return trimCursor;
+        case RollCursor::move: return moveCursor;
+        case RollCursor::erase: return eraseCursor;
+        case RollCursor::keep:
+        case RollCursor::normal: break;
+    }
+    return juce::MouseCursor::NormalCursor;
 }
 
 RollCursors makeRollCursors()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pianoroll/interaction/RollHover.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -15,10 +17,8 @@ struct RollCursors
     // The cursor that shows the current tool: its own for point to perform, the standard
     // crosshair for the camera, the pencil's for the pencil and any other value.
     juce::MouseCursor forTool (int tool) const;
-    // The icon beside a tool's status text: the tool's own, the pencil's for unknown tools.
-    // While a mode text shows, the point and brush tools keep theirs and every other tool
-    // shows the pencil's.
-    juce::Image statusIconFor (int tool, bool modeText) const;
+    // The picture of a cursor kind; the normal cursor for `keep`.
+    juce::MouseCursor cursorFor (RollCursor kind) const;
 };
 
 // Builds every cursor and icon; the camera's lens takes the current skin's header colour.

@@ -123,7 +123,7 @@ TEST (StatusTexts, PencilHoverHintsFollowWhatIsUnderThePointer)
     };
     for (const auto& r : rows)
     {
-        const auto hover = PointerHits::pencilHover (notes, view, none, r.x, r.y);
+        const auto hover = PointerHits::pencilHover (notes, view, none, 0.0, r.x, r.y);
         EXPECT_EQ (hover.kind, r.kind) << r.hint;
         EXPECT_EQ (pencilHoverHint (hover.kind, defaultKey), r.hint);
     }
