@@ -441,10 +441,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             break;
 
         case PencilPress::segmentBend:
+            // The undo step comes with the first drag event: a click bends nothing.
             mouse.segmentClicks.press (*clock, e.position);
-            noteStore.pushUndoSnapshot();
-            noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
-            noteStore.setPitchPointHandlesBroken (press.noteId, press.index + 1, true);
             mouse.segmentBend.press (press.noteId, press.index);
             break;
 
@@ -860,20 +858,16 @@ bool PianoRollEditor::middlePress (const PointerEvent& e)
     }
 
     const auto [noteId, index] = segment;
-    noteStore.pushUndoSnapshot();
     if (mouse.middleSegmentClicks.press (*clock, e.position))
     {
         // A second middle click on the segment makes it straight again.
+        noteStore.pushUndoSnapshot();
         noteStore.setPitchPointHandle (noteId, index, false, 0.0, 0.0);
         noteStore.setPitchPointHandle (noteId, index + 1, true, 0.0, 0.0);
         reanchorPitchLfos (noteId);
     }
     else
-    {
-        noteStore.setPitchPointHandlesBroken (noteId, index, true);
-        noteStore.setPitchPointHandlesBroken (noteId, index + 1, true);
-        mouse.segmentBend.press (noteId, index);
-    }
+        mouse.segmentBend.press (noteId, index); // its first drag event takes the undo step
     afterMouseEdit();
     return true;
 }
@@ -1074,7 +1068,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.handleDrag.drag (curve, e, selection.selectedPoints);
     }
     else if (mouse.segmentBend.isActive())
+    {
+        mouse.firstDragUndo.before (noteStore);
         mouse.segmentBend.drag (curve, e);
+    }
     else if (mouse.segmentDrag.isActive())
     {
         if (gestures.selectionBoxVisible)

@@ -250,6 +250,26 @@ const std::vector<Row>& changingGestures()
               w.stroke ({ end, at (4.0, 60), at (5.0, 60) });
               EXPECT_DOUBLE_EQ (w.store.getNotes()[0].lengthBeats, 4.0);
           } },
+        { "selection move and scale", "the pencil's selection box stretched by its right handle", [] (RollWorld& w)
+          {
+              const auto ids = w.document ({ plainNote (60, 1.0, 1.0), plainNote (62, 3.0, 1.0) });
+              w.roll->selection.selectedNoteId = ids[0];
+              w.roll->selection.selectedNoteIds = { ids[0], ids[1] };
+              w.roll->gestures.selectionBoxVisible = true;
+              // The box spans beats 1..4 and rows 60..62; its right handle sits at beat 4, row 61.
+              w.stroke ({ at (4.0, 61), at (5.5, 61), at (7.0, 61) });
+              const auto notes = w.store.getNotes();
+              EXPECT_DOUBLE_EQ (notes[1].startBeat, 5.0);
+              EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 2.0);
+          } },
+        { "cut", "the cut tool's line across two notes at once", [] (RollWorld& w)
+          {
+              const auto ids = w.document ({ plainNote (60, 1.0, 2.0), plainNote (62, 1.0, 2.0) });
+              w.select (ids[1]);
+              w.roll->currentTool = PianoRollEditor::Tool::cut;
+              w.stroke ({ at (2.0, 63), at (2.0, 61), at (2.0, 59) });
+              EXPECT_EQ (w.store.getNotes().size(), 4u);
+          } },
         { "ghost painting", "a right double click paints the first note's new state over the next", [] (RollWorld& w)
           {
               w.document ({ plainNote (60, 1.0, 1.0), plainNote (60, 3.0, 1.0) });
@@ -412,12 +432,10 @@ const std::map<std::string, const char*>& coveredElsewhere()
     static const std::map<std::string, const char*> tests {
         { "new note drag", "RollMouseWiring.PencilOnAnEmptyRowDrawsMovesAndReleasesAsOneUndoStep" },
         { "note move", "RollMouseWiring.TheStampToolPlacesTheCurrentChordAtTheReleaseInOneUndoStep" },
-        { "selection move and scale", "RollMouseWiring.TheSelectToolBoxSelectsThenMovesTheSelectionInOneUndoStep" },
         { "brush stroke", "RollMouseWiring.ABrushStrokeBecomesOneSelectedBentNoteInOneUndoStep" },
         { "curve-end handle drag", "RollMouseWiring.DraggingASelectedBentNotesCurveEndHandleTrimsItsEndInOneStep" },
         { "stamp chord", "RollMouseWiring.TheStampToolPlacesTheCurrentChordAtTheReleaseInOneUndoStep" },
         { "perform take", "RollMouseWiring.APerformTakeWhilePlayingStoresOneNoteInOneStep" },
-        { "cut", "RollMouseWiring.ACutLineAcrossANoteSplitsItOnRelease" },
         { "quick delete of a note", "RollMouseWiring.QuickDeleteBefore250MsDeletesAndAtTheHoldOpensOneNoteMenu" },
     };
     return tests;
@@ -449,6 +467,23 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
           {
               w.document ({ peakNote (true) });
               w.stroke ({ { xOfBeat (2.5), yOfPitch (62) } });
+          } },
+        { "segment bend", "Alt and the pencil click a straight segment", [] (RollWorld& w)
+          {
+              w.document ({ rampNote() });
+              w.stroke ({ at (2.0, 61) }, altLeft);
+          } },
+        { "segment bend", "the middle button clicks a straight segment", [] (RollWorld& w)
+          {
+              w.document ({ rampNote() });
+              w.stroke ({ at (2.0, 61) }, middleButton);
+          } },
+        { "selection move and scale", "the pencil clicks its selection box's handle", [] (RollWorld& w)
+          {
+              const auto ids = w.document ({ plainNote (60, 1.0, 1.0), plainNote (62, 3.0, 1.0) });
+              w.roll->selection.selectedNoteIds = { ids[0], ids[1] };
+              w.roll->gestures.selectionBoxVisible = true;
+              w.stroke ({ at (4.0, 61) });
           } },
         { "trim", "the pencil clicks a plain note's end", [] (RollWorld& w)
           {
