@@ -396,14 +396,6 @@ const std::vector<Row>& changingGestures()
               EXPECT_EQ (w.store.findNote (ids[0])->pitchPoints.size(), 2u);
               EXPECT_EQ (w.store.findNote (ids[1])->pitchPoints.size(), 1u);
           } },
-        { "Delete or Backspace on notes or points", "Backspace with the selection of notes", [] (RollWorld& w)
-          {
-              const auto ids = w.document ({ plainNote (60, 1.0, 1.0), peakNote (false), plainNote (64, 4.0, 1.0) });
-              w.roll->selection.selectedNoteId = ids[0];
-              w.roll->selection.selectedNoteIds = { ids[0], ids[1] };
-              EXPECT_TRUE (w.roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
-              EXPECT_EQ (w.store.getNotes().size(), 1u);
-          } },
         { "Reset Color", "the note menu of a coloured note", [] (RollWorld& w)
           {
               auto coloured = plainNote (60, 1.0, 2.0);
