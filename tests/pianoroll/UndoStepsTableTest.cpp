@@ -146,6 +146,10 @@ struct RollWorld
         const auto* n = store.findNote (id);
         return { roll->beatToX (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (value, laneContent()) };
     }
+    // The pressed note below as the focused note of the open pressure lane, its middle point
+    // with a level out-handle a tenth of the note long; answers where that handle ends.
+    juce::Point<float> laneHandleOfPressedNote();
+
     juce::Point<float> velocityAt (double beat, int velocity) const
     {
         return { roll->beatToX (beat), ExpressionLane::velocityToY (velocity, laneContent()) };
@@ -194,6 +198,16 @@ NoteData pressedNote()
     auto n = plainNote (60, 1.0, 4.0);
     n.pressurePoints = { pt (0.0, 0.2), pt (0.5, 0.5), pt (1.0, 0.2) };
     return n;
+}
+
+juce::Point<float> RollWorld::laneHandleOfPressedNote()
+{
+    auto n = pressedNote();
+    n.pressurePoints[1].handleOutX = 0.1;
+    const int id = document ({ n })[0];
+    select (id);
+    openLane (ExpressionLaneState::pressure);
+    return lanePoint (id, 0.5, 0.5).translated (0.1f * roll->getPixelsPerBeat() * (float) n.lengthBeats, 0.0f);
 }
 
 struct Row
@@ -315,6 +329,12 @@ const std::vector<Row>& changingGestures()
               const auto point = w.lanePoint (id, 0.5, 0.5);
               w.stroke ({ point, point.translated (-4.0f, 0.0f), point.translated (-32.0f, -24.0f) }, altLeft);
               EXPECT_TRUE (w.store.findNote (id)->pressurePoints[1].hasHandles());
+          } },
+        { "lane point, group and handle drags", "a pressure point's out-handle dragged up", [] (RollWorld& w)
+          {
+              const auto handle = w.laneHandleOfPressedNote();
+              w.stroke ({ handle, handle.translated (4.0f, -12.0f), handle.translated (8.0f, -24.0f) });
+              EXPECT_GT (w.store.getNotes()[0].pressurePoints[1].handleOutY, 0.1);
           } },
         { "lane point, group and handle drags", "a velocity stroke from one stem across the next", [] (RollWorld& w)
           {
@@ -505,13 +525,7 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
           } },
         { "lane point, group and handle drags", "a click on a pressure point's handle", [] (RollWorld& w)
           {
-              auto n = pressedNote();
-              n.pressurePoints[1].handleOutX = 0.1;
-              const int id = w.document ({ n })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
-              const auto point = w.lanePoint (id, 0.5, 0.5);
-              w.stroke ({ point.translated (0.1f * (float) (w.roll->getPixelsPerBeat() * 4.0), 0.0f) });
+              w.stroke ({ w.laneHandleOfPressedNote() });
           } },
         { "lane point, group and handle drags", "Alt and a drag shorter than new handles need", [] (RollWorld& w)
           {
