@@ -133,7 +133,7 @@ void GhostPaint::press (NoteStore& store, const NoteList& notes, int noteId)
 {
     visited.clear();
     valueDecided = false;
-    store.pushUndoSnapshot();
+    undo.reset();
     if (noteId >= 0)
         reach (store, notes, noteId);
 }
@@ -148,6 +148,7 @@ bool GhostPaint::reach (NoteStore& store, const NoteList& notes, int noteId)
         value = ! note->ghosted;
         valueDecided = true;
     }
+    undo.before (store);
     store.setGhosted (noteId, value);
     visited.insert (noteId);
     return true;

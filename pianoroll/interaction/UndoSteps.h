@@ -31,7 +31,7 @@ inline constexpr Row table[] = {
     { "trim", Moment::atFirstChange, 1 },
     { "selection move and scale", Moment::atFirstChange, 1 },
     { "brush stroke", Moment::atRelease, 1 }, // only when the stroke fits a note
-    { "ghost painting", Moment::atPress, 1 },
+    { "ghost painting", Moment::atFirstChange, 1 },
     { "lane point, group and handle drags", Moment::atFirstChange, 1 },
     { "Shift copy of a note or selection", Moment::atFivePixels, 1 },
     { "curve-end handle drag", Moment::atFourPixels, 1 },

@@ -497,6 +497,11 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
               w.roll->gestures.selectionBoxVisible = true;
               w.stroke ({ at (4.0, 61) });
           } },
+        { "ghost painting", "a right double click on empty ground dragged across no note", [] (RollWorld& w)
+          {
+              w.document ({ plainNote (60, 1.0, 1.0) });
+              w.stroke ({ at (4.5, 60), at (5.5, 60), at (6.5, 62) }, rightButton, 2);
+          } },
         { "trim", "the pencil clicks a plain note's end", [] (RollWorld& w)
           {
               w.document ({ plainNote (60, 1.0, 2.0) });
