@@ -502,6 +502,20 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
               w.document ({ plainNote (60, 1.0, 1.0) });
               w.stroke ({ at (4.5, 60), at (5.5, 60), at (6.5, 62) }, rightButton, 2);
           } },
+        { "cut", "the cut tool's click, a line of no length", [] (RollWorld& w)
+          {
+              w.document ({ plainNote (60, 1.0, 2.0) });
+              w.roll->currentTool = PianoRollEditor::Tool::cut;
+              w.stroke ({ at (2.0, 60) });
+          } },
+        { "Delete or Backspace on notes or points", "Delete and Backspace with nothing selected", [] (RollWorld& w)
+          {
+              w.document ({ peakNote (false) });
+              w.roll->selection.clear();
+              w.roll->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+              w.roll->currentTool = PianoRollEditor::Tool::point;
+              w.roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+          } },
         { "trim", "the pencil clicks a plain note's end", [] (RollWorld& w)
           {
               w.document ({ plainNote (60, 1.0, 2.0) });
