@@ -141,7 +141,7 @@ void GhostPaint::press (NoteStore& store, const NoteList& notes, int noteId)
 {
     visited.clear();
     valueDecided = false;
-    store.pushUndoSnapshot();
+    undo.reset();
     if (noteId >= 0)
         reach (store, notes, noteId);
 }
@@ -156,6 +156,7 @@ bool GhostPaint::reach (NoteStore& store, const NoteList& notes, int noteId)
         value = ! note->ghosted;
         valueDecided = true;
     }
+    undo.before (store);
     store.setGhosted (noteId, value);
     visited.insert (noteId);
     return true;

@@ -71,7 +71,7 @@ struct PanDrag
 };
 
 // Right double-click ghost painting: the first note reached decides ghost or audible, every
-// note the drag crosses takes it. One undo step, taken at the press.
+// note the drag crosses takes it. One undo step, taken at the first note painted.
 class GhostPaint
 {
 public:
@@ -82,6 +82,7 @@ public:
 private:
     bool valueDecided = false, value = true;
     std::set<int> visited;
+    UndoOnce<NoteStore> undo; // taken at the first note painted: a stroke over nothing leaves no step
 };
 
 // The stamp tool's wheel: small movements add up to a step (0.15); plain steps the chord

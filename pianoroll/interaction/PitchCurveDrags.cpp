@@ -312,6 +312,13 @@ void SegmentBendDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     if (L < 0.001)
         return;
 
+    if (! bent)
+    {
+        c.store.setPitchPointHandlesBroken (note, segment, true);
+        c.store.setPitchPointHandlesBroken (note, segment + 1, true);
+        bent = true;
+    }
+
     const auto& view = c.view;
     const double u = juce::jlimit (0.05, 0.95, ((view.xToBeat (e.position.x) - n.startBeat) / n.lengthBeats - p0.time) / L);
     const double s = view.deltaYToSemitones (e.position.y - view.rowCentre (n.noteNumber));

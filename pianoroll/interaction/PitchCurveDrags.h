@@ -77,16 +77,18 @@ private:
 };
 
 // Bending the segment between point i and i + 1 by dragging its middle (Alt or middle button).
+// The first drag event breaks the two points' handles, so a click that bends nothing changes
+// nothing.
 class SegmentBendDrag
 {
 public:
-    void press (int noteId, int segmentIndex) { active = true; note = noteId; segment = segmentIndex; }
+    void press (int noteId, int segmentIndex) { active = true; bent = false; note = noteId; segment = segmentIndex; }
     void drag (const CurveDragContext& c, const PointerEvent& e);
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
 
 private:
-    bool active = false;
+    bool active = false, bent = false;
     int note = -1, segment = -1;
 };
 

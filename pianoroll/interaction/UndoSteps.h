@@ -7,7 +7,7 @@ namespace UndoSteps
 enum class Moment
 {
     atPress,         // before the press changes anything
-    atFirstChange,   // at the first drag event that changes something (a plain click leaves none)
+    atFirstChange,   // just before the gesture's first change, at the press or a drag event (a plain click leaves none)
     atFivePixels,    // when the pointer first passes 5 px (Shift copies)
     atFourPixels,    // when the pointer first passes 4 px (curve-end extension)
     atFirstErase,    // at the first note the stroke erases
@@ -25,14 +25,14 @@ struct Row
 inline constexpr Row table[] = {
     { "new note drag", Moment::atPress, 1 },
     { "note move", Moment::atFirstChange, 1 },
-    { "point move", Moment::atPress, 1 },
-    { "handle drag", Moment::atPress, 1 },
-    { "segment bend", Moment::atPress, 1 },
+    { "point move", Moment::atFirstChange, 1 },
+    { "handle drag", Moment::atFirstChange, 1 },
+    { "segment bend", Moment::atFirstChange, 1 },
     { "trim", Moment::atFirstChange, 1 },
     { "selection move and scale", Moment::atFirstChange, 1 },
-    { "brush stroke", Moment::atPress, 1 },
-    { "ghost painting", Moment::atPress, 1 },
-    { "lane point, group and handle drags", Moment::atPress, 1 },
+    { "brush stroke", Moment::atRelease, 1 }, // only when the stroke fits a note
+    { "ghost painting", Moment::atFirstChange, 1 },
+    { "lane point, group and handle drags", Moment::atFirstChange, 1 },
     { "Shift copy of a note or selection", Moment::atFivePixels, 1 },
     { "curve-end handle drag", Moment::atFourPixels, 1 },
     { "right-button erase painting", Moment::atFirstErase, 1 },

@@ -43,6 +43,15 @@ void setHandle (PitchPoint& p, bool isIn, double u, double v) noexcept
 
 juce::String plural (int n) { return n > 1 ? "s" : ""; }
 
+bool sameCurve (const PointList& a, const PointList& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
+    {
+        return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
+            && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY && p.handlesBroken == q.handlesBroken;
+    });
+}
+
 // The focused note as the store holds it now: gestures always edit the current curve.
 const NoteData* focusedNote (const ExpressionLaneView& v, const ExpressionLaneServices& services)
 {
@@ -75,6 +84,7 @@ LaneGestureResult ExpressionLaneGestures::mouseDown (const PointerEvent& e, cons
 {
     const float top = stripTop (state, v.height);
     const auto pos = e.position;
+    undoAtFirstChange = false;
 
     if (state.laneExpanded && std::abs (pos.y - top) < 5.0f)
     {
@@ -198,17 +208,22 @@ LaneGestureResult ExpressionLaneGestures::pressVelocity (const PointerEvent& e, 
 
     state.velocityDrag = { true, -1, false };
 
-    if (id >= 0 && services.store.findNote (id) != nullptr)
+    if (const NoteData* note = id >= 0 ? services.store.findNote (id) : nullptr)
     {
-        services.store.pushUndoSnapshot();
-        state.velocityDrag.snapshotTaken = true;
-        const int value = yToVelocity (e.position.y, content);
-        if (state.velocityLaneMode == ExpressionLaneState::release)
-            services.store.setReleaseVelocity (id, value);
-        else
-            services.store.setVelocity (id, value);
         state.velocityDrag.noteId = id;
-        r.notesChanged = true;
+        const int value = yToVelocity (e.position.y, content);
+        const bool release = state.velocityLaneMode == ExpressionLaneState::release;
+        // A press at the stem's own height changes nothing yet; the drag takes the step if it does.
+        if ((release ? note->releaseVelocity : note->velocity) != value)
+        {
+            services.store.pushUndoSnapshot();
+            state.velocityDrag.snapshotTaken = true;
+            if (release)
+                services.store.setReleaseVelocity (id, value);
+            else
+                services.store.setVelocity (id, value);
+            r.notesChanged = true;
+        }
     }
     return r;
 }
@@ -290,7 +305,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         bool isIn = false;
         if (findHandle (10.0f, -1, index, isIn))
         {
-            services.store.pushUndoSnapshot();
+            undoAtFirstChange = true;
             startHandleDrag (note->id, index, isIn, false, pos);
             return r;
         }
@@ -410,7 +425,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         bool isIn = false;
         if (findHandle (8.0f, hit, index, isIn))
         {
-            services.store.pushUndoSnapshot();
+            undoAtFirstChange = true;
             startHandleDrag (noteId, index, isIn, false, pos);
             return r;
         }
@@ -430,7 +445,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
 
     if (e.isAlt() || e.mods.isMiddleButtonDown())
     {
-        services.store.pushUndoSnapshot();
+        undoAtFirstChange = true;
         startHandleDrag (noteId, hit, false, ! point.hasHandles(), pos);
         return r;
     }
@@ -463,7 +478,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         return r;
     }
 
-    services.store.pushUndoSnapshot();
+    undoAtFirstChange = true;
     if (selectedHere && state.selectedLanePoints.size() > 1)
     {
         auto& d = state.laneMultiPointDrag;
@@ -620,8 +635,14 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
 
     r.handled = true;
     r.repaint = true;
-    if (edited.has_value())
+    const NoteData* note = services.store.findNote (noteId);
+    if (edited.has_value() && note != nullptr && ! sameCurve (*edited, note->expressionPoints (kind)))
     {
+        if (undoAtFirstChange)
+        {
+            services.store.pushUndoSnapshot();
+            undoAtFirstChange = false;
+        }
         writeCurve (services, noteId, *edited);
         r.notesChanged = true;
     }

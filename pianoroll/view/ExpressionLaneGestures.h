@@ -99,4 +99,7 @@ private:
 
     ExpressionLaneState& state;
     PendingMenu pendingMenu;
+    // A point, group or handle drag takes its undo step at its first change, so a click on a
+    // point or a handle that moves nothing leaves none.
+    bool undoAtFirstChange = false;
 };

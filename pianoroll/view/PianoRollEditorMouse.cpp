@@ -456,10 +456,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             break;
 
         case PencilPress::segmentBend:
+            // The undo step comes with the first drag event: a click bends nothing.
             mouse.segmentClicks.press (*clock, e.position);
-            noteStore.pushUndoSnapshot();
-            noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
-            noteStore.setPitchPointHandlesBroken (press.noteId, press.index + 1, true);
             mouse.segmentBend.press (press.noteId, press.index);
             break;
 
@@ -941,20 +939,16 @@ bool PianoRollEditor::middlePress (const PointerEvent& e)
     }
 
     const auto [noteId, index] = segment;
-    noteStore.pushUndoSnapshot();
     if (mouse.middleSegmentClicks.press (*clock, e.position))
     {
         // A second middle click on the segment makes it straight again.
+        noteStore.pushUndoSnapshot();
         noteStore.setPitchPointHandle (noteId, index, false, 0.0, 0.0);
         noteStore.setPitchPointHandle (noteId, index + 1, true, 0.0, 0.0);
         reanchorPitchLfos (noteId);
     }
     else
-    {
-        noteStore.setPitchPointHandlesBroken (noteId, index, true);
-        noteStore.setPitchPointHandlesBroken (noteId, index + 1, true);
-        mouse.segmentBend.press (noteId, index);
-    }
+        mouse.segmentBend.press (noteId, index); // its first drag event takes the undo step
     afterMouseEdit();
     return true;
 }
@@ -1242,6 +1236,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     }
     else if (mouse.segmentBend.isActive())
     {
+        mouse.firstDragUndo.before (noteStore);
         mouse.segmentBend.drag (curve, e);
         autoScrollAtEdges (e.position.x, e.position.y);
     }

@@ -165,7 +165,7 @@ TEST_F (ExpressionLaneGesturesTest, VelocityStrokeFromAStemIsOneUndoStep)
     const auto r = content();
 
     press ({ LaneTest::xOfBeat (1.0), velocityToY (100, r) });
-    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_EQ (store.undoDepth(), 0u) << "a press at the stem's own velocity changes nothing";
     drag ({ LaneTest::xOfBeat (1.0) + 2.0f, velocityToY (30, r) });
     drag ({ LaneTest::xOfBeat (3.0) - 3.0f, velocityToY (70, r) });
     release ({ LaneTest::xOfBeat (3.0), velocityToY (70, r) });
@@ -343,10 +343,11 @@ TEST_F (CurveLaneTest, AltDragPullsNewMirroredHandlesAfterEightPixels)
     press (centre, alt);
     ASSERT_TRUE (lane.laneHandleDrag.active);
     EXPECT_TRUE (lane.laneHandleDrag.createHandles);
-    EXPECT_EQ (store.undoDepth(), before + 1);
+    EXPECT_EQ (store.undoDepth(), before) << "the step comes with the first change";
 
     drag (centre.translated (-5.0f, 0.0f), alt);
     EXPECT_FALSE (pressure (id)[1].hasHandles());
+    EXPECT_EQ (store.undoDepth(), before);
 
     drag (centre.translated (-32.0f, -24.0f), alt); // 32 px of a 160-px note, 24 px of a 120-px lane
     const auto& p = pressure (id)[1];
