@@ -493,6 +493,8 @@ void PianoRollEditor::pointerUp (const PointerEvent& e)
         const auto start = gestures.marquee.startPos;
         selectNotesInRect (start.x, start.y, e.position.x, e.position.y, e.isShift());
         gestures.marquee = {};
+        if (currentTool == Tool::pencil && ! selection.selectedNoteIds.empty())
+            gestures.selectionBoxVisible = true; // the pencil's box with its scale handles
         repaint();
     }
 }

@@ -416,6 +416,12 @@ private:
     void promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept);
     // The menu items that open windows the roll owns (Set Pitch, Change Design).
     void openOwnWindowsForNoteMenu (int noteId, int result, bool multi);
+    // The pencil's and point tool's presses: the hold to grab on a bent note's body and the
+    // audition of a pressed point.
+    void startSegmentHold (const NoteData& note, int fromPoint, juce::Point<float> position);
+    void dragHeldSegment (const CurveDragContext& curve, const PointerEvent& e);
+    void grabHeldNote();
+    void auditionPressedPoint (const NoteList& notes, int noteId, int pointIndex);
     // (end of the mouse-editing block)
 
 private:
