@@ -1462,3 +1462,51 @@ TEST_F (RollMouseWiring, AnEdgePressMakesItsNoteTheSelectionUnlessItBelongsToAGr
     }
 }
 } // namespace
+
+namespace
+{
+// Pixels of the hold's cyan (its ring and its segment markers) in a box around a point.
+int holdCyanPixelsAround (PianoRollEditor& roll, juce::Point<float> centre, int halfSide)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll.paintEntireComponent (g, false);
+    }
+    int count = 0;
+    for (int y = (int) centre.y - halfSide; y <= (int) centre.y + halfSide; ++y)
+        for (int x = (int) centre.x - halfSide; x <= (int) centre.x + halfSide; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            count += (c.getRed() < 90 && c.getGreen() > 170 && c.getBlue() > 190) ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F (RollMouseWiring, AHeldPressShowsItsSegmentsPointsAndARingFillingUpUntilTheGrab)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const auto pressAt = at (2.0, 61);
+    const auto ring = pressAt + juce::Point<float> (16.0f, -16.0f); // beside the pointer
+    const auto firstPoint = at (1.0, 60);
+
+    EXPECT_EQ (holdCyanPixelsAround (*roll, firstPoint, 6), 0);
+    press (pressAt);
+    EXPECT_GT (holdCyanPixelsAround (*roll, firstPoint, 6), 0) << "the held segment's points are marked";
+
+    clock.advance (100.0);
+    roll->updateHoldToGrab();
+    EXPECT_EQ (holdCyanPixelsAround (*roll, ring, 12), 0) << "the ring shows from half way";
+    clock.advance (250.0);
+    roll->updateHoldToGrab();
+    EXPECT_GT (holdCyanPixelsAround (*roll, ring, 12), 0);
+
+    clock.advance (50.0);
+    roll->updateHoldToGrab();
+    EXPECT_EQ (holdCyanPixelsAround (*roll, ring, 12), 0) << "grabbed: the ring is gone";
+    EXPECT_EQ (holdCyanPixelsAround (*roll, firstPoint, 6), 0);
+    release (pressAt);
+}
+} // namespace
