@@ -122,6 +122,31 @@ TEST (PencilPress, TriesWhatLiesUnderThePressInOrder)
     EXPECT_FALSE (decidePencilPress (s.notes, view, nothing, pointer (xOfBeat (2.0), yOfPitch (60), shiftCtrl), {}).shiftPoint);
 }
 
+TEST (PencilPress, AltFindsASegmentUnderAnLfoByItsBaseCurve)
+{
+    // From beat 1 to 5 on 60, straight; an LFO over its middle half drawn 3 semitones up at beat 3.
+    auto note = bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 1.0, 0.0 } });
+    PitchLfoRegion lfo;
+    lfo.t0 = 0.25;
+    lfo.t1 = 0.75;
+    lfo.generatedPoints = bentNote (60, 0.0, 1.0, { { 0.25, 0.0 }, { 0.5, 3.0 }, { 0.75, 0.0 } }).pitchPoints;
+    note.pitchLfos = { lfo };
+    NoteStore store;
+    const int id = store.addNote (note);
+    const auto notes = store.getNotes();
+    ASSERT_DOUBLE_EQ (notes[0].pitchOffsetAt (0.5), 3.0);
+
+    const auto alt = withLeft (juce::ModifierKeys::altModifier);
+    for (const bool pointTool : { false, true })
+    {
+        const auto press = decidePencilPress (notes, handyView(), EditSelection(), pointer (xOfBeat (3.0), yOfPitch (60), alt),
+                                              { pointTool, false, false });
+        EXPECT_EQ (press.kind, PencilPress::segmentBend) << pointTool;
+        EXPECT_EQ (press.noteId, id);
+        EXPECT_EQ (press.index, 0);
+    }
+}
+
 TEST (PencilPress, ABodyPressSoundsAloneAndHoldsTheSegmentUnderIt)
 {
     PressScene s;
