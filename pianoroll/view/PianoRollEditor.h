@@ -43,6 +43,7 @@
 
 class KestreluneAudioProcessor;
 class ReferenceAudio;
+struct PencilPress;
 
 // The piano-roll canvas: the one component the rest of the program talks to about notes on
 // screen. Its state lives in small structs by concern (RollState.h); geometry, hit tests,
@@ -422,6 +423,7 @@ private:
     void dragHeldSegment (const CurveDragContext& curve, const PointerEvent& e);
     void grabHeldNote();
     void auditionPressedPoint (const NoteList& notes, int noteId, int pointIndex);
+    void showPencilPressCursor (const PencilPress& press, const NoteList& notes);
     // (end of the mouse-editing block)
 
 private:

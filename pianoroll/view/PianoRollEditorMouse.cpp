@@ -547,6 +547,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             break;
         }
     }
+    showPencilPressCursor (press, notes);
 
     afterMouseEdit();
     return true;
@@ -1317,6 +1318,30 @@ void PianoRollEditor::grabHeldNote()
     gestures.selectionBoxVisible = true;
     setMouseCursor (cursors.grabCursor);
     afterMouseEdit();
+}
+
+// The cursor tells what the press grabbed; the hover sets the tool's own again.
+void PianoRollEditor::showPencilPressCursor (const PencilPress& press, const NoteList& notes)
+{
+    const auto* note = findNoteIn (notes, press.noteId);
+    switch (press.kind)
+    {
+        case PencilPress::pointMove:   setMouseCursor (cursors.grabCursor); break;
+        case PencilPress::newNote:
+        case PencilPress::shiftOnNote: setMouseCursor (cursors.moveCursor); break;
+        case PencilPress::noteMove:
+            if (! press.holdSegment)
+                setMouseCursor (cursors.moveCursor);
+            break;
+        case PencilPress::endTrim:
+            // Past a bent note's last point the cursor stays as it was.
+            if (note != nullptr && note->pitchPoints.empty())
+                setMouseCursor (cursors.trimCursor);
+            break;
+        case PencilPress::curveExtend: setMouseCursor (juce::MouseCursor::DraggingHandCursor); break;
+        case PencilPress::marquee:     setMouseCursor (cursors.forTool (Tool::select)); break;
+        default: break;
+    }
 }
 
 // A pressed pitch point sounds its note bent to the point's pitch.

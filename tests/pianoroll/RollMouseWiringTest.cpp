@@ -1258,35 +1258,39 @@ TEST_F (RollMouseWiring, PressesSoundThePressedPointOrNoteAtItsBendAndAGroupNotA
         std::set<int> selected;
         int note;       // -1: nothing sounds
         double bend;
+        juce::MouseCursor cursor; // what the press shows it grabbed
     };
+    const auto& c = roll->cursors;
+    const juce::MouseCursor held (juce::MouseCursor::CrosshairCursor);
     const Case cases[] = {
-        { "pencil on the middle point", PianoRollEditor::Tool::pencil, at (3.0, 62), {}, 60, 2.0 },
-        { "point tool on the middle point", PianoRollEditor::Tool::point, at (3.0, 62), {}, 60, 2.0 },
-        { "a quarter along the bent body", PianoRollEditor::Tool::pencil, at (2.0, 61), {}, 60, 1.0 },
-        { "three quarters along it", PianoRollEditor::Tool::pencil, at (4.0, 61), {}, 60, 1.0 },
-        { "the plain note", PianoRollEditor::Tool::pencil, at (11.0, 50), {}, 50, 0.0 },
-        { "the bent body of a group", PianoRollEditor::Tool::pencil, at (2.0, 61), { bent, plain }, -1, 0.0 },
+        { "pencil on the middle point", PianoRollEditor::Tool::pencil, at (3.0, 62), {}, 60, 2.0, c.grabCursor },
+        { "point tool on the middle point", PianoRollEditor::Tool::point, at (3.0, 62), {}, 60, 2.0, c.grabCursor },
+        { "a quarter along the bent body", PianoRollEditor::Tool::pencil, at (2.0, 61), {}, 60, 1.0, held },
+        { "three quarters along it", PianoRollEditor::Tool::pencil, at (4.0, 61), {}, 60, 1.0, held },
+        { "the plain note", PianoRollEditor::Tool::pencil, at (11.0, 50), {}, 50, 0.0, c.moveCursor },
+        { "the bent body of a group", PianoRollEditor::Tool::pencil, at (2.0, 61), { bent, plain }, -1, 0.0, c.moveCursor },
     };
-    for (const auto& c : cases)
+    for (const auto& k : cases)
     {
-        SCOPED_TRACE (c.what);
-        roll->currentTool = c.tool;
+        SCOPED_TRACE (k.what);
+        roll->currentTool = k.tool;
         roll->selection.clear();
-        roll->selection.selectedNoteIds = c.selected;
+        roll->selection.selectedNoteIds = k.selected;
         link.queued.clear();
-        press (c.where);
+        press (k.where);
         const auto sounded = pressAuditionIn (link.queued);
-        if (c.note < 0)
+        if (k.note < 0)
         {
             EXPECT_EQ (sounded.note, -1);
         }
         else
         {
-            EXPECT_EQ (sounded.note, c.note);
+            EXPECT_EQ (sounded.note, k.note);
             EXPECT_EQ (sounded.velocity, 80);
-            EXPECT_EQ (sounded.wheel, wheelForBend (c.bend));
+            EXPECT_EQ (sounded.wheel, wheelForBend (k.bend));
         }
-        release (c.where);
+        EXPECT_EQ (roll->getMouseCursor(), k.cursor);
+        release (k.where);
         EXPECT_EQ (store.undoDepth(), 0u) << "a press that moves nothing changes nothing";
     }
 
