@@ -423,7 +423,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
         selection.selectedNoteId = noteUnderBox;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (cursors.moveCursor);
         return true;
     }
 

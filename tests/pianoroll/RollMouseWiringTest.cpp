@@ -606,6 +606,7 @@ TEST_F (RollMouseWiring, AHeldBentNoteIsGrabbedAndMovedWholeByTheSameDragInOneSt
 
     // The next press on it moves the selection by its box.
     press (at (4.0, 63));
+    EXPECT_EQ (roll->getMouseCursor(), roll->cursors.moveCursor);
     drag (at (5.0, 63));
     release (at (5.0, 63));
     EXPECT_DOUBLE_EQ (store.getNotes()[0].startBeat, 4.0);
