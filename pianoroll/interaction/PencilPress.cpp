@@ -129,6 +129,8 @@ PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view
     }
     else if (handle.kind == PencilPress::handleDrag && point.first < 0)
     {
+        // The pencil takes a handle only off the points (a point under it moves instead), and
+        // breaks the pair with Alt.
         handle.breakHandles = alt;
         return handle;
     }
@@ -139,6 +141,7 @@ PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view
         return r;
     };
 
+    // The steps both tools share.
     if (alt)
     {
         if (point.first >= 0)
