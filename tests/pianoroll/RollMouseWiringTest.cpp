@@ -1515,3 +1515,69 @@ TEST_F (RollMouseWiring, AHeldPressShowsItsSegmentsPointsAndARingFillingUpUntilT
     release (pressAt);
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AltPressingASegmentTwiceQuicklyStraightensItWithThePointToolOnly)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60); the first segment is curved.
+    auto bent = bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[0].handleOutX = 0.1;
+    bent.pitchPoints[0].handleOutY = 1.0;
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleInY = 1.0;
+    const auto alt = withLeft (juce::ModifierKeys::altModifier);
+
+    struct Case { int tool; bool straightened; };
+    for (const auto c : { Case { PianoRollEditor::Tool::pencil, false }, Case { PianoRollEditor::Tool::point, true } })
+    {
+        SCOPED_TRACE (c.tool);
+        store.replaceAll ({ bent });
+        roll->syncNotesFromModel();
+        roll->currentTool = c.tool;
+        roll->selection.clear();
+        const int id = store.getNotes()[0].id;
+        const auto depth = store.undoDepth();
+
+        // On the drawn curve at beat 2, clear of the points and handles.
+        const juce::Point<float> onCurve (xOfBeat (2.0), yOfPitch (60.0 + store.findNote (id)->pitchOffsetAt (0.25)));
+        press (onCurve, alt);
+        release (onCurve, alt);
+        clock.advance (150.0);
+        press (onCurve, alt);
+        release (onCurve, alt);
+
+        const auto& points = store.findNote (id)->pitchPoints;
+        EXPECT_EQ (points[0].handleOutY == 0.0 && points[1].handleInY == 0.0, c.straightened);
+        EXPECT_EQ (store.undoDepth(), depth + 2);
+        EXPECT_EQ (store.getNotes().size(), 1u);
+        clock.advance (1000.0);
+    }
+}
+
+TEST_F (RollMouseWiring, APressedNotesLengthSizesTheNextNewNote)
+{
+    // Bodies clear of the edge zones: a 7 px note (7 / 60 beat) has 1 px of body between its
+    // 3 px start zone and its end zone; a bent note's body, with the pencil and the point tool.
+    struct Case { int tool; NoteData note; juce::Point<float> body; double next; };
+    const Case cases[] = {
+        { PianoRollEditor::Tool::pencil, plainNote (60, 10.0, 1.5), at (10.5, 60), 1.5 },
+        { PianoRollEditor::Tool::pencil, plainNote (60, 10.0, 7.0 / 60.0), at (10.0, 60) + juce::Point<float> (3.5f, 0.0f), 0.125 },
+        { PianoRollEditor::Tool::pencil, bentNote (60, 10.0, 2.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }), at (11.0, 60), 2.5 },
+        { PianoRollEditor::Tool::point, bentNote (60, 10.0, 2.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }), at (11.0, 60), 2.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.next);
+        store.replaceAll ({ c.note });
+        roll->syncNotesFromModel();
+        roll->selection.clear();
+        roll->currentTool = c.tool;
+        roll->defaultNoteLength = 1.0;
+        press (c.body);
+        release (c.body);
+        EXPECT_DOUBLE_EQ (roll->defaultNoteLength, c.next);
+        EXPECT_EQ (store.undoDepth(), 0u);
+    }
+}
+} // namespace
