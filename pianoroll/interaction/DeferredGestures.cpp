@@ -125,12 +125,10 @@ bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteI
     return true;
 }
 
-bool HoldToGrab::update (NoteStore& store)
+bool HoldToGrab::update()
 {
     if (! active || clock.nowMs() - pressMs < holdMs)
         return false;
     active = false;
-    store.undo();
-    store.pushUndoSnapshot();
     return true;
 }

@@ -77,8 +77,9 @@ private:
     UndoOnce<NoteStore> undo;
 };
 
-// Holding a press on a bent note's body: after 400 ms the provisional segment bend that the press
-// began is undone and the note can be grabbed with the selection box.
+// Holding a press on a bent note's body still: after 400 ms the press grabs the whole note
+// instead of dragging the segment under it (the piano roll takes back anything the segment drag
+// changed). A drag that bends the segment first ends the hold.
 class HoldToGrab
 {
 public:
@@ -90,9 +91,8 @@ public:
     void cancel() { active = false; }       // a drag or release before the hold completes
     bool isActive() const noexcept { return active; }
 
-    // The editor timer's check: true on the tick that completes the hold (the caller shows the
-    // selection box and the grab cursor). Undoes the bend and takes a fresh snapshot for the grab.
-    bool update (NoteStore& store);
+    // The editor timer's check: true once, on the tick that completes the hold.
+    bool update();
 
 private:
     const PianoRollClock& clock;

@@ -5,14 +5,14 @@
 
 #include <cmath>
 
-void Audition::start (int note)
+void Audition::start (int note, int pitchWheel)
 {
     if (link == nullptr)
         return;
     if (dragPreviewNote >= 0)
         link->queueUiMidiMessage (juce::MidiMessage::noteOff (16, dragPreviewNote, (juce::uint8) 0));
     dragPreviewNote = note;
-    link->queueUiMidiMessage (juce::MidiMessage::pitchWheel (16, 8192));
+    link->queueUiMidiMessage (juce::MidiMessage::pitchWheel (16, pitchWheel));
     link->queueUiMidiMessage (juce::MidiMessage::noteOn (16, note, (juce::uint8) 80));
 }
 

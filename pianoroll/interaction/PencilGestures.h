@@ -17,8 +17,9 @@ struct Audition
     int dragPreviewPitch = -1;
     int keyboardPreviewNote = -1;
 
-    // Sounds `note` (velocity 80, bend centred), ending the one that sounded before.
-    void start (int note);
+    // Sounds `note` (velocity 80) with the pitch wheel at `pitchWheel` (centred unless given),
+    // ending the one that sounded before.
+    void start (int note, int pitchWheel = 8192);
     // Moves the sounding note to `note` when it differs.
     void moveTo (int note);
 

@@ -431,16 +431,24 @@ void HandleDrag::drag (const CurveDragContext& c, const PointerEvent& e, const s
 void SegmentDrag::press (const NoteData& note, int fromPoint, juce::Point<float> pos)
 {
     active = fromPoint >= 0 && fromPoint + 1 < (int) note.pitchPoints.size();
+    undo.reset();
     atPress = note;
     a = fromPoint;
     b = fromPoint + 1;
     pressPos = pos;
 }
 
-void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
+void SegmentDrag::takeBack (NoteStore& store)
+{
+    if (undo.taken)
+        store.undo();
+    undo.reset();
+}
+
+bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
 {
     if (! active)
-        return;
+        return false;
     const int id = atPress.id;
     const auto* current = c.store.findNote (id);
     const int k = current != nullptr ? current->noteNumber : 60;
@@ -450,6 +458,9 @@ void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     if (! e.isCtrl())
         d = std::round (d);
     const double beats = view.snapBeat ((double) (e.position.x - pressPos.x) / view.pixelsPerBeat(), e.isAlt());
+    if (! undo.taken && std::abs (d) < 1.0e-12 && std::abs (beats) < 1.0e-12)
+        return false;
+    undo.before (c.store);
 
     const double S = atPress.startBeat, L = atPress.lengthBeats;
     const auto& pts = atPress.pitchPoints;
@@ -504,7 +515,7 @@ void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         auto& lfo = *c.lfoDialog;
         const int saved = (int) lfo.savedPoints.size();
         if (lfo.fromPoint < 0 || lfo.toPoint < 0 || lfo.fromPoint >= saved || lfo.toPoint >= saved)
-            return;
+            return true;
         bool any = false;
         for (int end2 : { lfo.fromPoint, lfo.toPoint })
             if (end2 >= a && end2 <= b)
@@ -519,6 +530,7 @@ void SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     {
         c.reanchorPitchLfos (id);
     }
+    return true;
 }
 
 bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, float dragDistance, bool middleReleased)

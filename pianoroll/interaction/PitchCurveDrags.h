@@ -109,12 +109,17 @@ private:
 };
 
 // Dragging a bent note's body by one segment: the segment's two points move together and the
-// note widens when a moved point leaves it.
+// note widens when a moved point leaves it. The undo step is taken at the first change, so a
+// press held still (or wobbling within a grid step and a semitone) leaves none.
 class SegmentDrag
 {
 public:
     void press (const NoteData& note, int fromPoint, juce::Point<float> pressPos);
-    void drag (const CurveDragContext& c, const PointerEvent& e);
+    // True when the event changed the curve.
+    bool drag (const CurveDragContext& c, const PointerEvent& e);
+    // Takes back whatever the drag changed, with its undo step.
+    void takeBack (NoteStore& store);
+    bool changedAnything() const noexcept { return undo.taken; }
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
     // Moves the press by `shift` pixels, as the content moved under a scrolling view.
@@ -122,6 +127,7 @@ public:
 
 private:
     bool active = false;
+    UndoOnce<NoteStore> undo;
     NoteData atPress;
     int a = -1, b = -1;
     juce::Point<float> pressPos;

@@ -44,6 +44,7 @@
 
 class KestreluneAudioProcessor;
 class ReferenceAudio;
+struct PencilPress;
 
 // The piano-roll canvas: the one component the rest of the program talks to about notes on
 // screen. Its state lives in small structs by concern (RollState.h); geometry, hit tests,
@@ -421,6 +422,12 @@ private:
     void promptSetPitch (const SetPitchPrompt& texts, std::function<juce::String (const juce::String&)> accept);
     // The menu items that open windows the roll owns (Set Pitch, Change Design).
     void openOwnWindowsForNoteMenu (int noteId, int result, bool multi);
+    // The pencil's and point tool's presses: the hold to grab on a bent note's body and the
+    // audition of a pressed point.
+    void startSegmentHold (const NoteData& note, int fromPoint, juce::Point<float> position);
+    void dragHeldSegment (const CurveDragContext& curve, const PointerEvent& e);
+    void grabHeldNote();
+    void auditionPressedPoint (const NoteList& notes, int noteId, int pointIndex);
     // (end of the mouse-editing block)
 
     // Press dispatch, keyboard column and release auditions.

@@ -158,7 +158,7 @@ GestureCursorState PianoRollEditor::gestureCursorState() const
     s.erasing = mouse.erasing;
     s.ghostPainting = mouse.ghostPainting;
     s.segmentHold = mouse.holdToGrab.isActive();
-    s.holdGrabbed = mouse.segmentDrag.isActive() && ! mouse.holdToGrab.isActive() && gestures.selectionBoxVisible;
+    s.holdGrabbed = mouse.heldNoteGrabbed && mouse.noteMove.isActive();
     s.pointMove = mouse.pointMove.isActive();
     s.trim = mouse.trim.isActive();
     s.selectionMove = mouse.selectionMove.isActive();

@@ -403,6 +403,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     }
 
     // The pencil's selection box: its handles scale the selection, its notes move it.
+    const int noteUnderBox = hitTestNote (e.position.x, e.position.y, false, false);
     if (currentTool == Tool::pencil && gestures.selectionBoxVisible)
     {
         if (const int handle = hitTestSelectionHandle (e.position.x, e.position.y); handle >= 0)
@@ -411,7 +412,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             mouse.boxScale.press (notes, selection, handle, { b.minBeat, b.maxBeat, b.minPitch, b.maxPitch });
             return true;
         }
-        if (hitTestNote (e.position.x, e.position.y, false, false) < 0)
+        if (noteUnderBox < 0)
             gestures.selectionBoxVisible = false;
     }
 
@@ -428,14 +429,24 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (currentTool == Tool::point && pointToolPress (e, notes))
         return true;
 
-    const auto press = decidePencilPress (notes, values, selection, e, currentTool == Tool::point, highlight);
+    const auto press = decidePencilPress (notes, values, selection, e,
+                                          { currentTool == Tool::point, highlight, gestures.selectionBoxVisible });
 
-    if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (press.noteId) != 0
-        && (press.kind == PencilPress::noteMove || press.kind == PencilPress::shiftOnNote))
+    // A selected note under the box moves the whole selection, unless the press is on an edge
+    // that trims or on a curve's end handle.
+    if (currentTool == Tool::pencil && gestures.selectionBoxVisible && selection.selectedNoteIds.count (noteUnderBox) != 0
+        && press.kind != PencilPress::endTrim && press.kind != PencilPress::curveExtend)
     {
         mouse.selectionMove.press (notes, selection, e.position, e.isShift());
-        selection.selectedNoteId = press.noteId;
+        selection.selectedNoteId = noteUnderBox;
         return true;
+    }
+
+    const bool pressedWasSelected = selection.isNoteSelected (press.noteId);
+    if (const auto* focused = findNoteIn (notes, press.focusNoteId))
+    {
+        selection.selectedNoteId = focused->id;
+        defaultNoteLength = std::max (0.125, focused->lengthBeats);
     }
 
     switch (press.kind)
@@ -445,7 +456,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
         case PencilPress::handleDrag:
             selection.selectedNoteId = press.noteId;
-            if (e.isAlt())
+            if (press.breakHandles)
             {
                 mouse.firstDragUndo.before (noteStore);
                 noteStore.setPitchPointHandlesBroken (press.noteId, press.index, true);
@@ -455,9 +466,31 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             mouse.handlePointIndex = press.index;
             break;
 
+        case PencilPress::resetHandles:
+            noteStore.pushUndoSnapshot();
+            noteStore.resetPitchPointHandles (press.noteId, press.index);
+            break;
+
+        case PencilPress::pullHandles:
+            // The drag pulls a new pair out of the point; its undo step comes with the first change.
+            selection.selectedNoteId = press.noteId;
+            mouse.handleDrag.press (press.noteId, press.index, false, true, e.position);
+            mouse.handleNoteId = press.noteId;
+            mouse.handlePointIndex = press.index;
+            break;
+
         case PencilPress::segmentBend:
-            // The undo step comes with the first drag event: a click bends nothing.
-            mouse.segmentClicks.press (*clock, e.position);
+            // The point tool straightens a segment Alt-pressed twice in quick succession; the
+            // pencil bends it again.
+            if (mouse.segmentClicks.press (*clock, e.position) && currentTool == Tool::point)
+            {
+                noteStore.pushUndoSnapshot();
+                noteStore.setPitchPointHandle (press.noteId, press.index, false, 0.0, 0.0);
+                noteStore.setPitchPointHandle (press.noteId, press.index + 1, true, 0.0, 0.0);
+                reanchorPitchLfos (press.noteId);
+                break;
+            }
+            // Otherwise the undo step comes with the first drag event: a click bends nothing.
             mouse.segmentBend.press (press.noteId, press.index);
             break;
 
@@ -467,11 +500,15 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
                 selection.selectedPoints.clear();
             mouse.pointMove.press (notes, press.noteId, press.index, e.position, selection.selectedPoints,
                                    currentTool == Tool::point);
+            auditionPressedPoint (notes, press.noteId, press.index);
             break;
 
         case PencilPress::startTrim:
         case PencilPress::endTrim:
+            // A note outside a group of two or more becomes the selection.
             selection.selectedNoteId = press.noteId;
+            if (selection.selectedNoteIds.size() < 2 || selection.selectedNoteIds.count (press.noteId) == 0)
+                selection.selectedNoteIds = { press.noteId };
             mouse.trim.press (notes, press.noteId, press.kind == PencilPress::startTrim, selection);
             break;
 
@@ -481,8 +518,11 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             break;
 
         case PencilPress::marquee:
+        case PencilPress::pointMarquee:
             startMarquee (e.position);
-            if (! e.isShift())
+            if (! e.isShift() && press.kind == PencilPress::pointMarquee)
+                selection.selectedPoints.clear(); // a box of points leaves the notes selected
+            else if (! e.isShift())
                 selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
             break;
 
@@ -495,9 +535,10 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         {
             const auto* note = findNoteIn (notes, press.noteId);
             PendingShiftPoint point;
-            point.set = true;
+            point.set = press.shiftPoint;
             point.noteId = press.noteId;
-            point.time = (e.position.x - values.beatToX (note->startBeat)) / (values.pixelsPerBeat() * (float) note->lengthBeats);
+            point.time = juce::jlimit (0.0, 1.0, (e.position.x - values.beatToX (note->startBeat))
+                                                   / (values.pixelsPerBeat() * note->lengthBeats));
             point.semitones = values.deltaYToSemitones (e.position.y - values.rowCentre (note->noteNumber));
             mouse.noteMove.press (notes, press.noteId, e.position, selection);
             mouse.noteMove.armShiftCopy (notes, selection, point);
@@ -506,30 +547,15 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
         case PencilPress::noteMove:
         {
-            if (! selection.isNoteSelected (press.noteId))
+            if (! pressedWasSelected)
                 selection.selectedNoteIds = { press.noteId };
             selection.selectedNoteId = press.noteId;
+            mouse.noteMove.press (notes, press.noteId, e.position, selection);
             const auto* note = findNoteIn (notes, press.noteId);
+            if (press.audition && note != nullptr)
+                mouse.audition.start (note->noteNumber, press.auditionWheel);
             if (press.holdSegment && note != nullptr)
-            {
-                // A bent note's body drags the segment under the press; held still for a while
-                // the bend is undone and the whole note can be grabbed instead.
-                const double fraction = (e.position.x - values.beatToX (note->startBeat))
-                                      / (values.pixelsPerBeat() * note->lengthBeats);
-                int from = 0;
-                for (int i = 0; i + 1 < (int) note->pitchPoints.size(); ++i)
-                    if (note->pitchPoints[(size_t) i].time <= fraction)
-                        from = i;
-                noteStore.pushUndoSnapshot();
-                mouse.segmentDrag.press (*note, from, e.position);
-                mouse.holdToGrab.arm();
-            }
-            else
-            {
-                mouse.noteMove.press (notes, press.noteId, e.position, selection);
-                if (note != nullptr)
-                    mouse.audition.start (note->noteNumber);
-            }
+                startSegmentHold (*note, press.index, e.position);
             break;
         }
     }
@@ -1208,6 +1234,8 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     }
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
+    else if (mouse.segmentDrag.isActive())
+        dragHeldSegment (curve, e);
     else if (mouse.noteMove.isActive())
     {
         mouse.noteMove.drag (noteStore, values, e, mouse.audition, selection);
@@ -1239,14 +1267,6 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.firstDragUndo.before (noteStore);
         mouse.segmentBend.drag (curve, e);
         autoScrollAtEdges (e.position.x, e.position.y);
-    }
-    else if (mouse.segmentDrag.isActive())
-    {
-        if (gestures.selectionBoxVisible)
-            return true; // grabbed: the selection box moves the note from the next press
-        mouse.holdToGrab.cancel();
-        mouse.segmentDrag.drag (curve, e);
-        mouse.segmentDrag.shiftPress (autoScrollKeepingContent (e.position));
     }
     else if (mouse.ghostPainting)
         mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
@@ -1383,6 +1403,8 @@ void PianoRollEditor::endMouseGestures()
     mouse.selectionMove.end();
     mouse.boxScale.end();
     mouse.holdToGrab.cancel();
+    mouse.heldNoteGrabbed = false;
+    gestures.segmentHold = {};
     mouse.rightPress.reset();
     mouse.erase.end();
     mouse.firstDragUndo.reset();
@@ -1447,12 +1469,63 @@ void PianoRollEditor::mouseTimerTick()
         }
     }
 
-    if (mouse.holdToGrab.isActive() && mouse.holdToGrab.update (noteStore))
+    if (mouse.holdToGrab.isActive())
     {
-        gestures.selectionBoxVisible = true;
-        setMouseCursor (cursors.grabCursor);
-        afterMouseEdit();
+        if (mouse.holdToGrab.update())
+            grabHeldNote();
+        repaint(); // the hold's progress ring
     }
+}
+
+//==============================================================================
+// Pressing a bent note's body: the segment under the press follows the drag, unless the press
+// is held still for 400 ms first, which grabs the whole note (the ring shows how far the hold
+// has come).
+void PianoRollEditor::startSegmentHold (const NoteData& note, int fromPoint, juce::Point<float> position)
+{
+    mouse.segmentDrag.press (note, fromPoint, position);
+    if (! mouse.segmentDrag.isActive())
+        return;
+    mouse.holdToGrab.arm();
+    gestures.segmentHold = { true, true, note.id, fromPoint, fromPoint + 1, position, clock->nowMs() };
+    selection.selectedPoints = { { note.id, fromPoint }, { note.id, fromPoint + 1 } };
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+}
+
+// The first drag that bends the segment ends the hold; its markers stay until the release.
+void PianoRollEditor::dragHeldSegment (const CurveDragContext& curve, const PointerEvent& e)
+{
+    if (mouse.segmentDrag.drag (curve, e))
+    {
+        mouse.holdToGrab.cancel();
+        gestures.segmentHold.active = false;
+    }
+    // At the edges the view scrolls on and the press goes with the content.
+    mouse.segmentDrag.shiftPress (autoScrollKeepingContent (e.position));
+}
+
+// The hold completed: the segment drag gives way (with anything it changed) to the note move
+// that the press armed beside it, and the selection box shows.
+void PianoRollEditor::grabHeldNote()
+{
+    mouse.segmentDrag.takeBack (noteStore);
+    mouse.segmentDrag.end();
+    gestures.segmentHold = {};
+    gestures.selectionBoxVisible = true;
+    mouse.heldNoteGrabbed = true;
+    setMouseCursor (cursors.grabCursor);
+    afterMouseEdit();
+}
+
+// A pressed pitch point sounds its note bent to the point's pitch.
+void PianoRollEditor::auditionPressedPoint (const NoteList& notes, int noteId, int pointIndex)
+{
+    const auto* note = findNoteIn (notes, noteId);
+    if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size() || mouse.audition.link == nullptr)
+        return;
+    const double value = note->pitchPoints[(size_t) pointIndex].value;
+    mouse.audition.start (note->noteNumber, auditionBendValue (value));
+    mouse.audition.dragPreviewPitch = note->noteNumber + (int) std::round (value);
 }
 
 //==============================================================================

@@ -52,6 +52,7 @@ struct RollMouseGestures
     BoxScaleDrag boxScale;
     RightButtonPress rightPress;
     HoldToGrab holdToGrab;
+    bool heldNoteGrabbed = false; // the hold completed: the same drag carries the whole note
     EraseStroke erase;
     SegmentClickTracker segmentClicks;       // Alt presses on a segment
     SegmentClickTracker middleSegmentClicks; // middle presses on a segment: twice straightens it

@@ -203,25 +203,47 @@ TEST (SegmentDrag, MovesBothBoundingPointsAndWidensTheNote)
     EXPECT_DOUBLE_EQ (n->pitchPoints[0].value, 0.0);
 }
 
-TEST (HoldToGrab, TakesBackTheBendAtFourHundredMilliseconds)
+TEST (HoldToGrab, CompletesOnceAtFourHundredMillisecondsUnlessCancelled)
 {
-    struct Row { double heldMs; bool grabbed; };
-    for (const Row& r : { Row { 399.0, false }, Row { 400.0, true } })
+    struct Row { double heldMs; bool cancelled; bool grabbed; };
+    for (const Row& r : { Row { 399.0, false, false }, Row { 400.0, false, true }, Row { 400.0, true, false } })
     {
         ManualPianoRollClock clock;
-        NoteStore store;
-        const int id = store.addNote (threePointNote());
         HoldToGrab hold (clock);
-        store.pushUndoSnapshot();
         hold.arm();
-        store.setPitchPointHandles (id, 0, 0.0, 0.0, 0.2, 1.0); // the provisional bend
+        if (r.cancelled)
+            hold.cancel();
 
         clock.advance (r.heldMs);
-        EXPECT_EQ (hold.update (store), r.grabbed) << r.heldMs;
-        EXPECT_EQ (store.findNote (id)->pitchPoints[0].hasHandles(), ! r.grabbed) << r.heldMs;
-        EXPECT_EQ (hold.isActive(), ! r.grabbed);
-        EXPECT_EQ (store.undoDepth(), 1u); // the grab has a step of its own
-        EXPECT_FALSE (hold.update (store)); // once
+        EXPECT_EQ (hold.update(), r.grabbed) << r.heldMs;
+        EXPECT_EQ (hold.isActive(), ! r.grabbed && ! r.cancelled);
+        clock.advance (1000.0);
+        EXPECT_EQ (hold.update(), ! r.grabbed && ! r.cancelled) << "a hold completes once, a cancelled one never";
     }
+}
+
+TEST (SegmentDrag, TakesItsStepAtTheFirstChangeAndCanTakeItBack)
+{
+    DragWorld w;
+    const int id = w.store.addNote (threePointNote());
+    const auto before = w.store.findNote (id)->pitchPoints;
+    SegmentDrag drag;
+    const juce::Point<float> press (xOfBeat (2.5), yOfPitch (60.5));
+    drag.press (*w.store.findNote (id), 1, press);
+
+    // Within half a row and half a grid step nothing moves and no step is taken.
+    EXPECT_FALSE (drag.drag (w.context(), pointer (press.x + 3.0f, press.y - 4.0f, juce::ModifierKeys::leftButtonModifier, press)));
+    EXPECT_FALSE (drag.changedAnything());
+    EXPECT_EQ (w.store.undoDepth(), 0u);
+
+    EXPECT_TRUE (drag.drag (w.context(), pointer (press.x, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press)));
+    EXPECT_TRUE (drag.drag (w.context(), pointer (press.x, press.y - 60.0f, juce::ModifierKeys::leftButtonModifier, press)));
+    EXPECT_EQ (w.store.undoDepth(), 1u);
+    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].value, before[1].value + 3.0);
+
+    drag.takeBack (w.store);
+    EXPECT_EQ (w.store.undoDepth(), 0u);
+    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].value, before[1].value);
+    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[2].value, before[2].value);
 }
 } // namespace

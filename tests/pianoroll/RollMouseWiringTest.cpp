@@ -493,31 +493,97 @@ TEST_F (RollMouseWiring, TheMiddleButtonPansEmptyGroundAndStraightensABentPoint)
 
 namespace
 {
-TEST_F (RollMouseWiring, AfterHoldToGrabThePencilMovesTheSelectionByItsBoxInOneStep)
+TEST_F (RollMouseWiring, AHeldBentNoteIsGrabbedAndMovedWholeByTheSameDragInOneStep)
 {
-    store.replaceAll ({ bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) });
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
     roll->syncNotesFromModel();
-    press (at (2.0, 60));
+    const int id = store.getNotes()[0].id;
+    const auto pointsBefore = store.getNotes()[0].pitchPoints;
+
+    // A quarter of the way along, on the first segment; held still, the segment's two points are
+    // marked and the crosshair shows.
+    press (at (2.0, 61));
+    EXPECT_TRUE (roll->gestures.segmentHold.active);
+    EXPECT_TRUE (roll->gestures.segmentHold.pending);
+    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (roll->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+
     clock.advance (400.0);
     roll->updateHoldToGrab();
-    release (at (2.0, 60));
-    ASSERT_TRUE (roll->gestures.selectionBoxVisible);
-    const auto depth = store.undoDepth();
+    EXPECT_TRUE (roll->gestures.selectionBoxVisible);
+    EXPECT_FALSE (roll->gestures.segmentHold.active);
+    EXPECT_FALSE (roll->gestures.segmentHold.pending);
+    EXPECT_EQ (roll->getMouseCursor(), roll->cursors.grabCursor);
+    EXPECT_EQ (store.undoDepth(), 0u) << "holding still changed nothing";
 
-    press (at (2.0, 60));
-    drag (at (4.0, 61));
-    release (at (4.0, 61));
-    const auto notes = store.getNotes();
+    // Two beats right and two rows up: the whole note follows, its curve unchanged.
+    drag (at (4.0, 63));
+    release (at (4.0, 63));
+    auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 3.0);
-    EXPECT_EQ (notes[0].noteNumber, 61);
-    EXPECT_EQ (store.undoDepth(), depth + 1);
+    EXPECT_EQ (notes[0].noteNumber, 62);
+    ASSERT_EQ (notes[0].pitchPoints.size(), pointsBefore.size());
+    for (size_t i = 0; i < pointsBefore.size(); ++i)
+        EXPECT_DOUBLE_EQ (notes[0].pitchPoints[i].value, pointsBefore[i].value);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_TRUE (roll->gestures.selectionBoxVisible);
+
+    // The next press on it moves the selection by its box.
+    press (at (4.0, 63));
+    EXPECT_EQ (roll->getMouseCursor(), roll->cursors.moveCursor);
+    drag (at (5.0, 63));
+    release (at (5.0, 63));
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].startBeat, 4.0);
+    EXPECT_EQ (store.undoDepth(), 2u);
 
     // A press off every note hides the box and draws again.
     press (at (20.0, 50));
     release (at (20.0, 50));
     EXPECT_FALSE (roll->gestures.selectionBoxVisible);
     EXPECT_EQ (store.getNotes().size(), 2u);
+
+    roll->undo();
+    roll->undo();
+    roll->undo();
+    EXPECT_DOUBLE_EQ (store.getNotes()[0].startBeat, 1.0);
+    EXPECT_EQ (store.getNotes()[0].noteNumber, 60);
+}
+
+TEST_F (RollMouseWiring, ADragBeforeTheHoldCompletesBendsTheSegmentAndTheHoldNeverGrabs)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+
+    press (at (2.0, 61));
+    clock.advance (399.0);
+    roll->updateHoldToGrab();
+    EXPECT_FALSE (roll->gestures.selectionBoxVisible);
+
+    // A wobble within the grid step and the row moves nothing and keeps the hold.
+    drag (at (2.0, 61) + juce::Point<float> (2.0f, -3.0f));
+    EXPECT_TRUE (roll->gestures.segmentHold.active);
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    // One row up: both points of the held segment rise; the hold is over.
+    drag (at (2.0, 62));
+    EXPECT_FALSE (roll->gestures.segmentHold.active);
+    EXPECT_TRUE (roll->gestures.segmentHold.pending) << "the segment's markers stay until the release";
+    clock.advance (1000.0);
+    roll->updateHoldToGrab();
+    EXPECT_FALSE (roll->gestures.selectionBoxVisible);
+    release (at (2.0, 62));
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_DOUBLE_EQ (notes[0].pitchPoints[0].value, 1.0);
+    EXPECT_DOUBLE_EQ (notes[0].pitchPoints[1].value, 3.0);
+    EXPECT_DOUBLE_EQ (notes[0].pitchPoints[2].value, 0.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_FALSE (roll->gestures.segmentHold.pending);
 }
 } // namespace
 
@@ -1360,6 +1426,380 @@ TEST_F (RollMouseWiring, SetPitchHasItsLabelAndKeysWhileTheHeaderPromptsArePlain
         EXPECT_TRUE (prompts[i].editorLabel.isEmpty());
         EXPECT_FALSE (prompts[i].associateWithOwner);
         EXPECT_FALSE (prompts[i].returnAndEscapeKeys);
+    }
+}
+} // namespace
+
+//=======================================================================
+// Press auditions, Alt on points, the point tool's handles and boxes, trims and hold to grab.
+namespace
+{
+// The wheel a bend of `semitones` asks for: 8192 / 48 steps a semitone around the centre.
+int wheelForBend (double semitones)
+{
+    return std::clamp (8192 + (int) std::lround (semitones * 8192.0 / 48.0), 0, 16383);
+}
+
+// The note-on and the pitch wheel queued before it since the queue was last emptied.
+struct PressAudition
+{
+    int note = -1, velocity = -1, wheel = -1;
+};
+
+PressAudition pressAuditionIn (const std::vector<juce::MidiMessage>& queued)
+{
+    PressAudition a;
+    for (const auto& m : queued)
+    {
+        if (m.getChannel() != 16)
+            continue;
+        if (m.isPitchWheel())
+            a.wheel = m.getPitchWheelValue();
+        if (m.isNoteOn())
+        {
+            a.note = m.getNoteNumber();
+            a.velocity = m.getVelocity();
+        }
+    }
+    return a;
+}
+
+TEST_F (RollMouseWiring, PressesSoundThePressedPointOrNoteAtItsBendAndAGroupNotAtAll)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60); a plain note on 50 elsewhere.
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }), plainNote (50, 10.0, 2.0) });
+    roll->syncNotesFromModel();
+    const auto notes = store.getNotes();
+    const int bent = notes[0].id, plain = notes[1].id;
+
+    struct Case
+    {
+        const char* what;
+        int tool;
+        juce::Point<float> where;
+        std::set<int> selected;
+        int note;       // -1: nothing sounds
+        double bend;
+        juce::MouseCursor cursor; // what the press shows it grabbed
+    };
+    const auto& c = roll->cursors;
+    const juce::MouseCursor held (juce::MouseCursor::CrosshairCursor);
+    const Case cases[] = {
+        { "pencil on the middle point", PianoRollEditor::Tool::pencil, at (3.0, 62), {}, 60, 2.0, c.grabCursor },
+        { "point tool on the middle point", PianoRollEditor::Tool::point, at (3.0, 62), {}, 60, 2.0, c.grabCursor },
+        { "a quarter along the bent body", PianoRollEditor::Tool::pencil, at (2.0, 61), {}, 60, 1.0, held },
+        { "three quarters along it", PianoRollEditor::Tool::pencil, at (4.0, 61), {}, 60, 1.0, held },
+        { "the plain note", PianoRollEditor::Tool::pencil, at (11.0, 50), {}, 50, 0.0, c.moveCursor },
+        { "the bent body of a group", PianoRollEditor::Tool::pencil, at (2.0, 61), { bent, plain }, -1, 0.0, c.moveCursor },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        roll->currentTool = k.tool;
+        roll->selection.clear();
+        roll->selection.selectedNoteIds = k.selected;
+        link.queued.clear();
+        press (k.where);
+        const auto sounded = pressAuditionIn (link.queued);
+        if (k.note < 0)
+        {
+            EXPECT_EQ (sounded.note, -1);
+        }
+        else
+        {
+            EXPECT_EQ (sounded.note, k.note);
+            EXPECT_EQ (sounded.velocity, 80);
+            EXPECT_EQ (sounded.wheel, wheelForBend (k.bend));
+        }
+        EXPECT_EQ (roll->getMouseCursor(), k.cursor);
+        release (k.where);
+        EXPECT_EQ (store.undoDepth(), 0u) << "a press that moves nothing changes nothing";
+    }
+
+    // The point move shows the pitch it sounds.
+    roll->currentTool = PianoRollEditor::Tool::pencil;
+    roll->selection.clear();
+    press (at (3.0, 62));
+    EXPECT_EQ (roll->mouse.audition.dragPreviewPitch, 62);
+    release (at (3.0, 62));
+}
+
+TEST_F (RollMouseWiring, AltOnAPointResetsItsHandlesOrPullsOutNewOnesEachInOneStep)
+{
+    // Points at (beat 1, 60), (beat 3, 62, with handles) and (beat 5, 60); the note is 240 px long.
+    auto bent = bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleOutX = 0.1;
+    bent.pitchPoints[1].handleOutY = 1.0;
+    const auto alt = withLeft (juce::ModifierKeys::altModifier);
+
+    for (const int tool : { (int) PianoRollEditor::Tool::pencil, (int) PianoRollEditor::Tool::point })
+    {
+        SCOPED_TRACE (tool);
+        store.replaceAll ({ bent });
+        roll->syncNotesFromModel();
+        roll->selection.clear();
+        roll->currentTool = tool;
+        const int id = store.getNotes()[0].id;
+
+        // A click on the point with handles straightens it.
+        press (at (3.0, 62), alt);
+        release (at (3.0, 62), alt);
+        EXPECT_FALSE (store.findNote (id)->pitchPoints[1].hasHandles());
+        EXPECT_EQ (store.undoDepth(), 1u);
+
+        // A drag from the last point, 30 px to the right, pulls out a mirrored pair.
+        press (at (5.0, 60), alt);
+        drag (at (5.0, 60) + juce::Point<float> (30.0f, 0.0f), alt);
+        release (at (5.0, 60) + juce::Point<float> (30.0f, 0.0f), alt);
+        const auto& last = store.findNote (id)->pitchPoints[2];
+        EXPECT_NEAR (last.handleOutX, 30.0 / 240.0, 1e-6);
+        EXPECT_NEAR (last.handleInX, -30.0 / 240.0, 1e-6);
+        EXPECT_EQ (store.undoDepth(), 2u);
+        EXPECT_EQ (store.getNotes().size(), 1u) << "nothing drawn";
+
+        roll->undo();
+        roll->undo();
+        EXPECT_TRUE (store.findNote (id)->pitchPoints[1].hasHandles());
+        EXPECT_FALSE (store.findNote (id)->pitchPoints[2].hasHandles());
+    }
+}
+
+TEST_F (RollMouseWiring, ThePointToolBreaksAPressedHandleAndMovesPointsOfAGroup)
+{
+    auto bent = bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleOutX = 0.1;
+    bent.pitchPoints[1].handleOutY = 1.0;
+
+    // The out-handle lies 0.4 beat and one semitone beyond the middle point. The pencil drags it
+    // with its pair; the point tool breaks the pair first.
+    struct Case { int tool; bool broken; };
+    for (const auto c : { Case { PianoRollEditor::Tool::pencil, false }, Case { PianoRollEditor::Tool::point, true } })
+    {
+        SCOPED_TRACE (c.tool);
+        store.replaceAll ({ bent, plainNote (50, 10.0, 2.0) });
+        roll->syncNotesFromModel();
+        roll->currentTool = c.tool;
+        roll->selection.clear();
+        const int bentId = store.getNotes()[0].id;
+        press (at (3.4, 63));
+        release (at (3.4, 63));
+        EXPECT_EQ (store.findNote (bentId)->pitchPoints[1].handlesBroken, c.broken);
+        EXPECT_EQ (roll->selection.selectedNoteId, bentId);
+    }
+
+    // With both notes selected the point tool still moves the pressed point (a row up).
+    store.replaceAll ({ bent, plainNote (50, 10.0, 2.0) });
+    roll->syncNotesFromModel();
+    const auto notes = store.getNotes();
+    const int id = notes[0].id;
+    roll->currentTool = PianoRollEditor::Tool::point;
+    roll->selection.selectedNoteIds = { id, notes[1].id };
+    roll->selection.selectedNoteId = notes[1].id;
+    press (at (5.0, 60));
+    drag (at (5.0, 61));
+    release (at (5.0, 61));
+    EXPECT_DOUBLE_EQ (store.findNote (id)->pitchPoints[2].value, 1.0);
+    EXPECT_EQ (roll->selection.selectedNoteId, id);
+}
+
+TEST_F (RollMouseWiring, ThePointToolOnEmptyGroundBoxesPointsAndDrawsNothing)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    roll->currentTool = PianoRollEditor::Tool::point;
+    const int id = store.getNotes()[0].id;
+    roll->selection.selectedNoteIds = { id };
+    roll->selection.selectedNoteId = id;
+    roll->selection.selectedPoints = { { id, 0 } };
+
+    // With Shift the points already selected stay; the box adds the middle one.
+    const auto shift = withLeft (juce::ModifierKeys::shiftModifier);
+    press (at (2.5, 66), shift);
+    EXPECT_TRUE (roll->gestures.marquee.active);
+    drag (at (3.5, 61), shift);
+    release (at (3.5, 61), shift);
+    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+
+    // A plain press clears the points at once and leaves the notes selected.
+    press (at (12.0, 66));
+    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+    release (at (12.0, 66));
+    EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { id });
+
+    EXPECT_EQ (store.getNotes().size(), 1u);
+    EXPECT_EQ (store.undoDepth(), 0u);
+}
+
+TEST_F (RollMouseWiring, ThePencilsBoxSelectionShowsTheSelectionBoxWhenItTakesNotes)
+{
+    store.replaceAll ({ plainNote (60, 21.0, 1.0), plainNote (62, 23.0, 1.0) });
+    roll->syncNotesFromModel();
+    const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier); // "Highlight Select"
+
+    // Around nothing: no box.
+    press (at (30.5, 63), ctrlLeft);
+    drag (at (34.5, 59), ctrlLeft);
+    release (at (34.5, 59), ctrlLeft);
+    EXPECT_TRUE (roll->selection.selectedNoteIds.empty());
+    EXPECT_FALSE (roll->gestures.selectionBoxVisible);
+
+    press (at (20.5, 63), ctrlLeft);
+    drag (at (24.5, 59), ctrlLeft);
+    release (at (24.5, 59), ctrlLeft);
+    EXPECT_EQ (roll->selection.selectedNoteIds.size(), 2u);
+    EXPECT_TRUE (roll->gestures.selectionBoxVisible);
+    EXPECT_EQ (store.getNotes().size(), 2u);
+}
+
+TEST_F (RollMouseWiring, AnEdgePressMakesItsNoteTheSelectionUnlessItBelongsToAGroup)
+{
+    store.replaceAll ({ plainNote (60, 1.0, 2.0), plainNote (62, 1.0, 2.0), plainNote (64, 1.0, 2.0) });
+    roll->syncNotesFromModel();
+    const auto notes = store.getNotes();
+    const int a = notes[0].id, b = notes[1].id, c = notes[2].id;
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> where;
+        std::set<int> selectedBefore;
+        std::set<int> selectedAfter;
+    };
+    const Case cases[] = {
+        { "start edge, nothing selected", at (1.0, 60) + juce::Point<float> (2.0f, 0.0f), {}, { a } },
+        { "end edge of a note outside the selection", at (3.0, 60) - juce::Point<float> (2.0f, 0.0f), { b }, { a } },
+        { "end edge of a lone selected note", at (3.0, 62) - juce::Point<float> (2.0f, 0.0f), { b }, { b } },
+        { "start edge inside a group", at (1.0, 62) + juce::Point<float> (2.0f, 0.0f), { b, c }, { b, c } },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.what);
+        roll->selection.clear();
+        roll->selection.selectedNoteIds = k.selectedBefore;
+        if (! k.selectedBefore.empty())
+            roll->selection.selectedNoteId = *k.selectedBefore.begin();
+        press (k.where);
+        release (k.where);
+        EXPECT_EQ (roll->selection.selectedNoteIds, k.selectedAfter);
+        EXPECT_EQ (store.getNotes().size(), 3u);
+    }
+}
+} // namespace
+
+namespace
+{
+// Pixels of the hold's cyan (its ring and its segment markers) in a box around a point.
+int holdCyanPixelsAround (PianoRollEditor& roll, juce::Point<float> centre, int halfSide)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll.paintEntireComponent (g, false);
+    }
+    int count = 0;
+    for (int y = (int) centre.y - halfSide; y <= (int) centre.y + halfSide; ++y)
+        for (int x = (int) centre.x - halfSide; x <= (int) centre.x + halfSide; ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            count += (c.getRed() < 90 && c.getGreen() > 170 && c.getBlue() > 190) ? 1 : 0;
+        }
+    return count;
+}
+
+TEST_F (RollMouseWiring, AHeldPressShowsItsSegmentsPointsAndARingFillingUpUntilTheGrab)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60).
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const auto pressAt = at (2.0, 61);
+    const auto ring = pressAt + juce::Point<float> (16.0f, -16.0f); // beside the pointer
+    const auto firstPoint = at (1.0, 60);
+
+    EXPECT_EQ (holdCyanPixelsAround (*roll, firstPoint, 6), 0);
+    press (pressAt);
+    EXPECT_GT (holdCyanPixelsAround (*roll, firstPoint, 6), 0) << "the held segment's points are marked";
+
+    clock.advance (100.0);
+    roll->updateHoldToGrab();
+    EXPECT_EQ (holdCyanPixelsAround (*roll, ring, 12), 0) << "the ring shows from half way";
+    clock.advance (250.0);
+    roll->updateHoldToGrab();
+    EXPECT_GT (holdCyanPixelsAround (*roll, ring, 12), 0);
+
+    clock.advance (50.0);
+    roll->updateHoldToGrab();
+    EXPECT_EQ (holdCyanPixelsAround (*roll, ring, 12), 0) << "grabbed: the ring is gone";
+    EXPECT_EQ (holdCyanPixelsAround (*roll, firstPoint, 6), 0);
+    release (pressAt);
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, AltPressingASegmentTwiceQuicklyStraightensItWithThePointToolOnly)
+{
+    // Points at (beat 1, 60), (beat 3, 62) and (beat 5, 60); the first segment is curved.
+    auto bent = bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
+    bent.pitchPoints[0].handleOutX = 0.1;
+    bent.pitchPoints[0].handleOutY = 1.0;
+    bent.pitchPoints[1].handleInX = -0.1;
+    bent.pitchPoints[1].handleInY = 1.0;
+    const auto alt = withLeft (juce::ModifierKeys::altModifier);
+
+    struct Case { int tool; bool straightened; };
+    for (const auto c : { Case { PianoRollEditor::Tool::pencil, false }, Case { PianoRollEditor::Tool::point, true } })
+    {
+        SCOPED_TRACE (c.tool);
+        store.replaceAll ({ bent });
+        roll->syncNotesFromModel();
+        roll->currentTool = c.tool;
+        roll->selection.clear();
+        const int id = store.getNotes()[0].id;
+        const auto depth = store.undoDepth();
+
+        // On the drawn curve at beat 2, clear of the points and handles.
+        const juce::Point<float> onCurve (xOfBeat (2.0), yOfPitch (60.0 + store.findNote (id)->pitchOffsetAt (0.25)));
+        press (onCurve, alt);
+        release (onCurve, alt);
+        clock.advance (150.0);
+        press (onCurve, alt);
+        release (onCurve, alt);
+
+        const auto& points = store.findNote (id)->pitchPoints;
+        EXPECT_EQ (points[0].handleOutY == 0.0 && points[1].handleInY == 0.0, c.straightened);
+        // A click that bends nothing leaves no step; the straightening is one.
+        EXPECT_EQ (store.undoDepth(), depth + (c.straightened ? 1 : 0));
+        EXPECT_EQ (store.getNotes().size(), 1u);
+        clock.advance (1000.0);
+    }
+}
+
+TEST_F (RollMouseWiring, APressedNotesLengthSizesTheNextNewNote)
+{
+    // Bodies clear of the edge zones: a 7 px note (7 / 60 beat) has 1 px of body between its
+    // 3 px start zone and its end zone; a bent note's body, with the pencil and the point tool.
+    struct Case { int tool; NoteData note; juce::Point<float> body; double next; };
+    const Case cases[] = {
+        { PianoRollEditor::Tool::pencil, plainNote (60, 10.0, 1.5), at (10.5, 60), 1.5 },
+        { PianoRollEditor::Tool::pencil, plainNote (60, 10.0, 7.0 / 60.0), at (10.0, 60) + juce::Point<float> (3.5f, 0.0f), 0.125 },
+        { PianoRollEditor::Tool::pencil, bentNote (60, 10.0, 2.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }), at (11.0, 60), 2.5 },
+        { PianoRollEditor::Tool::point, bentNote (60, 10.0, 2.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }), at (11.0, 60), 2.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.next);
+        store.replaceAll ({ c.note });
+        roll->syncNotesFromModel();
+        roll->selection.clear();
+        roll->currentTool = c.tool;
+        roll->defaultNoteLength = 1.0;
+        press (c.body);
+        release (c.body);
+        EXPECT_DOUBLE_EQ (roll->defaultNoteLength, c.next);
+        EXPECT_EQ (store.undoDepth(), 0u);
     }
 }
 } // namespace
