@@ -1,52 +1,36 @@
 // Draws a note in the standalone program with the real pointer: xdotool moves the X server's
-// mouse over the window and clicks with the pencil, and the document the program saves as it
-// quits must hold that note.
+// pointer over the window, the X server's input extension clicks there with the pencil, and the
+// document the program saves as it quits must hold the note.
 
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/app/StandaloneProgram.h"
 
 #include <cmath>
-#include <map>
 
 using namespace standalone;
 
 namespace
 {
-// The fields of `xdotool getmouselocation --shell` (X, Y, SCREEN, WINDOW).
-std::map<std::string, unsigned long> pointerLocation()
-{
-    std::map<std::string, unsigned long> fields;
-    const auto text = juce::String (runCommand ("timeout 10 xdotool getmouselocation --shell 2>/dev/null"));
-    for (const auto& line : juce::StringArray::fromLines (text))
-        if (line.containsChar ('='))
-            fields[line.upToFirstOccurrenceOf ("=", false, false).trim().toStdString()]
-                = (unsigned long) line.fromFirstOccurrenceOf ("=", false, false).trim().getLargeIntValue();
-    return fields;
-}
-
-// Raises the window, moves the pointer to (x, y) in the window's coordinates and tells whether
-// it now rests over that window rather than over another test's window covering the spot.
-bool pointAt (unsigned long windowId, juce::Point<int> position)
+// Raises the window and moves the X server's pointer to (x, y) in the window's coordinates.
+void pointAt (unsigned long windowId, juce::Point<int> position)
 {
     const auto id = std::to_string (windowId);
-    runCommand ("timeout 10 xdotool windowraise " + id + " mousemove --sync --window " + id + " "
+    runCommand ("timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " "
                 + std::to_string (position.x) + " " + std::to_string (position.y) + " 2>/dev/null");
-    const auto location = pointerLocation();
-    const auto window = location.find ("WINDOW");
-    return window != location.end() && window->second == windowId;
 }
 
-// The share of the area's pixels that differ between two pictures of the same window.
-double changedShare (const juce::Image& before, const juce::Image& after, juce::Rectangle<int> area)
+// The share of the area's pixels in `before` (a picture of the whole window) that differ in
+// `now` (the same area read on its own).
+double changedShare (const juce::Image& before, juce::Rectangle<int> area, const juce::Image& now)
 {
-    area = area.getIntersection (before.getBounds()).getIntersection (after.getBounds());
-    if (area.isEmpty())
-        return 0.0;
+    if (! now.isValid() || now.getBounds() != area.withZeroOrigin() || ! before.getBounds().contains (area))
+        return 1.0;
     int changed = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            if ((before.getPixelAt (area.getX() + x, area.getY() + y).getARGB() & 0xffffffu)
+                != (now.getPixelAt (x, y).getARGB() & 0xffffffu))
                 ++changed;
     return (double) changed / (double) (area.getWidth() * area.getHeight());
 }
@@ -60,6 +44,7 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     ASSERT_EQ (1200, fresh.editor.width);
     ASSERT_EQ (750, fresh.editor.height);
 
+    ASSERT_TRUE (x.canClickAndRead()) << "cannot reach the X server's input extension";
     unsigned long windowId = 0;
     ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
     const auto painted = waitUntilPainted (windowId);
@@ -86,27 +71,46 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     ASSERT_LT (press.x, roll.getRight() - 40);
     ASSERT_LT (press.y, roll.getBottom() - 34 - 40) << "the press lies above the lane strip";
 
-    // The middle of the row along the note's length: painted over once the note exists.
-    const auto noteBand = juce::Rectangle<int>::leftTopRightBottom (
-        (int) beatX (beat) + 4, press.y - 2, (int) beatX (beat + fresh.tools.noteLength) - 4, press.y + 2);
+    // The middle of the row along the note's length: painted over once the note exists. The
+    // same band three beats earlier and three rows lower stays as it was, unless another window
+    // covers the spot. (Later beats are not: the shading past the pattern's end moves in to the
+    // end of the bar that holds the new note.)
+    const auto bandAt = [&] (double startBeat, int note)
+    {
+        const int middle = (int) std::lround (rowTopY (note) + rowHeight / 2);
+        return juce::Rectangle<int>::leftTopRightBottom ((int) beatX (startBeat) + 4, middle - 2,
+                                                         (int) beatX (startBeat + fresh.tools.noteLength) - 4, middle + 2);
+    };
+    const auto noteBand = bandAt (beat, row);
+    const auto shareChanged = [&] (juce::Rectangle<int> band)
+    {
+        return changedShare (painted.picture, band, x.readWindowArea (windowId, band));
+    };
+    const auto uncovered = [&]
+    {
+        return shareChanged (bandAt (beat - 3.0, row)) < 0.05 && shareChanged (bandAt (beat, row - 3)) < 0.05;
+    };
 
-    // Another test's window may cover the spot for a moment: the press waits until the pointer
-    // rests over this window, and is tried again if the roll never painted a note.
+    // Other tests' windows come and go on the same display and may cover the spot: the click
+    // waits until the pointer rests over this window, the note is looked for while the roll
+    // around it is uncovered, and the click is made again if the roll shows none. On a loaded
+    // machine the program may take seconds to handle the click and paint; a second click on
+    // the note it drew changes nothing.
     bool drawn = false;
     for (int attempt = 0; attempt < 3 && ! drawn; ++attempt)
     {
-        if (! pointAt (windowId, press))
+        pointAt (windowId, press);
+        if (! x.clickIfPointerOver (windowId))
         {
             juce::Thread::sleep (500);
             continue;
         }
-        runCommand ("timeout 10 xdotool mousedown 1 mouseup 1 2>/dev/null");
 
-        for (int poll = 0; poll < 40 && ! drawn; ++poll)
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (! drawn && juce::Time::getMillisecondCounter() < end)
         {
             juce::Thread::sleep (100);
-            const auto after = photograph (windowId);
-            drawn = after.isValid() && changedShare (painted.picture, after, noteBand) > 0.5;
+            drawn = uncovered() && shareChanged (noteBand) > 0.5;
         }
     }
     EXPECT_TRUE (drawn) << "no note appeared under the pointer\n" << logText();

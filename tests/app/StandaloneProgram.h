@@ -1,7 +1,7 @@
 #pragma once
 
 // Starting the built standalone program on the test's X display, finding and photographing its
-// window, driving the real pointer over it and closing it the way a window manager's close
+// window, clicking the real pointer on it and closing it the way a window manager's close
 // button does. The program runs with a private home and configuration folder, so the user's
 // own settings are never read or written.
 
@@ -141,7 +141,8 @@ private:
     bool exited = false;
 };
 
-// The few X library calls the test needs, loaded from the system's library.
+// The few X library calls the test needs, loaded from the system's libraries (the input
+// extension's library comes with xdotool).
 class XLibrary
 {
 public:
@@ -156,6 +157,17 @@ public:
         internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (handle, "XInternAtom"));
         sendEvent = reinterpret_cast<decltype (sendEvent)> (dlsym (handle, "XSendEvent"));
         flush = reinterpret_cast<decltype (flush)> (dlsym (handle, "XFlush"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (handle, "XSync"));
+        grabServer = reinterpret_cast<decltype (grabServer)> (dlsym (handle, "XGrabServer"));
+        ungrabServer = reinterpret_cast<decltype (ungrabServer)> (dlsym (handle, "XUngrabServer"));
+        defaultRootWindow = reinterpret_cast<decltype (defaultRootWindow)> (dlsym (handle, "XDefaultRootWindow"));
+        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (handle, "XQueryPointer"));
+        getImage = reinterpret_cast<decltype (getImage)> (dlsym (handle, "XGetImage"));
+        setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (handle, "XSetErrorHandler"));
+
+        testHandle = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (testHandle != nullptr)
+            fakeButtonEvent = reinterpret_cast<decltype (fakeButtonEvent)> (dlsym (testHandle, "XTestFakeButtonEvent"));
 
         if (openDisplay != nullptr)
             display = openDisplay (nullptr);
@@ -165,6 +177,8 @@ public:
     {
         if (display != nullptr && closeDisplay != nullptr)
             closeDisplay (display);
+        if (testHandle != nullptr)
+            dlclose (testHandle);
         if (handle != nullptr)
             dlclose (handle);
     }
@@ -206,14 +220,90 @@ public:
         return sent != 0;
     }
 
+    bool canClickAndRead() const
+    {
+        return display != nullptr && sync != nullptr && grabServer != nullptr && ungrabServer != nullptr
+               && defaultRootWindow != nullptr && queryPointer != nullptr && fakeButtonEvent != nullptr
+               && getImage != nullptr && setErrorHandler != nullptr;
+    }
+
+    // The colours of a rectangle of the window as the X server holds them now (where another
+    // window covers it, that window's); invalid when they cannot be read. Unlike a screenshot
+    // tool this does not grab the server, so it can be asked often without starving the program
+    // of the server while it paints.
+    juce::Image readWindowArea (unsigned long window, juce::Rectangle<int> area)
+    {
+        // A window that went away is an error the default handler would end the process for.
+        const auto previous = setErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        auto* image = getImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                (unsigned) area.getHeight(), ~0ul, ZPixmap);
+        sync (display, 0);
+        setErrorHandler (previous);
+        if (image == nullptr)
+            return {};
+
+        const auto channel = [] (unsigned long pixel, unsigned long mask) -> juce::uint8
+        {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (((mask >> shift) & 1) == 0)
+                ++shift;
+            const auto maximum = mask >> shift;
+            return (juce::uint8) (((pixel & mask) >> shift) * 255 / maximum);
+        };
+        juce::Image colours (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = image->f.get_pixel (image, x, y);
+                colours.setPixelAt (x, y, juce::Colour (channel (pixel, image->red_mask), channel (pixel, image->green_mask),
+                                                        channel (pixel, image->blue_mask)));
+            }
+        image->f.destroy_image (image);
+        return colours;
+    }
+
+    // Presses and releases the left button where the pointer rests, if it rests over `window`
+    // and not over another window that covers it there; false when it does not. The look and
+    // the click are made under a server grab, so no other program's window can appear over the
+    // spot in between.
+    bool clickIfPointerOver (unsigned long window)
+    {
+        grabServer (display);
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        const bool over = queryPointer (display, defaultRootWindow (display), &root, &child, &rootX, &rootY,
+                                        &windowX, &windowY, &mask) != 0
+                          && child == window;
+        if (over)
+        {
+            fakeButtonEvent (display, 1, 1, 0);
+            fakeButtonEvent (display, 1, 0, 0);
+        }
+        ungrabServer (display);
+        sync (display, 0);
+        return over;
+    }
+
 private:
     void* handle = nullptr;
+    void* testHandle = nullptr;
     Display* display = nullptr;
     Display* (*openDisplay) (const char*) = nullptr;
     int (*closeDisplay) (Display*) = nullptr;
     Atom (*internAtom) (Display*, const char*, int) = nullptr;
     int (*sendEvent) (Display*, Window, int, long, XEvent*) = nullptr;
     int (*flush) (Display*) = nullptr;
+    int (*sync) (Display*, int) = nullptr;
+    int (*grabServer) (Display*) = nullptr;
+    int (*ungrabServer) (Display*) = nullptr;
+    Window (*defaultRootWindow) (Display*) = nullptr;
+    int (*queryPointer) (Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
+    int (*fakeButtonEvent) (Display*, unsigned int, int, unsigned long) = nullptr;
+    XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
     Atom protocols = 0;
     Atom deleteWindow = 0;
 };
