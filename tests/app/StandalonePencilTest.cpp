@@ -69,7 +69,7 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     const double beat = std::floor (viewport.scrollBeat) + 6.0;
     const juce::Point<int> press { (int) std::lround (beatX (beat + 0.35)), (int) std::lround (rowTopY (row) + rowHeight / 2) };
     ASSERT_LT (press.x, roll.getRight() - 40);
-    ASSERT_LT (press.y, roll.getBottom() - 34 - 40) << "the press lies above the lane strip";
+    ASSERT_LT (press.y, roll.getBottom() - 34 - 40) << "the press must lie above the lane strip";
 
     // The middle of the row along the note's length: painted over once the note exists. The
     // same band three beats earlier and three rows lower stays as it was, unless another window
@@ -97,14 +97,17 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     // machine the program may take seconds to handle the click and paint; a second click on
     // the note it drew changes nothing.
     bool drawn = false;
-    for (int attempt = 0; attempt < 3 && ! drawn; ++attempt)
+    int clicks = 0;
+    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
+    while (! drawn && clicks < 3 && juce::Time::getMillisecondCounter() < deadline)
     {
         pointAt (windowId, press);
         if (! x.clickIfPointerOver (windowId))
         {
-            juce::Thread::sleep (500);
+            juce::Thread::sleep (200);
             continue;
         }
+        ++clicks;
 
         const auto end = juce::Time::getMillisecondCounter() + 10000;
         while (! drawn && juce::Time::getMillisecondCounter() < end)
@@ -113,6 +116,7 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
             drawn = uncovered() && shareChanged (noteBand) > 0.5;
         }
     }
+    ASSERT_GT (clicks, 0) << "the pointer never rested over the window";
     EXPECT_TRUE (drawn) << "no note appeared under the pointer\n" << logText();
 
     int exitCode = -1;
