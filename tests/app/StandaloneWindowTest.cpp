@@ -1,364 +1,41 @@
 // Starts the built standalone program on the test's X display, photographs its window, closes
 // it the way a window manager's close button does, and checks that it quit cleanly and saved
-// its state. The program runs with a private home and configuration folder, so the user's own
-// settings are never read or written.
+// its state.
 
 #include "engine/Processor.h"
+#include "tests/app/StandaloneProgram.h"
 
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
 
-#include <cstdio>
-#include <cstdlib>
-#include <set>
-#include <string>
-#include <vector>
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// Only the types: the X library is loaded at run time, as the framework itself does. Included
-// last, and its clashing macros removed, so they cannot collide with the framework's names.
-#include <X11/Xlib.h>
-#undef KeyPress
-#undef KeyRelease
-
-extern char** environ;
-
-namespace
-{
-// Runs a shell command built from fixed text and numbers; returns its standard output.
-std::string runCommand (const std::string& command, int* exitCode = nullptr)
-{
-    std::string output;
-    if (auto* pipe = popen (command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
-            output += buffer;
-        const int status = pclose (pipe);
-        if (exitCode != nullptr)
-            *exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-    return output;
-}
-
-std::string quoted (const juce::File& file)
-{
-    return "'" + file.getFullPathName().replace ("'", "'\\''").toStdString() + "'";
-}
-
-// The started program; killed (by its own pid) if the test ends before it exited.
-class ChildProgram
-{
-public:
-    ~ChildProgram()
-    {
-        if (pid > 0 && ! exited)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool start (const juce::File& program, const juce::File& home, const juce::File& log)
-    {
-        // The parent's environment with a private home and configuration, data and cache folders.
-        std::vector<std::string> variables;
-        for (char** e = environ; *e != nullptr; ++e)
-        {
-            const std::string entry (*e);
-            const auto name = entry.substr (0, entry.find ('='));
-            if (name != "HOME" && name.rfind ("XDG_", 0) != 0)
-                variables.push_back (entry);
-        }
-        const auto homePath = home.getFullPathName().toStdString();
-        variables.push_back ("HOME=" + homePath);
-        variables.push_back ("XDG_CONFIG_HOME=" + homePath + "/.config");
-        variables.push_back ("XDG_DATA_HOME=" + homePath + "/.local/share");
-        variables.push_back ("XDG_CACHE_HOME=" + homePath + "/.cache");
-
-        std::vector<char*> envp;
-        for (auto& v : variables)
-            envp.push_back (v.data());
-        envp.push_back (nullptr);
-
-        const auto path = program.getFullPathName().toStdString();
-        const auto logPath = log.getFullPathName().toStdString();
-        std::vector<char*> argv { const_cast<char*> (path.c_str()), nullptr };
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-        const int result = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy (&actions);
-        if (result != 0)
-            pid = -1;
-        return result == 0;
-    }
-
-    // Waits for the program to end; true with its exit code when it ended in time.
-    bool waitForExit (int timeoutMs, int& exitCode)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            int status = 0;
-            const auto done = waitpid (pid, &status, WNOHANG);
-            if (done == pid)
-            {
-                exited = true;
-                exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-                return true;
-            }
-            juce::Thread::sleep (50);
-        }
-        return false;
-    }
-
-    bool isRunning()
-    {
-        int status = 0;
-        if (exited || waitpid (pid, &status, WNOHANG) != 0)
-        {
-            exited = true;
-            return false;
-        }
-        return true;
-    }
-
-    pid_t pid = -1;
-
-private:
-    bool exited = false;
-};
-
-// The few X library calls the test needs, loaded from the system's library.
-class XLibrary
-{
-public:
-    XLibrary()
-    {
-        handle = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            return;
-
-        openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (handle, "XOpenDisplay"));
-        closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (handle, "XCloseDisplay"));
-        internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (handle, "XInternAtom"));
-        sendEvent = reinterpret_cast<decltype (sendEvent)> (dlsym (handle, "XSendEvent"));
-        flush = reinterpret_cast<decltype (flush)> (dlsym (handle, "XFlush"));
-
-        if (openDisplay != nullptr)
-            display = openDisplay (nullptr);
-    }
-
-    ~XLibrary()
-    {
-        if (display != nullptr && closeDisplay != nullptr)
-            closeDisplay (display);
-        if (handle != nullptr)
-            dlclose (handle);
-    }
-
-    bool isReady() const
-    {
-        return display != nullptr && internAtom != nullptr && sendEvent != nullptr && flush != nullptr;
-    }
-
-    // Creates the window-manager atoms on the server. Without a window manager nobody else
-    // creates them, and the framework only uses them (the close protocol among them) when they
-    // already exist as it opens the display.
-    void createWindowManagerAtoms()
-    {
-        for (auto* name : { "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
-                            "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-            internAtom (display, name, 0);
-
-        protocols = internAtom (display, "WM_PROTOCOLS", 0);
-        deleteWindow = internAtom (display, "WM_DELETE_WINDOW", 0);
-        flush (display);
-    }
-
-    // What a window manager sends when the user clicks the window's close button.
-    bool requestClose (unsigned long window)
-    {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = (long) deleteWindow;
-        event.xclient.data.l[1] = 0; // CurrentTime
-        const auto sent = sendEvent (display, window, 0, 0, &event);
-        flush (display);
-        return sent != 0;
-    }
-
-private:
-    void* handle = nullptr;
-    Display* display = nullptr;
-    Display* (*openDisplay) (const char*) = nullptr;
-    int (*closeDisplay) (Display*) = nullptr;
-    Atom (*internAtom) (Display*, const char*, int) = nullptr;
-    int (*sendEvent) (Display*, Window, int, long, XEvent*) = nullptr;
-    int (*flush) (Display*) = nullptr;
-    Atom protocols = 0;
-    Atom deleteWindow = 0;
-};
-
-// How many different colours the picture holds (up to `enough`).
-int countColours (const juce::Image& image, int enough)
-{
-    std::set<juce::uint32> colours;
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < image.getHeight(); y += 2)
-        for (int x = 0; x < image.getWidth(); x += 2)
-        {
-            colours.insert (pixels.getPixelColour (x, y).getARGB());
-            if ((int) colours.size() >= enough)
-                return enough;
-        }
-    return (int) colours.size();
-}
-
-// The same inside one rectangle of the picture, every pixel.
-int countColoursIn (const juce::Image& image, juce::Rectangle<int> area, int enough)
-{
-    return countColours (image.getClippedImage (area.getIntersection (image.getBounds())), enough);
-}
-} // namespace
-
-// The built program, the X display and a private home folder (removed afterwards) for a run.
-class StandaloneWindow : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-        ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
-        ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
-        x.createWindowManagerAtoms();
-        ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
-    // Starts the program and finds its window, by its process and its name.
-    void startAndFindWindow (unsigned long& windowId)
-    {
-        ASSERT_TRUE (child.start (program, home, log));
-        // Other tests open and close windows on the same display meanwhile; a window that goes
-        // away while xdotool walks the tree makes that one search fail, so it is asked again.
-        int searchExit = 1;
-        std::string found;
-        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-        while (juce::Time::getMillisecondCounter() < deadline && child.isRunning())
-        {
-            found = runCommand ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
-                                    + " --name Kestrelune 2>/dev/null",
-                                &searchExit);
-            if (searchExit == 0 && ! found.empty())
-                break;
-            juce::Thread::sleep (200);
-        }
-        ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
-        windowId = std::stoul (found.substr (0, found.find ('\n')));
-    }
-
-    std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }
-
-    const juce::File program { KESTRELUNE_STANDALONE_PATH };
-    XLibrary x;
-    juce::TemporaryFile folderHolder;
-    const juce::File home = folderHolder.getFile();
-    const juce::File log = home.getChildFile ("program.log");
-    ChildProgram child;
-};
+using namespace standalone;
 
 TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
 {
-    // Where the framework's standalone wrapper keeps its device choice and the saved state.
-    const auto stateFile = home.getChildFile (".config").getChildFile ("Kestrelune.settings");
-    ASSERT_FALSE (stateFile.exists());
+    ASSERT_FALSE (stateFile().exists());
 
     unsigned long windowId = 0;
     ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
     ASSERT_TRUE (child.isRunning()) << logText();
 
-    // A picture of the window that shows more than an empty background. The editor may still
-    // be painting its first frames, so a few tries are allowed.
-    // The editor opens at its default 1200 x 750 inside the wrapper's frame (an equal border
-    // left, right and below, the title bar above). The piano roll fills the editor below its
-    // 48-px toolbar, 6 px in from the other edges: its playback bar is the roll's top 44 px,
-    // the lane's tab bar its bottom 34 px, whose label and arrow sit left of the status line.
-    // Each draws text and controls, so neither is one flat band.
-    const auto rollIn = [] (const juce::Image& image)
-    {
-        const int border = (image.getWidth() - 1200) / 2;
-        return juce::Rectangle<int> (border + 6, image.getHeight() - border - 750 + 48, 1188, 750 - 48 - 6);
-    };
-    const auto playbackBarColours = [&] (const juce::Image& image)
-    {
-        const auto roll = rollIn (image);
-        return countColoursIn (image, { roll.getX(), roll.getY() + 4, 600, 36 }, 6);
-    };
-    const auto laneTabColours = [&] (const juce::Image& image)
-    {
-        const auto roll = rollIn (image);
-        return countColoursIn (image, { roll.getX(), roll.getBottom() - 30, 96, 26 }, 4);
-    };
+    // A picture of the window that shows more than an empty background, with the piano roll's
+    // playback bar and the lane's tab bar painted.
+    const auto painted = waitUntilPainted (windowId);
+    ASSERT_TRUE (painted.picture.isValid()) << "no screenshot of window " << windowId;
+    EXPECT_GT (painted.picture.getWidth(), 100);
+    EXPECT_GT (painted.picture.getHeight(), 100);
+    EXPECT_GE (painted.colours, 8) << "the window's picture is blank";
+    ASSERT_GE (painted.picture.getWidth(), 1200);
+    ASSERT_GE (painted.picture.getHeight(), 750);
+    EXPECT_GE (painted.barColours, 6) << "the playback bar is blank";
+    EXPECT_GE (painted.tabColours, 4) << "the lane's tab bar is blank";
 
-    // A picture of the window that shows more than an empty background. The editor may still
-    // be painting its first frames, and other tests' windows on the same display may cover it
-    // for a moment, so a few tries are allowed.
-    const auto shot = home.getChildFile ("window.png");
-    juce::Image picture;
-    int colours = 0, barColours = 0, tabColours = 0;
-    for (int attempt = 0; attempt < 20 && (colours < 8 || barColours < 6 || tabColours < 4); ++attempt)
-    {
-        juce::Thread::sleep (500);
-        shot.deleteFile();
-        runCommand ("import -window " + std::to_string (windowId) + " png:" + quoted (shot) + " 2>/dev/null");
-        picture = juce::ImageFileFormat::loadFrom (shot);
-        if (picture.isValid())
-        {
-            colours = countColours (picture, 8);
-            if (picture.getWidth() >= 1200 && picture.getHeight() >= 750)
-            {
-                barColours = playbackBarColours (picture);
-                tabColours = laneTabColours (picture);
-            }
-        }
-    }
-    ASSERT_TRUE (picture.isValid()) << "no screenshot of window " << windowId;
-    EXPECT_GT (picture.getWidth(), 100);
-    EXPECT_GT (picture.getHeight(), 100);
-    EXPECT_GE (colours, 8) << "the window's picture is blank";
-    ASSERT_GE (picture.getWidth(), 1200);
-    ASSERT_GE (picture.getHeight(), 750);
-    EXPECT_GE (barColours, 6) << "the playback bar is blank";
-    EXPECT_GE (tabColours, 4) << "the lane's tab bar is blank";
-
-    // Close it as a window manager would; the wrapper saves the state and quits.
-    ASSERT_TRUE (x.requestClose (windowId));
     int exitCode = -1;
-    ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
+    ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
     EXPECT_EQ (0, exitCode) << logText();
 
-    // The saved state is the processor's state block under "filterState".
-    ASSERT_TRUE (stateFile.existsAsFile()) << logText();
-    juce::PropertiesFile properties (stateFile, juce::PropertiesFile::Options());
-    juce::MemoryBlock state;
-    ASSERT_TRUE (state.fromBase64Encoding (properties.getValue ("filterState")));
+    // The saved state is the processor's state block.
+    ASSERT_TRUE (stateFile().existsAsFile()) << logText();
+    const auto state = savedState();
     ASSERT_GT (state.getSize(), 8u);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (nullptr, xml);
@@ -385,8 +62,7 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
         processor.noteStore.addNote (bent);
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        juce::PropertiesFile properties (home.getChildFile (".config").getChildFile ("Kestrelune.settings"),
-                                         juce::PropertiesFile::Options());
+        juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
         properties.setValue ("filterState", state.toBase64Encoding());
         ASSERT_TRUE (properties.saveIfNeeded());
     }
@@ -395,14 +71,11 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
     ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
 
     // The red pixels of the note: a flat note would fill one row; the curve climbs ten.
-    const auto shot = home.getChildFile ("window.png");
     int redTop = 1 << 20, redBottom = -1, colours = 0;
     for (int attempt = 0; attempt < 20 && redBottom - redTop < 80; ++attempt)
     {
         juce::Thread::sleep (500);
-        shot.deleteFile();
-        runCommand ("import -window " + std::to_string (windowId) + " png:" + quoted (shot) + " 2>/dev/null");
-        const auto picture = juce::ImageFileFormat::loadFrom (shot);
+        const auto picture = photograph (windowId);
         if (! picture.isValid())
             continue;
         colours = countColours (picture, 8);
@@ -422,7 +95,6 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
     EXPECT_GE (colours, 8) << "the window's picture is blank";
     EXPECT_GT (redBottom - redTop, 80) << "the bent note's curve climbs over many rows";
 
-    ASSERT_TRUE (x.requestClose (windowId));
     int exitCode = -1;
-    ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
+    ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
 }

@@ -1,0 +1,458 @@
+#pragma once
+
+// Starting the built standalone program on the test's X display, finding and photographing its
+// window, clicking the real pointer on it and closing it the way a window manager's close
+// button does. The program runs with a private home and configuration folder, so the user's
+// own settings are never read or written.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Only the types: the X library is loaded at run time, as the framework itself does. Included
+// last, and its clashing macros removed, so they cannot collide with the framework's names.
+#include <X11/Xlib.h>
+#undef KeyPress
+#undef KeyRelease
+
+extern char** environ;
+
+namespace standalone
+{
+// Runs a shell command built from fixed text and numbers; returns its standard output.
+inline std::string runCommand (const std::string& command, int* exitCode = nullptr)
+{
+    std::string output;
+    if (auto* pipe = popen (command.c_str(), "r"))
+    {
+        char buffer[256];
+        while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
+            output += buffer;
+        const int status = pclose (pipe);
+        if (exitCode != nullptr)
+            *exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+    return output;
+}
+
+inline std::string quoted (const juce::File& file)
+{
+    return "'" + file.getFullPathName().replace ("'", "'\\''").toStdString() + "'";
+}
+
+// The started program; killed (by its own pid) if the test ends before it exited.
+class ChildProgram
+{
+public:
+    ~ChildProgram()
+    {
+        if (pid > 0 && ! exited)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool start (const juce::File& program, const juce::File& home, const juce::File& log)
+    {
+        // The parent's environment with a private home and configuration, data and cache folders.
+        std::vector<std::string> variables;
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const std::string entry (*e);
+            const auto name = entry.substr (0, entry.find ('='));
+            if (name != "HOME" && name.rfind ("XDG_", 0) != 0)
+                variables.push_back (entry);
+        }
+        const auto homePath = home.getFullPathName().toStdString();
+        variables.push_back ("HOME=" + homePath);
+        variables.push_back ("XDG_CONFIG_HOME=" + homePath + "/.config");
+        variables.push_back ("XDG_DATA_HOME=" + homePath + "/.local/share");
+        variables.push_back ("XDG_CACHE_HOME=" + homePath + "/.cache");
+
+        std::vector<char*> envp;
+        for (auto& v : variables)
+            envp.push_back (v.data());
+        envp.push_back (nullptr);
+
+        const auto path = program.getFullPathName().toStdString();
+        const auto logPath = log.getFullPathName().toStdString();
+        std::vector<char*> argv { const_cast<char*> (path.c_str()), nullptr };
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+        const int result = posix_spawn (&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy (&actions);
+        if (result != 0)
+            pid = -1;
+        return result == 0;
+    }
+
+    // Waits for the program to end; true with its exit code when it ended in time.
+    bool waitForExit (int timeoutMs, int& exitCode)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            int status = 0;
+            const auto done = waitpid (pid, &status, WNOHANG);
+            if (done == pid)
+            {
+                exited = true;
+                exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+                return true;
+            }
+            juce::Thread::sleep (50);
+        }
+        return false;
+    }
+
+    bool isRunning()
+    {
+        int status = 0;
+        if (exited || waitpid (pid, &status, WNOHANG) != 0)
+        {
+            exited = true;
+            return false;
+        }
+        return true;
+    }
+
+    pid_t pid = -1;
+
+private:
+    bool exited = false;
+};
+
+// The few X library calls the test needs, loaded from the system's libraries (the input
+// extension's library comes with xdotool).
+class XLibrary
+{
+public:
+    XLibrary()
+    {
+        handle = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return;
+
+        openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (handle, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (handle, "XCloseDisplay"));
+        internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (handle, "XInternAtom"));
+        sendEvent = reinterpret_cast<decltype (sendEvent)> (dlsym (handle, "XSendEvent"));
+        flush = reinterpret_cast<decltype (flush)> (dlsym (handle, "XFlush"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (handle, "XSync"));
+        grabServer = reinterpret_cast<decltype (grabServer)> (dlsym (handle, "XGrabServer"));
+        ungrabServer = reinterpret_cast<decltype (ungrabServer)> (dlsym (handle, "XUngrabServer"));
+        defaultRootWindow = reinterpret_cast<decltype (defaultRootWindow)> (dlsym (handle, "XDefaultRootWindow"));
+        queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (handle, "XQueryPointer"));
+        getImage = reinterpret_cast<decltype (getImage)> (dlsym (handle, "XGetImage"));
+        setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (handle, "XSetErrorHandler"));
+
+        testHandle = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (testHandle != nullptr)
+            fakeButtonEvent = reinterpret_cast<decltype (fakeButtonEvent)> (dlsym (testHandle, "XTestFakeButtonEvent"));
+
+        if (openDisplay != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~XLibrary()
+    {
+        if (display != nullptr && closeDisplay != nullptr)
+            closeDisplay (display);
+        if (testHandle != nullptr)
+            dlclose (testHandle);
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    XLibrary (const XLibrary&) = delete;
+    XLibrary& operator= (const XLibrary&) = delete;
+
+    bool isReady() const
+    {
+        return display != nullptr && internAtom != nullptr && sendEvent != nullptr && flush != nullptr;
+    }
+
+    // Creates the window-manager atoms on the server. Without a window manager nobody else
+    // creates them, and the framework only uses them (the close protocol among them) when they
+    // already exist as it opens the display.
+    void createWindowManagerAtoms()
+    {
+        for (auto* name : { "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                            "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+            internAtom (display, name, 0);
+
+        protocols = internAtom (display, "WM_PROTOCOLS", 0);
+        deleteWindow = internAtom (display, "WM_DELETE_WINDOW", 0);
+        flush (display);
+    }
+
+    // What a window manager sends when the user clicks the window's close button.
+    bool requestClose (unsigned long window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) deleteWindow;
+        event.xclient.data.l[1] = 0; // CurrentTime
+        const auto sent = sendEvent (display, window, 0, 0, &event);
+        flush (display);
+        return sent != 0;
+    }
+
+    bool canClickAndRead() const
+    {
+        return display != nullptr && sync != nullptr && grabServer != nullptr && ungrabServer != nullptr
+               && defaultRootWindow != nullptr && queryPointer != nullptr && fakeButtonEvent != nullptr
+               && getImage != nullptr && setErrorHandler != nullptr;
+    }
+
+    // The colours of a rectangle of the window as the X server holds them now (where another
+    // window covers it, that window's); invalid when they cannot be read. Unlike a screenshot
+    // tool this does not grab the server, so it can be asked often without starving the program
+    // of the server while it paints.
+    juce::Image readWindowArea (unsigned long window, juce::Rectangle<int> area)
+    {
+        // A window that went away is an error the default handler would end the process for.
+        const auto previous = setErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        auto* image = getImage (display, window, area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                (unsigned) area.getHeight(), ~0ul, ZPixmap);
+        sync (display, 0);
+        setErrorHandler (previous);
+        if (image == nullptr)
+            return {};
+
+        const auto channel = [] (unsigned long pixel, unsigned long mask) -> juce::uint8
+        {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (((mask >> shift) & 1) == 0)
+                ++shift;
+            const auto maximum = mask >> shift;
+            return (juce::uint8) (((pixel & mask) >> shift) * 255 / maximum);
+        };
+        juce::Image colours (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = image->f.get_pixel (image, x, y);
+                colours.setPixelAt (x, y, juce::Colour (channel (pixel, image->red_mask), channel (pixel, image->green_mask),
+                                                        channel (pixel, image->blue_mask)));
+            }
+        image->f.destroy_image (image);
+        return colours;
+    }
+
+    // Presses and releases the left button where the pointer rests, if it rests over `window`
+    // and not over another window that covers it there; false when it does not. The look and
+    // the click are made under a server grab, so no other program's window can appear over the
+    // spot in between.
+    bool clickIfPointerOver (unsigned long window)
+    {
+        grabServer (display);
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        const bool over = queryPointer (display, defaultRootWindow (display), &root, &child, &rootX, &rootY,
+                                        &windowX, &windowY, &mask) != 0
+                          && child == window;
+        if (over)
+        {
+            fakeButtonEvent (display, 1, 1, 0);
+            fakeButtonEvent (display, 1, 0, 0);
+        }
+        ungrabServer (display);
+        sync (display, 0);
+        return over;
+    }
+
+private:
+    void* handle = nullptr;
+    void* testHandle = nullptr;
+    Display* display = nullptr;
+    Display* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (Display*) = nullptr;
+    Atom (*internAtom) (Display*, const char*, int) = nullptr;
+    int (*sendEvent) (Display*, Window, int, long, XEvent*) = nullptr;
+    int (*flush) (Display*) = nullptr;
+    int (*sync) (Display*, int) = nullptr;
+    int (*grabServer) (Display*) = nullptr;
+    int (*ungrabServer) (Display*) = nullptr;
+    Window (*defaultRootWindow) (Display*) = nullptr;
+    int (*queryPointer) (Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned int*) = nullptr;
+    int (*fakeButtonEvent) (Display*, unsigned int, int, unsigned long) = nullptr;
+    XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+    XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
+    Atom protocols = 0;
+    Atom deleteWindow = 0;
+};
+
+// How many different colours the picture holds (up to `enough`).
+inline int countColours (const juce::Image& image, int enough)
+{
+    std::set<juce::uint32> colours;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+        {
+            colours.insert (pixels.getPixelColour (x, y).getARGB());
+            if ((int) colours.size() >= enough)
+                return enough;
+        }
+    return (int) colours.size();
+}
+
+// The same inside one rectangle of the picture, every pixel.
+inline int countColoursIn (const juce::Image& image, juce::Rectangle<int> area, int enough)
+{
+    return countColours (image.getClippedImage (area.getIntersection (image.getBounds())), enough);
+}
+
+// The editor opens at its default 1200 x 750 inside the wrapper's frame (an equal border left,
+// right and below, the title bar above). The piano roll fills the editor below its 48-px
+// toolbar, 6 px in from the other edges. The rectangle is in the window's own coordinates.
+inline juce::Rectangle<int> rollInWindow (int windowWidth, int windowHeight)
+{
+    const int border = (windowWidth - 1200) / 2;
+    return { border + 6, windowHeight - border - 750 + 48, 1188, 750 - 48 - 6 };
+}
+
+// The window's picture, and how much of the editor it shows painted.
+struct PaintedWindow
+{
+    juce::Image picture;
+    int colours = 0;     // in the whole window, up to 8
+    int barColours = 0;  // in the piano roll's playback bar, up to 6
+    int tabColours = 0;  // in the lane's tab bar, up to 4
+
+    // Whether the window is blank or the roll's playback bar or lane tabs are still unpainted.
+    bool isComplete() const { return colours >= 8 && barColours >= 6 && tabColours >= 4; }
+};
+} // namespace standalone
+
+// The built program, the X display and a private home folder (removed afterwards) for a run.
+class StandaloneWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+        ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+        ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
+        x.createWindowManagerAtoms();
+        ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+    // Starts the program and finds its window, by its process and its name.
+    void startAndFindWindow (unsigned long& windowId)
+    {
+        ASSERT_TRUE (child.start (program, home, log));
+        // Other tests open and close windows on the same display meanwhile; a window that goes
+        // away while xdotool walks the tree makes that one search fail, so it is asked again.
+        int searchExit = 1;
+        std::string found;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (juce::Time::getMillisecondCounter() < deadline && child.isRunning())
+        {
+            found = standalone::runCommand ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
+                                                + " --name Kestrelune 2>/dev/null",
+                                            &searchExit);
+            if (searchExit == 0 && ! found.empty())
+                break;
+            juce::Thread::sleep (200);
+        }
+        ASSERT_EQ (0, searchExit) << "no window appeared\n" << logText();
+        windowId = std::stoul (found.substr (0, found.find ('\n')));
+    }
+
+    // A picture of the window as the X server holds it now; invalid when it could not be taken.
+    juce::Image photograph (unsigned long windowId) const
+    {
+        const auto shot = home.getChildFile ("window.png");
+        shot.deleteFile();
+        standalone::runCommand ("import -window " + std::to_string (windowId) + " png:" + standalone::quoted (shot) + " 2>/dev/null");
+        return juce::ImageFileFormat::loadFrom (shot);
+    }
+
+    // Photographs the window until it shows more than an empty background and the piano roll's
+    // playback bar and the lane's tab bar are painted: the editor may still be painting its first
+    // frames, and other tests' windows on the same display may cover it for a moment. The
+    // playback bar is the roll's top 44 px, the lane's tab bar its bottom 34 px, whose label and
+    // arrow sit left of the status line; each draws text and controls, so neither is one flat band.
+    standalone::PaintedWindow waitUntilPainted (unsigned long windowId) const
+    {
+        using namespace standalone;
+        PaintedWindow w;
+        for (int attempt = 0; attempt < 20 && ! w.isComplete(); ++attempt)
+        {
+            juce::Thread::sleep (500);
+            w.picture = photograph (windowId);
+            if (! w.picture.isValid())
+                continue;
+            w.colours = countColours (w.picture, 8);
+            if (w.picture.getWidth() >= 1200 && w.picture.getHeight() >= 750)
+            {
+                const auto roll = rollInWindow (w.picture.getWidth(), w.picture.getHeight());
+                w.barColours = countColoursIn (w.picture, { roll.getX(), roll.getY() + 4, 600, 36 }, 6);
+                w.tabColours = countColoursIn (w.picture, { roll.getX(), roll.getBottom() - 30, 96, 26 }, 4);
+            }
+        }
+        return w;
+    }
+
+    // Closes the window as a window manager would; the wrapper saves the state and quits.
+    void closeAndWaitForExit (unsigned long windowId, int& exitCode)
+    {
+        ASSERT_TRUE (x.requestClose (windowId));
+        ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
+    }
+
+    // Where the framework's standalone wrapper keeps its device choice and the saved state.
+    juce::File stateFile() const { return home.getChildFile (".config").getChildFile ("Kestrelune.settings"); }
+
+    // The processor's state block as the wrapper saved it, under "filterState"; empty when
+    // there is none.
+    juce::MemoryBlock savedState() const
+    {
+        juce::MemoryBlock state;
+        if (stateFile().existsAsFile())
+        {
+            juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
+            if (! state.fromBase64Encoding (properties.getValue ("filterState")))
+                state.reset();
+        }
+        return state;
+    }
+
+    std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }
+
+    const juce::File program { KESTRELUNE_STANDALONE_PATH };
+    standalone::XLibrary x;
+    juce::TemporaryFile folderHolder;
+    const juce::File home = folderHolder.getFile();
+    const juce::File log = home.getChildFile ("program.log");
+    standalone::ChildProgram child;
+};
