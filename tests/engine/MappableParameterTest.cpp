@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -33,7 +34,11 @@ TEST_P (SlotIdentityTest, NewSlotIsUnmappedWithNumberedNameAndIdentifier)
 INSTANTIATE_TEST_SUITE_P (Slots, SlotIdentityTest,
                           ::testing::Values (SlotIdentity { 0, "Param 1", "mappedParam0" },
                                              SlotIdentity { 5, "Param 6", "mappedParam5" },
-                                             SlotIdentity { 127, "Param 128", "mappedParam127" }));
+                                             SlotIdentity { 127, "Param 128", "mappedParam127" }),
+                          // Named by identifier: an unprintable row would be named by its raw
+                          // bytes, which change between runs and hold '-', which test filters
+                          // read as "all but".
+                          [] (const ::testing::TestParamInfo<SlotIdentity>& info) { return std::string (info.param.identifier); });
 
 TEST (MappableParameter, RangeIsZeroToOneInTenThousandths)
 {
