@@ -57,6 +57,7 @@ public:
                 const std::set<std::pair<int, int>>& selectedPoints, bool pointTool);
     void drag (const CurveDragContext& c, const PointerEvent& e);
     bool isActive() const noexcept { return active; }
+    int pressedPointIndex() const noexcept { return pointIndex; }
     void end() { active = false; }
     // Moves the press by `shift` pixels, as the content moved under a scrolling view.
     void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }

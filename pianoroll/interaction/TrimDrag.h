@@ -22,6 +22,8 @@ public:
     double release (NoteStore& store, const std::function<void (int)>& reanchorPitchLfos, double defaultNoteLength);
 
     bool isActive() const noexcept { return active; }
+    int trimmedNoteId() const noexcept { return noteId; }
+    bool trimsStart() const noexcept { return fromStart; }
 
 private:
     bool active = false, fromStart = false;

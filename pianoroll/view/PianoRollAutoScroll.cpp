@@ -16,8 +16,7 @@ juce::Point<float> PianoRollEditor::autoScrollKeepingContent (juce::Point<float>
 
 bool PianoRollEditor::noteDragHoldsTimeline() const noexcept
 {
-    return gestures.trim.active || gestures.noteMove.active
-        || mouse.noteMove.isActive() || mouse.segmentDrag.isActive() || mouse.trim.isActive();
+    return mouse.noteMove.isActive() || mouse.segmentDrag.isActive() || mouse.trim.isActive();
 }
 
 //==============================================================================

@@ -95,7 +95,7 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
     state.copiedPitch = copiedPitch;
     state.followMode = view.followMode;
     state.followedNoteId = view.followedNoteId;
-    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+    state.keyText = [this] (int command) { return rollShortcuts().getKeyText (command); };
 
     juce::Component::SafePointer<PianoRollEditor> safe (this);
     if (selection.selectedNoteIds.size() > 1 && selection.selectedNoteIds.count (noteId) != 0)
@@ -283,7 +283,7 @@ void PianoRollEditor::openToolsMenu (juce::Point<float> position)
     state.tripletGrid = appearance.tripletGrid;
     state.scaleHighlight = appearance.scaleHighlight;
     state.computerKeyboard = keys.computerKeyboardEnabled;
-    state.keyText = [] (int command) { return ShortcutManager::getInstance().getKeyText (command); };
+    state.keyText = [this] (int command) { return rollShortcuts().getKeyText (command); };
 
     // It drops from the button's bottom-left corner, at least 150 px wide.
     const juce::Point<float> corner { std::trunc (position.x), std::trunc (position.y) };
@@ -375,7 +375,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (selectLeft)
         return selectToolPress (e, notes);
 
-    if ((stampLeft || brushLeft) && ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods))
+    if ((stampLeft || brushLeft) && rollShortcuts().isModifierDown (ModifierAction::highlightSelect, e.mods))
         return highlightSelectPress (e);
 
     if (stampLeft)
@@ -416,9 +416,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             gestures.selectionBoxVisible = false;
     }
 
-    const bool highlight = ShortcutManager::getInstance().isModifierDown (ModifierAction::highlightSelect, e.mods);
+    const bool highlight = rollShortcuts().isModifierDown (ModifierAction::highlightSelect, e.mods);
     if (currentTool == Tool::pencil && ! highlight
-        && ShortcutManager::getInstance().isModifierDown (ModifierAction::addPitchPoints, e.mods)
+        && rollShortcuts().isModifierDown (ModifierAction::addPitchPoints, e.mods)
         && hitTestNote (e.position.x, e.position.y, false, false) < 0 && hitTestPitchPoint (e.position.x, e.position.y).first < 0)
     {
         addPitchPointOnEmptyGround (e, notes);

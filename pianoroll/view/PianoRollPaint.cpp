@@ -46,6 +46,10 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     gestures.keyboardPreviewNote = mouse.audition.keyboardPreviewNote;
     gestures.dragPreviewNote = mouse.audition.dragPreviewNote;
     gestures.dragPreviewPitch = mouse.audition.dragPreviewPitch;
+    // The note painter lights the trimmed edge and the dragged point.
+    gestures.trim = { mouse.trim.isActive(), mouse.trim.trimsStart(), mouse.trim.trimmedNoteId() };
+    gestures.noteMove.active = mouse.noteMove.isActive();
+    gestures.pointMove = { mouse.pointMove.isActive(), mouse.pointMove.pressedPointIndex() };
 
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,

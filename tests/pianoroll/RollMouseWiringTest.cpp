@@ -1803,3 +1803,36 @@ TEST_F (RollMouseWiring, APressedNotesLengthSizesTheNextNewNote)
     }
 }
 } // namespace
+
+//=======================================================================
+// What the painter lights while a drag lasts.
+namespace
+{
+juce::Colour paintedPixel (PianoRollEditor& roll, juce::Point<float> p)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    juce::Graphics g (image);
+    roll.paintEntireComponent (g, true);
+    return image.getPixelAt ((int) std::lround (p.x), (int) std::lround (p.y));
+}
+
+TEST_F (RollMouseWiring, TheDraggedPitchPointIsLitOnlyWhileItsDragLasts)
+{
+    // Points at beats 1, 3 and 5; the middle one two semitones up.
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const auto point = at (3.0, 62.0);
+
+    // A first click focuses the note, which draws it as focused from then on.
+    click (point);
+    const auto before = paintedPixel (*roll, point);
+    press (point);
+    drag (point);
+    const auto during = paintedPixel (*roll, point);
+    release (point);
+    const auto after = paintedPixel (*roll, point);
+
+    EXPECT_GT (during.getBrightness(), before.getBrightness());
+    EXPECT_EQ (after, before);
+}
+} // namespace
