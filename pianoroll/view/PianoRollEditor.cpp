@@ -403,9 +403,13 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
         return;
     }
 
-    if (hitBoxes.helpButton.contains (e.position) && ! helpCard.showHelpOverlay)
+    // The help button opens the help card and, pressed again, closes it.
+    if (hitBoxes.helpButton.contains (e.position))
     {
-        resetHelpOverlay();
+        if (helpCard.showHelpOverlay)
+            helpCard.showHelpOverlay = false;
+        else
+            resetHelpOverlay();
         repaint();
         return;
     }

@@ -1835,4 +1835,19 @@ TEST_F (RollMouseWiring, TheDraggedPitchPointIsLitOnlyWhileItsDragLasts)
     EXPECT_GT (during.getBrightness(), before.getBrightness());
     EXPECT_EQ (after, before);
 }
+
+TEST_F (RollMouseWiring, TheHelpButtonOpensTheHelpCardAndPressedAgainClosesIt)
+{
+    roll->helpCard.showHelpOverlay = false;
+    paintedPixel (*roll, { 0.0f, 0.0f }); // lays the buttons out
+    const auto button = roll->hitBoxes.helpButton.getCentre();
+    ASSERT_FALSE (roll->hitBoxes.helpButton.isEmpty());
+
+    click (button);
+    EXPECT_TRUE (roll->helpCard.showHelpOverlay);
+    paintedPixel (*roll, { 0.0f, 0.0f });
+    click (button);
+    EXPECT_FALSE (roll->helpCard.showHelpOverlay);
+    EXPECT_TRUE (store.getNotes().empty()) << "the press never reaches the notes under the button";
+}
 } // namespace
