@@ -86,8 +86,6 @@ public:
     void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }
     // A Shift press that has not yet copied anything (the pointer is still near the press).
     bool waitingToCopy() const noexcept { return duplicateArmed; }
-    // The copies of a Shift drag are moving.
-    bool movesCopies() const noexcept { return duplicated; }
 
 private:
     bool active = false;

@@ -17,6 +17,11 @@ public:
     void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, EditSelection& selection);
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
+    // While the view scrolls under the drag, the press moves with the content by `shift` pixels,
+    // so the notes keep up with the pointer.
+    void shiftPress (juce::Point<float> shift) noexcept { pressPos += shift; }
+    // A Shift press that has not yet copied anything (the pointer is still near the press).
+    bool waitingToCopy() const noexcept { return duplicateArmed; }
 
 private:
     bool active = false, duplicateArmed = false;

@@ -1227,10 +1227,11 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         mouse.boxScale.drag (noteStore, values, e);
     else if (mouse.selectionMove.isActive())
     {
-        // The move is measured on screen from the press, which stays where it was while the view
-        // scrolls on at the edges.
+        // At the edges the view scrolls on and the press goes with the content, so the notes keep
+        // up with the pointer (a copy still waiting for its first 5 px scrolls nothing).
         mouse.selectionMove.drag (noteStore, values, e, selection);
-        autoScrollAtEdges (e.position.x, e.position.y);
+        if (! mouse.selectionMove.waitingToCopy())
+            mouse.selectionMove.shiftPress (autoScrollKeepingContent (e.position));
     }
     else if (mouse.newNote.isActive())
         mouse.newNote.drag (noteStore, values, e, mouse.audition);
@@ -1239,14 +1240,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     else if (mouse.noteMove.isActive())
     {
         mouse.noteMove.drag (noteStore, values, e, mouse.audition, selection);
-        // At the edges the view scrolls on and the press goes with the content, so the notes keep
-        // up with the pointer; Shift copies are measured on screen and stay behind.
+        // At the edges the view scrolls on and the press goes with the content, so the notes (or
+        // their Shift copies) keep up with the pointer.
         if (! mouse.noteMove.waitingToCopy())
-        {
-            const auto shift = autoScrollKeepingContent (e.position);
-            if (! mouse.noteMove.movesCopies())
-                mouse.noteMove.shiftPress (shift);
-        }
+            mouse.noteMove.shiftPress (autoScrollKeepingContent (e.position));
     }
     else if (mouse.trim.isActive())
         mouse.trim.drag (noteStore, values, e);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -145,22 +146,53 @@ TEST_F (AutoScrollDrag, ANoteHeldAtAnEdgeScrollsTheViewAndKeepsUpWithTheContent)
     }
 }
 
-TEST_F (AutoScrollDrag, ShiftCopiesAreMeasuredOnScreenAndStayWhileTheViewScrolls)
+TEST_F (AutoScrollDrag, CopiesAndSelectionMovesKeepUpWithTheContentToo)
 {
-    const int original = addNote (plainNote (60, 12.0, 1.0));
-    press (notePress, withLeft (juce::ModifierKeys::shiftModifier));
+    // A Shift copy of one note, and a selection of two notes moved or Shift-copied through the
+    // select tool: after the copy is made, each event measures from a press that moved with the
+    // content, as for a plain note move. The originals of a copy stay where they were.
+    struct Case { const char* name; bool selectTool, shift; };
+    const Case cases[] = {
+        { "Shift copy of a note", false, true },
+        { "selection move", true, false },
+        { "Shift copy of a selection", true, true },
+    };
     const auto right = juce::Point<float> { rightEdge, 321.0f };
-    for (int n = 1; n <= 4; ++n)
+
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (n);
-        drag (right, withLeft (juce::ModifierKeys::shiftModifier));
-        const auto notes = store.getNotes();
-        ASSERT_EQ (notes.size(), 2u);
-        for (const auto& note : notes)
-            EXPECT_DOUBLE_EQ (note.startBeat, note.id == original ? 12.0 : quarterSnapped (12.0 + (rightEdge - notePress.x) / 60.0));
-        EXPECT_NEAR (scrollBeat(), 8.0f + beatStep * n, 1.0e-4);
+        SCOPED_TRACE (c.name);
+        store.replaceAll ({});
+        scrollTo (8.0f, 55.0f);
+        roll->currentTool = c.selectTool ? PianoRollEditor::Tool::select : PianoRollEditor::Tool::pencil;
+        const int first = addNote (plainNote (60, 12.0, 1.0));
+        const int second = c.selectTool ? addNote (plainNote (62, 13.0, 1.0)) : -1;
+        if (c.selectTool)
+            roll->selection.selectedNoteIds = { first, second };
+        const std::map<int, double> startsAtPress { { first, 12.0 }, { second, 13.0 } };
+        const auto mods = c.shift ? withLeft (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+        press (notePress, mods);
+        for (int n = 1; n <= 4; ++n)
+        {
+            SCOPED_TRACE (n);
+            drag (right, mods);
+            const double beats = quarterSnapped ((rightEdge - notePress.x) / 60.0 + beatStep * (n - 1));
+            const auto notes = store.getNotes();
+            ASSERT_EQ (notes.size(), (c.selectTool ? 2u : 1u) * (c.shift ? 2u : 1u));
+            for (const auto& note : notes)
+            {
+                const bool original = startsAtPress.count (note.id) != 0;
+                if (c.shift && original)
+                    EXPECT_DOUBLE_EQ (note.startBeat, startsAtPress.at (note.id)) << "an original of a copy stays";
+                else // the rows stay, so the pitch tells which note this one moved or copied
+                    EXPECT_DOUBLE_EQ (note.startBeat, (note.noteNumber == 60 ? 12.0 : 13.0) + beats);
+            }
+            EXPECT_NEAR (scrollBeat(), 8.0f + beatStep * n, 1.0e-4);
+        }
+        release (right, mods);
+        roll->selection.clear();
     }
-    release (right, withLeft (juce::ModifierKeys::shiftModifier));
 }
 
 TEST_F (AutoScrollDrag, AtTheScrollLimitsTheViewAndTheDraggedNoteStayPut)
