@@ -100,6 +100,28 @@ void removeFromLists (StampPreviewState& state, int note, int channel)
     }
 }
 
+// The chord rebuilt on a row for a preview that follows the pointer or a new chord choice: chord
+// notes on channels 2, 3, 4 ... and the bass on the next one, never above 15.
+void soundUpwardOnRow (StampPreviewState& state, const StampPreviewSettings& settings, const StampPreviewView& view,
+                       PianoRollProcessorLink& link, int row)
+{
+    state.previewRoot = row;
+    const auto voicing = voiceStampChord (row, currentStampIntervals (settings), settings.bass, view.snapNoteToScale);
+    int channel = firstMemberChannel;
+    for (int note : voicing.notes)
+    {
+        soundAndAppend (state, link, note, channel);
+        channel = std::min (lastMemberChannel, channel + 1);
+    }
+
+    if (voicing.bass >= 0)
+    {
+        soundAndAppend (state, link, voicing.bass, channel);
+        state.bassNote = voicing.bass;
+        state.bassChannel = channel;
+    }
+}
+
 StampVoicing voiceAt (StampPreviewState& state, const StampPreviewSettings& settings, const StampPreviewView& view,
                       float anchorY)
 {
@@ -505,22 +527,25 @@ bool revoiceStampPreview (StampPreviewState& state, const StampPreviewSettings& 
         return false;
 
     releaseStampPreviewLists (state, *link);
-    state.previewRoot = row;
+    soundUpwardOnRow (state, settings, view, *link, row);
+    return true;
+}
 
-    const auto voicing = voiceStampChord (row, currentStampIntervals (settings), settings.bass, view.snapNoteToScale);
-    int channel = firstMemberChannel;
-    for (int note : voicing.notes)
-    {
-        soundAndAppend (state, *link, note, channel);
-        channel = std::min (lastMemberChannel, channel + 1);
-    }
+bool revoiceStampPreviewForNewChord (StampPreviewState& state, const StampPreviewSettings& settings,
+                                     const StampPreviewView& view, PianoRollProcessorLink* link)
+{
+    if (! (state.playAlongSounding || state.chordPreviewActive) || state.previewNotes.empty() || link == nullptr
+        || state.previewRoot < 0 || ! view.yToNote)
+        return false;
 
-    if (voicing.bass >= 0)
-    {
-        soundAndAppend (state, *link, voicing.bass, channel);
-        state.bassNote = voicing.bass;
-        state.bassChannel = channel;
-    }
+    // Note-offs alone: the new chord's notes centre their channels' bends as they start.
+    for (size_t i = 0; i < state.previewNotes.size(); ++i)
+        queueNoteOffOnly (*link, state.previewNotes[i],
+                          i < state.previewChannels.size() ? state.previewChannels[i] : fallbackChannel);
+    state.previewNotes.clear();
+    state.previewChannels.clear();
+
+    soundUpwardOnRow (state, settings, view, *link, view.yToNote (settings.cursorY));
     return true;
 }
 

@@ -149,6 +149,13 @@ bool stampPreviewTick (StampPreviewState&, const StampPreviewSettings&, const St
 bool revoiceStampPreview (StampPreviewState&, const StampPreviewSettings&, const StampPreviewView&,
                           PianoRollProcessorLink*, float pointerY);
 
+// The wheel chose another chord, family or inversion while a preview or play-along chord
+// sounds: note-offs (without centred bends) for the sounding notes, then the new chord voiced
+// as revoiceStampPreview voices it, on the row under the stamp's anchor (settings.cursorY).
+// Returns true when it re-voiced.
+bool revoiceStampPreviewForNewChord (StampPreviewState&, const StampPreviewSettings&, const StampPreviewView&,
+                                     PianoRollProcessorLink*);
+
 // Whether the preview keeps the piano roll's timer running.
 bool stampPreviewKeepsTimerRunning (const StampPreviewState&) noexcept;
 

@@ -14,7 +14,7 @@ struct WheelInput
     juce::Point<float> position;
     float deltaX = 0.0f, deltaY = 0.0f;
     bool smooth = false; // a trackpad
-    bool ctrl = false, alt = false;
+    bool ctrl = false, alt = false, shift = false;
 };
 
 // Movements smaller than this are noise (trackpads send them at rest).

@@ -471,6 +471,23 @@ bool pressToggleButton (const PointerEvent& e, KeyBindingPanelState& s, juce::Re
     return true;
 }
 
+float maxScroll (const KeyBindingPanelState& s, const ShortcutManager& keys, float width, float height)
+{
+    const auto l = layout (width, height);
+    float content = 0.0f, listHeight = 0.0f;
+    if (! s.keyBindingCustomising)
+    {
+        content = overviewRowHeight * (float) filterRows (referenceRows (keys), s.keyBindingSearch, s.keyBindingCategory).size();
+        listHeight = l.ph - 176.0f;
+    }
+    else if (s.keyBindingTab == 0)
+    {
+        content = keyRowHeight * (float) getShortcutCommandOrder().size();
+        listHeight = l.ph - 160.0f;
+    }
+    return juce::jmax (0.0f, content - listHeight);
+}
+
 void paint (juce::Graphics& g, KeyBindingPanelState& s, const ShortcutManager& keys, float width, float height,
             const PanelPalette& palette)
 {

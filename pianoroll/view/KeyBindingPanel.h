@@ -77,6 +77,10 @@ std::vector<KeyReferenceRow> filterRows (const std::vector<KeyReferenceRow>& row
 
 KeyBindingLayout layout (float width, float height);
 
+// How far the list of the view shown can scroll: until its last row sits at the bottom of the
+// list area; 0 when every row fits, and on the modifiers tab, whose rows never scroll.
+float maxScroll (const KeyBindingPanelState&, const ShortcutManager&, float width, float height);
+
 // The small button in the note area's bottom-left corner that shows and hides the panel.
 juce::Rectangle<float> toggleButtonBounds (juce::Rectangle<float> noteArea);
 

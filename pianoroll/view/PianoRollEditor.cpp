@@ -347,6 +347,7 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
 {
     grabKeyboardFocus();
     gestures.pointer = e.position;
+    takeStampLengthFromFocusedNote();
 
     if (keyPanelsPointerDown (e))
         return;

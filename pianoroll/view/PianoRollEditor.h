@@ -385,7 +385,20 @@ public:
     double copiedPitch = -1.0;
     RollMouseGestures mouse { clock };
 
+    // The wheel's other targets and the stamp's own length (PianoRollEditorMouse.cpp).
+    // What a stamp click places (a drag places its own length, which then stays); every press
+    // takes the focused note's length into it.
+    double stampLengthBeats = 4.0;
+    // Stamp-tool wheel movement not yet amounting to one step of the chord choice.
+    float stampWheelAccumulator = 0.0f;
+    // (end of the wheel and stamp-length block)
+
 private:
+    // The wheel with the stamp tool steps the chord choice and re-voices a sounding preview.
+    void wheelStampChord (const WheelInput& in);
+    // At every press: the stamp's length follows the focused note.
+    void takeStampLengthFromFocusedNote();
+
     bool mouseDownInNoteArea (const PointerEvent&);
     bool mouseDownOnRulerOrColumn (const PointerEvent&);
     bool rulerDrag (const PointerEvent&);

@@ -214,7 +214,7 @@ StampPreviewSettings PianoRollEditor::stampPreviewSettings() const
     s.family = stampPanel.stampFamily;
     s.chordIndex = stampPanel.stampChordIndex;
     s.inversion = stampPanel.stampInversion;
-    s.lengthBeats = defaultNoteLength;
+    s.lengthBeats = stampLengthBeats;
     s.cursorX = mouse.stampCursorX;
     s.cursorY = mouse.stampCursorY;
     s.arpEnabled = stampPanel.stampArpEnabled;

@@ -11,6 +11,7 @@
 #include "pianoroll/interaction/PointToolPress.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
+#include "pianoroll/interaction/WheelTargets.h"
 
 #include "generators/BrushStrokeFit.h"
 
@@ -1360,6 +1361,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         stamp.arpGate = preview.arpGate;
         stamp.includeBassInArp = preview.includeBassInArp;
         placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
+        stampLengthBeats = stamp.lengthBeats;
     }
     if (mouse.newNote.isActive())
         defaultNoteLength = mouse.newNote.release (noteStore, defaultNoteLength);
@@ -1536,6 +1538,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     in.smooth = wheel.isSmooth;
     in.ctrl = e.mods.isCommandDown();
     in.alt = e.mods.isAltDown();
+    in.shift = e.mods.isShiftDown();
     wheelAt (in);
 }
 
@@ -1555,6 +1558,34 @@ int PianoRollEditor::timelineBeatsAtZoom (const RollViewValues& v)
 
 void PianoRollEditor::wheelAt (const WheelInput& in)
 {
+    WheelScene scene;
+    scene.keyBindingPanelVisible = keyBindingPanel.keyBindingPanelVisible;
+    scene.performRecording = gestures.performRecording;
+    scene.performTool = currentTool == Tool::perform;
+    scene.performWheelTarget = gestures.performWheelTarget;
+    scene.stampTool = currentTool == Tool::stamp;
+
+    switch (chooseWheelTarget (in, scene))
+    {
+        case WheelTarget::nothing:
+            return;
+        case WheelTarget::keyBindingList:
+            keyBindingPanel.keyBindingScroll = scrollKeyBindingList (
+                keyBindingPanel.keyBindingScroll, in.deltaY,
+                KeyBindingPanel::maxScroll (keyBindingPanel, rollShortcuts(), (float) getWidth(), (float) getHeight()));
+            repaint();
+            return;
+        case WheelTarget::performValue:
+            gestures.performWheelValue = stepPerformWheelValue (gestures.performWheelValue, in.deltaY);
+            repaint();
+            return;
+        case WheelTarget::stampChord:
+            wheelStampChord (in);
+            return;
+        case WheelTarget::view:
+            break;
+    }
+
     auto values = viewValues();
     const bool changed = applyWheel (values, in, AppSettings::getInstance().trackpadScrollSpeed,
                                      [this] (const RollViewValues& v) { return timelineBeatsAtZoom (v); });
@@ -1563,6 +1594,29 @@ void PianoRollEditor::wheelAt (const WheelInput& in)
         applyViewValues (values);
         repaint();
     }
+}
+
+void PianoRollEditor::wheelStampChord (const WheelInput& in)
+{
+    StampChoice choice { stampPanel.stampFamily, stampPanel.stampChordIndex, stampPanel.stampInversion, stampWheelAccumulator };
+    const bool stepped = choice.wheel (in.deltaY, in.ctrl, in.shift);
+    stampWheelAccumulator = choice.wheelAccumulator;
+    if (stepped)
+    {
+        stampPanel.stampFamily = choice.family;
+        stampPanel.stampChordIndex = choice.chordIndex;
+        stampPanel.stampInversion = choice.inversion;
+        // A chord that sounds changes with the choice, on the row under the stamp.
+        if (revoiceStampPreviewForNewChord (stampPreview, stampPreviewSettings(), stampPreviewView(), link))
+            mirrorKeyStates();
+    }
+    repaint();
+}
+
+void PianoRollEditor::takeStampLengthFromFocusedNote()
+{
+    if (const auto* focused = noteStore.findNote (selection.selectedNoteId))
+        stampLengthBeats = focused->lengthBeats;
 }
 
 void PianoRollEditor::pinchAt (juce::Point<float> position, float factor)
