@@ -11,15 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 // A roll 1960 x 570 over its own store: 60 px a beat on a quarter-beat grid and 20 px rows with
-// note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch).
-class RollMouseFixture : public ::testing::Test
+// note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch). A plain struct so that a
+// table can build a fresh one per row; RollMouseFixture below is the same as a test fixture.
+struct RollMouseWorld
 {
-protected:
-    void SetUp() override
+    RollMouseWorld()
     {
         auto& settings = AppSettings::getInstance();
         savedAutoExpand = settings.autoExpandTimeline;
@@ -36,13 +37,16 @@ protected:
         };
     }
 
-    void TearDown() override
+    ~RollMouseWorld()
     {
         roll.reset();
         auto& settings = AppSettings::getInstance();
         settings.autoExpandTimeline = savedAutoExpand;
         settings.rightClickMode = savedRightClickMode;
     }
+
+    RollMouseWorld (const RollMouseWorld&) = delete;
+    RollMouseWorld& operator= (const RollMouseWorld&) = delete;
 
     // A press starts a gesture; the drags and the release measure from it. `heldAfter` are the
     // buttons still down once the release's button came up.
@@ -96,3 +100,16 @@ protected:
     bool savedAutoExpand = false;
     int savedRightClickMode = 0;
 };
+
+class RollMouseFixture : public ::testing::Test, public RollMouseWorld
+{
+};
+
+// The colour the roll paints at a point, from a fresh paint of the whole roll.
+inline juce::Colour paintedPixel (PianoRollEditor& roll, juce::Point<float> p)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    juce::Graphics g (image);
+    roll.paintEntireComponent (g, true);
+    return image.getPixelAt ((int) std::lround (p.x), (int) std::lround (p.y));
+}

@@ -1808,14 +1808,6 @@ TEST_F (RollMouseWiring, APressedNotesLengthSizesTheNextNewNote)
 // What the painter lights while a drag lasts.
 namespace
 {
-juce::Colour paintedPixel (PianoRollEditor& roll, juce::Point<float> p)
-{
-    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
-    juce::Graphics g (image);
-    roll.paintEntireComponent (g, true);
-    return image.getPixelAt ((int) std::lround (p.x), (int) std::lround (p.y));
-}
-
 TEST_F (RollMouseWiring, TheDraggedPitchPointIsLitOnlyWhileItsDragLasts)
 {
     // Points at beats 1, 3 and 5; the middle one two semitones up.
