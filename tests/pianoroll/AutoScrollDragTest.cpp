@@ -7,11 +7,7 @@
 // and y 536 (bottom) give 0.35 beat or 0.3 row per event. The timeline is 64 beats at zoom 2,
 // so the view scrolls from beat 0 to 32 and from row 0 to 128 - 128 / 5.12 = 103.
 
-#include "pianoroll/view/PianoRollEditor.h"
-
-#include "settings/AppSettings.h"
-#include "tests/pianoroll/MouseTestSupport.h"
-#include "tests/support/FakeProcessorLink.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,27 +24,10 @@ constexpr float leftEdge = 40.0f, rightEdge = 1960.0f, topEdge = 70.0f, bottomEd
 
 double quarterSnapped (double beat) { return std::round (beat * 4.0) / 4.0; }
 
-class AutoScrollDrag : public ::testing::Test
+class AutoScrollDrag : public RollMouseFixture
 {
 protected:
-    void SetUp() override
-    {
-        auto& settings = AppSettings::getInstance();
-        savedAutoExpand = settings.autoExpandTimeline;
-        settings.autoExpandTimeline = false;
-
-        roll = std::make_unique<PianoRollEditor> (store);
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
-        roll->attachProcessor (link, nullptr, nullptr);
-        scrollTo (8.0f, 55.0f);
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        AppSettings::getInstance().autoExpandTimeline = savedAutoExpand;
-    }
+    void SetUp() override { scrollTo (8.0f, 55.0f); }
 
     void scrollTo (float beat, float row)
     {
@@ -68,20 +47,6 @@ protected:
         return id;
     }
 
-    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        pressedAt = p;
-        roll->pointerDown (pointer (p.x, p.y, mods, p));
-    }
-    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
-    }
-    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerUp (pointer (p.x, p.y, mods, pressedAt));
-    }
-
     const NoteData& noteById (int id)
     {
         notesRead = store.getNotes();
@@ -91,13 +56,7 @@ protected:
         return n != nullptr ? *n : none;
     }
 
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
-    std::unique_ptr<PianoRollEditor> roll;
-    juce::Point<float> pressedAt;
     NoteList notesRead;
-    bool savedAutoExpand = false;
 };
 
 // With the view at beat 8 and row 55 (note 72 on the top row), note 60 from beat 12 lies at

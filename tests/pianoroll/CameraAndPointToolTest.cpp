@@ -2,15 +2,12 @@
 // note, and the stamp's anchor following the pointer: first the plain helpers, then the roll
 // driven through its pointer functions, with a fake processor link and a clock moved by hand.
 
-#include "pianoroll/view/PianoRollEditor.h"
-
 #include "generators/StampChords.h"
 #include "pianoroll/interaction/CameraHandles.h"
 #include "pianoroll/interaction/PointToolPress.h"
-#include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
-#include "tests/pianoroll/MouseTestSupport.h"
-#include "tests/support/FakeProcessorLink.h"
+#include "tests/pianoroll/RollMouseFixture.h"
+#include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +19,6 @@ namespace
 // handyView's note area runs from y 70 over 570 - 34 (the collapsed lane strip) - 70 = 466 px.
 constexpr float handyCentreY = 70.0f + 466.0f / 2.0f;
 
-PitchPoint cameraPoint (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    p.handleInX = inX;
-    p.handleInY = inY;
-    p.handleOutX = outX;
-    p.handleOutY = outY;
-    return p;
-}
-
 // Screen position of a camera value: rows up from the note area's centre.
 float yOfCameraValue (double value) { return handyCentreY - 20.0f * (float) value; }
 
@@ -43,7 +28,7 @@ TEST (CameraHandlesGeometry, PointsAndHandleEndsSitInBeatsAndRowsFromTheNoteArea
     const auto g = handyView().geometry();
     ASSERT_FLOAT_EQ (g.noteArea().getCentreY(), handyCentreY);
 
-    const auto p = cameraPoint (2.0, 3.0, 0.5, -1.0, -0.25, 2.0);
+    const auto p = pt (2.0, 3.0, 0.5, -1.0, -0.25, 2.0);
     EXPECT_EQ (cameraPointPosition (g, p), juce::Point<float> (xOfBeat (2.0), yOfCameraValue (3.0)));
     // Handle x in beats to the right, y in rows up.
     EXPECT_EQ (cameraHandlePosition (g, p, 0), juce::Point<float> (xOfBeat (2.5), yOfCameraValue (2.0)));
@@ -53,7 +38,7 @@ TEST (CameraHandlesGeometry, PointsAndHandleEndsSitInBeatsAndRowsFromTheNoteArea
 TEST (CameraHandlesGeometry, ShiftKeepsOnlyTheLargerOffsetAndTiesDropTheHorizontalOne)
 {
     const auto g = handyView().geometry();
-    const auto p = cameraPoint (4.0, 1.0);
+    const auto p = pt (4.0, 1.0);
     const auto at = cameraPointPosition (g, p);
 
     struct Row { float dx, dy; bool shift; double hx, hy; };
@@ -75,7 +60,7 @@ TEST (CameraHandleDrag, APressTakesAHandleAPointOrNothing)
 {
     const auto g = handyView().geometry();
     // Point 0 has both handles; point 1 is plain.
-    const PointList start { cameraPoint (2.0, 0.0, 1.0, 1.0, -1.0, -1.0), cameraPoint (8.0, 2.0) };
+    const PointList start { pt (2.0, 0.0, 1.0, 1.0, -1.0, -1.0), pt (8.0, 2.0) };
     const auto p0 = cameraPointPosition (g, start[0]);
     const auto p1 = cameraPointPosition (g, start[1]);
 
@@ -116,7 +101,7 @@ TEST (CameraHandleDrag, APressTakesAHandleAPointOrNothing)
 TEST (CameraHandleDrag, NewHandlesAppearMirroredOnceThePointerIsEightPixelsOut)
 {
     const auto g = handyView().geometry();
-    PointList path { cameraPoint (4.0, 1.0) };
+    PointList path { pt (4.0, 1.0) };
     const auto at = cameraPointPosition (g, path[0]);
 
     CameraHandleDrag drag;
@@ -146,7 +131,7 @@ TEST (CameraHandleDrag, NewHandlesAppearMirroredOnceThePointerIsEightPixelsOut)
 TEST (CameraHandleDrag, AGrabbedHandleMovesAloneAndShiftKeepsItOnOneAxis)
 {
     const auto g = handyView().geometry();
-    PointList path { cameraPoint (4.0, 0.0, 1.0, 1.0, -1.0, -1.0) };
+    PointList path { pt (4.0, 0.0, 1.0, 1.0, -1.0, -1.0) };
     const auto at = cameraPointPosition (g, path[0]);
 
     CameraHandleDrag drag;
@@ -225,59 +210,22 @@ TEST (PointToolAddPitchPoint, OnlyASelectedNoteNotTakenByAnEarlierStepGetsAPoint
 }
 
 //==============================================================================
-// The roll: 1960 x 570 over its own store, 60 px a beat on a quarter-beat grid and 20 px rows
-// with note 72 on the top row (the numbers of handyView).
-class CameraAndPointToolRoll : public ::testing::Test
+// The roll, with its keys held by hand and the help card closed.
+class CameraAndPointToolRoll : public RollMouseFixture
 {
 protected:
     void SetUp() override
     {
-        auto& settings = AppSettings::getInstance();
-        savedAutoExpand = settings.autoExpandTimeline;
-        settings.autoExpandTimeline = false;
-
-        roll = std::make_unique<PianoRollEditor> (store);
         roll->helpCard.showHelpOverlay = false;
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
         auto keys = std::make_unique<ManualKeyState>();
         keyState = keys.get();
         roll->setKeyStateProvider (std::move (keys));
-        roll->attachProcessor (link, nullptr, nullptr);
         centreY = roll->getNoteAreaBounds().getCentreY();
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        AppSettings::getInstance().autoExpandTimeline = savedAutoExpand;
-    }
-
-    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        pressedAt = p;
-        roll->pointerDown (pointer (p.x, p.y, mods, p));
-    }
-    void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
-    }
-    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerUp (pointer (p.x, p.y, mods, pressedAt));
     }
 
     juce::Point<float> onCamera (double time, double value) const
     {
         return { xOfBeat (time), centreY - roll->getRowHeight() * (float) value };
-    }
-
-    juce::Colour pixelAt (juce::Point<float> p)
-    {
-        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
-        juce::Graphics g (image);
-        roll->paintEntireComponent (g, true);
-        return image.getPixelAt ((int) p.x, (int) p.y);
     }
 
     bool sentAllSoundAndNotesOff() const
@@ -292,14 +240,8 @@ protected:
         return soundOff && notesOff;
     }
 
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
     ManualKeyState* keyState = nullptr;
-    std::unique_ptr<PianoRollEditor> roll;
-    juce::Point<float> pressedAt;
     float centreY = 0.0f;
-    bool savedAutoExpand = false;
 };
 
 TEST_F (CameraAndPointToolRoll, PullingHandlesOutOfACameraPointIsViewStateAndHighlightsThePoint)
@@ -308,11 +250,11 @@ TEST_F (CameraAndPointToolRoll, PullingHandlesOutOfACameraPointIsViewStateAndHig
     ASSERT_FLOAT_EQ (roll->getRowHeight(), 20.0f);
     roll->currentTool = PianoRollEditor::Tool::point;
     auto& path = roll->view.cameraPath;
-    path = { cameraPoint (4.0, 2.0), cameraPoint (12.0, -1.0) };
+    path = { pt (4.0, 2.0), pt (12.0, -1.0) };
     const auto at = onCamera (4.0, 2.0);
     const juce::Colour dragged (0xffe040fbu); // the highlighted point's fill
 
-    EXPECT_NE (pixelAt (at), dragged);
+    EXPECT_NE (paintedPixel (*roll, at), dragged);
     press (at);
     EXPECT_EQ (roll->gestures.cameraHandleDrag.pointIndex, 0);
     drag (at + juce::Point<float> (5.0f, 0.0f));
@@ -323,12 +265,12 @@ TEST_F (CameraAndPointToolRoll, PullingHandlesOutOfACameraPointIsViewStateAndHig
     EXPECT_NEAR (path[0].handleInY, 2.0, 1e-6);
     EXPECT_NEAR (path[0].handleOutX, -0.5, 1e-6);
     EXPECT_NEAR (path[0].handleOutY, -2.0, 1e-6);
-    EXPECT_EQ (pixelAt (at), dragged);
+    EXPECT_EQ (paintedPixel (*roll, at), dragged);
 
     link.queued.clear();
     release (at + juce::Point<float> (30.0f, -40.0f));
     EXPECT_EQ (roll->gestures.cameraHandleDrag.pointIndex, -1);
-    EXPECT_NE (pixelAt (at), dragged);
+    EXPECT_NE (paintedPixel (*roll, at), dragged);
     EXPECT_TRUE (sentAllSoundAndNotesOff());
 
     // The path is view state: no note was drawn and nothing can be undone.
@@ -345,7 +287,7 @@ TEST_F (CameraAndPointToolRoll, AGrabbedCameraHandleMovesAloneAndAPressOnItsPoin
 {
     roll->currentTool = PianoRollEditor::Tool::point;
     auto& path = roll->view.cameraPath;
-    path = { cameraPoint (4.0, 0.0, 1.0, 1.0, -1.0, -1.0) };
+    path = { pt (4.0, 0.0, 1.0, 1.0, -1.0, -1.0) };
     const auto at = onCamera (4.0, 0.0);
     const auto inHandleEnd = at + juce::Point<float> (60.0f, -20.0f);
 
@@ -380,7 +322,7 @@ TEST_F (CameraAndPointToolRoll, ANoteHandleWithoutAPointUnderThePressComesBefore
     roll->syncNotesFromModel();
     const juce::Point<float> handleEnd { xOfBeat (3.5), yOfPitch (60) };
     auto& path = roll->view.cameraPath;
-    path = { cameraPoint (3.5, (centreY - handleEnd.y) / 20.0) };
+    path = { pt (3.5, (centreY - handleEnd.y) / 20.0) };
 
     press (handleEnd);
     EXPECT_EQ (roll->gestures.cameraHandleDrag.pointIndex, -1);

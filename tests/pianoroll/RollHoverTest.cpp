@@ -2,15 +2,11 @@
 // the modifier keys and the cursors of the gestures: first as plain decisions over a table of
 // positions, tools and modifiers, then wired through the roll's pointer functions.
 
-#include "pianoroll/view/PianoRollEditor.h"
-
 #include "generators/StampChords.h"
 #include "pianoroll/interaction/RollHover.h"
-#include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
-#include "tests/pianoroll/MouseTestSupport.h"
 #include "tests/pianoroll/PanelTestSupport.h"
-#include "tests/support/FakeProcessorLink.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -465,38 +461,19 @@ TEST (RollHover, EachGestureShowsItsCursorAndTheReleaseSetsTheToolsBack)
 
 //==============================================================================
 // Through the roll
-class RollHoverWiring : public ::testing::Test
+class RollHoverWiring : public RollMouseFixture
 {
 protected:
-    void SetUp() override
-    {
-        auto& settings = AppSettings::getInstance();
-        savedAutoExpand = settings.autoExpandTimeline;
-        settings.autoExpandTimeline = false;
-        roll = std::make_unique<PianoRollEditor> (store);
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
-        roll->attachProcessor (link, nullptr, nullptr);
-        // The default key bindings and right-button mode, whatever other tests left behind.
-        roll->useSettings (home.settings, home.shortcuts);
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        AppSettings::getInstance().autoExpandTimeline = savedAutoExpand;
-    }
+    // The default key bindings and right-button mode, whatever other tests left behind.
+    void SetUp() override { roll->useSettings (home.settings, home.shortcuts); }
+    // The roll goes before the settings it was given.
+    void TearDown() override { roll.reset(); }
 
     void move (float x, float y, juce::ModifierKeys mods = {}) { roll->pointerMove (pointer (x, y, mods)); }
 
     bool cursorIs (const juce::MouseCursor& expected) const { return roll->getMouseCursor() == expected; }
 
     PanelTest::SettingsHome home;
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
-    std::unique_ptr<PianoRollEditor> roll;
-    bool savedAutoExpand = false;
 };
 
 TEST_F (RollHoverWiring, TheHoverSetsTheToolsCursorAndTheHintsInTheStatusLine)

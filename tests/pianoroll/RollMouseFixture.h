@@ -15,6 +15,9 @@
 #include <memory>
 #include <vector>
 
+// Where a beat and pitch lie on the roll below.
+inline juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
+
 // A roll 1960 x 570 over its own store: 60 px a beat on a quarter-beat grid and 20 px rows with
 // note 72 on the top row, the numbers of handyView (xOfBeat, yOfPitch). A plain struct so that a
 // table can build a fresh one per row; RollMouseFixture below is the same as a test fixture.
@@ -73,8 +76,6 @@ struct RollMouseWorld
         press (p, juce::ModifierKeys::leftButtonModifier, clicks);
         release (p);
     }
-
-    static juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
 
     struct ShownMenu
     {

@@ -4,15 +4,12 @@
 // step must bring back exactly the notes before the gesture. A second table holds the presses
 // that change nothing and so must leave no step at all.
 
-#include "pianoroll/view/PianoRollEditor.h"
-
 #include "engine/InstanceRegistry.h"
 #include "pianoroll/interaction/UndoSteps.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "pianoroll/view/RollPainting.h"
 #include "settings/AppSettings.h"
-#include "tests/pianoroll/MouseTestSupport.h"
-#include "tests/support/FakeProcessorLink.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 
@@ -29,47 +26,18 @@ const auto middleButton = juce::ModifierKeys (juce::ModifierKeys::middleButtonMo
 const auto shiftLeft = withLeft (juce::ModifierKeys::shiftModifier);
 const auto altLeft = withLeft (juce::ModifierKeys::altModifier);
 
-juce::Point<float> at (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
-
 // Registry keys for instances that exist only here: the registry compares them, never follows them.
 KestreluneAudioProcessor* fakeKey (int& slot) { return reinterpret_cast<KestreluneAudioProcessor*> (&slot); }
 
-// One piano roll over its own store, 1960 x 570 (the numbers of handyView: 60 px a beat on a
-// quarter-beat grid, 20 px rows, note 72 on the top row), with a hand-moved clock, a fake
-// processor and the menus it asked to show.
-struct RollWorld
+// One piano roll over its own store (RollMouseWorld), built afresh for every row, with the
+// instances a row registers taken out again.
+struct RollWorld : RollMouseWorld
 {
-    struct ShownMenu
-    {
-        MenuModel model;
-        std::function<void (int)> onResult;
-    };
-
-    RollWorld()
-    {
-        auto& settings = AppSettings::getInstance();
-        savedAutoExpand = settings.autoExpandTimeline;
-        savedRightClickMode = settings.rightClickMode;
-        settings.autoExpandTimeline = false;
-
-        roll = std::make_unique<PianoRollEditor> (store);
-        roll->setSize (1960, 570);
-        roll->setClock (clock);
-        roll->attachProcessor (link, nullptr, nullptr);
-        roll->showMenu = [this] (const MenuModel& model, juce::Point<float>, std::function<void (int)> onResult)
-        {
-            menus.push_back ({ model, std::move (onResult) });
-        };
-    }
-
     ~RollWorld()
     {
         roll.reset();
         for (auto* key : registered)
             InstanceRegistry::getInstance().unregisterProcessor (key);
-        auto& settings = AppSettings::getInstance();
-        settings.autoExpandTimeline = savedAutoExpand;
-        settings.rightClickMode = savedRightClickMode;
     }
 
     // The document of a row: the notes in order, the view re-read. Adding them takes no undo
@@ -90,21 +58,11 @@ struct RollWorld
         roll->selection.selectedNoteIds = { id };
     }
 
-    void press (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
-    {
-        pressedAt = p;
-        auto e = pointer (p.x, p.y, mods, p);
-        e.clicks = clicks;
-        roll->pointerDown (e);
-    }
+    // Every drag event comes 20 ms after the one before.
     void drag (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
         clock.advance (20.0);
-        roll->pointerDrag (pointer (p.x, p.y, mods, pressedAt));
-    }
-    void release (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        roll->pointerUp (pointer (p.x, p.y, mods, pressedAt));
+        RollMouseWorld::drag (p, mods);
     }
     // Pressed, dragged through the given points and released at the last one.
     void stroke (std::initializer_list<juce::Point<float>> path, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
@@ -162,17 +120,9 @@ struct RollWorld
         return fakeKey (slot);
     }
 
-    NoteStore store;
-    ManualPianoRollClock clock;
-    FakeProcessorLink link;
-    std::unique_ptr<PianoRollEditor> roll;
-    std::vector<ShownMenu> menus;
     std::vector<KestreluneAudioProcessor*> registered;
     int selfSlot = 0, otherSlot = 0;
     NoteList before; // the document as built, before the gesture
-    juce::Point<float> pressedAt;
-    bool savedAutoExpand = false;
-    int savedRightClickMode = 0;
 };
 
 // A note from beat 1 to 3 whose curve rises two semitones to its middle point (beat 2, drawn on
