@@ -208,24 +208,30 @@ LaneGestureResult ExpressionLaneGestures::pressVelocity (const PointerEvent& e, 
 
     state.velocityDrag = { true, -1, false };
 
+    // A press at the stem's own height changes nothing yet; the drag takes the step if it does.
     if (const NoteData* note = id >= 0 ? services.store.findNote (id) : nullptr)
-    {
-        state.velocityDrag.noteId = id;
-        const int value = yToVelocity (e.position.y, content);
-        const bool release = state.velocityLaneMode == ExpressionLaneState::release;
-        // A press at the stem's own height changes nothing yet; the drag takes the step if it does.
-        if ((release ? note->releaseVelocity : note->velocity) != value)
-        {
-            services.store.pushUndoSnapshot();
-            state.velocityDrag.snapshotTaken = true;
-            if (release)
-                services.store.setReleaseVelocity (id, value);
-            else
-                services.store.setVelocity (id, value);
-            r.notesChanged = true;
-        }
-    }
+        r.notesChanged = setStemVelocity (services, id, *note, yToVelocity (e.position.y, content));
     return r;
+}
+
+bool ExpressionLaneGestures::setStemVelocity (ExpressionLaneServices& services, int id, const NoteData& note, int value)
+{
+    state.velocityDrag.noteId = id;
+    const bool release = state.velocityLaneMode == ExpressionLaneState::release;
+    if ((release ? note.releaseVelocity : note.velocity) == value)
+        return false;
+
+    // A stroke that began away from every stem still makes one undo step.
+    if (! state.velocityDrag.snapshotTaken)
+    {
+        services.store.pushUndoSnapshot();
+        state.velocityDrag.snapshotTaken = true;
+    }
+    if (release)
+        services.store.setReleaseVelocity (id, value);
+    else
+        services.store.setVelocity (id, value);
+    return true;
 }
 
 void ExpressionLaneGestures::startHandleDrag (int noteId, int index, bool isIn, bool createHandles,
@@ -525,23 +531,7 @@ LaneGestureResult ExpressionLaneGestures::mouseDrag (const PointerEvent& e, cons
         if (note == nullptr)
             return r;
 
-        const int value = yToVelocity (pos.y, contentBounds (state, v.width, v.height));
-        const bool release = state.velocityLaneMode == ExpressionLaneState::release;
-        state.velocityDrag.noteId = id;
-        if ((release ? note->releaseVelocity : note->velocity) == value)
-            return r;
-
-        // A stroke that began away from every stem still makes one undo step.
-        if (! state.velocityDrag.snapshotTaken)
-        {
-            services.store.pushUndoSnapshot();
-            state.velocityDrag.snapshotTaken = true;
-        }
-        if (release)
-            services.store.setReleaseVelocity (id, value);
-        else
-            services.store.setVelocity (id, value);
-        r.notesChanged = true;
+        r.notesChanged = setStemVelocity (services, id, *note, yToVelocity (pos.y, contentBounds (state, v.width, v.height)));
         return r;
     }
 

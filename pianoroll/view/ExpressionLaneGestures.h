@@ -86,6 +86,9 @@ private:
     LaneGestureResult pressTabBar (juce::Point<float>, const ExpressionLaneView&);
     LaneGestureResult pressHeader (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     LaneGestureResult pressVelocity (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    // Sets the stem's velocity (or release velocity, by the lane's mode), taking the stroke's one
+    // undo step before its first change; false when the stem already stands at the value.
+    bool setStemVelocity (ExpressionLaneServices&, int noteId, const NoteData& note, int value);
     LaneGestureResult pressCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     // The dragged note's curve after this drag event, or nothing when the note or the point is gone.
