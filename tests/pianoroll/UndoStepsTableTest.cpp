@@ -104,6 +104,14 @@ struct RollWorld : RollMouseWorld
         const auto* n = store.findNote (id);
         return { roll->beatToX (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (value, laneContent()) };
     }
+    // The note as the document's only note, selected and so focused in the open pressure lane.
+    int pressureLaneNote (const NoteData& note)
+    {
+        const int id = document ({ note })[0];
+        select (id);
+        openLane (ExpressionLaneState::pressure);
+        return id;
+    }
     // The pressed note below as the focused note of the open pressure lane, its middle point
     // with a level out-handle a tenth of the note long; answers where that handle ends.
     juce::Point<float> laneHandleOfPressedNote();
@@ -154,9 +162,7 @@ juce::Point<float> RollWorld::laneHandleOfPressedNote()
 {
     auto n = pressedNote();
     n.pressurePoints[1].handleOutX = 0.1;
-    const int id = document ({ n })[0];
-    select (id);
-    openLane (ExpressionLaneState::pressure);
+    const int id = pressureLaneNote (n);
     return lanePoint (id, 0.5, 0.5).translated (0.1f * roll->getPixelsPerBeat() * (float) n.lengthBeats, 0.0f);
 }
 
@@ -243,26 +249,20 @@ const std::vector<Row>& changingGestures()
           } },
         { "lane point, group and handle drags", "a pressure point dragged in the open lane", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               w.stroke ({ w.lanePoint (id, 0.5, 0.5), w.lanePoint (id, 0.6, 0.7), w.lanePoint (id, 0.75, 0.75) });
               ASSERT_EQ (w.store.findNote (id)->pressurePoints.size(), 3u);
               EXPECT_DOUBLE_EQ (w.store.findNote (id)->pressurePoints[1].time, 0.75);
           } },
         { "lane point, group and handle drags", "a press on the lane's empty content adds a point and drags it", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               w.stroke ({ w.lanePoint (id, 0.25, 0.75), w.lanePoint (id, 0.3, 1.0) });
               EXPECT_EQ (w.store.findNote (id)->pressurePoints.size(), 4u);
           } },
         { "lane point, group and handle drags", "two selected pressure points dragged together", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               w.roll->lane.selectedLanePoints = { 0, 1 };
               w.roll->lane.selectedLanePointsNoteId = id;
               w.stroke ({ w.lanePoint (id, 0.5, 0.5), w.lanePoint (id, 0.5, 0.6), w.lanePoint (id, 0.5, 0.75) });
@@ -273,9 +273,7 @@ const std::vector<Row>& changingGestures()
           } },
         { "lane point, group and handle drags", "Alt pulls new handles out of a pressure point", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               const auto point = w.lanePoint (id, 0.5, 0.5);
               w.stroke ({ point, point.translated (-4.0f, 0.0f), point.translated (-32.0f, -24.0f) }, altLeft);
               EXPECT_TRUE (w.store.findNote (id)->pressurePoints[1].hasHandles());
@@ -478,16 +476,12 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
           } },
         { "lane point, group and handle drags", "a click on a pressure point", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               w.stroke ({ w.lanePoint (id, 0.5, 0.5) });
           } },
         { "lane point, group and handle drags", "a click on one of two selected pressure points", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               w.roll->lane.selectedLanePoints = { 0, 1 };
               w.roll->lane.selectedLanePointsNoteId = id;
               w.stroke ({ w.lanePoint (id, 0.5, 0.5) });
@@ -498,9 +492,7 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
           } },
         { "lane point, group and handle drags", "Alt and a drag shorter than new handles need", [] (RollWorld& w)
           {
-              const int id = w.document ({ pressedNote() })[0];
-              w.select (id);
-              w.openLane (ExpressionLaneState::pressure);
+              const int id = w.pressureLaneNote (pressedNote());
               const auto point = w.lanePoint (id, 0.5, 0.5);
               w.stroke ({ point, point.translated (-5.0f, 0.0f) }, altLeft);
           } },
