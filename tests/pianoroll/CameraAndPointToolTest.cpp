@@ -217,9 +217,7 @@ protected:
     void SetUp() override
     {
         roll->helpCard.showHelpOverlay = false;
-        auto keys = std::make_unique<ManualKeyState>();
-        keyState = keys.get();
-        roll->setKeyStateProvider (std::move (keys));
+        keyState = keysHeldByHand();
         centreY = roll->getNoteAreaBounds().getCentreY();
     }
 

@@ -77,6 +77,15 @@ struct RollMouseWorld
         release (p);
     }
 
+    // Gives the roll keys held and let go by hand, and answers them.
+    ManualKeyState* keysHeldByHand()
+    {
+        auto keys = std::make_unique<ManualKeyState>();
+        auto* held = keys.get();
+        roll->setKeyStateProvider (std::move (keys));
+        return held;
+    }
+
     struct ShownMenu
     {
         MenuModel model;

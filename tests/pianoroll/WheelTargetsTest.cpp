@@ -159,9 +159,7 @@ protected:
     {
         RollMouseFixture::SetUp();
         roll->helpCard.showHelpOverlay = false;
-        auto keys = std::make_unique<ManualKeyState>();
-        keyState = keys.get();
-        roll->setKeyStateProvider (std::move (keys));
+        keyState = keysHeldByHand();
     }
 
     void wheel (float dy, juce::ModifierKeys mods = {}, float dx = 0.0f)
