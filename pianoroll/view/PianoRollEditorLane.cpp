@@ -169,17 +169,17 @@ ExpressionLaneView PianoRollEditor::makeLaneView() const
 ExpressionLaneServices PianoRollEditor::makeLaneServices()
 {
     juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-    ExpressionLaneServices services { noteStore, *clock, {}, {}, {} };
-    services.reanchorExpressionLfos = [safeThis] (int noteId)
+    ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {} };
+    laneServices.reanchorExpressionLfos = [safeThis] (int noteId)
     {
         if (safeThis != nullptr)
             safeThis->reanchorExpressionLfos (noteId);
     };
-    // The LFO region menu and the LFO dialog come with the mouse editing's LFO handling; until
-    // then these seams are empty and the lane offers nothing for them.
-    services.showExprLfoMenu = showExprLfoMenu;
-    services.showExpressionLfoDialog = showExpressionLfoDialog;
-    return services;
+    // The LFO region menu and the LFO dialog come with the LFO generator; until then these seams
+    // are empty and the lane offers nothing for them.
+    laneServices.showExprLfoMenu = showExprLfoMenu;
+    laneServices.showExpressionLfoDialog = showExpressionLfoDialog;
+    return laneServices;
 }
 
 void PianoRollEditor::applyLaneResult (const LaneGestureResult& result)
@@ -203,8 +203,8 @@ void PianoRollEditor::showLaneMenu (const LaneMenu& menu)
     {
         if (safeThis == nullptr)
             return;
-        auto services = safeThis->makeLaneServices();
-        safeThis->applyLaneResult (safeThis->laneGestures.menuChosen (chosen, services));
+        auto laneServices = safeThis->makeLaneServices();
+        safeThis->applyLaneResult (safeThis->laneGestures.menuChosen (chosen, laneServices));
     });
 }
 

@@ -288,8 +288,12 @@ TEST_F (RollPaintingTest, SyncPublishesAndPasteAndMergeAreOneUndoStepEach)
     store.addNote (makeNote (60, 0.0, 1.0));
     roll->syncNotesFromModel();
     for (const auto& s : InstanceRegistry::getInstance().getInstanceSummaries (other))
+    {
         if (s.processor == self)
+        {
             EXPECT_EQ (s.noteCount, 1);
+        }
+    }
     ASSERT_EQ (InstanceRegistry::getInstance().getLinkedNotes (other, {}).size(), 1u);
 
     roll->pasteNotes ({ makeNote (62, 1.0, 1.0), makeNote (64, 2.0, 1.0) });
@@ -500,9 +504,9 @@ TEST_F (RollPaintingTest, TheLaneTabOpensTheLaneAndMovesTheNoteAreaUp)
     EXPECT_FLOAT_EQ (roll->getNoteAreaBounds().getBottom(),
                      collapsedBottom - (float) (roll->getLaneStripHeight() - ExpressionLane::tabBarHeight));
 
-    ViewState saved = roll->getViewState();
-    saved.tools.expressionLaneHeight = 200;
-    roll->setViewState (saved);
+    ViewState state = roll->getViewState();
+    state.tools.expressionLaneHeight = 200;
+    roll->setViewState (state);
     EXPECT_EQ (roll->lane.laneHeight, 200);
     EXPECT_EQ (roll->getViewState().tools.expressionLaneHeight, 200);
 }
