@@ -7,8 +7,8 @@
 //
 // The display is a virtual X server the test starts for itself rather than the one the test
 // run shares: on the shared display other test programs' windows open at the screen's corner
-// over the program's window while it paints and while it is clicked, so its pictures showed
-// their pixels and a click could not reach it.
+// over the program's window while it paints and while it is clicked, and the pictures the
+// test compares could hold their pixels instead of the program's.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,8 +24,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,11 +53,6 @@ inline std::string runCommand (const std::string& command, int* exitCode = nullp
             *exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
     }
     return output;
-}
-
-inline std::string quoted (const juce::File& file)
-{
-    return "'" + file.getFullPathName().replace ("'", "'\\''").toStdString() + "'";
 }
 
 // A virtual X server of the test's own, as large as the shared one; stopped (by its own pid) when
@@ -518,8 +513,8 @@ protected:
     }
 
     // A picture of the window as the X server holds it now; invalid when it could not be taken.
-    // Read by the test itself: a screenshot tool that cannot find the window falls back to
-    // letting the user pick one, holding the whole server while it waits for a click.
+    // Read by the test itself: the screenshot tool it used before was seen on a busy display
+    // stuck waiting for an event inside its capture while the server served no other client.
     juce::Image photograph (unsigned long windowId)
     {
         const auto place = x.placeOnScreen (windowId);
