@@ -12,14 +12,6 @@ using namespace standalone;
 
 namespace
 {
-// Raises the window and moves the X server's pointer to (x, y) in the window's coordinates.
-void pointAt (unsigned long windowId, juce::Point<int> position)
-{
-    const auto id = std::to_string (windowId);
-    runCommand ("timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " "
-                + std::to_string (position.x) + " " + std::to_string (position.y) + " 2>/dev/null");
-}
-
 // The share of the area's pixels in `before` (a picture of the whole window) that differ in
 // `now` (the same area read on its own).
 double changedShare (const juce::Image& before, juce::Rectangle<int> area, const juce::Image& now)
@@ -48,7 +40,7 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     unsigned long windowId = 0;
     ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
     const auto painted = waitUntilPainted (windowId);
-    ASSERT_TRUE (painted.isComplete()) << "the window is not painted\n" << logText();
+    ASSERT_TRUE (painted.isComplete()) << "the window is not painted\n" << describeScreen (windowId, painted.picture) << logText();
 
     // Where a row and a beat lie: the note area starts 40 px right of the roll's left edge (the
     // keyboard) and 70 px below its top (the playback bar and the ruler). An empty document's
@@ -72,9 +64,9 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     ASSERT_LT (press.y, roll.getBottom() - 34 - 40) << "the press must lie above the lane strip";
 
     // The middle of the row along the note's length: painted over once the note exists. The
-    // same band three beats earlier and three rows lower stays as it was, unless another window
-    // covers the spot. (Later beats are not: the shading past the pattern's end moves in to the
-    // end of the bar that holds the new note.)
+    // same band three beats earlier and three rows lower stays as it was, unless one of the
+    // program's own windows covers the spot. (Later beats are not: the shading past the
+    // pattern's end moves in to the end of the bar that holds the new note.)
     const auto bandAt = [&] (double startBeat, int note)
     {
         const int middle = (int) std::lround (rowTopY (note) + rowHeight / 2);
@@ -91,18 +83,25 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
         return shareChanged (bandAt (beat - 3.0, row)) < 0.05 && shareChanged (bandAt (beat, row - 3)) < 0.05;
     };
 
-    // Other tests' windows come and go on the same display and may cover the spot: the click
-    // waits until the pointer rests over this window, the note is looked for while the roll
-    // around it is uncovered, and the click is made again if the roll shows none. On a loaded
-    // machine the program may take seconds to handle the click and paint; a second click on
-    // the note it drew changes nothing.
+    // Raises the window and moves the X server's pointer to the press, in the window's coordinates.
+    const auto pointAtPress = [&]
+    {
+        const auto id = std::to_string (windowId);
+        runCommand (onDisplay ("timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " "
+                               + std::to_string (press.x) + " " + std::to_string (press.y) + " 2>/dev/null"));
+    };
+
+    // The click waits until the pointer rests at the press over this window (the program's own
+    // tooltips and menus may cover it), and is made again if the roll shows no note. On a loaded
+    // machine the program may take seconds to handle the click and paint; a second click on the
+    // note it drew changes nothing.
     bool drawn = false;
     int clicks = 0;
     const auto deadline = juce::Time::getMillisecondCounter() + 45000;
     while (! drawn && clicks < 3 && juce::Time::getMillisecondCounter() < deadline)
     {
-        pointAt (windowId, press);
-        if (! x.clickIfPointerOver (windowId))
+        pointAtPress();
+        if (! x.clickIfPointerAt (windowId, press))
         {
             juce::Thread::sleep (200);
             continue;
@@ -116,8 +115,11 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
             drawn = uncovered() && shareChanged (noteBand) > 0.5;
         }
     }
-    ASSERT_GT (clicks, 0) << "the pointer never rested over the window";
-    EXPECT_TRUE (drawn) << "no note appeared under the pointer\n" << logText();
+    ASSERT_GT (clicks, 0) << "the pointer never rested at the press over the window\n" << describeScreen (windowId, painted.picture);
+    EXPECT_TRUE (drawn) << "no note appeared under the pointer after " << clicks << " clicks at " << press.toString()
+                        << "; changed: note band " << shareChanged (noteBand) << ", three beats earlier "
+                        << shareChanged (bandAt (beat - 3.0, row)) << ", three rows lower " << shareChanged (bandAt (beat, row - 3))
+                        << "\n" << describeScreen (windowId, painted.picture) << logText();
 
     int exitCode = -1;
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));

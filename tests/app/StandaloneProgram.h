@@ -1,9 +1,14 @@
 #pragma once
 
-// Starting the built standalone program on the test's X display, finding and photographing its
-// window, clicking the real pointer on it and closing it the way a window manager's close
+// Starting the built standalone program on an X display of its own, finding and photographing
+// its window, clicking the real pointer on it and closing it the way a window manager's close
 // button does. The program runs with a private home and configuration folder, so the user's
 // own settings are never read or written.
+//
+// The display is a virtual X server the test starts for itself rather than the one the test
+// run shares: on the shared display other test programs' windows open at the screen's corner
+// over the program's window while it paints and while it is clicked, and the pictures the
+// test compares could hold their pixels instead of the program's.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,8 +22,10 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,10 +55,70 @@ inline std::string runCommand (const std::string& command, int* exitCode = nullp
     return output;
 }
 
-inline std::string quoted (const juce::File& file)
+// A virtual X server of the test's own, as large as the shared one; stopped (by its own pid) when
+// the test ends, and by the system should the test process die first.
+class PrivateDisplay
 {
-    return "'" + file.getFullPathName().replace ("'", "'\\''").toStdString() + "'";
-}
+public:
+    PrivateDisplay()
+    {
+        int ready[2];
+        if (pipe (ready) != 0)
+            return;
+        const auto fd = std::to_string (ready[1]);
+        std::vector<const char*> argv { "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24",
+                                        "-nolisten", "tcp", "-noreset", nullptr };
+
+        pid = fork();
+        if (pid == 0)
+        {
+            // Only calls that are safe between fork and exec in a process with threads.
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            close (ready[0]);
+            const int quiet = open ("/dev/null", O_RDWR);
+            dup2 (quiet, STDIN_FILENO);
+            dup2 (quiet, STDOUT_FILENO);
+            dup2 (quiet, STDERR_FILENO);
+            execvp (argv[0], const_cast<char* const*> (argv.data()));
+            _exit (127);
+        }
+        close (ready[1]);
+
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+        while (pid > 0 && juce::Time::getMillisecondCounter() < end)
+        {
+            pollfd p { ready[0], POLLIN, 0 };
+            if (poll (&p, 1, 200) <= 0)
+                continue;
+            char c = 0;
+            if (read (ready[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close (ready[0]);
+        if (! number.empty())
+            name = ":" + number;
+    }
+
+    ~PrivateDisplay()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    PrivateDisplay (const PrivateDisplay&) = delete;
+    PrivateDisplay& operator= (const PrivateDisplay&) = delete;
+
+    bool isReady() const { return ! name.empty(); }
+
+    std::string name; // ":N", empty when the server did not start
+    pid_t pid = -1;
+};
 
 // The started program; killed (by its own pid) if the test ends before it exited.
 class ChildProgram
@@ -66,17 +133,19 @@ public:
         }
     }
 
-    bool start (const juce::File& program, const juce::File& home, const juce::File& log)
+    bool start (const juce::File& program, const std::string& display, const juce::File& home, const juce::File& log)
     {
-        // The parent's environment with a private home and configuration, data and cache folders.
+        // The parent's environment with the test's display and a private home and
+        // configuration, data and cache folders.
         std::vector<std::string> variables;
         for (char** e = environ; *e != nullptr; ++e)
         {
             const std::string entry (*e);
             const auto name = entry.substr (0, entry.find ('='));
-            if (name != "HOME" && name.rfind ("XDG_", 0) != 0)
+            if (name != "HOME" && name != "DISPLAY" && name != "XAUTHORITY" && name.rfind ("XDG_", 0) != 0)
                 variables.push_back (entry);
         }
+        variables.push_back ("DISPLAY=" + display);
         const auto homePath = home.getFullPathName().toStdString();
         variables.push_back ("HOME=" + homePath);
         variables.push_back ("XDG_CONFIG_HOME=" + homePath + "/.config");
@@ -146,7 +215,7 @@ private:
 class XLibrary
 {
 public:
-    XLibrary()
+    explicit XLibrary (const std::string& displayName)
     {
         handle = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
@@ -164,13 +233,17 @@ public:
         queryPointer = reinterpret_cast<decltype (queryPointer)> (dlsym (handle, "XQueryPointer"));
         getImage = reinterpret_cast<decltype (getImage)> (dlsym (handle, "XGetImage"));
         setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (handle, "XSetErrorHandler"));
+        queryTree = reinterpret_cast<decltype (queryTree)> (dlsym (handle, "XQueryTree"));
+        getWindowAttributes = reinterpret_cast<decltype (getWindowAttributes)> (dlsym (handle, "XGetWindowAttributes"));
+        translateCoordinates = reinterpret_cast<decltype (translateCoordinates)> (dlsym (handle, "XTranslateCoordinates"));
+        xFree = reinterpret_cast<decltype (xFree)> (dlsym (handle, "XFree"));
 
         testHandle = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
         if (testHandle != nullptr)
             fakeButtonEvent = reinterpret_cast<decltype (fakeButtonEvent)> (dlsym (testHandle, "XTestFakeButtonEvent"));
 
-        if (openDisplay != nullptr)
-            display = openDisplay (nullptr);
+        if (openDisplay != nullptr && ! displayName.empty())
+            display = openDisplay (displayName.c_str());
     }
 
     ~XLibrary()
@@ -224,7 +297,49 @@ public:
     {
         return display != nullptr && sync != nullptr && grabServer != nullptr && ungrabServer != nullptr
                && defaultRootWindow != nullptr && queryPointer != nullptr && fakeButtonEvent != nullptr
-               && getImage != nullptr && setErrorHandler != nullptr;
+               && getImage != nullptr && setErrorHandler != nullptr && queryTree != nullptr
+               && getWindowAttributes != nullptr && translateCoordinates != nullptr && xFree != nullptr;
+    }
+
+    unsigned long root() const { return defaultRootWindow (display); }
+
+    // Where the window lies on the screen (empty when it is gone).
+    juce::Rectangle<int> placeOnScreen (unsigned long window)
+    {
+        const auto previous = setErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        XWindowAttributes attributes {};
+        Window unused = 0;
+        int x = 0, y = 0;
+        const bool known = getWindowAttributes (display, window, &attributes) != 0
+                           && translateCoordinates (display, window, defaultRootWindow (display), 0, 0, &x, &y, &unused) != 0;
+        sync (display, 0);
+        setErrorHandler (previous);
+        return known ? juce::Rectangle<int> { x, y, attributes.width, attributes.height } : juce::Rectangle<int> {};
+    }
+
+    // The shown top-level windows stacked above `window`, with their places on the screen.
+    std::vector<std::pair<unsigned long, juce::Rectangle<int>>> windowsAbove (unsigned long window)
+    {
+        std::vector<std::pair<unsigned long, juce::Rectangle<int>>> above;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (queryTree (display, defaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return above;
+        bool passed = false; // the children come from the bottom of the stack up
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            if (children[i] == window)
+                passed = true;
+            else if (passed)
+            {
+                XWindowAttributes attributes {};
+                if (getWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    above.push_back ({ children[i], { attributes.x, attributes.y, attributes.width, attributes.height } });
+            }
+        }
+        if (children != nullptr)
+            xFree (children);
+        return above;
     }
 
     // The colours of a rectangle of the window as the X server holds them now (where another
@@ -264,19 +379,21 @@ public:
         return colours;
     }
 
-    // Presses and releases the left button where the pointer rests, if it rests over `window`
-    // and not over another window that covers it there; false when it does not. The look and
-    // the click are made under a server grab, so no other program's window can appear over the
-    // spot in between.
-    bool clickIfPointerOver (unsigned long window)
+    // Presses and releases the left button where the pointer rests, if it rests at `position`
+    // in `window` and no other window covers it there; false when it does not. The look and the
+    // click are made under a server grab, so no window can appear over the spot in between.
+    bool clickIfPointerAt (unsigned long window, juce::Point<int> position)
     {
         grabServer (display);
         Window root = 0, child = 0;
         int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
         unsigned int mask = 0;
-        const bool over = queryPointer (display, defaultRootWindow (display), &root, &child, &rootX, &rootY,
-                                        &windowX, &windowY, &mask) != 0
-                          && child == window;
+        const bool onTop = queryPointer (display, defaultRootWindow (display), &root, &child, &rootX, &rootY,
+                                         &windowX, &windowY, &mask) != 0
+                           && child == window;
+        const bool over = onTop
+                          && queryPointer (display, window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask) != 0
+                          && juce::Point<int> (windowX, windowY) == position;
         if (over)
         {
             fakeButtonEvent (display, 1, 1, 0);
@@ -304,6 +421,10 @@ private:
     int (*fakeButtonEvent) (Display*, unsigned int, int, unsigned long) = nullptr;
     XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
     XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
+    int (*queryTree) (Display*, Window, Window*, Window*, Window**, unsigned int*) = nullptr;
+    int (*getWindowAttributes) (Display*, Window, XWindowAttributes*) = nullptr;
+    int (*translateCoordinates) (Display*, Window, Window, int, int, int*, int*, Window*) = nullptr;
+    int (*xFree) (void*) = nullptr;
     Atom protocols = 0;
     Atom deleteWindow = 0;
 };
@@ -358,27 +479,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
-        ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
-        ASSERT_TRUE (x.isReady()) << "cannot reach the X display";
+        ASSERT_TRUE (screen.isReady()) << "the test's own X server (Xvfb) did not start";
+        ASSERT_TRUE (x.isReady()) << "cannot reach the X display " << screen.name;
         x.createWindowManagerAtoms();
         ASSERT_TRUE (home.getChildFile (".config").createDirectory().wasOk());
     }
 
     void TearDown() override { home.deleteRecursively(); }
 
+    // A shell command that talks to the test's display.
+    std::string onDisplay (const std::string& command) const { return "DISPLAY=" + screen.name + " " + command; }
+
     // Starts the program and finds its window, by its process and its name.
     void startAndFindWindow (unsigned long& windowId)
     {
-        ASSERT_TRUE (child.start (program, home, log));
-        // Other tests open and close windows on the same display meanwhile; a window that goes
-        // away while xdotool walks the tree makes that one search fail, so it is asked again.
+        ASSERT_TRUE (child.start (program, screen.name, home, log));
+        // The framework opens and closes windows of its own meanwhile; a window that goes away
+        // while xdotool walks the tree makes that one search fail, so it is asked again.
         int searchExit = 1;
         std::string found;
         const auto deadline = juce::Time::getMillisecondCounter() + 60000;
         while (juce::Time::getMillisecondCounter() < deadline && child.isRunning())
         {
-            found = standalone::runCommand ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
-                                                + " --name Kestrelune 2>/dev/null",
+            found = standalone::runCommand (onDisplay ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
+                                                       + " --name Kestrelune 2>/dev/null"),
                                             &searchExit);
             if (searchExit == 0 && ! found.empty())
                 break;
@@ -389,26 +513,27 @@ protected:
     }
 
     // A picture of the window as the X server holds it now; invalid when it could not be taken.
-    juce::Image photograph (unsigned long windowId) const
+    // Read by the test itself: the screenshot tool it used before was seen on a busy display
+    // stuck waiting for an event inside its capture while the server served no other client.
+    juce::Image photograph (unsigned long windowId)
     {
-        const auto shot = home.getChildFile ("window.png");
-        shot.deleteFile();
-        standalone::runCommand ("import -window " + std::to_string (windowId) + " png:" + standalone::quoted (shot) + " 2>/dev/null");
-        return juce::ImageFileFormat::loadFrom (shot);
+        const auto place = x.placeOnScreen (windowId);
+        return place.isEmpty() ? juce::Image() : x.readWindowArea (windowId, place.withZeroOrigin());
     }
 
     // Photographs the window until it shows more than an empty background and the piano roll's
     // playback bar and the lane's tab bar are painted: the editor may still be painting its first
-    // frames, and other tests' windows on the same display may cover it for a moment. The
-    // playback bar is the roll's top 44 px, the lane's tab bar its bottom 34 px, whose label and
-    // arrow sit left of the status line; each draws text and controls, so neither is one flat band.
-    standalone::PaintedWindow waitUntilPainted (unsigned long windowId) const
+    // frames, for seconds on a loaded machine. The playback bar is the roll's top 44 px, the
+    // lane's tab bar its bottom 34 px, whose label and arrow sit left of the status line; each
+    // draws text and controls, so neither is one flat band.
+    standalone::PaintedWindow waitUntilPainted (unsigned long windowId)
     {
         using namespace standalone;
         PaintedWindow w;
-        for (int attempt = 0; attempt < 20 && ! w.isComplete(); ++attempt)
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        while (! w.isComplete() && juce::Time::getMillisecondCounter() < deadline)
         {
-            juce::Thread::sleep (500);
+            juce::Thread::sleep (300);
             w.picture = photograph (windowId);
             if (! w.picture.isValid())
                 continue;
@@ -421,6 +546,35 @@ protected:
             }
         }
         return w;
+    }
+
+    // What a failure needs explained: where the window is, where the pointer is and what lies
+    // under it, which windows cover it, and a picture of the whole screen (and of `window`, the
+    // picture the test compared against, when given), kept in the working folder.
+    std::string describeScreen (unsigned long windowId, const juce::Image& window = {})
+    {
+        const auto name = juce::String ("StandaloneWindow-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()
+                          + "-" + juce::String (getpid());
+        const auto folder = juce::File::getCurrentWorkingDirectory();
+        const auto writePicture = [] (const juce::Image& picture, const juce::File& file)
+        {
+            juce::FileOutputStream out (file);
+            return picture.isValid() && out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+                   && juce::PNGImageFormat().writeImageToStream (picture, out);
+        };
+        const auto screenShot = folder.getChildFile (name + "-screen.png");
+        const bool screenSaved = writePicture (x.readWindowArea (x.root(), x.placeOnScreen (x.root())), screenShot);
+
+        std::string text = "window " + std::to_string (windowId) + " at " + x.placeOnScreen (windowId).toString().toStdString()
+                           + " on display " + screen.name + "\npointer: "
+                           + standalone::runCommand (onDisplay ("xdotool getmouselocation 2>&1"));
+        for (const auto& [id, place] : x.windowsAbove (windowId))
+            text += "covered by window " + std::to_string (id) + " at " + place.toString().toStdString() + "\n";
+        text += "screen: " + (screenSaved ? screenShot.getFullPathName().toStdString() : std::string ("(none)")) + "\n";
+        const auto before = folder.getChildFile (name + "-window-before.png");
+        if (writePicture (window, before))
+            text += "window before: " + before.getFullPathName().toStdString() + "\n";
+        return text;
     }
 
     // Closes the window as a window manager would; the wrapper saves the state and quits.
@@ -450,7 +604,8 @@ protected:
     std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }
 
     const juce::File program { KESTRELUNE_STANDALONE_PATH };
-    standalone::XLibrary x;
+    standalone::PrivateDisplay screen;
+    standalone::XLibrary x { screen.name };
     juce::TemporaryFile folderHolder;
     const juce::File home = folderHolder.getFile();
     const juce::File log = home.getChildFile ("program.log");

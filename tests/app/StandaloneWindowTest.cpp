@@ -1,4 +1,4 @@
-// Starts the built standalone program on the test's X display, photographs its window, closes
+// Starts the built standalone program on an X display of its own, photographs its window, closes
 // it the way a window manager's close button does, and checks that it quit cleanly and saved
 // its state.
 
