@@ -316,9 +316,11 @@ TEST (ComputerKeyboardInput, RecordingSharesTheRingWithTheAudioThread)
 
     constexpr int audioNotes = 2000, keyboardNotes = 400;
     std::atomic<bool> go { false };
-    // The audio thread stays at most half a ring ahead of the reader, so the keyboard's notes
-    // always find room (a full ring drops a note by design).
-    std::atomic<int> audioTaken { 0 };
+    // Each producer stays well within its share of the ring (the audio thread half, the keyboard
+    // a quarter), so every note finds room even while the reader waits behind a slot a preempted
+    // writer has claimed but not yet published (a full ring drops a note by design).
+    std::atomic<int> audioTaken { 0 }, audioDropped { 0 };
+    int keyboardTaken = 0;
 
     std::thread audio ([&]
     {
@@ -333,7 +335,8 @@ TEST (ComputerKeyboardInput, RecordingSharesTheRingWithTheAudioThread)
             n.velocity = 1 + i % 127;
             while (i - audioTaken.load() >= (int) RecordedNoteRing::capacity / 2)
                 std::this_thread::yield();
-            EXPECT_TRUE (ring.push (n));
+            if (! ring.push (n))
+                ++audioDropped; // counted, so the reader below does not wait for it forever
         }
     });
 
@@ -346,17 +349,24 @@ TEST (ComputerKeyboardInput, RecordingSharesTheRingWithTheAudioThread)
             taken.push_back (n);
             if (n.noteNumber == 1)
                 ++audioTaken;
+            else
+                ++keyboardTaken;
         }
     };
 
     go = true;
-    for (int i = 0; i < keyboardNotes || audioTaken.load() < audioNotes; ++i)
+    for (int i = 0; i < keyboardNotes || audioTaken.load() + audioDropped.load() < audioNotes; ++i)
     {
         if (i >= keyboardNotes)
         {
             drain();
             std::this_thread::yield();
             continue;
+        }
+        while (i - keyboardTaken >= (int) RecordedNoteRing::capacity / 4)
+        {
+            drain();
+            std::this_thread::yield();
         }
         const double beat = 1000.0 + i;
         k.keys.press ('Q');
@@ -385,6 +395,7 @@ TEST (ComputerKeyboardInput, RecordingSharesTheRingWithTheAudioThread)
             keyboardStarts.insert (n.startBeat);
         }
     }
+    EXPECT_EQ (0, audioDropped.load());
     EXPECT_EQ ((size_t) audioNotes, audioStarts.size());
     EXPECT_EQ ((size_t) keyboardNotes, keyboardStarts.size());
     EXPECT_EQ ((size_t) (audioNotes + keyboardNotes), taken.size());
