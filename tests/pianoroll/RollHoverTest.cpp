@@ -14,7 +14,7 @@ namespace
 {
 enum { pencil, point, selectTool, cut, brush, stamp, perform, camera };
 
-// The texts the spec gives, with the default keys (V pencil, P point, T perform, E select, C cut,
+// The texts the status line shows, with the default keys (V pencil, P point, T perform, E select, C cut,
 // B brush, S stamp).
 const char* const pencilNoteText = "(V) Pencil  |  Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point";
 const char* const pencilEmptyText = "(V) Pencil  |  Click: Place note  |  DblClick note: Add pitch point";
