@@ -539,6 +539,7 @@ private:
     mutable SnapshotPointer laneNotesSnapshot;
 
     void paintLayers (juce::Graphics&);
+    RollDragLights dragLights() const;
     void paintEmbedded (juce::Graphics&, RollEmbeddedPanel* panel, juce::Rectangle<float> area);
     void showHint (const juce::String& title, const juce::String& subtitle);
     RollEmbeddedPanel* embeddedPanelAt (juce::Point<float> position, juce::Rectangle<float>& area) const;

@@ -40,24 +40,31 @@ void PianoRollEditor::paintEmbedded (juce::Graphics& g, RollEmbeddedPanel* panel
     panel->paint (g, area);
 }
 
+RollDragLights PianoRollEditor::dragLights() const
+{
+    RollDragLights l;
+    l.keyboardPreviewNote = mouse.audition.keyboardPreviewNote;
+    l.dragPreviewNote = mouse.audition.dragPreviewNote;
+    l.dragPreviewPitch = mouse.audition.dragPreviewPitch;
+    if (mouse.trim.isActive())
+    {
+        l.trimNoteId = mouse.trim.trimmedNoteId();
+        l.trimFromStart = mouse.trim.trimsStart();
+    }
+    if (mouse.pointMove.isActive())
+        l.movedPointIndex = mouse.pointMove.pressedPointIndex();
+    return l;
+}
+
 void PianoRollEditor::paintLayers (juce::Graphics& g)
 {
-    // The keyboard column lights the keys that the mouse's auditions sound.
-    gestures.keyboardPreviewNote = mouse.audition.keyboardPreviewNote;
-    gestures.dragPreviewNote = mouse.audition.dragPreviewNote;
-    gestures.dragPreviewPitch = mouse.audition.dragPreviewPitch;
-    // The note painter lights the trimmed edge and the dragged point.
-    gestures.trim = { mouse.trim.isActive(), mouse.trim.trimsStart(), mouse.trim.trimmedNoteId() };
-    gestures.noteMove.active = mouse.noteMove.isActive();
-    gestures.pointMove = { mouse.pointMove.isActive(), mouse.pointMove.pressedPointIndex() };
-
     const auto& settings = AppSettings::getInstance();
     const RollPaintContext c { geometry(), viewNotes(), view, transport, appearance, selection, gestures, keys, panels,
                                currentTool, link, settings.getHideGhostsDuringPlayback() && transport.isPlaying,
                                gestures.pointer, &paintCache, &snapshot->notes,
                                RollPanelCover { helpCard.showHelpOverlay, keyBindingPanel.keyBindingPanelVisible,
                                                 designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible },
-                               playback.loopStartBar };
+                               playback.loopStartBar, dragLights() };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 

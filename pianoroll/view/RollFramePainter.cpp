@@ -262,7 +262,7 @@ void paintRollKeyboard (juce::Graphics& g, const RollPaintContext& c)
         g.setColour (isBlackKey (n) ? background.darker (0.35f) : background.brighter (0.12f));
         g.fillRect (0.0f, yk, 40.0f, rowH);
 
-        bool held = n == c.gestures.dragPreviewNote || n == c.gestures.keyboardPreviewNote || n == c.gestures.dragPreviewPitch;
+        bool held = n == c.lights.dragPreviewNote || n == c.lights.keyboardPreviewNote || n == c.lights.dragPreviewPitch;
         if (! held && c.keys.computerKeyboardEnabled)
             for (const auto& entry : c.keys.heldComputerKeys)
                 held = held || entry.second == n;

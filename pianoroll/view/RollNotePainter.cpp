@@ -482,8 +482,8 @@ uint64_t layerKey (const RollPaintContext& c)
                            c.appearance.noteWidthFactor, c.appearance.pitchPointSize })
         h = mixHash (h, floatBits (f));
     for (const int i : { geo.width, geo.height, geo.totalBeats, geo.laneStripHeight, c.currentTool,
-                         c.selection.selectedNoteId, c.gestures.pointMove.active ? c.gestures.pointMove.pointIndex : -2,
-                         c.gestures.trim.active ? c.gestures.trim.noteId * 2 + (c.gestures.trim.fromStart ? 1 : 0) : -2,
+                         c.selection.selectedNoteId, c.lights.movedPointIndex >= 0 ? c.lights.movedPointIndex : -2,
+                         c.lights.trimNoteId >= 0 ? c.lights.trimNoteId * 2 + (c.lights.trimFromStart ? 1 : 0) : -2,
                          c.gestures.appendMarkerHoverNoteId, c.gestures.curveExtendHandleHover ? 1 : 0,
                          c.appearance.cleanUi ? 1 : 0, c.transport.isPlaying ? 1 : 0, c.hideGhosts ? 1 : 0 })
         h = mixHash (h, (uint64_t) (uint32_t) i);
@@ -599,7 +599,7 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
             {
                 const auto& point = note.pitchPoints[i];
                 const float px = p.xOf (point.time), py = p.yOf (point.value);
-                const bool active = (c.gestures.pointMove.active && c.gestures.pointMove.pointIndex == (int) i
+                const bool active = (c.lights.movedPointIndex == (int) i
                                      && note.id == c.selection.selectedNoteId)
                                     || c.selection.isPointSelected (note.id, (int) i);
                 const auto pc = active ? base.brighter (0.4f) : base;
@@ -657,7 +657,7 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
                 if (! c.selection.isNoteSelected (note.id))
                     continue;
                 const bool generated = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(),
-                                                    [] (const PitchLfoRegion& r) { return ! r.generatedPoints.empty(); });
+                                                    [] (const PitchLfoRegion& region) { return ! region.generatedPoints.empty(); });
                 if (note.pitchPoints.empty() && ! generated)
                     continue;
 
@@ -675,7 +675,7 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
                 chevron.closeSubPath();
 
                 const bool lit = (c.gestures.curveExtendHandleHover && note.id == c.selection.selectedNoteId)
-                                 || (c.gestures.trim.active && c.gestures.trim.noteId == note.id && ! c.gestures.trim.fromStart);
+                                 || (c.lights.trimNoteId == note.id && ! c.lights.trimFromStart);
                 const float h = lit ? 1.0f : 0.45f;
                 auto colour = note.customColour ? juce::Colour (note.colourA) : accent;
                 if (lit)

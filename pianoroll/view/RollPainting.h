@@ -65,6 +65,16 @@ struct RollPanelCover
     bool help = false, keyBindings = false, design = false, preferences = false;
 };
 
+// What the mouse's gestures in progress light up: the keys its auditions sound, the trimmed
+// edge and the dragged pitch point. Read from the gestures for each paint.
+struct RollDragLights
+{
+    int keyboardPreviewNote = -1, dragPreviewNote = -1, dragPreviewPitch = -1;
+    int trimNoteId = -1; // -1: no trim
+    bool trimFromStart = false;
+    int movedPointIndex = -1; // the focused note's point being dragged, -1 none
+};
+
 struct RollPaintContext
 {
     RollGeometry geometry;
@@ -84,6 +94,7 @@ struct RollPaintContext
     const SharedNoteList* sharedNotes = nullptr; // the same notes as `notes`, shared, for the cache
     RollPanelCover cover {};
     double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
+    RollDragLights lights {};
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).

@@ -137,9 +137,6 @@ struct RollGestures
     };
     struct CutLine { bool active = false; juce::Point<float> start, end; };
     struct BrushStroke { bool active = false; std::vector<std::pair<double, double>> points; }; // (beat, pitch)
-    struct Trim { bool active = false; bool fromStart = false; int noteId = -1; };
-    struct NoteMove { bool active = false; };
-    struct PointMove { bool active = false; int pointIndex = -1; };
     struct CameraHandleDrag { int pointIndex = -1; };
     struct SegmentHold
     {
@@ -152,9 +149,6 @@ struct RollGestures
     Marquee marquee;
     CutLine cutLine;
     BrushStroke brushStroke;
-    Trim trim;
-    NoteMove noteMove;
-    PointMove pointMove;
     int cameraDragIndex = -1;
     CameraHandleDrag cameraHandleDrag;
     SegmentHold segmentHold;
@@ -165,10 +159,6 @@ struct RollGestures
     bool curveExtendHandleHover = false;
     int appendMarkerHoverNoteId = -1;
     juce::Point<float> pointer { -1.0f, -1.0f }; // last pointer position over the roll
-
-    int keyboardPreviewNote = -1;
-    int dragPreviewNote = -1;
-    int dragPreviewPitch = -1;
 
     bool performRecording = false;
     int performWheelTarget = 0;     // 0 none, 1 pressure, 2 slide, 3 pan

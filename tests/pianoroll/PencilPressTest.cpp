@@ -105,9 +105,13 @@ TEST (PencilPress, TriesWhatLiesUnderThePressInOrder)
         EXPECT_EQ (press.kind, r.kind) << r.what;
         EXPECT_EQ (press.noteId, r.noteId) << r.what;
         if (r.index >= 0)
+        {
             EXPECT_EQ (press.index, r.index) << r.what;
+        }
         if (r.kind == P::handleDrag)
+        {
             EXPECT_EQ (press.breakHandles, r.breakHandles) << r.what;
+        }
     }
 
     EditSelection nothing;
@@ -187,9 +191,13 @@ TEST (PencilPress, ABodyPressSoundsAloneAndHoldsTheSegmentUnderIt)
         EXPECT_EQ (press.audition, r.audition) << r.what;
         EXPECT_EQ (press.holdSegment, r.hold) << r.what;
         if (r.hold)
+        {
             EXPECT_EQ (press.index, r.segment) << r.what;
+        }
         if (r.audition)
+        {
             EXPECT_EQ (press.auditionWheel, wheelFor (r.bend)) << r.what;
+        }
     }
 }
 
