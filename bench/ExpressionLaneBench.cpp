@@ -30,7 +30,7 @@ struct LaneScene
         view.height = 640;
         view.pixelsPerBeat = 40.0f;
         view.totalBeats = 64;
-        view.notes = &notes;
+        view.notes = notes;
         view.selectedNoteId = selected > 0 ? 1 : -1;
         view.selectedNoteIds = &selectedIds;
         view.palette = PanelPalette::fromCurrentTheme();

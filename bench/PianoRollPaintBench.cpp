@@ -28,8 +28,9 @@ NoteData curvedNote (int i, int noteNumber, double start, double length)
 }
 
 // The view shows 32 beats from scrollBeat, whatever the document's length.
-// With `scrolling`, every paint moves the view by a fraction of a pixel, so nothing drawn before
-// can be reused: the cost of a paint while following the playhead.
+// With `scrolling`, every paint moves the view on by 0.05 beat (1.5 px) and after 80 paints back
+// again, as following the playhead at 120 bpm moves it at 40 paints a second: the cost of a paint
+// while the view moves.
 void runPaintBench (benchmark::State& state, const NoteList& notes, float scrollBeat, bool scrolling = false)
 {
     static juce::ScopedJuceInitialiser_GUI gui;
@@ -53,7 +54,10 @@ void runPaintBench (benchmark::State& state, const NoteList& notes, float scroll
     for (auto _ : state)
     {
         if (scrolling)
-            roll.view.scrollBeat = scrollBeat + 0.001f * (float) (++step % 2);
+        {
+            const int phase = ++step % 160;
+            roll.view.scrollBeat = scrollBeat + 0.05f * (float) (phase < 80 ? phase : 160 - phase);
+        }
         paintRollOnce (roll, image);
         benchmark::DoNotOptimize (image.getPixelAt (500, 300));
     }

@@ -156,8 +156,10 @@ void KestreluneAudioProcessorEditor::timerCallback()
         soundButton.repaint();
     }
 
-    if (playing && activeTab == Tab::pianoRoll)
-        pianoRollEditor.repaint();
+    // While playing the roll repaints what the transport moved (and once more when it stops).
+    if ((playing || rollShowedPlayback) && activeTab == Tab::pianoRoll)
+        pianoRollEditor.repaintPlayback();
+    rollShowedPlayback = playing && activeTab == Tab::pianoRoll;
 
     const auto period = getWantedTimerPeriod (playing);
 
@@ -274,7 +276,14 @@ void KestreluneAudioProcessorEditor::updateStatusLine (bool playing)
         juce::String chordText;
 
         if (pianoRollEditor.isTransportPlaying() && chordDescriber)
-            chordText = chordDescriber (toNoteList (pianoRollEditor.getNotesSnapshot()->notes), pianoRollEditor.getPlayPosition());
+        {
+            // Named again only when the playhead or the notes moved.
+            const auto& snapshot = pianoRollEditor.getNotesSnapshot();
+            const auto beat = pianoRollEditor.getPlayPosition();
+            if (snapshot != chordTextFor.snapshot || beat != chordTextFor.beat)
+                chordTextFor = { snapshot, beat, chordDescriber (NoteSequence (snapshot->notes), beat) };
+            chordText = chordTextFor.text;
+        }
 
         if (chordText.isNotEmpty())
         {

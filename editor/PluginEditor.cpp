@@ -64,7 +64,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       pianoRollLink (p),
       pianoRollEditor (p.noteStore),
       fileCommands (p, pianoRollEditor, *this),
-      chordDescriber ([] (const NoteList& notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
+      chordDescriber ([] (NoteSequence notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
       hostKeyForwarder (createHostKeyForwarder())
 {
     // Menus, tooltips and the framework's own widgets draw symbols their face lacks too.

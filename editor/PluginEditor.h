@@ -8,6 +8,7 @@
 #include "editor/ToolbarButtons.h"
 #include "editor/UpdateBanner.h"
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 #include "hosting/HostedPluginEditor.h"
 #include "hosting/ParamMappingStrip.h"
 #include "hosting/PluginWindowCover.h"
@@ -54,7 +55,7 @@ public:
 
     // Gives the chord and key under a beat for the status line while playing; empty when
     // nothing sounds or no recogniser is set.
-    using ChordDescriber = std::function<juce::String (const NoteList& notes, double beat)>;
+    using ChordDescriber = std::function<juce::String (NoteSequence notes, double beat)>;
 
     explicit KestreluneAudioProcessorEditor (KestreluneAudioProcessor&);
     ~KestreluneAudioProcessorEditor() override;
@@ -144,6 +145,7 @@ public:
     FileButton fileButton;
     UndoRedoButton undoButton, redoButton;
     bool hostedPluginSeen = false;
+    bool rollShowedPlayback = false; // the last tick had the roll show playback
     FollowButton followButton;
     RevealButton revealButton;
     MidiDragButton exportButton;
@@ -178,6 +180,13 @@ public:
 
     // Chord and key of the status line while playing (the chord at the playhead, the likely keys).
     ChordDescriber chordDescriber;
+    // The chord text last shown while playing, with the notes and beat it names.
+    struct ChordText
+    {
+        SnapshotPointer snapshot;
+        double beat = 0.0;
+        juce::String text;
+    } chordTextFor;
 
     // The space bar's road to the host's own window.
     std::unique_ptr<HostKeyForwarder> hostKeyForwarder;

@@ -1,5 +1,7 @@
 #include "engine/InstanceRegistry.h"
 
+#include <utility>
+
 InstanceRegistry& InstanceRegistry::getInstance()
 {
     static InstanceRegistry registry;
@@ -19,21 +21,36 @@ void InstanceRegistry::registerProcessor (KestreluneAudioProcessor* processor)
     info.name = "Kestrelune " + juce::String (instanceCounter);
     info.colour = palette[instances.size() % 8];
     instances.emplace (processor, std::move (info));
+    ++changes;
 }
 
 void InstanceRegistry::unregisterProcessor (KestreluneAudioProcessor* processor)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    instances.erase (processor);
+    if (instances.erase (processor) != 0)
+        ++changes;
 }
 
-void InstanceRegistry::publishNotes (KestreluneAudioProcessor* processor, const std::vector<NoteData>& notes)
+void InstanceRegistry::publishNotes (KestreluneAudioProcessor* processor, SharedNoteList notes)
 {
+    SharedNoteList old; // released after the lock
     const std::lock_guard<std::mutex> guard (lock);
 
     auto entry = instances.find (processor);
     if (entry != instances.end())
-        entry->second.notes = notes;
+    {
+        old = std::exchange (entry->second.notes, std::move (notes));
+        ++changes;
+    }
+}
+
+void InstanceRegistry::publishNotes (KestreluneAudioProcessor* processor, const std::vector<NoteData>& notes)
+{
+    SharedNoteList shared;
+    shared.reserve (notes.size());
+    for (const auto& note : notes)
+        shared.push_back (std::make_shared<const NoteData> (note));
+    publishNotes (processor, std::move (shared));
 }
 
 int InstanceRegistry::countOtherInstances (KestreluneAudioProcessor* self) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -17,7 +19,7 @@ struct InstanceInfo
 {
     juce::String name;
     uint32_t colour = 0;
-    std::vector<NoteData> notes; // the instance's last published notes
+    SharedNoteList notes; // the instance's last published notes, shared with its note store
 };
 
 // One row of the link panel's list.
@@ -33,7 +35,7 @@ struct InstanceSummary
 // A note of another instance, shown as an overlay in this instance's piano roll.
 struct LinkedNote
 {
-    NoteData note;
+    SharedNote note; // shared with the owner's note store, never copied
     uint32_t colour = 0;
     juce::String name;
 };
@@ -60,8 +62,14 @@ public:
     // Removes the processor's entry; nothing happens for an unknown processor.
     void unregisterProcessor (KestreluneAudioProcessor* processor);
 
-    // Replaces the processor's notes with a copy; nothing happens without an entry.
+    // Replaces the processor's notes; nothing happens without an entry. The shared notes are held
+    // as they are (a pointer each), plain notes are copied once into shared ones.
+    void publishNotes (KestreluneAudioProcessor* processor, SharedNoteList notes);
     void publishNotes (KestreluneAudioProcessor* processor, const std::vector<NoteData>& notes);
+
+    // Grows with every registration, removal and publication: a reader that saw the same count
+    // before has nothing new to show.
+    uint64_t changeCount() const noexcept { return changes.load(); }
 
     int countOtherInstances (KestreluneAudioProcessor* self) const;
     std::vector<InstanceSummary> getInstanceSummaries (KestreluneAudioProcessor* self) const;
@@ -74,6 +82,7 @@ private:
     mutable std::mutex lock;
     std::map<KestreluneAudioProcessor*, InstanceInfo> instances;
     int instanceCounter = 0;
+    std::atomic<uint64_t> changes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (InstanceRegistry)
 };

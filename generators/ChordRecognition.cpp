@@ -125,7 +125,7 @@ std::vector<KeyCandidate> rankKeys (const int weights[12])
     return candidates;
 }
 
-std::string describeChordAndKey (const std::vector<NoteData>& notes, double beat)
+std::string describeChordAndKey (NoteSequence notes, double beat)
 {
     std::set<int> sounding;
     int histogram[12] = {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 
 #include <set>
 #include <string>
@@ -38,4 +39,4 @@ std::vector<KeyCandidate> rankKeys (const int weights[12]);
 // The status text for a beat: the chord sounding there and the keys of at least 20 % of what was
 // played up to it, e.g. "Chord: Cmaj  |  Key: C maj 100%  A min 100%"; empty when there is
 // neither.
-std::string describeChordAndKey (const std::vector<NoteData>& notes, double beat);
+std::string describeChordAndKey (NoteSequence notes, double beat);

@@ -34,10 +34,9 @@ const NoteData* ExpressionLaneView::findNote (int id) const
     if (store != nullptr)
         return store->findNote (id);
 
-    if (notes != nullptr)
-        for (const auto& n : *notes)
-            if (n.id == id)
-                return &n;
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
 
     return nullptr;
 }
@@ -150,12 +149,12 @@ int laneVelocityOf (const ExpressionLaneState& s, const NoteData& n) noexcept
 
 int findLaneNoteAtX (const ExpressionLaneState& s, const ExpressionLaneView& v, float x)
 {
-    if (! s.laneExpanded || v.notes == nullptr)
+    if (! s.laneExpanded || v.notes.empty())
         return -1;
 
     const bool filtered = v.selectedNoteIds != nullptr && ! v.selectedNoteIds->empty();
 
-    for (const auto& n : *v.notes)
+    for (const auto& n : v.notes)
     {
         if (n.ghosted)
             continue;
@@ -169,7 +168,7 @@ int findLaneNoteAtX (const ExpressionLaneState& s, const ExpressionLaneView& v, 
 
 int hitTestVelocityHandle (const ExpressionLaneState& s, const ExpressionLaneView& v, float x, float y)
 {
-    if (! s.laneExpanded || v.notes == nullptr)
+    if (! s.laneExpanded || v.notes.empty())
         return -1;
 
     const auto r = contentBounds (s, v.width, v.height);
@@ -184,7 +183,7 @@ int hitTestVelocityHandle (const ExpressionLaneState& s, const ExpressionLaneVie
         return sx >= leftEdge && sx <= (float) v.width;
     };
 
-    for (const auto& n : *v.notes)
+    for (const auto& n : v.notes)
     {
         float sx = 0.0f;
         if (! visible (n, sx) || ! v.isSelected (n.id))
@@ -195,7 +194,7 @@ int hitTestVelocityHandle (const ExpressionLaneState& s, const ExpressionLaneVie
     }
 
     std::unordered_set<double> startsMet;
-    for (const auto& n : *v.notes)
+    for (const auto& n : v.notes)
     {
         float sx = 0.0f;
         if (! visible (n, sx))
@@ -238,7 +237,7 @@ double snapNoteTime (const ExpressionLaneView& v, const NoteData& n, double t) n
 }
 } // namespace ExpressionLane
 
-double timelineLengthBeatsFor (const NoteList& notes, bool loopEndManual, double loopEndBeat,
+double timelineLengthBeatsFor (NoteSequence notes, bool loopEndManual, double loopEndBeat,
                                bool transportPlaying, bool recording, double recordingLength) noexcept
 {
     const double recorded = (transportPlaying && recording) ? recordingLength : 0.0;

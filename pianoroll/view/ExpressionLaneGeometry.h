@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "engine/NoteSequence.h"
 #include "pianoroll/view/ExpressionLaneState.h"
 #include "pianoroll/view/PanelPalette.h"
 
@@ -21,7 +22,7 @@ struct ExpressionLaneView
     float scrollBeat = 0.0f;
     int totalBeats = 64;             // this frame's timeline length in whole beats
     bool tripletGrid = false;
-    const NoteList* notes = nullptr; // the view's copy, in store order
+    NoteSequence notes; // the view's notes (the roll's snapshot), in store order
     int selectedNoteId = -1;         // the focused note
     const std::set<int>* selectedNoteIds = nullptr;
     const NoteStore* store = nullptr; // where the focused note is looked up (else `notes`)
@@ -113,5 +114,5 @@ double snapNoteTime (const ExpressionLaneView&, const NoteData&, double t) noexc
 // The pattern length in beats: a manual loop end when one is set and positive; the recorded
 // length while the transport plays and a recording runs; 16 without notes; else the latest note
 // end rounded up to whole bars.
-double timelineLengthBeatsFor (const NoteList& notes, bool loopEndManual, double loopEndBeat,
+double timelineLengthBeatsFor (NoteSequence notes, bool loopEndManual, double loopEndBeat,
                                bool transportPlaying, bool recording, double recordingLength) noexcept;

@@ -201,17 +201,17 @@ void paintVelocityContent (juce::Graphics& g, const ExpressionLaneState& s, cons
                     juce::Justification::centredRight, false);
     }
 
-    if (v.notes == nullptr)
+    if (v.notes.empty())
         return;
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (r.toNearestInt());
 
     std::unordered_set<double> drawnStarts;
-    drawnStarts.reserve (v.notes->size());
+    drawnStarts.reserve (v.notes.size());
     const bool release = s.velocityLaneMode == ExpressionLaneState::release;
 
-    for (const auto& n : *v.notes)
+    for (const auto& n : v.notes)
     {
         const bool selected = v.isSelected (n.id);
         const bool dragged = s.velocityDrag.active && s.velocityDrag.noteId == n.id;
@@ -434,9 +434,9 @@ void paintExpressionCurveLane (juce::Graphics& g, const ExpressionLaneState& s, 
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (r.toNearestInt());
 
-        if (v.notes != nullptr)
+        if (! v.notes.empty())
         {
-            for (const auto& n : *v.notes)
+            for (const auto& n : v.notes)
             {
                 if (! v.isSelected (n.id) || n.expressionPoints (kind).empty())
                     continue;

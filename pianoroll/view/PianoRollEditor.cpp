@@ -9,6 +9,7 @@
 #include "formats/MidiExport.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/RollPointEditing.h"
+#include "pianoroll/view/FollowMotion.h"
 #include "pianoroll/view/OscilloscopeFeeds.h"
 #include "pianoroll/view/RollPainting.h"
 #include "pianoroll/view/ScaleDefinitions.h"
@@ -67,7 +68,7 @@ void PianoRollEditor::syncNotesFromModel()
     snapshot = noteStore.snapshot();
 
     if (processor != nullptr)
-        InstanceRegistry::getInstance().publishNotes (processor, toNoteList (snapshot->notes));
+        InstanceRegistry::getInstance().publishNotes (processor, snapshot->notes);
 }
 
 NoteSequence PianoRollEditor::viewNotes() const noexcept
@@ -80,7 +81,7 @@ double PianoRollEditor::getTimelineLengthBeats() const
     const bool recording = transport.isPlaying
                            && ((link != nullptr && link->isRecordingMpe()) || gestures.performRecording);
 
-    return timelineLengthBeatsFor (laneNotes(), transport.loopEndManual, transport.loopEndBeat, transport.isPlaying,
+    return timelineLengthBeatsFor (viewNotes(), transport.loopEndManual, transport.loopEndBeat, transport.isPlaying,
                                    recording, transport.recordingLength);
 }
 
@@ -222,6 +223,54 @@ void PianoRollEditor::setTransport (double playPosition, bool playing)
 {
     transport.playPosition = playPosition;
     transport.isPlaying = playing;
+}
+
+PlaybackFrame PianoRollEditor::playbackFrame() const
+{
+    // The view as the next paint leaves it: the timeline taken again, then the follow motion.
+    RollView next = view;
+    if (! noteDragHoldsTimeline())
+    {
+        next.totalBeats = timelineBeatsFor (latestNoteEnd (viewNotes()), view.horizontalZoom, view.scrollBeat);
+        if (! AppSettings::getInstance().getAutoExpandTimeline())
+            next.totalBeats = std::max (next.totalBeats, view.maxTotalBeats);
+    }
+    const auto& settings = AppSettings::getInstance();
+    applyFollowMotion (next, transport, viewNotes(), { settings.getCameraFollowSmoothing(), 0.0f, 0.0 });
+
+    PlaybackFrame f;
+    f.playing = transport.isPlaying;
+    f.geometry = geometry();
+    f.geometry.horizontalZoom = next.horizontalZoom;
+    f.geometry.verticalZoom = next.verticalZoom;
+    f.geometry.scrollBeat = next.scrollBeat;
+    f.geometry.scrollRow = next.scrollRow;
+    f.geometry.totalBeats = next.totalBeats;
+    f.playPosition = transport.playPosition;
+    if (transport.isPlaying)
+        f.litKeys = keysSoundingAt (viewNotes(), transport.playPosition);
+    f.notesChangeCount = syncedChangeCount;
+    f.linkedChangeCount = InstanceRegistry::getInstance().changeCount();
+    f.overlayFrame = imageOverlay.overlayFrameIndex;
+    f.hostDisabled = link != nullptr && link->isHostDisabled();
+    const bool following = view.followMode != FollowMode::off && transport.isPlaying;
+    f.movesEveryPaint = (following && settings.getCameraShakeAmount() > 0.0f) || (appearance.revealMode && transport.isPlaying)
+                        || (appearance.showNoteRunner && selection.selectedNoteId >= 0) || gestures.performRecording
+                        || (link != nullptr && link->isRecordingMpe());
+    return f;
+}
+
+void PianoRollEditor::repaintPlayback()
+{
+    // The notes as the next paint will show them.
+    if (noteStore.changeCount() != syncedChangeCount)
+        syncNotesFromModel();
+
+    const auto now = playbackFrame();
+    const auto area = playbackRepaintArea (lastPlaybackFrame, now);
+    lastPlaybackFrame = now;
+    for (const auto& r : area)
+        repaint (r);
 }
 
 void PianoRollEditor::setFollowMode (int mode)
@@ -388,7 +437,7 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                     if (other.processor != summary.processor)
                         excluded.insert (other.processor);
                 for (const auto& linkedNote : InstanceRegistry::getInstance().getLinkedNotes (processor, excluded))
-                    panels.mergeNotes.push_back (linkedNote.note);
+                    panels.mergeNotes.push_back (*linkedNote.note);
                 repaint();
                 return;
             }

@@ -10,6 +10,7 @@
 #include "pianoroll/view/ImageOverlay.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/PlaybackPanel.h"
+#include "pianoroll/view/PlaybackRepaint.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 #include "pianoroll/view/RollCursors.h"
@@ -146,6 +147,11 @@ public:
 
     // The transport as the editor's timer sees it.
     void setTransport (double playPosition, bool playing);
+    // The editor's timer calls this on every tick while playing and on the tick playback stops:
+    // repaints what the transport moved since the tick before (everything below the playback bar
+    // when the view follows it, the playhead's old and new strips and the lit keys when only it
+    // moved, nothing when nothing moved).
+    void repaintPlayback();
     double getPlayPosition() const noexcept { return transport.playPosition; }
     bool isTransportPlaying() const noexcept { return transport.isPlaying; }
     void setRecordingLength (double beats) { transport.recordingLength = beats; }
@@ -533,10 +539,6 @@ public:
 private:
     void installEmbeddedPanels();
     void showLaneMenu (const LaneMenu& menu);
-    // The snapshot's notes as a list, for the lane: copied again only after the snapshot changed.
-    const NoteList& laneNotes() const;
-    mutable NoteList laneNotesCache;
-    mutable SnapshotPointer laneNotesSnapshot;
 
     void paintLayers (juce::Graphics&);
     RollDragLights dragLights() const;
@@ -545,6 +547,9 @@ private:
     RollEmbeddedPanel* embeddedPanelAt (juce::Point<float> position, juce::Rectangle<float>& area) const;
 
     RollPaintCache paintCache;
+    // What playback showed at the last tick that asked, and where the next paint will put it.
+    PlaybackFrame lastPlaybackFrame;
+    PlaybackFrame playbackFrame() const;
     SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
     uint64_t syncedChangeCount = ~uint64_t {};
     SystemPianoRollClock systemClock;

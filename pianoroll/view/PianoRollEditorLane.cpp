@@ -137,16 +137,6 @@ void PianoRollEditor::installEmbeddedPanels()
     embedded.imageOverlayPanel = std::make_unique<ImageOverlaySlot> (*this);
 }
 
-const NoteList& PianoRollEditor::laneNotes() const
-{
-    if (laneNotesSnapshot != snapshot)
-    {
-        laneNotesCache = toNoteList (snapshot->notes);
-        laneNotesSnapshot = snapshot;
-    }
-    return laneNotesCache;
-}
-
 ExpressionLaneView PianoRollEditor::makeLaneView() const
 {
     const auto geo = geometry();
@@ -157,7 +147,7 @@ ExpressionLaneView PianoRollEditor::makeLaneView() const
     v.scrollBeat = view.scrollBeat;
     v.totalBeats = view.totalBeats;
     v.tripletGrid = appearance.tripletGrid;
-    v.notes = &laneNotes();
+    v.notes = viewNotes();
     v.selectedNoteId = selection.selectedNoteId;
     v.selectedNoteIds = &selection.selectedNoteIds;
     v.store = &noteStore;

@@ -1,5 +1,6 @@
 #include "pianoroll/view/RollPainting.h"
 
+#include "pianoroll/view/PlaybackRepaint.h"
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "ui/Fonts.h"
 #include "ui/ToolPictures.h"
@@ -242,6 +243,7 @@ void paintRollKeyboard (juce::Graphics& g, const RollPaintContext& c)
     const auto mode = clampScaleMode (c.appearance.scaleMode);
     const auto labelFont = getBoldFont (std::min (rowH - 1.0f, 10.0f));
     const bool builtIn = c.link != nullptr && c.link->isBuiltInEngineActive();
+    const auto playing = c.transport.isPlaying ? keysSoundingAt (c.notes, c.transport.playPosition) : std::array<uint64_t, 2> {};
 
     const auto lit = [&] (float y, juce::Colour colour, int fillAlpha, int barAlpha)
     {
@@ -269,14 +271,8 @@ void paintRollKeyboard (juce::Graphics& g, const RollPaintContext& c)
         if (held)
             lit (yk, accent, 0x73, 0xb2);
 
-        if (c.transport.isPlaying)
-            for (const auto& note : c.notes)
-                if (! note.ghosted && note.noteNumber == n && c.transport.playPosition >= note.startBeat
-                    && c.transport.playPosition < note.startBeat + note.lengthBeats)
-                {
-                    lit (yk, accent, 0x59, 0x99);
-                    break;
-                }
+        if (((playing[(size_t) (n / 64)] >> (n % 64)) & 1u) != 0)
+            lit (yk, accent, 0x59, 0x99);
 
         for (const int stamped : c.gestures.stampPreviewNotes)
             if (stamped == n)

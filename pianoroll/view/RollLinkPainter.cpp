@@ -112,7 +112,7 @@ void paintRollLinkedNotes (juce::Graphics& g, const RollPaintContext& c, const s
 
     for (const auto& entry : linked)
     {
-        const auto& note = entry.note;
+        const auto& note = *entry.note;
         const juce::Colour colour (entry.colour);
         const float x = geo.beatToX (note.startBeat), w = ppb * (float) note.lengthBeats;
         if (x + w < 40.0f || x > W)
@@ -227,7 +227,7 @@ void paintRollLinkPanel (juce::Graphics& g, const RollPaintContext& c, const Lin
         std::vector<const NoteData*> theirs;
         for (const auto& linked : allLinked)
             if (linked.name == summary.name)
-                theirs.push_back (&linked.note);
+                theirs.push_back (linked.note.get());
         paintMiniature (g, theirs, preview, colour.withAlpha (hidden ? 0.25f : 0.7f), 1.2f, 0.0f);
     }
 }

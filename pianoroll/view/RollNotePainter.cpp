@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -22,9 +23,12 @@ bool isHidden (const RollPaintContext& c, const NoteData& note)
     return note.ghosted && c.hideGhosts;
 }
 
-bool isOnScreen (const NotePixels& p, int width)
+// The spec's test is against the note area's left edge and the component's right edge; the
+// notes layer moves both with its scrolled picture.
+bool isOnScreen (const NotePixels& p, const RollPaintContext& c)
 {
-    return p.endX() >= 40.0f && p.x <= (float) width;
+    const auto shown = c.shownNoteArea();
+    return p.endX() >= shown.getX() && p.x <= shown.getRight();
 }
 
 // The curve value at note time t: a region's generated points where one covers t, else the
@@ -176,20 +180,6 @@ uint64_t floatBits (float f) noexcept
     return bits;
 }
 
-// Everything an unselected, unchopped note's picture depends on besides the note itself.
-uint64_t spriteKey (const RollPaintContext& c, const NotePixels& p)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (const float f : { p.rowHeight, p.width, c.appearance.noteWidthFactor })
-        h = mixHash (h, floatBits (f));
-    h = mixHash (h, (uint64_t) c.appearance.cleanUi | ((uint64_t) c.transport.isPlaying << 1));
-    h = mixHash (h, themeNoteColour().getARGB());
-    h = mixHash (h, ThemeManager::getInstance().getAccentColour().getARGB());
-    h = mixHash (h, themeNoteTint().getARGB());
-    h = mixHash (h, (uint64_t) c.geometry.width);
-    return h;
-}
-
 // The vertical extent of a note's drawing in semitones around its row (curves and LFOs).
 std::pair<double, double> curveExtent (const NoteData& note)
 {
@@ -214,7 +204,8 @@ void paintNameLabel (juce::Graphics& g, const RollPaintContext& c, const NoteDat
     if (c.appearance.cleanUi || fh < 6.0f)
         return;
 
-    const float left = std::max (42.0f, p.x + 8.0f);
+    // A note that starts left of the view keeps its name just inside the view's left edge.
+    const float left = std::max (c.shownNoteArea().getX() + 2.0f, p.x + 8.0f);
     const float limit = note.pitchPoints.empty() ? p.endX() - 4.0f
                                                  : std::min (p.endX() - 2.0f, p.xOf (note.pitchPoints.front().time) - 4.0f);
     if (limit - left <= 18.0f)
@@ -287,7 +278,7 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
     }
 
     const auto p = notePixels (geo, note);
-    if (! isOnScreen (p, geo.width) || isHidden (c, note))
+    if (! isOnScreen (p, c) || isHidden (c, note))
         return;
     const float l = note.ghosted ? 0.3f : 1.0f;
 
@@ -384,7 +375,7 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
         for (const auto& region : note.pitchLfos)
         {
             const float xs = p.xOf (region.t0), xe = p.xOf (region.t1);
-            if (xe < -50.0f || xs > (float) geo.width + 50.0f)
+            if (xe < c.shownNoteArea().getX() - 90.0f || xs > c.shownNoteArea().getRight() + 50.0f)
                 continue;
             const int k = std::max (2, (int) ((xe - xs) / 2.0f));
             const auto line = [&] (const PointList& points)
@@ -417,141 +408,32 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
 
 namespace
 {
-// Draws an unselected note from its cached picture, drawing the picture first when the note or
-// anything it depends on changed. Notes the cache cannot hold are drawn directly.
-void paintNoteCached (juce::Graphics& g, const RollPaintContext& c, size_t index, const NoteData& note)
+// Whether anything the note at `index` draws can show through the clip.
+bool reachesClip (const juce::Graphics& g, const RollPaintContext& c, size_t index)
 {
-    if (c.cache == nullptr || c.sharedNotes == nullptr || index >= c.sharedNotes->size() || note.chopEnabled)
-    {
-        paintRollNote (g, c, note, false);
-        return;
-    }
-
-    const auto p = notePixels (c.geometry, note);
-    if (! isOnScreen (p, c.geometry.width) || isHidden (c, note))
-        return;
-
-    const auto [low, high] = curveExtent (note);
-    const int left = (int) std::floor (std::max (p.x, -64.0f)) - 4;
-    const int right = (int) std::ceil (std::min (p.endX(), (float) c.geometry.width + 64.0f)) + 8;
-    const float halfBand = 0.5f * p.rowHeight * std::max (note.lineWidth >= 0.0f ? note.lineWidth : c.appearance.noteWidthFactor, 0.0f);
-    const int top = (int) std::floor (std::min (p.yOf (high) - halfBand, p.rowTop)) - 4;
-    const int bottom = (int) std::ceil (std::max (p.yOf (low) + halfBand, p.rowTop + p.rowHeight)) + 8;
-    if (right - left > 2048 || bottom - top > 2048 || right <= left || bottom <= top)
-    {
-        paintRollNote (g, c, note, false);
-        return;
-    }
-
-    // A note that only moved with the view (scrolling) keeps its picture, placed on the nearest
-    // whole pixel; a note cut by the view's edge is drawn again once it comes into view.
-    const auto& shared = (*c.sharedNotes)[index];
-    auto& sprite = c.cache->noteSprites[shared.get()];
-    const auto key = spriteKey (c, p);
-    const bool clipped = p.x < -64.0f || p.endX() > (float) c.geometry.width + 64.0f;
-    const auto placed = juce::Point<int> ((int) std::round (p.x - sprite.noteOffset.x), (int) std::round (p.rowTop - sprite.noteOffset.y));
-    if (sprite.note != shared || sprite.key != key || sprite.clipped || clipped || ! sprite.image.isValid()
-        || std::abs (placed.x - left) > 8 || std::abs (placed.y - top) > 8)
-    {
-        sprite.note = shared;
-        sprite.key = key;
-        sprite.origin = { left, top };
-        sprite.noteOffset = { p.x - (float) left, p.rowTop - (float) top };
-        sprite.clipped = clipped;
-        sprite.image = juce::Image (juce::Image::ARGB, right - left, bottom - top, true, juce::SoftwareImageType());
-        juce::Graphics sg (sprite.image);
-        sg.addTransform (juce::AffineTransform::translation ((float) -left, (float) -top));
-        paintRollNote (sg, c, note, false);
-    }
-    sprite.used = true;
-    g.setOpacity (1.0f); // an image is drawn at the current colour's opacity
-    g.drawImageAt (sprite.image, (int) std::round (p.x - sprite.noteOffset.x), (int) std::round (p.rowTop - sprite.noteOffset.y));
-}
-} // namespace
-
-namespace
-{
-void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c);
-
-// Everything the notes layer is drawn from besides the notes.
-uint64_t layerKey (const RollPaintContext& c)
-{
-    const auto& geo = c.geometry;
-    uint64_t h = 1469598103934665603ull;
-    for (const float f : { geo.horizontalZoom, geo.verticalZoom, geo.scrollBeat, geo.scrollRow,
-                           c.appearance.noteWidthFactor, c.appearance.pitchPointSize })
-        h = mixHash (h, floatBits (f));
-    for (const int i : { geo.width, geo.height, geo.totalBeats, geo.laneStripHeight, c.currentTool,
-                         c.selection.selectedNoteId, c.lights.movedPointIndex >= 0 ? c.lights.movedPointIndex : -2,
-                         c.lights.trimNoteId >= 0 ? c.lights.trimNoteId * 2 + (c.lights.trimFromStart ? 1 : 0) : -2,
-                         c.gestures.appendMarkerHoverNoteId, c.gestures.curveExtendHandleHover ? 1 : 0,
-                         c.appearance.cleanUi ? 1 : 0, c.transport.isPlaying ? 1 : 0, c.hideGhosts ? 1 : 0 })
-        h = mixHash (h, (uint64_t) (uint32_t) i);
-    for (const int id : c.selection.selectedNoteIds)
-        h = mixHash (h, (uint64_t) (uint32_t) id);
-    for (const auto& point : c.selection.selectedPoints)
-        h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
-    h = mixHash (h, themeNoteColour().getARGB());
-    h = mixHash (h, ThemeManager::getInstance().getAccentColour().getARGB());
-    h = mixHash (h, themeNoteTint().getARGB());
-    h = mixHash (h, themeNoteTintStrong().getARGB());
-    return h;
-}
-} // namespace
-
-void paintRollNotes (juce::Graphics& g, const RollPaintContext& c)
-{
-    // While the playhead reveals the notes the layer changes with every paint.
-    const bool revealing = c.appearance.revealMode && c.transport.isPlaying;
-    if (c.cache == nullptr || c.sharedNotes == nullptr || revealing || c.geometry.width <= 0 || c.geometry.height <= 0)
-    {
-        paintNotesLayer (g, c);
-        return;
-    }
-
-    auto& cache = *c.cache;
-    const auto key = layerKey (c);
-    const bool fresh = cache.layer.isValid() && cache.layerKey == key && cache.layerNotes == *c.sharedNotes
-                       && cache.layer.getWidth() == c.geometry.width && cache.layer.getHeight() == c.geometry.height;
-    if (! fresh)
-    {
-        if (cache.layer.getWidth() != c.geometry.width || cache.layer.getHeight() != c.geometry.height)
-            cache.layer = juce::Image (juce::Image::ARGB, c.geometry.width, c.geometry.height, true, juce::SoftwareImageType());
-        else
-            cache.layer.clear (cache.layer.getBounds());
-        juce::Graphics lg (cache.layer);
-        paintNotesLayer (lg, c);
-        cache.layerKey = key;
-        cache.layerNotes = *c.sharedNotes;
-    }
-    g.setOpacity (1.0f);
-    g.drawImageAt (cache.layer, 0, 0);
+    return c.noteBounds == nullptr || index >= c.noteBounds->size() || g.clipRegionIntersects ((*c.noteBounds)[index]);
 }
 
-namespace
-{
-// Visits the bent notes that are shown and on screen, with their pixels.
+// Visits the bent notes that are shown, on screen and within the clip, with their pixels.
 template <typename Visit>
-void forEachShownBentNote (const RollPaintContext& c, Visit&& visit)
+void forEachShownBentNote (const juce::Graphics& g, const RollPaintContext& c, Visit&& visit)
 {
-    for (const auto& note : c.notes)
+    for (size_t i = 0; i < c.notes.size(); ++i)
     {
-        if (isHidden (c, note) || note.pitchPoints.empty())
+        const auto& note = c.notes[i];
+        if (isHidden (c, note) || note.pitchPoints.empty() || ! reachesClip (g, c, i))
             continue;
         const auto p = notePixels (c.geometry, note);
-        if (isOnScreen (p, c.geometry.width))
+        if (isOnScreen (p, c))
             visit (note, p);
     }
 }
+} // namespace
 
-void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
+void paintRollNotesLayer (juce::Graphics& g, const RollPaintContext& c)
 {
-    if (c.cache != nullptr)
-        for (auto& entry : c.cache->noteSprites)
-            entry.second.used = false;
-
     const auto& geo = c.geometry;
-    const auto area = geo.noteArea();
+    const auto area = c.shownNoteArea();
     const auto accent = ThemeManager::getInstance().getAccentColour();
     const float rowH = geo.rowHeight();
 
@@ -570,7 +452,7 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         if (! c.appearance.cleanUi)
         {
             g.setColour (juce::Colour (0xff334155).withAlpha (0.65f));
-            forEachShownBentNote (c, [&] (const NoteData& note, const NotePixels& p)
+            forEachShownBentNote (g, c, [&] (const NoteData& note, const NotePixels& p)
             {
                 const float y = (float) (int) p.rowCentre;
                 for (float x = p.xOf (note.pitchPoints.front().time); x < p.endX(); x += 8.0f)
@@ -578,17 +460,15 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
             });
         }
 
-        for (size_t i = 0; i < c.notes.size(); ++i)
-            if (! c.selection.isNoteSelected (c.notes[i].id))
-                paintNoteCached (g, c, i, c.notes[i]);
-        for (const auto& note : c.notes)
-            if (c.selection.isNoteSelected (note.id))
-                paintRollNote (g, c, note, true);
+        for (const bool selected : { false, true })
+            for (size_t i = 0; i < c.notes.size(); ++i)
+                if (c.selection.isNoteSelected (c.notes[i].id) == selected && reachesClip (g, c, i))
+                    paintRollNote (g, c, c.notes[i], selected);
 
         // Pitch points with the labels of the active ones.
         const float size = c.appearance.pitchPointSize;
         const float r = size * 0.5f;
-        forEachShownBentNote (c, [&] (const NoteData& note, const NotePixels& p)
+        forEachShownBentNote (g, c, [&] (const NoteData& note, const NotePixels& p)
         {
             const bool noteSelected = c.selection.isNoteSelected (note.id);
             const float m = noteSelected || c.currentTool == 1 ? 1.0f : 0.6f;
@@ -629,12 +509,13 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         if (c.currentTool == 1)
         {
             g.setFont (getBoldFont (11.0f));
-            for (const auto& note : c.notes)
+            for (size_t i = 0; i < c.notes.size(); ++i)
             {
-                if (note.pitchPoints.empty())
+                const auto& note = c.notes[i];
+                if (note.pitchPoints.empty() || ! reachesClip (g, c, i))
                     continue;
                 const auto p = notePixels (geo, note);
-                if (! isOnScreen (p, geo.width))
+                if (! isOnScreen (p, c))
                     continue;
                 const auto& last = note.pitchPoints.back();
                 const float cx = p.xOf (last.time) + 16.0f, cy = p.yOf (last.value);
@@ -652,9 +533,10 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
 
         // Curve-extend chevrons of the selected notes.
         if (c.selection.selectedNoteId >= 0)
-            for (const auto& note : c.notes)
+            for (size_t i = 0; i < c.notes.size(); ++i)
             {
-                if (! c.selection.isNoteSelected (note.id))
+                const auto& note = c.notes[i];
+                if (! c.selection.isNoteSelected (note.id) || ! reachesClip (g, c, i))
                     continue;
                 const bool generated = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(),
                                                     [] (const PitchLfoRegion& region) { return ! region.generatedPoints.empty(); });
@@ -700,9 +582,10 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
     // The unsliced curve of chopped notes, dashed over their slices (not hidden by reveal).
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area.toNearestInt());
-    for (const auto& note : c.notes)
+    for (size_t i = 0; i < c.notes.size(); ++i)
     {
-        if (! note.chopEnabled || note.pitchPoints.empty())
+        const auto& note = c.notes[i];
+        if (! note.chopEnabled || note.pitchPoints.empty() || ! reachesClip (g, c, i))
             continue;
         const auto p = notePixels (geo, note);
         const int k = std::max (16, (int) (p.width / 4.0f));
@@ -722,9 +605,92 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         g.setColour (juce::Colour (0x40fbbf24));
         g.fillPath (dashed);
     }
-
-    if (c.cache != nullptr)
-        for (auto it = c.cache->noteSprites.begin(); it != c.cache->noteSprites.end();)
-            it = it->second.used ? std::next (it) : c.cache->noteSprites.erase (it);
 }
-} // namespace
+
+juce::Rectangle<int> rollNoteBounds (const RollPaintContext& c, const NoteData& note)
+{
+    const auto p = notePixels (c.geometry, note);
+    const auto [low, high] = curveExtent (note);
+    const float band = 0.5f * p.rowHeight * std::max (note.lineWidth >= 0.0f ? note.lineWidth : c.appearance.noteWidthFactor, 0.0f);
+    const float glyph = 0.5f * std::max (c.appearance.pitchPointSize, 0.0f);
+
+    float left = p.x, right = p.endX();
+    float top = std::min (p.rowTop, p.yOf (high)), bottom = std::max (p.rowTop + p.rowHeight, p.yOf (low));
+
+    // The selected note's bezier handles reach out sideways from their points.
+    const auto& s = c.selection;
+    if (s.isNoteSelected (note.id))
+        for (const auto& point : note.pitchPoints)
+            for (const double handle : { point.handleInX, point.handleOutX })
+            {
+                left = std::min (left, p.xOf (point.time + handle));
+                right = std::max (right, p.xOf (point.time + handle));
+            }
+
+    // A point's value label sits above it and is wider than the note may be.
+    const auto firstActive = s.selectedPoints.lower_bound ({ note.id, std::numeric_limits<int>::min() });
+    const bool labelled = (note.id == s.selectedNoteId && c.lights.movedPointIndex >= 0)
+                          || (firstActive != s.selectedPoints.end() && firstActive->first == note.id);
+    const float labelSide = labelled ? 80.0f : 0.0f;
+    const float labelTop = labelled ? glyph + 24.0f : 0.0f;
+
+    // Shadows (4 px right and down), glyph rims and the antialiased edges around the band and
+    // the points; the Point tool's append marker and a selected note's chevron sit right of it.
+    const float pad = std::max (band, glyph) + 8.0f;
+    const float marker = std::max (c.currentTool == 1 ? 28.0f : 0.0f, s.isNoteSelected (note.id) ? 26.0f : 0.0f);
+    return juce::Rectangle<float>::leftTopRightBottom (left - pad - labelSide, top - pad - labelTop,
+                                                       right + pad + marker + labelSide, bottom + pad)
+        .getSmallestIntegerContainer();
+}
+
+uint64_t rollNoteLook (const RollPaintContext& c, const NoteData& note)
+{
+    const auto& s = c.selection;
+    const bool focused = note.id == s.selectedNoteId;
+    const bool selected = s.isNoteSelected (note.id);
+    const uint64_t flags = (uint64_t) selected | ((uint64_t) focused << 1) | ((uint64_t) (selected && s.selectedNoteId >= 0) << 2)
+                           | ((uint64_t) isHidden (c, note) << 3)
+                           | ((uint64_t) (c.transport.isPlaying && ! note.pitchLfos.empty()) << 4)
+                           | ((uint64_t) (c.gestures.appendMarkerHoverNoteId == note.id) << 5)
+                           | ((uint64_t) (focused && c.gestures.curveExtendHandleHover) << 6)
+                           | ((uint64_t) (c.lights.trimNoteId == note.id) << 7)
+                           | ((uint64_t) (c.lights.trimNoteId == note.id && c.lights.trimFromStart) << 8);
+    uint64_t h = mixHash (1469598103934665603ull, flags);
+    if (focused)
+        h = mixHash (h, (uint64_t) (uint32_t) c.lights.movedPointIndex);
+    for (auto it = s.selectedPoints.lower_bound ({ note.id, std::numeric_limits<int>::min() });
+         it != s.selectedPoints.end() && it->first == note.id; ++it)
+        h = mixHash (h, (uint64_t) (uint32_t) it->second);
+    return h;
+}
+
+uint64_t rollNotesFrameKey (const RollPaintContext& c)
+{
+    const auto& geo = c.geometry;
+    uint64_t h = 1469598103934665603ull;
+    for (const float f : { geo.pixelsPerBeat(), geo.rowHeight(), c.appearance.noteWidthFactor, c.appearance.pitchPointSize })
+        h = mixHash (h, floatBits (f));
+    for (const int i : { geo.width, geo.height, geo.laneStripHeight, c.currentTool, c.appearance.cleanUi ? 1 : 0 })
+        h = mixHash (h, (uint64_t) (uint32_t) i);
+    h = mixHash (h, themeNoteColour().getARGB());
+    h = mixHash (h, ThemeManager::getInstance().getAccentColour().getARGB());
+    h = mixHash (h, themeNoteTint().getARGB());
+    h = mixHash (h, themeNoteTintStrong().getARGB());
+    return h;
+}
+
+uint64_t rollNotesSelectionKey (const RollPaintContext& c)
+{
+    const auto& s = c.selection;
+    uint64_t h = 1469598103934665603ull;
+    for (const int i : { s.selectedNoteId, c.lights.movedPointIndex, c.lights.trimNoteId, c.lights.trimFromStart ? 1 : 0,
+                         c.gestures.appendMarkerHoverNoteId, c.gestures.curveExtendHandleHover ? 1 : 0,
+                         c.transport.isPlaying ? 1 : 0, c.hideGhosts ? 1 : 0, (int) s.selectedNoteIds.size(),
+                         (int) s.selectedPoints.size() })
+        h = mixHash (h, (uint64_t) (uint32_t) i);
+    for (const int id : s.selectedNoteIds)
+        h = mixHash (h, (uint64_t) (uint32_t) id);
+    for (const auto& point : s.selectedPoints)
+        h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
+    return h;
+}

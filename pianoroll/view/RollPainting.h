@@ -9,7 +9,6 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
-#include <unordered_map>
 #include <tuple>
 #include <vector>
 
@@ -27,34 +26,34 @@ struct RunnerFrameCache
     void tint (uint32_t colour);
 };
 
-// Pictures the note painter draws many times a paint and keeps between paints: one pitch-point
-// glyph per colour, size and emphasis, so a point costs an image copy instead of five shapes.
-//
-// And one picture per unselected note as last drawn, with everything it was drawn from: a
-// note is immutable once in a snapshot (an edit makes a new one), so the picture holds while the
-// note, the view's scale and sub-pixel offset, the look and the theme are the same. Pictures of
-// notes not drawn in a paint are dropped after it.
+// The notes layer kept as one picture between paints. The picture holds the notes as drawn in
+// the `anchor` view, moved by `shift` whole pixels since, as the view scrolled: a scroll moves the
+// picture and draws only the strip that came into view; an edit or a selection draws again only
+// where the notes it changed lie, before and after; a paint where nothing moved draws no note.
+// Only a change of scale, size, tool, look or theme draws the whole layer again. Notes are placed
+// on whole pixels while the view scrolls, so they may sit up to half a pixel from where a fresh
+// drawing would put them until the next whole drawing.
+struct RollNotesLayer
+{
+    juce::Image picture;
+    bool drawn = false;
+    uint64_t frameKey = 0;     // what every note's drawing depends on besides the scroll
+    uint64_t selectionKey = 0; // the selection, hover and transport state the looks were taken in
+    RollGeometry anchor;       // the view the picture's notes were drawn in
+    juce::Point<int> shift;    // how far the content moved since (the picture shows anchor - shift)
+    SharedNoteList notes;      // the notes in the picture, kept so their addresses stay theirs
+    std::vector<uint64_t> looks;                  // each note's look as drawn
+    std::vector<juce::Rectangle<int>> bounds;     // where each note's drawing lies, anchor pixels
+};
+
+// Pictures the note painter keeps between paints: one pitch-point glyph per colour, size and
+// emphasis, so a point costs an image copy instead of five shapes; the runner's frames; the
+// notes layer.
 struct RollPaintCache
 {
     std::map<std::tuple<uint32_t, float, float>, juce::Image> pointGlyphs;
     RunnerFrameCache runner;
-
-    struct NoteSprite
-    {
-        SharedNote note; // keeps the address from being reused while the picture lives
-        uint64_t key = 0;
-        juce::Image image;
-        juce::Point<int> origin;
-        juce::Point<float> noteOffset; // where the note's left edge and row top lie in the picture
-        bool clipped = false;          // drawn cut by the view's edge
-        bool used = false;
-    };
-    std::unordered_map<const NoteData*, NoteSprite> noteSprites;
-
-    // The whole notes layer as last drawn, kept while nothing it is drawn from changed.
-    juce::Image layer;
-    uint64_t layerKey = 0;
-    SharedNoteList layerNotes;
+    RollNotesLayer notesLayer;
 };
 
 // Everything one paint of the roll reads, gathered once per paint. The painters below only read
@@ -95,6 +94,14 @@ struct RollPaintContext
     RollPanelCover cover {};
     double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
     RollDragLights lights {};
+    // Where the note area lies in the drawing's own coordinates (empty: the geometry's note
+    // area); the notes layer draws its scrolled picture in the view it was first drawn in.
+    juce::Rectangle<float> noteView {};
+    // Where each of `notes` draws (from rollNoteBounds); with it the notes layer skips every note
+    // that lies outside the clip.
+    const std::vector<juce::Rectangle<int>>* noteBounds = nullptr;
+
+    juce::Rectangle<float> shownNoteArea() const noexcept { return noteView.isEmpty() ? geometry.noteArea() : noteView; }
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).
@@ -107,9 +114,22 @@ void paintRollToolIcons (juce::Graphics&, const RollPaintContext&, RollHitBoxes&
 // Where tool k's icon sits in the header (right-aligned at x0 + 37k + 31, bottom at y 40).
 juce::Rectangle<float> toolIconBounds (int width, int tool);
 
-// Notes (RollNotePainter.cpp).
-void paintRollNotes (juce::Graphics&, const RollPaintContext&);
+// Notes (RollNotePainter.cpp): every note with its points, markers, chevrons and the dashed
+// curves of chopped notes, drawn afresh.
+void paintRollNotesLayer (juce::Graphics&, const RollPaintContext&);
 void paintRollNote (juce::Graphics&, const RollPaintContext&, const NoteData& note, bool selected);
+// Where everything the notes layer draws for the note lies (whole pixels, a little generous).
+juce::Rectangle<int> rollNoteBounds (const RollPaintContext&, const NoteData& note);
+// What besides the note and the frame decides how the note is drawn: its selection, its active
+// points, the hovers and drag lights on it, whether it is hidden or shows its LFO lines.
+uint64_t rollNoteLook (const RollPaintContext&, const NoteData& note);
+// What every note's drawing depends on besides the scroll: size, scale, tool, look, theme.
+uint64_t rollNotesFrameKey (const RollPaintContext&);
+// The selection, hover and transport state the looks depend on, in one number.
+uint64_t rollNotesSelectionKey (const RollPaintContext&);
+
+// The notes layer from the kept picture, brought up to date first (RollNotesLayer.cpp).
+void paintRollNotes (juce::Graphics&, const RollPaintContext&);
 // The running figure that rides the selected note's pitch curve at the playhead.
 void paintRollNoteRunner (juce::Graphics&, const RollPaintContext&, RunnerFrameCache&);
 // The label of a pitch point's value: note name, two spaces, signed semitones with one decimal.

@@ -241,7 +241,7 @@ TEST_F (EditorFixture, HoverHintWinsOverTheToolHelp)
 
 TEST_F (EditorFixture, ChordTextShowsWhilePlayingWhenARecogniserIsSet)
 {
-    editor->chordDescriber = [] (const NoteList&, double beat) { return "Chord: C at " + juce::String (beat); };
+    editor->chordDescriber = [] (NoteSequence, double beat) { return "Chord: C at " + juce::String (beat); };
     processor->localPlaying.store (true);
     processor->localPositionBeats.store (1.0);
     tick(); // the piano roll learns it is playing

@@ -179,7 +179,7 @@ TEST (InstanceRegistry, LinkedNotesCarryTheOwnersColourAndNameInOrder)
     for (size_t i = 0; i < linked.size(); ++i)
     {
         const bool fromSecond = i < 3;
-        EXPECT_EQ (linked[i].note.noteNumber, expectedPitches[i]);
+        EXPECT_EQ (linked[i].note->noteNumber, expectedPitches[i]);
         EXPECT_EQ (linked[i].name, juce::String (fromSecond ? "Kestrelune 2" : "Kestrelune 3"));
         EXPECT_EQ (linked[i].colour, fromSecond ? 0xffec4899u : 0xff14b8a6u);
     }
@@ -218,7 +218,7 @@ TEST (InstanceRegistry, PublishReplacesTheNotes)
 
     const auto linked = registry.getLinkedNotes (p[0], {});
     ASSERT_EQ (linked.size(), 1u);
-    EXPECT_EQ (linked[0].note.noteNumber, 50);
+    EXPECT_EQ (linked[0].note->noteNumber, 50);
 }
 
 TEST (InstanceRegistry, PublishAfterRemovalChangesNothing)
