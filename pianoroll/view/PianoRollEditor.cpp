@@ -564,21 +564,39 @@ void PianoRollEditor::pointerMove (const PointerEvent& e)
 //==============================================================================
 void PianoRollEditor::timerCallback()
 {
-    repaint();
+    // Every 8th tick the other instances' notes are drawn again; they do not keep the timer alive.
+    if (processor != nullptr && ++panels.linkRefreshCounter >= 8)
+    {
+        panels.linkRefreshCounter = 0;
+        if (panels.linkPanelVisible || InstanceRegistry::getInstance().countOtherInstances (processor) > 0)
+            repaint();
+    }
 
-    const bool performing = performTimerTick();
-    const bool analysing = referenceAudio != nullptr && referenceAudio->isAnalyzing();
-    const bool keysSounding = keys.soundingKeysMask[0] != 0 || keys.soundingKeysMask[1] != 0;
+    if (helpCard.showHelpOverlay)
+        repaint();
 
-    // While another instance is linked the roll keeps repainting, so its notes show as they change.
-    const bool linked = processor != nullptr && InstanceRegistry::getInstance().countOtherInstances (processor) > 0;
-    if (linked || panels.linkPanelVisible)
-        ++panels.linkRefreshCounter;
-
+    // The stamp preview and the count-in repaint when they change.
     const bool keysBusy = keysTimerTick();
 
-    if (! analysing && ! keysSounding && ! linked && ! panels.linkPanelVisible && ! keysBusy && ! performing)
-        stopTimer();
+    if (performTimerTick())
+    {
+        if (transport.isPlaying && currentTool == Tool::perform)
+            repaint();
+        return;
+    }
+
+    if (referenceAudio != nullptr && referenceAudio->isAnalyzing())
+    {
+        repaint();
+        return;
+    }
+
+    const bool keysSounding = keys.soundingKeysMask[0] != 0 || keys.soundingKeysMask[1] != 0;
+    if (keysSounding || keysBusy)
+        return;
+
+    stopTimer();
+    repaint();
 }
 
 //==============================================================================
