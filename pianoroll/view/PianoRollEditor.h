@@ -506,7 +506,11 @@ private:
     bool keyPanelsPointerDown (const PointerEvent&);
     bool keyPanelsPointerDrag (const PointerEvent&);
     bool keyPanelsPointerUp (const PointerEvent&);
-    void paintKeyPanels (juce::Graphics&);
+    // The panels drawn over the roll, each at its place in the paint order.
+    void paintStampPanel (juce::Graphics&);
+    void paintDesignPanels (juce::Graphics&); // the note design editor, then the design panel
+    void paintKeyBindingPanel (juce::Graphics&);
+    void paintHelpAndSettings (juce::Graphics&); // the help overlay, preferences, camera settings
     void paintSpectrogramLayer (juce::Graphics&);
     void paintAudioScanOverlays (juce::Graphics&);
     bool keysTimerTick(); // true while the count-in, stamp preview or a silence retry needs ticks

@@ -72,42 +72,51 @@ void PianoRollEditor::applyDesignViewValues (const DesignViewValues& v)
     appearance.flatBackground = v.flatBackground;
 }
 
-void PianoRollEditor::paintKeyPanels (juce::Graphics& g)
+void PianoRollEditor::paintStampPanel (juce::Graphics& g)
 {
-    const auto palette = PanelPalette::fromCurrentTheme();
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto save = [&g] { return std::make_unique<juce::Graphics::ScopedSaveState> (g); };
+    if (currentTool != Tool::stamp)
+        return;
+    juce::Graphics::ScopedSaveState state (g);
+    StampPanel::paint (g, stampPanel, getNoteAreaBounds().getX() + 8.0f, PanelPalette::fromCurrentTheme());
+}
 
-    if (currentTool == Tool::stamp)
-    {
-        auto s = save();
-        StampPanel::paint (g, stampPanel, getNoteAreaBounds().getX() + 8.0f, palette);
-    }
+void PianoRollEditor::paintDesignPanels (juce::Graphics& g)
+{
     if (noteDesign.noteDesignEditorOpen)
     {
-        auto s = save();
+        juce::Graphics::ScopedSaveState state (g);
         const auto designNotes = toNoteList (snapshot->notes);
         NoteDesignEditor::paint (g, noteDesign, noteDesignContext (designNotes));
     }
     if (designPanel.showDesignPanel)
     {
-        auto s = save();
-        DesignPanel::paint (g, designPanel, designViewValues(), ThemeManager::getInstance(), w, h);
+        juce::Graphics::ScopedSaveState state (g);
+        DesignPanel::paint (g, designPanel, designViewValues(), ThemeManager::getInstance(), (float) getWidth(), (float) getHeight());
+    }
+}
+
+void PianoRollEditor::paintKeyBindingPanel (juce::Graphics& g)
+{
+    if (! keyBindingPanel.keyBindingPanelVisible)
+        return;
+    juce::Graphics::ScopedSaveState state (g);
+    KeyBindingPanel::paint (g, keyBindingPanel, rollShortcuts(), (float) getWidth(), (float) getHeight(),
+                            PanelPalette::fromCurrentTheme());
+}
+
+void PianoRollEditor::paintHelpAndSettings (juce::Graphics& g)
+{
+    const auto palette = PanelPalette::fromCurrentTheme();
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    if (helpCard.showHelpOverlay)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        HelpOverlay::paint (g, helpCard, hitBoxes.helpButton, w, rollShortcuts(), rollSettings(), palette);
     }
     if (settingsPanels.anyOpen())
     {
-        auto s = save();
+        juce::Graphics::ScopedSaveState state (g);
         SettingsPanels::paint (g, settingsPanels, rollSettings(), w, h, palette, gestures.pointer.toInt());
-    }
-    if (keyBindingPanel.keyBindingPanelVisible)
-    {
-        auto s = save();
-        KeyBindingPanel::paint (g, keyBindingPanel, rollShortcuts(), w, h, palette);
-    }
-    if (helpCard.showHelpOverlay)
-    {
-        auto s = save();
-        HelpOverlay::paint (g, helpCard, hitBoxes.helpButton, w, rollShortcuts(), rollSettings(), palette);
     }
 }
 

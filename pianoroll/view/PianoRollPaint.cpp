@@ -92,6 +92,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollSelectionBox (g, c);
     paintRollCutLine (g, c);
     paintRollBrushStroke (g, c);
+    paintStampPanel (g);
     paintRollPerformOverlay (g, c);
     paintRollPlayhead (g, c);
     paintRollNoteRunner (g, c, paintCache.runner);
@@ -123,12 +124,17 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     const int others = processor != nullptr ? InstanceRegistry::getInstance().countOtherInstances (processor) : 0;
     paintRollCornerButtons (g, c, others, hitBoxes);
     paintRollKeyBindingButton (g, c, hitBoxes);
+    paintDesignPanels (g);
     paintRollDisabledBanner (g, c);
     paintRollHint (g, c, hint);
     paintRollHoldRing (g, c, clock->nowMs());
     paintRollSegmentMarkers (g, c);
     paintRollKeyboardWarning (g, c, hitBoxes);
+    paintKeyBindingPanel (g);
     paintRollDropHighlight (g, c);
+    paintHelpAndSettings (g);
+
+    // The link panel and the merge card it starts come last, over everything.
 
     if (panels.linkPanelVisible && processor != nullptr)
     {
@@ -142,6 +148,4 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     }
     if (panels.mergeDragActive)
         paintRollMergeCard (g, panels);
-
-    paintKeyPanels (g);
 }
