@@ -6,6 +6,7 @@
 #include "engine/UpdateCheck.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "hosting/SoundEngines.h"
+#include "platform/MemoryTrim.h"
 
 #include <cmath>
 
@@ -366,6 +367,9 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
         copyDesignsToPianoRoll();
         pianoRollEditor.syncNotesFromModel();
         pianoRollEditor.repaint();
+
+        // The document read and the one it replaced leave their blocks freed in the heap.
+        returnFreedMemoryToSystem();
     }
 
     copyTickStateToProcessor();
