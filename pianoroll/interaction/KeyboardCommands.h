@@ -31,9 +31,10 @@ struct KeySelection
     bool boxVisible = false;
 };
 
+// The lane's range clipboard. The note clipboard is the piano roll's one `noteClipboard`, which
+// its note menus share (KeyCommandEnv).
 struct KeyClipboards
 {
-    NoteList notes;        // starts relative to the earliest copied start
     PointList lane;        // a lane range, times 0..1 over the copied span
     int laneKind = 0;
     double laneSpan = 0.0; // the copied range's length in note time
@@ -100,6 +101,7 @@ struct KeyCommandEnv
     ShortcutManager& shortcuts;
     KeyBindingPanelState& bindingPanel;  // the panel the keys type into and rebind from
     NoteDesignEditorState& design;       // a new saved design's name is typed into it
+    NoteList& noteClipboard;              // Ctrl+C/X/V; starts relative to the earliest copied start
     std::function<void()> saveSettings;   // writes settings.json after a key-binding change
     PianoRollProcessorLink* link = nullptr;
     // The computer-keyboard step: true when it used the key (repaint when `changed`).

@@ -89,12 +89,21 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     s.lane.expanded = lane.laneExpanded;
     s.lane.kind = lane.laneKind;
+    s.lane.rangeActive = lane.laneSelection.active;
+    s.lane.rangeT0 = lane.laneSelection.t0;
+    s.lane.rangeT1 = lane.laneSelection.t1;
+    s.lane.rangeNoteId = lane.laneSelection.noteId;
+    s.lane.pasteCursorSet = lane.lanePasteCursor.set;
+    s.lane.pasteCursorTime = lane.lanePasteCursor.time;
+    s.lane.pasteCursorNoteId = lane.lanePasteCursor.noteId;
+    s.lane.selectedPoints = lane.selectedLanePoints;
+    s.lane.selectedPointsNoteId = lane.selectedLanePointsNoteId;
     s.designPanelVisible = designPanel.showDesignPanel;
     s.cameraSettingsPanelVisible = settingsPanels.cameraSettingsPanelVisible;
 
     computerKeyboard.octave = keys.keyboardOctave;
 
-    KeyCommandEnv env { noteStore, rollShortcuts(), keyBindingPanel, noteDesign, {}, link, {}, {}, {} };
+    KeyCommandEnv env { noteStore, rollShortcuts(), keyBindingPanel, noteDesign, noteClipboard, {}, link, {}, {}, {} };
     env.saveSettings = [this] { rollSettings().save(); };
     env.computerKeyboard = [this] (const juce::KeyPress& k, bool& changed)
     {
@@ -142,6 +151,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     lane.laneExpanded = s.lane.expanded;
     lane.laneKind = s.lane.kind;
+    lane.selectedLanePoints = s.lane.selectedPoints;
+    lane.selectedLanePointsNoteId = s.lane.selectedPointsNoteId;
     designPanel.showDesignPanel = s.designPanelVisible;
     settingsPanels.cameraSettingsPanelVisible = s.cameraSettingsPanelVisible;
 
