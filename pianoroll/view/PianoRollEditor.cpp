@@ -25,6 +25,10 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
     installEmbeddedPanels();
     keyState = createKeyStateProvider();
 
+    // The tools menu's two floating windows are the roll's own.
+    dialogSeams.showKeyboardMidiDialog = [this] { showKeyboardMidiDialog(); };
+    dialogSeams.showScaleHighlightDialog = [this] { showScaleHighlightDialog(); };
+
     helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
     if (helpCard.showHelpOverlay)
         startTimer (33); // its first tick repaints
