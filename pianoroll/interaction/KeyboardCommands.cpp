@@ -544,7 +544,7 @@ KeyCommandResult zoomToFit (KeyboardCommandState& s, const NoteStore& store)
     v.horizontalZoom = (float) juce::jlimit (0.1, 64.0, v.totalBeats / (maxEnd - minStart + 2.0));
     v.verticalZoom = (float) juce::jlimit (1.0, 32.0, 128.0 / (highest - lowest + 5));
     v.scrollBeat = (float) std::max (0.0, minStart - 1.0);
-    const float visibleRows = 128.0f / v.verticalZoom * v.visibleRowsFraction;
+    const float visibleRows = 128.0f / v.verticalZoom;
     v.scrollRow = juce::jlimit (0.0f, std::max (0.0f, 128.0f - visibleRows), (float) (125 - highest));
     return used();
 }

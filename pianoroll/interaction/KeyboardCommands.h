@@ -61,9 +61,6 @@ struct KeyViewValues
     float horizontalZoom = 2.0f, verticalZoom = 5.12f;
     float scrollBeat = 0.0f, scrollRow = 55.0f;
     int totalBeats = 64;
-    // The note area's share of the rows at a zoom: 1 with the lanes closed, less while they
-    // take part of the height (visible rows = 128 / verticalZoom x this).
-    float visibleRowsFraction = 1.0f;
     int followMode = 0;
     int followedNoteId = -1;
     bool revealMode = false;

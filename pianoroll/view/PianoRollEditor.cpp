@@ -789,6 +789,19 @@ void PianoRollEditor::toggleOscilloscope()
     repaint();
 }
 
+void PianoRollEditor::followLowestSelectedInScope()
+{
+    auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get());
+    if (scope == nullptr || selection.selectedNoteIds.empty())
+        return;
+
+    const int lowest = *selection.selectedNoteIds.begin();
+    scope->setMidiNoteId (lowest);
+    const auto followed = noteToFollow (viewNotes(), -1, { lowest });
+    if (followed.first >= 0)
+        scope->setNoteFrequency (440.0f * std::pow (2.0f, (float) (followed.second - 69) / 12.0f));
+}
+
 void PianoRollEditor::resetHelpOverlay()
 {
     helpCard.showHelpOverlay = true;

@@ -507,6 +507,8 @@ private:
     void mirrorKeyStates();
     void revoiceStampAt (float y);
     void handleKeyRollAction (const KeyCommandResult&);
+    // The oscilloscope opened by key follows the lowest selected id in its MIDI mode.
+    void followLowestSelectedInScope();
     void runSpaceKey (const juce::KeyPress&);
     void playFromBeatByKey (double beat);
     void forwardSpaceToHost();

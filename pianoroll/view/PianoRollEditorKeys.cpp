@@ -63,14 +63,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.selection.points = selection.selectedPoints;
     s.selection.boxVisible = gestures.selectionBoxVisible;
 
-    const auto geo = geometry();
     s.view.horizontalZoom = view.horizontalZoom;
     s.view.verticalZoom = view.verticalZoom;
     s.view.scrollBeat = view.scrollBeat;
     s.view.scrollRow = view.scrollRow;
     s.view.totalBeats = view.totalBeats;
-    const float allRows = 128.0f / juce::jmax (0.01f, view.verticalZoom);
-    s.view.visibleRowsFraction = getHeight() > 0 ? juce::jlimit (0.0f, 1.0f, geo.visibleRowCount() / allRows) : 1.0f;
     s.view.followMode = view.followMode;
     s.view.followedNoteId = view.followedNoteId;
     s.view.revealMode = appearance.revealMode;
@@ -118,6 +115,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         forgetComputerKeys (computerKeyboard);
         forgetStampPreview (stampPreview);
+        auto& audition = mouse.audition;
+        audition.keyboardPreviewNote = -1;
+        audition.dragPreviewNote = -1;
+        audition.dragPreviewPitch = -1;
         mirrorKeyStates();
     };
 
@@ -178,7 +179,10 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
     {
         case KeyRollAction::none: break;
         case KeyRollAction::toolChanged: modeStatusText.clear(); setMouseCursor (getToolCursor()); break;
-        case KeyRollAction::toggleOscilloscope: toggleOscilloscope(); break;
+        case KeyRollAction::toggleOscilloscope:
+            toggleOscilloscope();
+            followLowestSelectedInScope();
+            break;
         case KeyRollAction::showJoinSettingsDialog: openDialog ("join"); break;
         case KeyRollAction::showPitchLfoDialog: openDialog ("lfo"); break;
         case KeyRollAction::showRampDialog: openDialog ("ramp"); break;
