@@ -378,9 +378,10 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 repaint();
                 return;
             }
-            if (row.contains (e.position))
+            if (linkRowPreviewBounds (row).contains (e.position))
             {
                 // Carry that instance's notes: dropped on the note area they are merged here.
+                panels.linkPanelVisible = false;
                 panels.mergeDragActive = true;
                 panels.mergeSourceProcessor = summary.processor;
                 panels.mergeSourceName = summary.name;
@@ -397,8 +398,13 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 return;
             }
         }
-        if (layout.panel.contains (e.position))
-            return;
+        // Inside the panel a press does nothing more; outside it closes the panel and is spent.
+        if (! layout.panel.contains (e.position))
+        {
+            panels.linkPanelVisible = false;
+            repaint();
+        }
+        return;
     }
 
     if (! helpCard.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
