@@ -1,0 +1,401 @@
+#if defined(__GNUC__) && ! defined(__clang__)
+ // The vectors below never cross this file, so how other files would pass them does not matter.
+ #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+#include "sound/BuiltInSynthVoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// The synth voices' sample loop, run for up to four voices at once: every value of a voice
+// lives in one lane of a vector of four, and each step works on all four lanes with one
+// vector operation. A voice comes out the same, sample for sample, whether it is rendered alone
+// or beside others. Phases and the filter run in double precision; the oscillators are summed
+// in single precision, which moves the output by a few parts in 10^7 at most.
+
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ // A second copy of the loop for processors with 256-bit vectors, picked when the program
+ // loads. It has no fused multiply-add, so both copies give the same samples.
+ #define KESTRELUNE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default"), flatten))
+#else
+ #define KESTRELUNE_VECTOR_CLONES
+#endif
+
+namespace
+{
+// Full channel pressure raises the voice's gain by this share.
+constexpr double pressureDepth = 0.3;
+
+constexpr int lanes = 4;
+constexpr int chunkSamples = 64;
+constexpr int maxUnison = BuiltInSynthVoice::maxUnison;
+
+// One value per lane (the compiler's vector extension, which GCC and Clang share).
+typedef double Doubles __attribute__ ((vector_size (lanes * sizeof (double))));
+typedef float Floats __attribute__ ((vector_size (lanes * sizeof (float))));
+typedef int32_t Ints __attribute__ ((vector_size (lanes * sizeof (int32_t))));
+typedef int64_t Bits __attribute__ ((vector_size (lanes * sizeof (int64_t)))); // a double's bits, or a mask
+
+inline Doubles toDoubles (Floats x) noexcept { return __builtin_convertvector (x, Doubles); }
+inline Floats toFloats (Doubles x) noexcept  { return __builtin_convertvector (x, Floats); }
+inline Doubles splat (double x) noexcept     { return Doubles {} + x; }
+
+// Each lane of `yes` where the mask is set, of `no` elsewhere.
+inline Doubles select (Bits mask, Doubles yes, Doubles no) noexcept
+{
+    return (Doubles) ((mask & (Bits) yes) | (~mask & (Bits) no));
+}
+
+// driveTanh in every lane.
+inline Doubles driveTanh (Doubles y) noexcept
+{
+    const Bits signBit = (Bits) splat (-0.0);
+    const Doubles magnitude = (Doubles) ((Bits) y & ~signBit);
+    const Doubles limit = splat (tanhSaturation);
+    const Doubles a = select (magnitude < limit, magnitude, limit);
+    return (Doubles) ((Bits) tanhOfNonNegative (a) | ((Bits) y & signBit));
+}
+
+// How the filter shapes a voice: off, or one of the modes (passThrough: any other mode number,
+// which passes the driven input while the first stage runs).
+enum FilterPath : int
+{
+    filterOff = -1,
+    lowPass12 = VoiceFilter::lowPass12,
+    lowPass24 = VoiceFilter::lowPass24,
+    highPass12 = VoiceFilter::highPass12,
+    bandPass12 = VoiceFilter::bandPass12,
+    notch = VoiceFilter::notch,
+    passThrough = 5
+};
+
+FilterPath filterPathOf (const VoiceFilter& filter) noexcept
+{
+    if (! filter.enabled)
+        return filterOff;
+    return filter.mode >= VoiceFilter::lowPass12 && filter.mode <= VoiceFilter::notch ? (FilterPath) filter.mode : passThrough;
+}
+} // namespace
+
+// The state of up to four voices, one per lane, while a span renders.
+struct SynthVoiceLanes
+{
+    BuiltInSynthVoice* voices[lanes] {};
+    int used = 0;
+
+    // Shared by the lanes: the voices agree on them (see canJoin).
+    const float* table = nullptr;
+    int unison = 1;
+    float panLeft[maxUnison] {}, panRight[maxUnison] {}; // with 1 / sqrt (unison) in them
+    FilterPath path = filterOff;
+    bool driven = false;
+    double driveGain = 1.0, driveNormaliser = 1.0;
+
+    Doubles phase[maxUnison] {};
+    Doubles step[maxUnison] {}; // phase step per sample, 0 <= step < 1
+    Doubles a1 {}, a2 {}, a3 {}, k {};
+    Doubles ic1[2][2] {}; // [channel][stage]
+    Doubles ic2[2][2] {};
+
+    float gainScale[lanes] {};
+    bool ended[lanes] {};                   // the voice's release ended during this span
+    int live[lanes] {};                     // samples of the chunk the voice sounds for
+    Floats gain[chunkSamples] {};
+    Floats out[2][chunkSamples] {};
+
+    // Whether the voice can share lanes with those already taken: same table, unison count and
+    // filter path and drive.
+    bool canJoin (BuiltInSynthVoice& voice) noexcept
+    {
+        if (used == 0)
+            return true;
+        return voice.wavetable->data() == table && voice.prepareSpread() == unison
+               && filterPathOf (voice.filter) == path && voice.filter.isDriven() == driven
+               && (! driven || voice.filter.getDriveGain() == driveGain);
+    }
+
+    void add (BuiltInSynthVoice& voice) noexcept
+    {
+        const int v = used++;
+        voices[v] = &voice;
+        voice.filter.prepare();
+
+        if (v == 0)
+        {
+            table = voice.wavetable->data();
+            unison = voice.prepareSpread();
+            const double norm = 1.0 / std::sqrt ((double) unison);
+            for (int j = 0; j < unison; ++j)
+            {
+                panLeft[j] = (float) (voice.panLeft[(size_t) j] * norm);
+                panRight[j] = (float) (voice.panRight[(size_t) j] * norm);
+            }
+            path = filterPathOf (voice.filter);
+            driven = voice.filter.isDriven();
+            driveGain = voice.filter.getDriveGain();
+            driveNormaliser = voice.filter.getDriveNormaliser();
+        }
+
+        // Everything but the envelope is constant while the span renders.
+        const double f0 = voice.frequency();
+        for (int j = 0; j < unison; ++j)
+        {
+            // Whole cycles per sample (a pitch above the sample rate) change no phase, so the
+            // phase steps by the fraction alone and wraps by taking away 1.
+            const double increment = f0 * voice.detuneRatio[(size_t) j] / voice.sampleRate;
+            step[j][v] = increment - std::floor (increment);
+            phase[j][v] = voice.unisonPhase[(size_t) j];
+        }
+
+        const auto& f = voice.filter;
+        a1[v] = f.a1;
+        a2[v] = f.a2;
+        a3[v] = f.a3;
+        k[v] = f.k;
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int s = 0; s < 2; ++s)
+            {
+                ic1[c][s][v] = f.ic1eq[c][s];
+                ic2[c][s][v] = f.ic2eq[c][s];
+            }
+        }
+
+        gainScale[v] = (float) (voice.velocity * (1.0 + pressureDepth * voice.pressure));
+        ended[v] = false;
+    }
+
+    // Lanes beyond the voices run on harmless values and are never added to the output.
+    void padUnusedLanes() noexcept
+    {
+        for (int v = used; v < lanes; ++v)
+        {
+            for (int j = 0; j < unison; ++j)
+                phase[j][v] = step[j][v] = 0.0;
+            a1[v] = a1[0];
+            a2[v] = a2[0];
+            a3[v] = a3[0];
+            k[v] = k[0];
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 2; ++s)
+                    ic1[c][s][v] = ic2[c][s][v] = 0.0;
+            live[v] = 0;
+            for (auto& g : gain)
+                g[v] = 0.0f;
+        }
+    }
+
+    // Each voice's envelope over the chunk, as gains; a voice whose release ends stops there.
+    void stepEnvelopes (int count) noexcept
+    {
+        for (int v = 0; v < used; ++v)
+        {
+            auto& voice = *voices[v];
+            int sounding = 0;
+            if (! ended[v] && voice.envelope.state == envelopeSustain)
+            {
+                // Most of a note: the level is the sustain level, sample after sample.
+                voice.envelope.level = voice.envelopeSettings.sustain;
+                const float held = (float) voice.envelope.level * gainScale[v];
+                for (; sounding < count; ++sounding)
+                    gain[sounding][v] = held;
+            }
+            else if (! ended[v])
+            {
+                for (; sounding < count; ++sounding)
+                {
+                    if (! voice.envelope.step (voice.envelopeSettings, voice.sampleRate))
+                    {
+                        voice.active = false;
+                        ended[v] = true;
+                        break;
+                    }
+                    gain[sounding][v] = (float) voice.envelope.level * gainScale[v];
+                }
+            }
+            for (int s = sounding; s < count; ++s)
+                gain[s][v] = 0.0f;
+            live[v] = sounding;
+        }
+    }
+
+    // The phases and filter states go back to the voices.
+    void store() noexcept
+    {
+        for (int v = 0; v < used; ++v)
+        {
+            auto& voice = *voices[v];
+            for (int j = 0; j < unison; ++j)
+                voice.unisonPhase[(size_t) j] = phase[j][v];
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int s = 0; s < 2; ++s)
+                {
+                    voice.filter.ic1eq[c][s] = ic1[c][s][v];
+                    voice.filter.ic2eq[c][s] = ic2[c][s][v];
+                }
+            }
+        }
+    }
+
+    // Adds each voice's chunk into the output, voice after voice.
+    void mix (float* left, float* right) const noexcept
+    {
+        for (int v = 0; v < used; ++v)
+        {
+            for (int s = 0; s < live[v]; ++s)
+            {
+                left[s] += out[0][s][v];
+                right[s] += out[1][s][v];
+            }
+        }
+    }
+
+    // One filter stage on channel c: returns the low-pass output, the band-pass one in `band`.
+    inline Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
+    {
+        const Doubles e = in - ic2[c][st];
+        band = a1 * ic1[c][st] + a2 * e;
+        const Doubles low = ic2[c][st] + a2 * ic1[c][st] + a3 * e;
+        ic1[c][st] = 2.0 * band - ic1[c][st];
+        ic2[c][st] = 2.0 * low - ic2[c][st];
+        return low;
+    }
+
+    template <FilterPath Path, bool Driven>
+    inline Floats filterChannel (Floats x, int c) noexcept
+    {
+        if constexpr (Path == filterOff)
+        {
+            return x;
+        }
+        else
+        {
+            if constexpr (Driven)
+                x = toFloats (driveTanh (toDoubles (x) * driveGain) * driveNormaliser);
+
+            const Doubles in = toDoubles (x);
+            Doubles band;
+            const Doubles low = stage (in, c, 0, band);
+
+            if constexpr (Path == lowPass12)
+                return toFloats (low);
+            else if constexpr (Path == lowPass24)
+            {
+                Doubles secondBand;
+                return toFloats (stage (low, c, 1, secondBand));
+            }
+            else if constexpr (Path == highPass12)
+                return toFloats (in - k * band - low);
+            else if constexpr (Path == bandPass12)
+                return toFloats (band);
+            else if constexpr (Path == notch)
+                return toFloats (in - k * band);
+            else
+                return x;
+        }
+    }
+
+    template <FilterPath Path, bool Driven>
+    void renderChunk (int count) noexcept
+    {
+        const Doubles one = splat (1.0);
+        const Doubles tableSize = splat (wavetableSize);
+
+        for (int s = 0; s < count; ++s)
+        {
+            Floats sumLeft {}, sumRight {};
+            for (int j = 0; j < unison; ++j)
+            {
+                // The phase advances before it is read.
+                Doubles p = phase[j] + step[j];
+                p -= (Doubles) ((Bits) (p >= one) & (Bits) one);
+                phase[j] = p;
+
+                // p lies in [0, 1), so the index is within the table, and its neighbour too (the
+                // table repeats its first sample after its last).
+                const Doubles x = p * tableSize;
+                const Ints i = __builtin_convertvector (x, Ints);
+                const Floats a { table[i[0]], table[i[1]], table[i[2]], table[i[3]] };
+                const Floats b { table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1] };
+                const Floats sample = a + (b - a) * toFloats (x - __builtin_convertvector (i, Doubles));
+                sumLeft += panLeft[j] * sample;
+                sumRight += panRight[j] * sample;
+            }
+
+            const Floats l = filterChannel<Path, Driven> (sumLeft, 0);
+            const Floats r = filterChannel<Path, Driven> (sumRight, 1);
+
+            out[0][s] = gain[s] * l;
+            out[1][s] = gain[s] * r;
+        }
+    }
+
+    template <FilterPath Path>
+    void renderChunk (int count) noexcept
+    {
+        if (driven)
+            renderChunk<Path, true> (count);
+        else
+            renderChunk<Path, false> (count);
+    }
+
+    void renderChunkForPath (int count) noexcept
+    {
+        switch (path)
+        {
+            case filterOff:   renderChunk<filterOff, false> (count); break;
+            case lowPass12:   renderChunk<lowPass12> (count); break;
+            case lowPass24:   renderChunk<lowPass24> (count); break;
+            case highPass12:  renderChunk<highPass12> (count); break;
+            case bandPass12:  renderChunk<bandPass12> (count); break;
+            case notch:       renderChunk<notch> (count); break;
+            case passThrough: renderChunk<passThrough> (count); break;
+        }
+    }
+
+    // Renders the lanes' voices over the span and adds them into it.
+    KESTRELUNE_VECTOR_CLONES
+    void render (float* left, float* right, int count) noexcept
+    {
+        padUnusedLanes();
+
+        for (int done = 0; done < count; done += chunkSamples)
+        {
+            const int n = std::min (chunkSamples, count - done);
+            stepEnvelopes (n);
+            renderChunkForPath (n);
+            mix (left + done, right + done);
+        }
+
+        store();
+    }
+};
+
+void BuiltInSynthVoice::renderTogether (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right,
+                                        int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    // Runs of voices that can share lanes, in the order given, so the output sums keep that order.
+    SynthVoiceLanes group;
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto& voice = *voices[i];
+        if (! voice.active || voice.wavetable == nullptr)
+            continue;
+
+        if (group.used == lanes || ! group.canJoin (voice))
+        {
+            group.render (left, right, count);
+            group.used = 0;
+        }
+        group.add (voice);
+    }
+
+    if (group.used > 0)
+        group.render (left, right, count);
+}
