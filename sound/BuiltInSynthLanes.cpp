@@ -77,6 +77,24 @@ FilterPath filterPathOf (const VoiceFilter& filter) noexcept
         return filterOff;
     return filter.mode >= VoiceFilter::lowPass12 && filter.mode <= VoiceFilter::notch ? (FilterPath) filter.mode : passThrough;
 }
+// The filters of the lanes: their coefficients and their integrator states.
+struct FilterLanes
+{
+    Doubles a1 {}, a2 {}, a3 {}, k {};
+    Doubles ic1[2][2] {}; // [channel][stage]
+    Doubles ic2[2][2] {};
+
+    // One stage on channel c: returns the low-pass output, the band-pass one in `band`.
+    inline Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
+    {
+        const Doubles e = in - ic2[c][st];
+        band = a1 * ic1[c][st] + a2 * e;
+        const Doubles low = ic2[c][st] + a2 * ic1[c][st] + a3 * e;
+        ic1[c][st] = 2.0 * band - ic1[c][st];
+        ic2[c][st] = 2.0 * low - ic2[c][st];
+        return low;
+    }
+};
 } // namespace
 
 // The state of up to four voices, one per lane, while a span renders.
@@ -95,9 +113,7 @@ struct SynthVoiceLanes
 
     Doubles phase[maxUnison] {};
     Doubles step[maxUnison] {}; // phase step per sample, 0 <= step < 1
-    Doubles a1 {}, a2 {}, a3 {}, k {};
-    Doubles ic1[2][2] {}; // [channel][stage]
-    Doubles ic2[2][2] {};
+    FilterLanes filter;
 
     float gainScale[lanes] {};
     bool ended[lanes] {};                   // the voice's release ended during this span
@@ -150,16 +166,16 @@ struct SynthVoiceLanes
         }
 
         const auto& f = voice.filter;
-        a1[v] = f.a1;
-        a2[v] = f.a2;
-        a3[v] = f.a3;
-        k[v] = f.k;
+        filter.a1[v] = f.a1;
+        filter.a2[v] = f.a2;
+        filter.a3[v] = f.a3;
+        filter.k[v] = f.k;
         for (int c = 0; c < 2; ++c)
         {
             for (int s = 0; s < 2; ++s)
             {
-                ic1[c][s][v] = f.ic1eq[c][s];
-                ic2[c][s][v] = f.ic2eq[c][s];
+                filter.ic1[c][s][v] = f.ic1eq[c][s];
+                filter.ic2[c][s][v] = f.ic2eq[c][s];
             }
         }
 
@@ -174,13 +190,13 @@ struct SynthVoiceLanes
         {
             for (int j = 0; j < unison; ++j)
                 phase[j][v] = step[j][v] = 0.0;
-            a1[v] = a1[0];
-            a2[v] = a2[0];
-            a3[v] = a3[0];
-            k[v] = k[0];
+            filter.a1[v] = filter.a1[0];
+            filter.a2[v] = filter.a2[0];
+            filter.a3[v] = filter.a3[0];
+            filter.k[v] = filter.k[0];
             for (int c = 0; c < 2; ++c)
                 for (int s = 0; s < 2; ++s)
-                    ic1[c][s][v] = ic2[c][s][v] = 0.0;
+                    filter.ic1[c][s][v] = filter.ic2[c][s][v] = 0.0;
             live[v] = 0;
             for (auto& g : gain)
                 g[v] = 0.0f;
@@ -233,8 +249,8 @@ struct SynthVoiceLanes
             {
                 for (int s = 0; s < 2; ++s)
                 {
-                    voice.filter.ic1eq[c][s] = ic1[c][s][v];
-                    voice.filter.ic2eq[c][s] = ic2[c][s][v];
+                    voice.filter.ic1eq[c][s] = filter.ic1[c][s][v];
+                    voice.filter.ic2eq[c][s] = filter.ic2[c][s][v];
                 }
             }
         }
@@ -253,19 +269,8 @@ struct SynthVoiceLanes
         }
     }
 
-    // One filter stage on channel c: returns the low-pass output, the band-pass one in `band`.
-    inline Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
-    {
-        const Doubles e = in - ic2[c][st];
-        band = a1 * ic1[c][st] + a2 * e;
-        const Doubles low = ic2[c][st] + a2 * ic1[c][st] + a3 * e;
-        ic1[c][st] = 2.0 * band - ic1[c][st];
-        ic2[c][st] = 2.0 * low - ic2[c][st];
-        return low;
-    }
-
     template <FilterPath Path, bool Driven>
-    inline Floats filterChannel (Floats x, int c) noexcept
+    inline Floats filterChannel (FilterLanes& f, Floats x, int c) const noexcept
     {
         if constexpr (Path == filterOff)
         {
@@ -278,21 +283,21 @@ struct SynthVoiceLanes
 
             const Doubles in = toDoubles (x);
             Doubles band;
-            const Doubles low = stage (in, c, 0, band);
+            const Doubles low = f.stage (in, c, 0, band);
 
             if constexpr (Path == lowPass12)
                 return toFloats (low);
             else if constexpr (Path == lowPass24)
             {
                 Doubles secondBand;
-                return toFloats (stage (low, c, 1, secondBand));
+                return toFloats (f.stage (low, c, 1, secondBand));
             }
             else if constexpr (Path == highPass12)
-                return toFloats (in - k * band - low);
+                return toFloats (in - f.k * band - low);
             else if constexpr (Path == bandPass12)
                 return toFloats (band);
             else if constexpr (Path == notch)
-                return toFloats (in - k * band);
+                return toFloats (in - f.k * band);
             else
                 return x;
         }
@@ -304,33 +309,45 @@ struct SynthVoiceLanes
         const Doubles one = splat (1.0);
         const Doubles tableSize = splat (wavetableSize);
 
+        // Locals, apart from the output, so the compiler keeps them in registers.
+        FilterLanes f = filter;
+        Doubles phases[maxUnison];
+        std::copy (phase, phase + unison, phases);
+
         for (int s = 0; s < count; ++s)
         {
             Floats sumLeft {}, sumRight {};
             for (int j = 0; j < unison; ++j)
             {
                 // The phase advances before it is read.
-                Doubles p = phase[j] + step[j];
+                Doubles p = phases[j] + step[j];
                 p -= (Doubles) ((Bits) (p >= one) & (Bits) one);
-                phase[j] = p;
+                phases[j] = p;
 
                 // p lies in [0, 1), so the index is within the table, and its neighbour too (the
                 // table repeats its first sample after its last).
                 const Doubles x = p * tableSize;
                 const Ints i = __builtin_convertvector (x, Ints);
-                const Floats a { table[i[0]], table[i[1]], table[i[2]], table[i[3]] };
-                const Floats b { table[i[0] + 1], table[i[1] + 1], table[i[2] + 1], table[i[3] + 1] };
+                Floats a, b;
+                for (int v = 0; v < lanes; ++v)
+                {
+                    a[v] = table[i[v]];
+                    b[v] = table[i[v] + 1];
+                }
                 const Floats sample = a + (b - a) * toFloats (x - __builtin_convertvector (i, Doubles));
                 sumLeft += panLeft[j] * sample;
                 sumRight += panRight[j] * sample;
             }
 
-            const Floats l = filterChannel<Path, Driven> (sumLeft, 0);
-            const Floats r = filterChannel<Path, Driven> (sumRight, 1);
+            const Floats l = filterChannel<Path, Driven> (f, sumLeft, 0);
+            const Floats r = filterChannel<Path, Driven> (f, sumRight, 1);
 
             out[0][s] = gain[s] * l;
             out[1][s] = gain[s] * r;
         }
+
+        filter = f;
+        std::copy (phases, phases + unison, phase);
     }
 
     template <FilterPath Path>
