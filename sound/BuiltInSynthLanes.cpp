@@ -87,12 +87,7 @@ struct FilterLanes
     // One stage on channel c: returns the low-pass output, the band-pass one in `band`.
     inline Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
     {
-        const Doubles e = in - ic2[c][st];
-        band = a1 * ic1[c][st] + a2 * e;
-        const Doubles low = ic2[c][st] + a2 * ic1[c][st] + a3 * e;
-        ic1[c][st] = 2.0 * band - ic1[c][st];
-        ic2[c][st] = 2.0 * low - ic2[c][st];
-        return low;
+        return filterStage (in, ic1[c][st], ic2[c][st], a1, a2, a3, band);
     }
 };
 } // namespace

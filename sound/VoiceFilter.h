@@ -46,6 +46,20 @@ inline double driveTanh (double y) noexcept
     return std::copysign (tanhOfNonNegative (magnitude < tanhSaturation ? magnitude : tanhSaturation), y);
 }
 
+// One stage of the state-variable filter on input v with integrator states ic1 and ic2: returns
+// the low-pass output, the band-pass one through `band`. Value is double or a vector of doubles
+// (several voices' filters at once).
+template <typename Value>
+inline Value filterStage (Value v, Value& ic1, Value& ic2, Value a1, Value a2, Value a3, Value& band) noexcept
+{
+    const Value e = v - ic2;
+    band = a1 * ic1 + a2 * e;
+    const Value low = ic2 + a2 * ic1 + a3 * e;
+    ic1 = 2.0 * band - ic1;
+    ic2 = 2.0 * low - ic2;
+    return low;
+}
+
 // One voice's state-variable filter (linear trapezoidal integration) with an optional drive
 // stage in front, for the two stereo channels of a voice. The owner writes the settings
 // directly; a change of sampleRate, cutoff or resonance must set coefficientsDirty so the
@@ -120,12 +134,7 @@ private:
     // One stage on channel c: returns the low-pass output, the band-pass one through `band`.
     double stage (double v, int c, int s, double& band) noexcept
     {
-        const double e = v - ic2eq[c][s];
-        band = a1 * ic1eq[c][s] + a2 * e;
-        const double low = ic2eq[c][s] + a2 * ic1eq[c][s] + a3 * e;
-        ic1eq[c][s] = 2.0 * band - ic1eq[c][s];
-        ic2eq[c][s] = 2.0 * low - ic2eq[c][s];
-        return low;
+        return filterStage (v, ic1eq[c][s], ic2eq[c][s], a1, a2, a3, band);
     }
 
     float filterOne (float input, int c) noexcept
