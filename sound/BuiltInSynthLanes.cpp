@@ -1,4 +1,4 @@
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__GNUC__)
  // The vectors below never cross this file, so how other files would pass them does not matter.
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -156,7 +156,7 @@ struct SynthVoiceLanes
             // Whole cycles per sample (a pitch above the sample rate) change no phase, so the
             // phase steps by the fraction alone and wraps by taking away 1.
             const double increment = f0 * voice.detuneRatio[(size_t) j] / voice.sampleRate;
-            step[j][v] = increment - std::floor (increment);
+            step[j][v] = std::isfinite (increment) ? increment - std::floor (increment) : 0.0;
             phase[j][v] = voice.unisonPhase[(size_t) j];
         }
 
