@@ -9,18 +9,19 @@
 #include <cmath>
 #include <cstdint>
 
-// The synth voices' sample loop, run for up to four voices at once: every value of a voice
-// lives in one lane of a vector of four, and each step works on all four lanes with one
-// vector operation. A voice comes out the same, sample for sample, whether it is rendered alone
-// or beside others. Phases and the filter run in double precision; the oscillators are summed
-// in single precision, which moves the output by a few parts in 10^7 at most.
+// The synth voices' sample loop, run for several voices at once: every value of a voice lives
+// in one lane of a vector of four or eight, and each step works on all lanes with one vector
+// operation. A voice comes out the same, sample for sample, whether it is rendered alone or
+// beside others, and on every processor: the file is built without fused multiply-add, and
+// every lane does the same operations in the same order. Phases and the filter run in double
+// precision; the oscillators are summed in single precision, which moves the output by a few
+// parts in 10^7 at most.
 
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
- // A second copy of the loop for processors with 256-bit vectors, picked when the program
- // loads. It has no fused multiply-add, so both copies give the same samples.
- #define KESTRELUNE_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default"), flatten))
+ // Copies of the loop for processors with 256-bit and 512-bit vectors, picked once at load.
+ #define KESTRELUNE_VECTOR_DISPATCH 1
 #else
- #define KESTRELUNE_VECTOR_CLONES
+ #define KESTRELUNE_VECTOR_DISPATCH 0
 #endif
 
 namespace
@@ -28,33 +29,44 @@ namespace
 // Full channel pressure raises the voice's gain by this share.
 constexpr double pressureDepth = 0.3;
 
-constexpr int lanes = 4;
 constexpr int chunkSamples = 64;
 constexpr int maxUnison = BuiltInSynthVoice::maxUnison;
 
 // One value per lane (the compiler's vector extension, which GCC and Clang share).
-typedef double Doubles __attribute__ ((vector_size (lanes * sizeof (double))));
-typedef float Floats __attribute__ ((vector_size (lanes * sizeof (float))));
-typedef int32_t Ints __attribute__ ((vector_size (lanes * sizeof (int32_t))));
-typedef int64_t Bits __attribute__ ((vector_size (lanes * sizeof (int64_t)))); // a double's bits, or a mask
+typedef double Doubles4 __attribute__ ((vector_size (4 * sizeof (double))));
+typedef float Floats4 __attribute__ ((vector_size (4 * sizeof (float))));
+typedef int32_t Ints4 __attribute__ ((vector_size (4 * sizeof (int32_t))));
+typedef int64_t Bits4 __attribute__ ((vector_size (4 * sizeof (int64_t)))); // a double's bits, or a mask
+typedef double Doubles8 __attribute__ ((vector_size (8 * sizeof (double))));
+typedef float Floats8 __attribute__ ((vector_size (8 * sizeof (float))));
+typedef int32_t Ints8 __attribute__ ((vector_size (8 * sizeof (int32_t))));
+typedef int64_t Bits8 __attribute__ ((vector_size (8 * sizeof (int64_t))));
 
-inline Doubles toDoubles (Floats x) noexcept { return __builtin_convertvector (x, Doubles); }
-inline Floats toFloats (Doubles x) noexcept  { return __builtin_convertvector (x, Floats); }
-inline Doubles splat (double x) noexcept     { return Doubles {} + x; }
+template <int Lanes> struct LaneVectors;
+template <> struct LaneVectors<4> { using Doubles = Doubles4; using Floats = Floats4; using Ints = Ints4; using Bits = Bits4; };
+template <> struct LaneVectors<8> { using Doubles = Doubles8; using Floats = Floats8; using Ints = Ints8; using Bits = Bits8; };
+
+template <typename To, typename From>
+inline To convert (From x) noexcept { return __builtin_convertvector (x, To); }
+
+template <typename Doubles>
+inline Doubles splat (double x) noexcept { return Doubles {} + x; }
 
 // Each lane of `yes` where the mask is set, of `no` elsewhere.
+template <typename Doubles, typename Bits>
 inline Doubles select (Bits mask, Doubles yes, Doubles no) noexcept
 {
     return (Doubles) ((mask & (Bits) yes) | (~mask & (Bits) no));
 }
 
 // driveTanh in every lane.
-inline Doubles driveTanh (Doubles y) noexcept
+template <typename Doubles, typename Bits>
+inline Doubles driveTanhLanes (Doubles y) noexcept
 {
-    const Bits signBit = (Bits) splat (-0.0);
+    const Bits signBit = (Bits) splat<Doubles> (-0.0);
     const Doubles magnitude = (Doubles) ((Bits) y & ~signBit);
-    const Doubles limit = splat (tanhSaturation);
-    const Doubles a = select (magnitude < limit, magnitude, limit);
+    const Doubles limit = splat<Doubles> (tanhSaturation);
+    const Doubles a = select<Doubles, Bits> ((Bits) (magnitude < limit), magnitude, limit);
     return (Doubles) ((Bits) tanhOfNonNegative (a) | ((Bits) y & signBit));
 }
 
@@ -78,8 +90,11 @@ FilterPath filterPathOf (const VoiceFilter& filter) noexcept
     return filter.mode >= VoiceFilter::lowPass12 && filter.mode <= VoiceFilter::notch ? (FilterPath) filter.mode : passThrough;
 }
 // The filters of the lanes: their coefficients and their integrator states.
+template <int Lanes>
 struct FilterLanes
 {
+    using Doubles = typename LaneVectors<Lanes>::Doubles;
+
     Doubles a1 {}, a2 {}, a3 {}, k {};
     Doubles ic1[2][2] {}; // [channel][stage]
     Doubles ic2[2][2] {};
@@ -92,10 +107,16 @@ struct FilterLanes
 };
 } // namespace
 
-// The state of up to four voices, one per lane, while a span renders.
+// The state of up to Lanes voices, one per lane, while a span renders.
+template <int Lanes>
 struct SynthVoiceLanes
 {
-    BuiltInSynthVoice* voices[lanes] {};
+    using Doubles = typename LaneVectors<Lanes>::Doubles;
+    using Floats = typename LaneVectors<Lanes>::Floats;
+    using Ints = typename LaneVectors<Lanes>::Ints;
+    using Bits = typename LaneVectors<Lanes>::Bits;
+
+    BuiltInSynthVoice* voices[(size_t) Lanes] {};
     int used = 0;
 
     // Shared by the lanes: the voices agree on them (see canJoin).
@@ -108,11 +129,11 @@ struct SynthVoiceLanes
 
     Doubles phase[maxUnison] {};
     Doubles step[maxUnison] {}; // phase step per sample, 0 <= step < 1
-    FilterLanes filter;
+    FilterLanes<Lanes> filter;
 
-    float gainScale[lanes] {};
-    bool ended[lanes] {};                   // the voice's release ended during this span
-    int live[lanes] {};                     // samples of the chunk the voice sounds for
+    float gainScale[(size_t) Lanes] {};
+    bool ended[(size_t) Lanes] {};  // the voice's release ended during this span
+    int live[(size_t) Lanes] {};    // samples of the chunk the voice sounds for
     Floats gain[chunkSamples] {};
     Floats out[2][chunkSamples] {};
 
@@ -181,7 +202,7 @@ struct SynthVoiceLanes
     // Lanes beyond the voices run on harmless values and are never added to the output.
     void padUnusedLanes() noexcept
     {
-        for (int v = used; v < lanes; ++v)
+        for (int v = used; v < Lanes; ++v)
         {
             for (int j = 0; j < unison; ++j)
                 phase[j][v] = step[j][v] = 0.0;
@@ -265,7 +286,7 @@ struct SynthVoiceLanes
     }
 
     template <FilterPath Path, bool Driven>
-    inline Floats filterChannel (FilterLanes& f, Floats x, int c) const noexcept
+    inline Floats filterChannel (FilterLanes<Lanes>& f, Floats x, int c) const noexcept
     {
         if constexpr (Path == filterOff)
         {
@@ -274,25 +295,25 @@ struct SynthVoiceLanes
         else
         {
             if constexpr (Driven)
-                x = toFloats (driveTanh (toDoubles (x) * driveGain) * driveNormaliser);
+                x = convert<Floats> (driveTanhLanes<Doubles, Bits> (convert<Doubles> (x) * driveGain) * driveNormaliser);
 
-            const Doubles in = toDoubles (x);
+            const Doubles in = convert<Doubles> (x);
             Doubles band;
             const Doubles low = f.stage (in, c, 0, band);
 
             if constexpr (Path == lowPass12)
-                return toFloats (low);
+                return convert<Floats> (low);
             else if constexpr (Path == lowPass24)
             {
                 Doubles secondBand;
-                return toFloats (f.stage (low, c, 1, secondBand));
+                return convert<Floats> (f.stage (low, c, 1, secondBand));
             }
             else if constexpr (Path == highPass12)
-                return toFloats (in - f.k * band - low);
+                return convert<Floats> (in - f.k * band - low);
             else if constexpr (Path == bandPass12)
-                return toFloats (band);
+                return convert<Floats> (band);
             else if constexpr (Path == notch)
-                return toFloats (in - f.k * band);
+                return convert<Floats> (in - f.k * band);
             else
                 return x;
         }
@@ -301,11 +322,11 @@ struct SynthVoiceLanes
     template <FilterPath Path, bool Driven>
     void renderChunk (int count) noexcept
     {
-        const Doubles one = splat (1.0);
-        const Doubles tableSize = splat (wavetableSize);
+        const Doubles one = splat<Doubles> (1.0);
+        const Doubles tableSize = splat<Doubles> (wavetableSize);
 
         // Locals, apart from the output, so the compiler keeps them in registers.
-        FilterLanes f = filter;
+        FilterLanes<Lanes> f = filter;
         Doubles phases[maxUnison];
         std::copy (phase, phase + unison, phases);
 
@@ -322,14 +343,14 @@ struct SynthVoiceLanes
                 // p lies in [0, 1), so the index is within the table, and its neighbour too (the
                 // table repeats its first sample after its last).
                 const Doubles x = p * tableSize;
-                const Ints i = __builtin_convertvector (x, Ints);
+                const Ints i = convert<Ints> (x);
                 Floats a, b;
-                for (int v = 0; v < lanes; ++v)
+                for (int v = 0; v < Lanes; ++v)
                 {
                     a[v] = table[i[v]];
                     b[v] = table[i[v] + 1];
                 }
-                const Floats sample = a + (b - a) * toFloats (x - __builtin_convertvector (i, Doubles));
+                const Floats sample = a + (b - a) * convert<Floats> (x - convert<Doubles> (i));
                 sumLeft += panLeft[j] * sample;
                 sumRight += panRight[j] * sample;
             }
@@ -369,7 +390,6 @@ struct SynthVoiceLanes
     }
 
     // Renders the lanes' voices over the span and adds them into it.
-    KESTRELUNE_VECTOR_CLONES
     void render (float* left, float* right, int count) noexcept
     {
         padUnusedLanes();
@@ -386,21 +406,20 @@ struct SynthVoiceLanes
     }
 };
 
-void BuiltInSynthVoice::renderTogether (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right,
-                                        int count) noexcept
+namespace
 {
-    if (count <= 0)
-        return;
-
-    // Runs of voices that can share lanes, in the order given, so the output sums keep that order.
-    SynthVoiceLanes group;
+// Runs of voices that can share lanes, in the order given, so the output sums keep that order.
+template <int Lanes>
+void renderInGroups (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
+{
+    SynthVoiceLanes<Lanes> group;
     for (int i = 0; i < numVoices; ++i)
     {
         auto& voice = *voices[i];
         if (! voice.active || voice.wavetable == nullptr)
             continue;
 
-        if (group.used == lanes || ! group.canJoin (voice))
+        if (group.used == Lanes || ! group.canJoin (voice))
         {
             group.render (left, right, count);
             group.used = 0;
@@ -410,4 +429,55 @@ void BuiltInSynthVoice::renderTogether (BuiltInSynthVoice* const* voices, int nu
 
     if (group.used > 0)
         group.render (left, right, count);
+}
+
+__attribute__ ((flatten))
+void renderPlain (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
+{
+    renderInGroups<4> (voices, numVoices, left, right, count);
+}
+
+#if KESTRELUNE_VECTOR_DISPATCH
+__attribute__ ((target ("avx2"), flatten))
+void render256 (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
+{
+    renderInGroups<4> (voices, numVoices, left, right, count);
+}
+
+__attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten))
+void render512 (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
+{
+    renderInGroups<8> (voices, numVoices, left, right, count);
+}
+
+enum class VectorWidth { plain, bits256, bits512 };
+
+VectorWidth detectVectorWidth() noexcept
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl"))
+        return VectorWidth::bits512;
+    if (__builtin_cpu_supports ("avx2"))
+        return VectorWidth::bits256;
+    return VectorWidth::plain;
+}
+
+// Worked out while the program loads, never on the audio thread.
+const VectorWidth vectorWidth = detectVectorWidth();
+#endif
+} // namespace
+
+void BuiltInSynthVoice::renderTogether (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right,
+                                        int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+   #if KESTRELUNE_VECTOR_DISPATCH
+    if (vectorWidth == VectorWidth::bits512)
+        return render512 (voices, numVoices, left, right, count);
+    if (vectorWidth == VectorWidth::bits256)
+        return render256 (voices, numVoices, left, right, count);
+   #endif
+    renderPlain (voices, numVoices, left, right, count);
 }

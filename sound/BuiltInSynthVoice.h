@@ -45,8 +45,8 @@ struct BuiltInSynthVoice
     // Adds the next `count` samples into the two spans.
     void render (float* left, float* right, int count) noexcept;
 
-    // Renders several voices side by side, as many at a time as the processor's vector width
-    // allows, adding each voice's next `count` samples into the two spans in the order the
+    // Renders several voices side by side, four or eight at a time as the processor's vectors
+    // allow, adding each voice's next `count` samples into the two spans in the order the
     // voices are given: the sums come out as if each voice were rendered after the other.
     // Inactive voices and voices without a table add nothing.
     static void renderTogether (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept;
@@ -61,7 +61,7 @@ struct BuiltInSynthVoice
     double nextRandom() noexcept;
 
 private:
-    friend struct SynthVoiceLanes;
+    template <int> friend struct SynthVoiceLanes;
 
     // Each oscillator's pitch ratio and pan gains, worked out again only when the unison count
     // or the detune changes.
