@@ -65,7 +65,7 @@ void BuiltInSynthVoice::stop() noexcept
 
 double BuiltInSynthVoice::frequency() const noexcept
 {
-    return tuningReference * std::pow (2.0, (note + pitchBend + 12.0 * octave + semitones - 69.0) / 12.0);
+    return tuningReference * std::exp2 ((note + pitchBend + 12.0 * octave + semitones - 69.0) / 12.0);
 }
 
 void BuiltInSynthVoice::updateSpread (int count) noexcept
