@@ -3,6 +3,7 @@
 GeneratorDialogProtocol::~GeneratorDialogProtocol()
 {
     cancelOpenEdit = nullptr;
+    openDialogToken.reset();
     open.reset();
 }
 
@@ -79,6 +80,7 @@ void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)
 void GeneratorDialogProtocol::close()
 {
     cancelOpenEdit = nullptr;
+    openDialogToken.reset();
     retireDialog (open);
     session = {};
 }

@@ -80,11 +80,28 @@ public:
         cancelOpen();
         auto& shown = *dialog;
         open = std::move (dialog);
+        openDialogToken = std::move (nextDialogToken);
         cancelOpenEdit = std::move (cancel);
         shown.setBounds (bounds);
         roll.addAndMakeVisible (shown);
         shown.toFront (false);
         return shown;
+    }
+
+    // A handler for the dialog about to be shown, which runs only while that dialog is the open
+    // one. A closed dialog lives on until the message loop destroys it and may still announce a
+    // slider's start value meanwhile; its handlers then do nothing, even when the transform that
+    // made them is gone.
+    template <typename Handler>
+    auto whileOpen (Handler handler)
+    {
+        if (nextDialogToken == nullptr)
+            nextDialogToken = std::make_shared<char>();
+        return [token = std::weak_ptr<char> (nextDialogToken), handler] (auto&&... args)
+        {
+            if (! token.expired())
+                handler (std::forward<decltype (args)> (args)...);
+        };
     }
 
     bool isOpen() const noexcept { return open != nullptr; }
@@ -114,4 +131,6 @@ public:
 private:
     std::unique_ptr<juce::Component> open;
     std::function<void()> cancelOpenEdit;
+    // Alive while the open dialog is open; the handlers made by whileOpen watch it.
+    std::shared_ptr<char> openDialogToken, nextDialogToken;
 };

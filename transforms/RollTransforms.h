@@ -1,7 +1,13 @@
 #pragma once
 
 #include "pianoroll/view/PianoRollEditor.h"
+#include "transforms/ArpeggioTransform.h"
+#include "transforms/ChopTransform.h"
+#include "transforms/ExpressionLfoTransform.h"
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/PitchLfoTransform.h"
+#include "transforms/RhythmGateTransform.h"
+#include "transforms/UnisonTransform.h"
 
 #include <vector>
 
@@ -18,6 +24,15 @@ public:
 
     RollTransforms (const RollTransforms&) = delete;
     RollTransforms& operator= (const RollTransforms&) = delete;
+
+    ArpeggioTransform arpeggio;
+    // The pitch and the expression LFO share one dialog slot.
+    GeneratorDialogProtocol lfoSlot;
+    PitchLfoTransform pitchLfo { lfoSlot };
+    ExpressionLfoTransform expressionLfo { lfoSlot };
+    UnisonTransform unison;
+    ChopTransform chop;
+    RhythmGateTransform rhythmGate;
 
 private:
     void install();
