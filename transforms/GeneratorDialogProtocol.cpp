@@ -20,6 +20,13 @@ void GeneratorDialogProtocol::cancelOpen()
     close();
 }
 
+void GeneratorDialogProtocol::cancelAndDestroy()
+{
+    destroyingNow = true;
+    cancelOpen();
+    destroyingNow = false;
+}
+
 bool GeneratorDialogProtocol::gather (const std::set<int>& ids)
 {
     session.sources.clear();
@@ -81,6 +88,12 @@ void GeneratorDialogProtocol::close()
 {
     cancelOpenEdit = nullptr;
     openDialogToken.reset();
+    if (destroyingNow && open != nullptr)
+    {
+        if (auto* parent = open->getParentComponent())
+            parent->removeChildComponent (open.get());
+        open.reset();
+    }
     retireDialog (open);
     session = {};
 }

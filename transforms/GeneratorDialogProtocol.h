@@ -60,6 +60,11 @@ public:
     // even when that cancel did not close it.
     void cancelOpen();
 
+    // The same for an owner that goes: the dialog is destroyed at once instead of from the
+    // message loop (no callback of it can be running then, and a message still waiting when the
+    // program ends would destroy it after the framework's own objects).
+    void cancelAndDestroy();
+
     // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
     // saved selection the roll's current one; false when none of the ids is in the store.
     bool gather (const std::set<int>& ids);
@@ -133,4 +138,5 @@ private:
     std::function<void()> cancelOpenEdit;
     // Alive while the open dialog is open; the handlers made by whileOpen watch it.
     std::shared_ptr<char> openDialogToken, nextDialogToken;
+    bool destroyingNow = false;
 };

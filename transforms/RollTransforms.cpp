@@ -17,7 +17,7 @@ RollTransforms::~RollTransforms()
     if (rollAlive == nullptr)
         return;
     for (auto* slot : slots())
-        slot->cancelOpen();
+        slot->cancelAndDestroy();
     roll.dialogSeams = {};
 }
 

@@ -95,7 +95,9 @@ TEST_F (ArpeggioOnTheRoll, CancelAfterAnotherEditBringsTheChordBackWithItsIdsAnd
     for (const auto& n : store.getNotes())
     {
         if (n.id != other)
+        {
             EXPECT_DOUBLE_EQ (n.lengthBeats, 2.0);
+        }
     }
     EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> (chord.begin(), chord.end()));
     EXPECT_EQ (roll->selection.selectedNoteId, chord[0]) << "the smallest id";
@@ -151,5 +153,31 @@ TEST_F (ArpeggioOnTheRoll, TheDialogStandsOverTheNotesInsideTheRoll)
     EXPECT_EQ (ArpeggioTransform::dialogBounds (5.0f, 5.0f, 1000, 640), juce::Rectangle<int> (10, 10, 420, 340));
     EXPECT_EQ (ArpeggioTransform::dialogBounds (900.0f, 600.0f, 1000, 640), juce::Rectangle<int> (570, 290, 420, 340));
     EXPECT_EQ (ArpeggioTransform::dialogBounds (400.0f, 300.0f, 1000, 640), juce::Rectangle<int> (250, 180, 420, 340));
+}
+} // namespace
+
+namespace
+{
+using namespace transformtest;
+
+TEST (RollTransformsLifetime, ClosingTheWindowWithADialogOpenCancelsIt)
+{
+    TransformWorld w;
+    std::set<int> chord;
+    for (const int pitch : { 60, 64, 67 })
+        chord.insert (w.add (makeNote (pitch, 1.0, 2.0)));
+    w.select (chord);
+    w.roll->dialogSeams.showArpDialog();
+    drainMessages();
+    ASSERT_NE (w.transforms->arpeggio.dialog(), nullptr);
+
+    w.transforms.reset();
+    std::set<int> ids;
+    for (const auto& n : w.store.getNotes())
+        ids.insert (n.id);
+    EXPECT_EQ (ids, chord) << "the chord is back, nothing of the preview stays";
+    EXPECT_FALSE (w.roll->dialogSeams.showArpDialog) << "the seams are empty again";
+    drainMessages();
+    EXPECT_EQ (w.roll->getNumChildComponents(), 0);
 }
 } // namespace

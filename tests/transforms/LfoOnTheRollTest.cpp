@@ -339,6 +339,23 @@ TEST_F (ExpressionLfoOnTheRoll, EditLfoCancelledPutsTheRegionBackAndAppliedUndoe
     EXPECT_DOUBLE_EQ (stored().exprLfos[0].cycles, original.cycles);
 }
 
+TEST_F (ExpressionLfoOnTheRoll, EditLfoOnARegionWhoseEndsFormNoSegmentLeavesItAlone)
+{
+    // Both ends fall after the middle point and before the last: one point on each side of none.
+    ExprLfoRegion region;
+    region.t0 = 0.6;
+    region.t1 = 0.7;
+    store.addExprLfo (id, region);
+    roll->syncNotesFromModel();
+    const auto depth = store.undoDepth();
+
+    rightClick (lanePlace (0.65, 0.5));
+    ASSERT_TRUE (choose (1));
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (stored().exprLfos.size(), 1u);
+    EXPECT_EQ (store.undoDepth(), depth);
+}
+
 TEST_F (ExpressionLfoOnTheRoll, BakingARegionWithoutPointsCanBeUndone)
 {
     ExprLfoRegion region;
