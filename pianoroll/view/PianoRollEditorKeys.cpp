@@ -169,11 +169,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
 void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
 {
-    const auto openDialog = [this] (const char* name)
+    const auto run = [] (const std::function<void()>& seam)
     {
-        if (services.openGeneratorDialog)
-            services.openGeneratorDialog (name);
+        if (seam)
+            seam();
     };
+    auto& d = dialogSeams;
 
     switch (result.action)
     {
@@ -183,23 +184,37 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
             toggleOscilloscope();
             followLowestSelectedInScope();
             break;
-        case KeyRollAction::showJoinSettingsDialog: openDialog ("join"); break;
-        case KeyRollAction::showPitchLfoDialog: openDialog ("lfo"); break;
-        case KeyRollAction::showRampDialog: openDialog ("ramp"); break;
-        case KeyRollAction::showStrumDialog: openDialog ("strum"); break;
-        case KeyRollAction::showChopDialog: openDialog ("chop"); break;
-        case KeyRollAction::showUnisonDialog: openDialog ("unison"); break;
-        case KeyRollAction::showSimplifyPitchDialog:
-        case KeyRollAction::showSimplifyExpressionDialog: openDialog ("simplify"); break;
-        // The quick transforms and joins live above the roll; they answer through the dialogs.
-        case KeyRollAction::joinSelectedPoints: openDialog ("join"); break;
-        case KeyRollAction::joinNotes: openDialog ("join"); break;
-        case KeyRollAction::applyQuickLfo: openDialog ("lfo"); break;
-        case KeyRollAction::applyQuickRamp: openDialog ("ramp"); break;
-        case KeyRollAction::applyQuickStrum: openDialog ("strum"); break;
-        case KeyRollAction::applyQuickChop: openDialog ("chop"); break;
+        case KeyRollAction::showJoinSettingsDialog: run (d.showJoinSettingsDialog); break;
+        case KeyRollAction::showPitchLfoDialog:
+            if (d.showPitchLfoDialog)
+            {
+                LfoOpenRequest request;
+                request.noteId = result.lfoNoteId;
+                request.fromPoint = result.lfoFromPoint;
+                request.toPoint = result.lfoToPoint;
+                request.endPointsAdded = result.lfoUndoStep != nullptr;
+                request.pointsBefore = result.lfoPointsBefore;
+                request.undoStep = result.lfoUndoStep;
+                d.showPitchLfoDialog (request);
+            }
+            break;
+        case KeyRollAction::showRampDialog: run (d.showRampDialog); break;
+        case KeyRollAction::showStrumDialog: run (d.showStrumDialog); break;
+        case KeyRollAction::showChopDialog: run (d.showChopDialog); break;
+        case KeyRollAction::showUnisonDialog: run (d.showUnisonDialog); break;
+        case KeyRollAction::showSimplifyPitchDialog: run (d.showSimplifyPitchDialog); break;
+        case KeyRollAction::showSimplifyExpressionDialog: run (d.showSimplifyExpressionDialog); break;
+        case KeyRollAction::joinSelectedPoints: run (d.joinSelectedPoints); break;
+        case KeyRollAction::joinNotes: run (d.joinNotes); break;
+        case KeyRollAction::applyQuickLfo: run (d.applyQuickLfo); break;
+        case KeyRollAction::applyQuickRamp: run (d.applyQuickRamp); break;
+        case KeyRollAction::applyQuickStrum: run (d.applyQuickStrum); break;
+        case KeyRollAction::applyQuickChop: run (d.applyQuickChop); break;
         case KeyRollAction::resetNoteRunner: break;
     }
+    // What the quick forms changed shows at once.
+    if (result.action != KeyRollAction::none)
+        syncNotesFromModel();
 }
 
 bool PianoRollEditor::keyStateChanged (bool isKeyDown)
