@@ -361,6 +361,19 @@ TEST_F (RhythmFixture, ImportedMidiFileBecomesTheSelectedPattern)
     EXPECT_EQ (dialog.presets.back().lengthBeats, 8.0);
     EXPECT_EQ (previews, 1);
 
+    // The longer list pushes the preview box down; the Gap row and the buttons move below it and
+    // stay inside the dialog.
+    juce::ignoreUnused (paintToImage (dialog));
+    const auto preview = dialog.patternPreviewBounds.toNearestInt();
+    for (juce::Component* c : { (juce::Component*) &dialog.gapCaption, (juce::Component*) &dialog.gapSlider,
+                                (juce::Component*) &dialog.gapValueLabel, (juce::Component*) &dialog.applyButton,
+                                (juce::Component*) &dialog.cancelButton })
+    {
+        EXPECT_GE (c->getY(), preview.getBottom()) << c->getName();
+        EXPECT_LE (c->getBottom(), dialog.getHeight()) << c->getName();
+    }
+    EXPECT_GE (dialog.applyButton.getY(), dialog.gapSlider.getBottom());
+
     const auto garbage = juce::File::createTempFile (".mid");
     ASSERT_TRUE (garbage.replaceWithText ("not midi"));
     EXPECT_FALSE (dialog.importMidiFile (garbage));
