@@ -124,9 +124,18 @@ TEST_F (LfoDialogFixture, SlowerSpeedCurveShowsTheCyclesDrawn)
     ASSERT_FALSE (previews.empty());
     EXPECT_EQ (previews.back().size(), 17u) << "two cycles sampled eight times each, plus one";
 
+    // The label counts the cycles drawn, so a number typed into it is the number drawn: at half
+    // speed the slider goes to twice the typed value.
     dialog->cyclesValueLabel.setText ("3", juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 3.0);
-    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "1.5");
+    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "3.0");
+    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 6.0);
+    ASSERT_FALSE (previews.empty());
+    EXPECT_EQ (previews.back().size(), 25u) << "three cycles sampled eight times each, plus one";
+
+    // A count the slider cannot reach at this speed changes nothing.
+    dialog->cyclesValueLabel.setText ("40", juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 6.0);
+    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "40");
 }
 
 struct TypedCase
