@@ -351,6 +351,10 @@ void PluginHost::removePluginNode()
     if (pluginNode == nullptr)
         return;
 
+    // Whoever shows the instance's editor lets it go while the instance still exists.
+    if (beforePluginRemoved)
+        beforePluginRemoved();
+
     loaded.store (false);
     hostedProcessor.store (nullptr);
 

@@ -49,6 +49,12 @@ public:
     // MPE configuration (which may set the synth's zone, and so its bend range, afresh).
     void setPitchBendRange (int semitones) noexcept { wantedBendRange.store (semitones); }
 
+    // Called on the message thread just before the hosted instance goes (an unload, another
+    // load, a restored or opened document's plug-in, the host's end), while it still exists:
+    // whoever shows the instance's editor deletes it here. The editor window sets it while it
+    // is open.
+    std::function<void()> beforePluginRemoved;
+
     void prepareToPlay (double sampleRate, int blockSize);
     void releaseResources();
     bool isPrepared() const noexcept { return prepared.load(); }
