@@ -479,4 +479,31 @@ TEST (CatalogueThreads, DestroyingTheCatalogueStopsItsScans)
     hosted_test::pumpUntil ([] { return false; }, 100);
     SUCCEED();
 }
+
+// The browser's "Stop Scan" pressed just as a deep scan ends: the cancel is for that scan, and the
+// next deep scan runs to its end. Another thread keeps cancelling while the first scan runs, so
+// that, over many rounds, some cancel lands in the scan's last instants.
+TEST (DeepScan, ACancelForAnEndingScanDoesNotStopTheNext)
+{
+    const TempTree tree;
+    tree.addBundle ("z/Synth.vst3");
+    auto catalog = makeCatalog();
+    const juce::Array<juce::File> folders { tree.root.getChildFile ("z") };
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::atomic<bool> scanning { true };
+        std::thread stopper ([&]
+        {
+            while (scanning.load())
+                catalog->cancelDeepScan();
+        });
+        catalog->deepScan (folders);
+        scanning = false;
+        stopper.join();
+
+        ASSERT_TRUE (catalog->deepScan (folders)) << "round " << round;
+        ASSERT_EQ (namesOf (catalog->getEntries()), juce::StringArray ({ "Synth" }));
+    }
+}
 } // namespace
