@@ -63,6 +63,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       processor (p),
       pianoRollLink (p),
       pianoRollEditor (p.noteStore),
+      rollTransforms (pianoRollEditor),
       fileCommands (p, pianoRollEditor, *this),
       chordDescriber ([] (NoteSequence notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
       hostKeyForwarder (createHostKeyForwarder())
@@ -133,6 +134,7 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     copyTickStateToProcessor();
 
     // Nothing outside may call back into this window any more.
+    soundEngines (processor).pluginHost.beforePluginRemoved = nullptr;
     pianoRollEditor.onPlayFromBeat = nullptr;
     pianoRollEditor.onForwardSpaceToHost = nullptr;
     synthBrowser.onBrowse = nullptr;
@@ -305,6 +307,15 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
     synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
+
+    // The hosted instance's editor never outlives the instance: whatever takes the instance away
+    // (a restored or opened document, another load, an unload) closes its editor first, and the
+    // next tick hands over the editor of the instance that follows.
+    soundEngines (processor).pluginHost.beforePluginRemoved = [this]
+    {
+        synthBrowser.closePluginEditor();
+        hostedPluginSeen = false;
+    };
     pluginWindowCover.setPluginWindowHidden = [this] (bool hidden)
     {
         synthBrowser.pluginEditorHidden = hidden;

@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "generators/ChopDialog.h"
+#include "generators/SimplifyDialog.h"
 #include "pianoroll/interaction/StatusTexts.h"
 
 #include "settings/AppSettings.h"
@@ -40,12 +42,9 @@ PianoRollEditor::~PianoRollEditor()
         link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.oscilloscope })
-    {
-        if (*slot != nullptr)
-            removeChildComponent (slot->get());
-        slot->reset();
-    }
+    if (dialogs.oscilloscope != nullptr)
+        removeChildComponent (dialogs.oscilloscope.get());
+    dialogs.oscilloscope.reset();
 }
 
 void PianoRollEditor::resized()
@@ -302,7 +301,10 @@ PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
     open.keyBindings = keyBindingPanel.keyBindingPanelVisible;
     open.customColour = designPanel.customColourRole >= 0;
     open.link = panels.linkPanelVisible;
-    open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
+    // The chop and simplify dialogs, which the transforms put over the roll, cover the status line.
+    for (auto* child : getChildren())
+        open.dialog = open.dialog
+                      || (child->isVisible() && (dynamic_cast<ChopDialog*> (child) != nullptr || dynamic_cast<SimplifyDialog*> (child) != nullptr));
     open.overlayPicture = imageOverlay.overlayShown;
     open.oscilloscope = shows (dialogs.oscilloscope);
     return open;
@@ -423,9 +425,10 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 repaint();
                 return;
             }
-            if (row.contains (e.position))
+            if (linkRowPreviewBounds (row).contains (e.position))
             {
                 // Carry that instance's notes: dropped on the note area they are merged here.
+                panels.linkPanelVisible = false;
                 panels.mergeDragActive = true;
                 panels.mergeSourceProcessor = summary.processor;
                 panels.mergeSourceName = summary.name;
@@ -442,8 +445,13 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 return;
             }
         }
-        if (layout.panel.contains (e.position))
-            return;
+        // Inside the panel a press does nothing more; outside it closes the panel and is spent.
+        if (! layout.panel.contains (e.position))
+        {
+            panels.linkPanelVisible = false;
+            repaint();
+        }
+        return;
     }
 
     if (! helpCard.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
@@ -780,12 +788,6 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 void PianoRollEditor::toggleOscilloscope()
 {
-    if (services.toggleOscilloscope)
-    {
-        services.toggleOscilloscope();
-        return;
-    }
-
     if (dialogs.oscilloscope != nullptr)
     {
         if (auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get()))
@@ -850,6 +852,19 @@ void PianoRollEditor::toggleOscilloscope()
     shown->startTimer (33);
     shown->toFront (false);
     repaint();
+}
+
+void PianoRollEditor::followLowestSelectedInScope()
+{
+    auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get());
+    if (scope == nullptr || selection.selectedNoteIds.empty())
+        return;
+
+    const int lowest = *selection.selectedNoteIds.begin();
+    scope->setMidiNoteId (lowest);
+    const auto followed = noteToFollow (viewNotes(), -1, { lowest });
+    if (followed.first >= 0)
+        scope->setNoteFrequency (440.0f * std::pow (2.0f, (float) (followed.second - 69) / 12.0f));
 }
 
 void PianoRollEditor::resetHelpOverlay()

@@ -17,7 +17,6 @@
 #include "pianoroll/view/RollEmbeddedPanel.h"
 #include "pianoroll/view/RollMouseGestures.h"
 #include "pianoroll/view/RollPainting.h"
-#include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
 #include "pianoroll/interaction/ComputerKeyboardInput.h"
 #include "pianoroll/interaction/KeyboardCommands.h"
@@ -32,6 +31,7 @@
 #include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/SettingsPanels.h"
 #include "pianoroll/view/StampPanel.h"
+#include "pianoroll/view/TakesWindowFocus.h"
 #include "platform/HostKeyForwarder.h"
 #include "platform/KeyState.h"
 
@@ -271,7 +271,6 @@ public:
     KestreluneAudioProcessor* processor = nullptr; // the registry's key for this instance
     PianoRollProcessorLink* link = nullptr;
     ReferenceAudio* referenceAudio = nullptr;
-    RollServices services;
 
     RollView view;
     RollTransport transport;
@@ -304,7 +303,7 @@ public:
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs
     {
-        std::unique_ptr<juce::Component> oscilloscope, chop, simplify; // the keyboard and scale dialogs: floatingDialogs
+        std::unique_ptr<juce::Component> oscilloscope; // the keyboard and scale dialogs: floatingDialogs
     } dialogs;
 
     //==============================================================================
@@ -315,9 +314,6 @@ public:
     ExpressionLaneGestures laneGestures { lane };
     PlaybackPanelState playback;
     ImageOverlayState imageOverlay;
-    // The lane's expression-LFO region menu and LFO dialog (empty: the lane offers neither yet).
-    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
-    std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
 
     ExpressionLaneView makeLaneView() const;
     ExpressionLaneServices makeLaneServices();
@@ -378,6 +374,10 @@ public:
     bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
     RollMenuPresenter showMenu;
+    // Shows a menu at a position in the roll through showMenu, or as a popup when it is empty;
+    // the result comes back later (0: dismissed).
+    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
+                      int minimumWidth = 0);
     // Shows a text prompt; empty: the prompt window. Tests answer the prompts instead.
     std::function<void (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)> showPrompt;
     // The header's tools popup and its Start At Bar and Loop Count prompts (the playback bar
@@ -432,8 +432,6 @@ private:
     bool mouseUpInNoteArea (const PointerEvent&);
     void endMouseGestures();
     void afterMouseEdit();
-    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
-                      int minimumWidth = 0);
     void openNoteMenu (int noteId, juce::Point<float> position);
     void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
     void runRightPressAction (const RightPressAction& action);
@@ -517,6 +515,8 @@ private:
     void mirrorKeyStates();
     void revoiceStampAt (float y);
     void handleKeyRollAction (const KeyCommandResult&);
+    // The oscilloscope opened by key follows the lowest selected id in its MIDI mode.
+    void followLowestSelectedInScope();
     void runSpaceKey (const juce::KeyPress&);
     void playFromBeatByKey (double beat);
     void forwardSpaceToHost();
@@ -560,6 +560,8 @@ private:
     const PianoRollClock* clock = &systemClock;
     RollEmbeddedPanel* pressedPanel = nullptr;
     juce::Rectangle<float> pressedPanelArea;
+    // The roll has the keyboard from the moment its window shows.
+    TakesWindowFocus windowFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -41,6 +41,12 @@ double curveValue (const NoteData& note, double t)
     return evaluatePitchCurve (note.pitchPoints, t);
 }
 
+// The region an open LFO dialog edits is drawn by its preview instead.
+bool isEditedLfoRegion (const RollPaintContext& c, int noteId, int regionIndex)
+{
+    return c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (noteId) && c.lfoEdit->regionIndex == regionIndex;
+}
+
 juce::Colour selectionGlow (const NoteData& note)
 {
     if (note.customColour)
@@ -372,8 +378,11 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
     paintNameLabel (g, c, note, p);
 
     if (! note.pitchLfos.empty() && ! c.transport.isPlaying)
-        for (const auto& region : note.pitchLfos)
+        for (size_t regionIndex = 0; regionIndex < note.pitchLfos.size(); ++regionIndex)
         {
+            const auto& region = note.pitchLfos[regionIndex];
+            if (isEditedLfoRegion (c, note.id, (int) regionIndex))
+                continue;
             const float xs = p.xOf (region.t0), xe = p.xOf (region.t1);
             if (xe < c.shownNoteArea().getX() - 90.0f || xs > c.shownNoteArea().getRight() + 50.0f)
                 continue;
@@ -579,6 +588,28 @@ void paintRollNotesLayer (juce::Graphics& g, const RollPaintContext& c)
             }
     }
 
+    // The open LFO dialog's preview over its note (straight segments, handles ignored).
+    if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0 && c.lfoEdit->previewPoints.size() >= 2)
+        for (size_t i = 0; i < c.notes.size(); ++i)
+        {
+            const auto& note = c.notes[i];
+            if (note.id != c.lfoEdit->noteId)
+                continue;
+            if (! reachesClip (g, c, i))
+                break;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area.toNearestInt());
+            const auto p = notePixels (geo, note);
+            juce::Path line;
+            const auto& points = c.lfoEdit->previewPoints;
+            line.startNewSubPath (p.xOf (points.front().time), p.yOf (points.front().value));
+            for (size_t i = 1; i < points.size(); ++i)
+                line.lineTo (p.xOf (points[i].time), p.yOf (points[i].value));
+            g.setColour (accent.withAlpha ((juce::uint8) 0x99));
+            g.strokePath (line, juce::PathStrokeType (1.5f));
+            break;
+        }
+
     // The unsliced curve of chopped notes, dashed over their slices (not hidden by reveal).
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area.toNearestInt());
@@ -616,6 +647,16 @@ juce::Rectangle<int> rollNoteBounds (const RollPaintContext& c, const NoteData& 
 
     float left = p.x, right = p.endX();
     float top = std::min (p.rowTop, p.yOf (high)), bottom = std::max (p.rowTop + p.rowHeight, p.yOf (low));
+
+    // An open LFO dialog's preview is drawn over the note, wherever its points lie.
+    if (c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (note.id))
+        for (const auto& point : c.lfoEdit->previewPoints)
+        {
+            left = std::min (left, p.xOf (point.time));
+            right = std::max (right, p.xOf (point.time));
+            top = std::min (top, p.yOf (point.value));
+            bottom = std::max (bottom, p.yOf (point.value));
+        }
 
     // The selected note's bezier handles reach out sideways from their points.
     const auto& s = c.selection;
@@ -658,6 +699,13 @@ uint64_t rollNoteLook (const RollPaintContext& c, const NoteData& note)
     uint64_t h = mixHash (1469598103934665603ull, flags);
     if (focused)
         h = mixHash (h, (uint64_t) (uint32_t) c.lights.movedPointIndex);
+    // The LFO dialog open on the note: the region it edits is left out and its preview drawn.
+    if (c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (note.id))
+    {
+        h = mixHash (h, 0x1f0u | ((uint64_t) (uint32_t) c.lfoEdit->regionIndex << 32));
+        for (const auto& point : c.lfoEdit->previewPoints)
+            h = mixHash (mixHash (h, floatBits ((float) point.time)), floatBits ((float) point.value));
+    }
     for (auto it = s.selectedPoints.lower_bound ({ note.id, std::numeric_limits<int>::min() });
          it != s.selectedPoints.end() && it->first == note.id; ++it)
         h = mixHash (h, (uint64_t) (uint32_t) it->second);
@@ -692,5 +740,11 @@ uint64_t rollNotesSelectionKey (const RollPaintContext& c)
         h = mixHash (h, (uint64_t) (uint32_t) id);
     for (const auto& point : s.selectedPoints)
         h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
+    if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0)
+    {
+        h = mixHash (h, ((uint64_t) (uint32_t) c.lfoEdit->noteId << 32) | (uint32_t) c.lfoEdit->regionIndex);
+        for (const auto& point : c.lfoEdit->previewPoints)
+            h = mixHash (mixHash (h, floatBits ((float) point.time)), floatBits ((float) point.value));
+    }
     return h;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/InstanceRegistry.h"
 #include "engine/NoteSequence.h"
+#include "pianoroll/interaction/LfoDialogLink.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/RollState.h"
@@ -94,6 +95,8 @@ struct RollPaintContext
     RollPanelCover cover {};
     double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
     RollDragLights lights {};
+    // An open pitch LFO edit: its preview is drawn over the note, and the region it edits is not.
+    const LfoDialogLink* lfoEdit = nullptr;
     // Where the note area lies in the drawing's own coordinates (empty: the geometry's note
     // area); the notes layer draws its scrolled picture in the view it was first drawn in.
     juce::Rectangle<float> noteView {};
@@ -125,7 +128,7 @@ juce::Rectangle<int> rollNoteBounds (const RollPaintContext&, const NoteData& no
 uint64_t rollNoteLook (const RollPaintContext&, const NoteData& note);
 // What every note's drawing depends on besides the scroll: size, scale, tool, look, theme.
 uint64_t rollNotesFrameKey (const RollPaintContext&);
-// The selection, hover and transport state the looks depend on, in one number.
+// The selection, hover, transport and LFO-edit state the looks depend on, in one number.
 uint64_t rollNotesSelectionKey (const RollPaintContext&);
 
 // The notes layer from the kept picture, brought up to date first (RollNotesLayer.cpp).
@@ -168,6 +171,8 @@ struct LinkPanelLayout
 LinkPanelLayout layoutLinkPanel (int width, const std::vector<InstanceSummary>& summaries);
 // The eye toggle of a link panel row.
 juce::Rectangle<float> linkRowEyeBounds (juce::Rectangle<float> row);
+// A row's mini preview of that instance's notes, where a merge drag starts.
+juce::Rectangle<float> linkRowPreviewBounds (juce::Rectangle<float> row);
 
 void paintRollLinkedNotes (juce::Graphics&, const RollPaintContext&, const std::vector<LinkedNote>& linked);
 void paintRollLinkPanel (juce::Graphics&, const RollPaintContext&, const LinkPanelLayout& layout,

@@ -139,6 +139,7 @@ protected:
         fresh->lane = roll->lane;
         fresh->gestures.appendMarkerHoverNoteId = roll->gestures.appendMarkerHoverNoteId;
         fresh->gestures.curveExtendHandleHover = roll->gestures.curveExtendHandleHover;
+        fresh->mouse.lfoDialog = roll->mouse.lfoDialog;
         return paint (*fresh);
     }
 
@@ -238,6 +239,18 @@ TEST_F (RollNotesLayerTest, EveryPaintShowsWhatAFreshRollShows)
         { "scrolled down 60 px", [] (PianoRollEditor& r, NoteStore&) { r.view.scrollRow = 52.5f; } },
         { "a note selected after scrolling", [] (PianoRollEditor& r, NoteStore& s) { r.selection.selectedNoteId = idAt (s, 20); r.selection.selectedNoteIds = { idAt (s, 20) }; } },
         { "a note moved after scrolling", [] (PianoRollEditor&, NoteStore& s) { s.moveNote (idAt (s, 21), 60, 4.0); } },
+        { "an LFO dialog previewing over its note", [] (PianoRollEditor& r, NoteStore& s) {
+              auto& edit = r.mouse.lfoDialog;
+              edit.noteId = s.getNotes().back().id; // the note with the LFO region
+              edit.regionIndex = 0;
+              for (int k = 0; k <= 16; ++k)
+                  edit.previewPoints.push_back (pt (0.1 + 0.05 * k, (k % 2) ? 2.5 : -2.5));
+          } },
+        { "its preview moved", [] (PianoRollEditor& r, NoteStore&) {
+              for (auto& point : r.mouse.lfoDialog.previewPoints)
+                  point.value *= 0.5;
+          } },
+        { "the LFO dialog closed", [] (PianoRollEditor& r, NoteStore&) { r.mouse.lfoDialog = {}; } },
         { "zoomed in", [] (PianoRollEditor& r, NoteStore& s) { r.view.horizontalZoom = 3.0f; r.view.verticalZoom = 6.0f; } },
         { "the lane opened", [] (PianoRollEditor& r, NoteStore& s) { r.lane.laneExpanded = true; } },
         { "playing and following the playhead", [] (PianoRollEditor& r, NoteStore&) {

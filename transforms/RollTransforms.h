@@ -1,0 +1,44 @@
+#pragma once
+
+#include "pianoroll/view/PianoRollEditor.h"
+#include "transforms/ArpeggioTransform.h"
+#include "transforms/ChopTransform.h"
+#include "transforms/ExpressionLfoTransform.h"
+#include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/PitchLfoTransform.h"
+#include "transforms/RhythmGateTransform.h"
+#include "transforms/UnisonTransform.h"
+
+#include <vector>
+
+// Everything the transforms put into a piano roll: the generator and transform dialogs with
+// their previews, and the seams of the roll's keys and menus that start them. The program builds
+// one beside each roll it creates (the editor window does, once); it must go before the roll.
+// Building it installs it; destroying it cancels every dialog still open (nothing it removed or
+// ghosted stays lost) and empties the seams again.
+class RollTransforms
+{
+public:
+    explicit RollTransforms (PianoRollEditor& roll);
+    ~RollTransforms();
+
+    RollTransforms (const RollTransforms&) = delete;
+    RollTransforms& operator= (const RollTransforms&) = delete;
+
+    ArpeggioTransform arpeggio;
+    // The pitch and the expression LFO share one dialog slot.
+    GeneratorDialogProtocol lfoSlot;
+    PitchLfoTransform pitchLfo { lfoSlot };
+    ExpressionLfoTransform expressionLfo { lfoSlot };
+    UnisonTransform unison;
+    ChopTransform chop;
+    RhythmGateTransform rhythmGate;
+
+private:
+    void install();
+    // Every dialog slot, for the cancel at the end.
+    std::vector<GeneratorDialogProtocol*> slots() noexcept;
+
+    PianoRollEditor& roll;
+    juce::Component::SafePointer<PianoRollEditor> rollAlive;
+};
