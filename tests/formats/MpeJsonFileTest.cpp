@@ -1,4 +1,6 @@
 #include "formats/MpeJsonFile.h"
+#include "tests/engine/NoteFixtures.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,25 @@ TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
     EXPECT_DOUBLE_EQ (12.5, read.loop.loopEndBeat);
     EXPECT_TRUE (read.loop.loopEndManual);
     EXPECT_DOUBLE_EQ (3.0, read.loop.loopCount);
+}
+
+// The exported form never changes with how it is made: a rich document is written byte for
+// byte as the kept copy, as text and as a file alike.
+TEST_F (MpeJsonFileTest, ARichDocumentIsWrittenByteForByteAsTheKeptCopy)
+{
+    auto notes = variedNotes (60);
+    notes.insert (notes.begin(), everyFieldNote());
+    const MpeLoopSettings loop { 12.5, true, 3.0 };
+    const auto golden = goldenFile ("formats/data/reference_notes.mpe");
+
+    const auto text = notesToMpeJsonText (notes, loop);
+    expectSameAsGolden (golden, text.data(), text.size());
+
+    const auto file = folder.getChildFile ("rich.mpe");
+    ASSERT_TRUE (writeMpeJsonFile (file, notes, loop).wasOk());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    expectSameAsGolden (golden, written.getData(), written.getSize());
 }
 
 TEST_F (MpeJsonFileTest, WritingReplacesTheOldFileAndLeavesNoTemporaryBehind)
