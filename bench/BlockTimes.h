@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 // Audio blocks timed one by one while something else loads the processor, reported as the
@@ -18,13 +19,27 @@ public:
 
     bool full() const noexcept { return micros.size() >= micros.capacity(); }
 
-    // Times one call of `block`.
+    // Calls `block` once every `period` for `duration` (or until full), timing each call. An
+    // audio thread wakes once a block and sleeps in between; running blocks back to back instead
+    // would keep the caches warmer than a host does and, at real-time priority, have the system
+    // throttle the thread.
     template <typename Block>
-    void time (Block&& block)
+    void run (std::chrono::milliseconds duration, std::chrono::microseconds period, Block&& block)
     {
-        const auto began = std::chrono::steady_clock::now();
-        block();
-        micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - began).count());
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + duration;
+        auto next = Clock::now();
+        while (next < end && ! full())
+        {
+            const auto began = Clock::now();
+            block();
+            const auto finished = Clock::now();
+            micros.push_back (std::chrono::duration<double, std::micro> (finished - began).count());
+
+            // A late block is followed at once, without a burst to catch up.
+            next = std::max (next + period, finished);
+            std::this_thread::sleep_until (next);
+        }
     }
 
     void report (benchmark::State& state)

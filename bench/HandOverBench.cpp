@@ -84,14 +84,13 @@ void BM_ProcessBlockWhileEditing (benchmark::State& state)
         std::atomic<bool> stop { false };
         std::thread editor ([&] { editUntil (processor->noteStore, document, stop); });
 
-        // Blocks back to back for three seconds, each timed on its own.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-        while (std::chrono::steady_clock::now() < end && ! times.full())
+        // A block every millisecond for three seconds, each timed on its own.
+        times.run (std::chrono::seconds (3), std::chrono::milliseconds (1), [&]
         {
             midi.clear();
-            times.time ([&] { processor->processBlock (audio, midi); });
+            processor->processBlock (audio, midi);
             benchmark::DoNotOptimize (audio.getReadPointer (0));
-        }
+        });
 
         stop = true;
         editor.join();

@@ -16,8 +16,8 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
-constexpr double patternBeats = 2.0;
+constexpr int blockSize = 128;
+constexpr double patternBeats = 1.0;
 
 juce::MemoryBlock savedStateOf (const NoteList& notes)
 {
@@ -71,16 +71,15 @@ void BM_ProcessBlockWhileRestoring (benchmark::State& state)
         std::atomic<bool> stop { false };
         std::thread host ([&] { restoreUntil (*processor, states, 2, stop, restores); });
 
-        // Blocks back to back for four seconds, each timed on its own.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (4);
-        while (std::chrono::steady_clock::now() < end && ! times.full())
+        // A block every millisecond for six seconds, each timed on its own.
+        times.run (std::chrono::seconds (6), std::chrono::milliseconds (1), [&]
         {
             midi.clear();
-            times.time ([&] { processor->processBlock (audio, midi); });
+            processor->processBlock (audio, midi);
             voices += processor->renderer.getActiveVoiceCount();
             ++blocks;
             benchmark::DoNotOptimize (audio.getReadPointer (0));
-        }
+        });
 
         stop = true;
         host.join();
