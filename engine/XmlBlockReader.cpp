@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -32,6 +33,121 @@ size_t skipProlog (std::string_view text) noexcept
     return pos;
 }
 
+// The parser's blanks between elements: a run of text of only these is no node.
+bool isParserBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// In text that passed the plain-XML check: from the '<' of a start tag at `pos`, the position
+// just past its '>' (or "/>"), and whether it closes itself. Quoted values hold no '<' or '>'
+// that matters: they are skipped whole, as the check skipped them.
+size_t endOfStartTag (std::string_view text, size_t pos, bool& selfClosing) noexcept
+{
+    selfClosing = false;
+    for (++pos; pos < text.size(); ++pos)
+    {
+        const char c = text[pos];
+        if (c == '"' || c == '\'')
+        {
+            const auto close = text.find (c, pos + 1);
+            if (close == std::string_view::npos)
+                return text.size();
+            pos = close;
+        }
+        else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '>')
+        {
+            selfClosing = true;
+            return pos + 2;
+        }
+        else if (c == '>')
+        {
+            return pos + 1;
+        }
+    }
+    return text.size();
+}
+
+// From the '<' of a start tag at `pos`, the position just past the element's end, counting
+// nested elements the way the plain-XML check does.
+size_t endOfElement (std::string_view text, size_t pos) noexcept
+{
+    int depth = 0;
+    while (pos < text.size())
+    {
+        if (text[pos] != '<')
+        {
+            pos = std::min (text.find ('<', pos), text.size());
+            continue;
+        }
+        if (pos + 1 < text.size() && text[pos + 1] == '/')
+        {
+            pos = std::min (text.find ('>', pos), text.size() - 1) + 1;
+            if (--depth <= 0)
+                return pos;
+            continue;
+        }
+        bool selfClosing = false;
+        pos = endOfStartTag (text, pos, selfClosing);
+        if (! selfClosing)
+            ++depth;
+        else if (depth == 0)
+            return pos;
+    }
+    return text.size();
+}
+
+// The tag name of the start tag at `pos`, as far as the first blank, '/' or '>'.
+std::string_view tagAt (std::string_view text, size_t pos) noexcept
+{
+    const auto start = pos + 1;
+    auto end = start;
+    while (end < text.size() && ! isBlank (text[end]) && text[end] != '/' && text[end] != '>')
+        ++end;
+    return text.substr (start, end - start);
+}
+
+bool equalIgnoringCase (std::string_view a, const char* b) noexcept
+{
+    const auto length = std::strlen (b);
+    if (a.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        auto x = (unsigned char) a[i], y = (unsigned char) b[i];
+        if (x >= 'A' && x <= 'Z') x = (unsigned char) (x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = (unsigned char) (y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// Within the root element's text: the content of the first child whose tag matches, from just
+// after its start tag to the '<' of its end tag; empty when there is no such child or it closes
+// itself.
+std::pair<size_t, size_t> contentOfChild (std::string_view root, const char* tag) noexcept
+{
+    bool selfClosing = false;
+    size_t pos = endOfStartTag (root, 0, selfClosing);
+    if (selfClosing)
+        return {};
+
+    while ((pos = root.find ('<', pos)) != std::string_view::npos)
+    {
+        if (pos + 1 < root.size() && root[pos + 1] == '/')
+            return {}; // the root's own end
+        const auto end = endOfElement (root, pos);
+        if (equalIgnoringCase (tagAt (root, pos), tag))
+        {
+            const auto contentStart = endOfStartTag (root, pos, selfClosing);
+            if (selfClosing)
+                return {};
+            const auto endTag = root.rfind ('<', end - 1);
+            return { contentStart, endTag > contentStart ? endTag : contentStart };
+        }
+        pos = end;
+    }
+    return {};
+}
+
 bool equalIgnoringCase (const char* a, const char* b) noexcept
 {
     for (;; ++a, ++b)
@@ -47,7 +163,8 @@ bool equalIgnoringCase (const char* a, const char* b) noexcept
 }
 } // namespace
 
-std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t sizeInBytes, int maxDepth)
+std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t sizeInBytes, int maxDepth,
+                                                      const char* setAside)
 {
     if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
         return {};
@@ -74,9 +191,20 @@ std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t 
         return {};
 
     std::unique_ptr<ParsedXmlBlock> block (new ParsedXmlBlock());
-    const auto rootLength = extent->rootEnd - extent->rootStart;
+    const auto rootText = whole.substr (extent->rootStart, extent->rootEnd - extent->rootStart);
+    if (setAside != nullptr)
+    {
+        const auto [start, end] = contentOfChild (rootText, setAside);
+        block->asideOffset = start;
+        block->asideLength = end - start;
+    }
+
+    // The tree is made of the root's text less the content set aside.
+    const auto rootLength = rootText.size() - block->asideLength;
     block->text.reset (new char[rootLength + 1]);
-    std::memcpy (block->text.get(), text + extent->rootStart, rootLength);
+    std::memcpy (block->text.get(), rootText.data(), block->asideOffset);
+    std::memcpy (block->text.get() + block->asideOffset, rootText.data() + block->asideOffset + block->asideLength,
+                 rootText.size() - block->asideOffset - block->asideLength);
     block->text[rootLength] = 0;
     block->rootOffset = extent->rootStart;
     block->textLength = length;
@@ -97,10 +225,13 @@ std::unique_ptr<juce::XmlElement> ParsedXmlBlock::frameworkTree (const void* dat
     if (element.type() != pugi::node_element)
         return {};
 
-    // Names are never moved by the in-place parse, and an element's '<' sits just before its name.
-    const auto offsetInRoot = (size_t) (element.name() - text.get());
+    // Names are never moved by the in-place parse, and an element's '<' sits just before its name;
+    // past the content set aside, the block's text is that much longer.
+    auto offsetInRoot = (size_t) (element.name() - text.get());
     if (offsetInRoot == 0)
         return {};
+    if (asideLength > 0 && offsetInRoot > asideOffset)
+        offsetInRoot += asideLength;
     const auto start = rootOffset + offsetInRoot - 1;
     const std::string_view source (static_cast<const char*> (data) + 8 + start, textLength - start);
 
@@ -108,6 +239,43 @@ std::unique_ptr<juce::XmlElement> ParsedXmlBlock::frameworkTree (const void* dat
     if (! extent || extent->rootStart != 0)
         return {};
     return juce::parseXML (juce::String::fromUTF8 (source.data(), (int) extent->rootEnd));
+}
+
+bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
+{
+    while (! failed && position < text.size())
+    {
+        if (text[position] != '<')
+        {
+            // Text between elements: a node of its own unless it is only blanks.
+            const auto end = std::min (text.find ('<', position), text.size());
+            bool blanksOnly = true;
+            for (auto i = position; i < end && blanksOnly; ++i)
+                blanksOnly = isParserBlank (text[i]);
+            position = end;
+            if (! blanksOnly)
+            {
+                child = pugi::xml_node();
+                return true;
+            }
+            continue;
+        }
+
+        const auto start = position;
+        position = endOfElement (text, position);
+        element.assign (text.data() + start, text.data() + position);
+        element.push_back (0);
+        const auto result = document.load_buffer_inplace (element.data(), position - start, pugi::parse_escapes,
+                                                          pugi::encoding_utf8);
+        child = document.document_element();
+        if (! result || child.empty() || child.next_sibling())
+        {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 namespace XmlValues
