@@ -46,7 +46,8 @@ void appendUtf8 (std::string& out, uint32_t c)
 class JsonParser
 {
 public:
-    JsonParser (JsonDocument& d, std::string_view t, int depth) : doc (d), text (t), maxDepth (depth) {}
+    JsonParser (JsonDocument& d, std::string_view t, int depth, const JsonDocument::ArrayStream* s)
+        : doc (d), text (t), maxDepth (depth), stream (s) {}
 
     struct Failure
     {
@@ -144,7 +145,10 @@ private:
                 throw Failure { "Expected ':'", pos };
 
             const auto value = newNode();
-            parseAny (value, depth + 1);
+            if (index == 1 && stream != nullptr && name == stream->member && startsArray())
+                streamArray (value, depth + 1);
+            else
+                parseAny (value, depth + 1);
             memberScratch.push_back ({ name.data(), (uint32_t) name.size(), value });
 
             skipBlanks();
@@ -184,6 +188,52 @@ private:
             throw Failure { "Expected ',' or ']'", pos };
         }
         closeArray (index, from);
+    }
+
+    bool startsArray()
+    {
+        skipBlanks();
+        return peek() == '[' && ! atEnd();
+    }
+
+    // An array whose elements go to the stream one by one: each is read as any value is, handed
+    // over, and its nodes dropped again, so the document stays the size of one element.
+    void streamArray (uint32_t index, int depth)
+    {
+        skipBlanks();
+        ++pos; // '['
+        checkDepth (depth);
+        doc.nodes[index].kind = JsonDocument::Kind::array;
+        const auto start = pos;
+        stream->restart();
+
+        for (;;)
+        {
+            skipBlanks();
+            if (matchIf (']'))
+                break;
+            if (atEnd())
+                throw Failure { "Unexpected EOF in array declaration", start };
+
+            const auto nodes = doc.nodes.size(), elements = doc.elements.size(), members = doc.members.size();
+            const auto decoded = doc.decoded.size();
+            const auto value = newNode();
+            parseAny (value, depth + 1);
+            stream->element (JsonDocument::Value (&doc, value));
+            doc.nodes.resize (nodes);
+            doc.elements.resize (elements);
+            doc.members.resize (members);
+            doc.decoded.resize (decoded);
+
+            skipBlanks();
+            if (matchIf (','))
+                continue;
+            if (matchIf (']'))
+                break;
+            throw Failure { "Expected ',' or ']'", pos };
+        }
+        doc.nodes[index].first = doc.elements.size();
+        doc.nodes[index].count = 0;
     }
 
     // A string's text: a view of the source when it holds no escape, else decoded into a copy
@@ -407,6 +457,7 @@ private:
     JsonDocument& doc;
     std::string_view text;
     int maxDepth;
+    const JsonDocument::ArrayStream* stream;
     size_t pos = 0;
     std::vector<uint32_t> elementScratch;
     std::vector<JsonDocument::Member> memberScratch;
@@ -414,11 +465,25 @@ private:
 
 JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error)
 {
+    return parse (text, maxDepth, error, nullptr);
+}
+
+JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream& stream)
+{
+    return parse (text, maxDepth, error, &stream);
+}
+
+JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream* stream)
+{
     JsonDocument document;
-    // About what a file of curve points needs, so the lists seldom grow.
-    document.nodes.reserve (text.size() / 16 + 16);
-    document.members.reserve (text.size() / 20 + 16);
-    JsonParser parser (document, text, maxDepth);
+    // About what a file of curve points needs, so the lists seldom grow; a streamed list needs
+    // room for one element at a time only.
+    if (stream == nullptr)
+    {
+        document.nodes.reserve (text.size() / 16 + 16);
+        document.members.reserve (text.size() / 20 + 16);
+    }
+    JsonParser parser (document, text, maxDepth, stream);
     try
     {
         parser.parseDocument();
