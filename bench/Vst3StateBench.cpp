@@ -1,11 +1,14 @@
 #include "bench/BenchDocuments.h"
+#include "bench/PageFaults.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
 #include <cstdlib>
@@ -156,8 +159,20 @@ struct LoadedPlugin
             return;
         juce::String error;
         instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        struct FindComponent final : juce::ExtensionsVisitor
+        {
+            Vst::IComponent* found = nullptr;
+            void visitVST3Client (const VST3Client& client) override
+            {
+                found = static_cast<Vst::IComponent*> (client.getIComponentPtr());
+            }
+        };
         if (instance != nullptr)
-            component = static_cast<Vst::IComponent*> (instance->getPlatformSpecificData());
+        {
+            FindComponent visitor;
+            instance->getExtensions (visitor);
+            component = visitor.found;
+        }
     }
 };
 
@@ -207,12 +222,14 @@ void BM_Vst3SetState (benchmark::State& state)
     BareStream in (document.size(), state.range (0) != 0);
     in.fill (document.data(), document.size());
 
+    const PageFaults faults;
     for (auto _ : state)
     {
         in.rewind();
         if (component->setState (&in) != kResultTrue)
             state.SkipWithError ("setState failed");
     }
+    faults.report (state);
     state.counters["bytes"] = (double) document.size();
 }
 // Argument: whether the stream tells its size (most hosts' do; without it the plug-in reads it
@@ -234,6 +251,7 @@ void BM_Vst3GetState (benchmark::State& state)
     component->setState (&in);
 
     BareStream out (document.size() + (1 << 20), true);
+    const PageFaults faults;
     for (auto _ : state)
     {
         out.clear();
@@ -241,6 +259,7 @@ void BM_Vst3GetState (benchmark::State& state)
             state.SkipWithError ("getState failed");
         benchmark::DoNotOptimize (out.data());
     }
+    faults.report (state);
     state.counters["bytes"] = (double) out.size();
 }
 BENCHMARK (BM_Vst3GetState)->Unit (benchmark::kMillisecond)->UseRealTime();
