@@ -209,14 +209,20 @@ const BareStream& documentState()
     return *stream;
 }
 
-void BM_Vst3SetState (benchmark::State& state)
+// The component, or null with the benchmark marked as failed.
+Vst::IComponent* loadedComponent (benchmark::State& state)
 {
     auto* component = plugin().component;
     if (component == nullptr)
-    {
         state.SkipWithError ("the built plug-in did not load");
+    return component;
+}
+
+void BM_Vst3SetState (benchmark::State& state)
+{
+    auto* component = loadedComponent (state);
+    if (component == nullptr)
         return;
-    }
 
     const auto& document = documentState();
     BareStream in (document.size(), state.range (0) != 0);
@@ -238,12 +244,9 @@ BENCHMARK (BM_Vst3SetState)->ArgName ("sized")->Arg (1)->Arg (0)->Unit (benchmar
 
 void BM_Vst3GetState (benchmark::State& state)
 {
-    auto* component = plugin().component;
+    auto* component = loadedComponent (state);
     if (component == nullptr)
-    {
-        state.SkipWithError ("the built plug-in did not load");
         return;
-    }
 
     const auto& document = documentState();
     BareStream in (document.size(), true);

@@ -90,7 +90,10 @@ void NoteStore::commitLocked (SharedNoteList notes, bool publishToAudio)
     current = std::move (next);
     changes.fetch_add (1, std::memory_order_acq_rel);
     if (publishToAudio)
-        handOver.publish (std::make_shared<const PublishedState> (current));
+    {
+        lastPublished = std::make_shared<const PublishedState> (current, lastPublished.get());
+        handOver.publish (lastPublished);
+    }
 }
 
 int NoteStore::addNote (NoteData note)

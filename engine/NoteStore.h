@@ -204,15 +204,21 @@ private:
     int32_t nextId = 1;
     std::atomic<uint64_t> changes { 0 };
     // A state as the audio side gets it; only published states carry an index, so the undo
-    // history holds none.
+    // history holds none. An edit's index is patched from the one published before it.
     struct PublishedState
     {
-        explicit PublishedState (SnapshotPointer state) : snapshot (std::move (state)), index (NoteSequence (snapshot->playback)) {}
+        PublishedState (SnapshotPointer state, const PublishedState* previous)
+            : snapshot (std::move (state)),
+              index (previous != nullptr ? PlaybackIndex (NoteSequence (snapshot->playback), NoteSequence (previous->snapshot->playback), previous->index)
+                                         : PlaybackIndex (NoteSequence (snapshot->playback)))
+        {
+        }
 
         SnapshotPointer snapshot;
         PlaybackIndex index;
     };
     LatestHandOver<PublishedState> handOver;
+    std::shared_ptr<const PublishedState> lastPublished; // keeps its notes, so they can be compared
 
     // Slices of chopped notes, kept while their note is unchanged (a note's pointer changes
     // with every edit of it). The note is held so its address cannot be reused.

@@ -152,10 +152,15 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
 
             if (t == '"' || t == '\'')
             {
-                const auto close = text.find (t, pos + 1);
-                if (close == npos)
+                // Values are short: read in place rather than searched for, and checked for
+                // references only when they hold one.
+                auto close = pos + 1;
+                bool marked = false;
+                for (; close < text.size() && text[close] != t; ++close)
+                    marked = marked || text[close] == '<' || text[close] == '&';
+                if (close >= text.size())
                     return std::nullopt;
-                if (! isPlainValue (text.substr (pos + 1, close - pos - 1)))
+                if (marked && ! isPlainValue (text.substr (pos + 1, close - pos - 1)))
                     return std::nullopt;
                 pos = close + 1;
                 continue;

@@ -5,8 +5,61 @@
 #include <algorithm>
 #include <cmath>
 
-PlaybackIndex::PlaybackIndex (const NoteSequence& notes) : noteCount (notes.size())
+namespace
 {
+// More changed positions than this and a new index is built from scratch.
+constexpr size_t maxPatchedPositions = 32;
+} // namespace
+
+PlaybackIndex::PlaybackIndex (const NoteSequence& notes)
+{
+    build (notes);
+}
+
+PlaybackIndex::PlaybackIndex (const NoteSequence& notes, const NoteSequence& before, const PlaybackIndex& previous)
+{
+    std::vector<int32_t> changed;
+    if (notes.size() == before.size() && previous.noteCount == before.size())
+    {
+        for (size_t i = 0; i < notes.size() && changed.size() <= maxPatchedPositions; ++i)
+            if (&notes[i] != &before[i])
+                changed.push_back ((int32_t) i);
+    }
+    if (notes.size() != before.size() || previous.noteCount != before.size() || changed.size() > maxPatchedPositions)
+    {
+        build (notes);
+        return;
+    }
+
+    // The earlier entries less those of the changed positions, then theirs put back in order.
+    noteCount = notes.size();
+    const auto isChanged = [&changed] (int32_t position) { return std::binary_search (changed.begin(), changed.end(), position); };
+    byStart.reserve (previous.byStart.size());
+    for (const auto& span : previous.byStart)
+        if (! isChanged (span.position))
+            byStart.push_back (span);
+    byId.reserve (previous.byId.size());
+    for (const auto& entry : previous.byId)
+        if (! isChanged (entry.position))
+            byId.push_back (entry);
+
+    for (const auto position : changed)
+    {
+        const auto& note = notes[(size_t) position];
+        const IdEntry entry { note.id, position };
+        byId.insert (std::upper_bound (byId.begin(), byId.end(), entry, idOrder), entry);
+        if (! std::isnan (note.startBeat))
+        {
+            const Span span { note.startBeat, note.startBeat + note.lengthBeats, position };
+            byStart.insert (std::upper_bound (byStart.begin(), byStart.end(), span, startOrder), span);
+        }
+    }
+    findLatestEnds();
+}
+
+void PlaybackIndex::build (const NoteSequence& notes)
+{
+    noteCount = notes.size();
     byStart.reserve (notes.size());
     byId.reserve (notes.size());
 
@@ -22,20 +75,15 @@ PlaybackIndex::PlaybackIndex (const NoteSequence& notes) : noteCount (notes.size
     }
 
     // Documents are mostly in time order already; the sorts are then cheap.
-    const auto earlier = [] (const Span& a, const Span& b)
-    {
-        return a.start < b.start || (a.start == b.start && a.position < b.position);
-    };
-    if (! std::is_sorted (byStart.begin(), byStart.end(), earlier))
-        std::sort (byStart.begin(), byStart.end(), earlier);
+    if (! std::is_sorted (byStart.begin(), byStart.end(), startOrder))
+        std::sort (byStart.begin(), byStart.end(), startOrder);
+    if (! std::is_sorted (byId.begin(), byId.end(), idOrder))
+        std::sort (byId.begin(), byId.end(), idOrder);
+    findLatestEnds();
+}
 
-    const auto lower = [] (const IdEntry& a, const IdEntry& b)
-    {
-        return a.id < b.id || (a.id == b.id && a.position < b.position);
-    };
-    if (! std::is_sorted (byId.begin(), byId.end(), lower))
-        std::sort (byId.begin(), byId.end(), lower);
-
+void PlaybackIndex::findLatestEnds()
+{
     latestEnd.resize (byStart.size());
     double latest = -INFINITY;
     for (size_t i = 0; i < byStart.size(); ++i)

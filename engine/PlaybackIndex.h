@@ -21,6 +21,12 @@ public:
     PlaybackIndex() = default;
     explicit PlaybackIndex (const NoteSequence& notes);
 
+    // The index of `notes` made from the index of an earlier list: where the two lists differ in
+    // a few positions only (an edit), the earlier index is patched instead of rebuilt. Notes
+    // count as unchanged where both lists hold the very same note object, so `before` must still
+    // hold its notes.
+    PlaybackIndex (const NoteSequence& notes, const NoteSequence& before, const PlaybackIndex& previous);
+
     size_t size() const noexcept { return noteCount; }
 
     // List position of the first note with this id; -1 when none has it.
@@ -35,6 +41,9 @@ public:
     bool soundingAt (double beat, int* out, int capacity, int& count) const noexcept;
 
 private:
+    void build (const NoteSequence& notes);
+    void findLatestEnds();
+
     struct Span
     {
         double start;
@@ -47,6 +56,16 @@ private:
         int32_t id;
         int32_t position;
     };
+
+    static bool startOrder (const Span& a, const Span& b) noexcept
+    {
+        return a.start < b.start || (a.start == b.start && a.position < b.position);
+    }
+
+    static bool idOrder (const IdEntry& a, const IdEntry& b) noexcept
+    {
+        return a.id < b.id || (a.id == b.id && a.position < b.position);
+    }
 
     std::vector<Span> byStart;     // by start, then list position; notes without a start left out
     std::vector<double> latestEnd; // latestEnd[i]: the latest end among byStart[0..i]

@@ -47,10 +47,10 @@ size_t endOfStartTag (std::string_view text, size_t pos, bool& selfClosing) noex
         const char c = text[pos];
         if (c == '"' || c == '\'')
         {
-            const auto close = text.find (c, pos + 1);
-            if (close == std::string_view::npos)
+            // Values are short: read in place rather than searched for.
+            for (++pos; pos < text.size() && text[pos] != c; ++pos) {}
+            if (pos >= text.size())
                 return text.size();
-            pos = close;
         }
         else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '>')
         {

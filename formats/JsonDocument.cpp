@@ -161,12 +161,13 @@ private:
         closeObject (index, from);
     }
 
-    void parseArray (uint32_t index, int depth)
+    // The elements of an array whose '[' has been read, each parsed and then given to `take`.
+    template <typename Take>
+    void parseElements (uint32_t index, int depth, Take&& take)
     {
         checkDepth (depth);
         doc.nodes[index].kind = JsonDocument::Kind::array;
         const auto start = pos;
-        const auto from = elementScratch.size();
 
         for (;;)
         {
@@ -178,7 +179,7 @@ private:
 
             const auto value = newNode();
             parseAny (value, depth + 1);
-            elementScratch.push_back (value);
+            take (value);
 
             skipBlanks();
             if (matchIf (','))
@@ -187,6 +188,12 @@ private:
                 break;
             throw Failure { "Expected ',' or ']'", pos };
         }
+    }
+
+    void parseArray (uint32_t index, int depth)
+    {
+        const auto from = elementScratch.size();
+        parseElements (index, depth, [this] (uint32_t value) { elementScratch.push_back (value); });
         closeArray (index, from);
     }
 
@@ -202,36 +209,18 @@ private:
     {
         skipBlanks();
         ++pos; // '['
-        checkDepth (depth);
-        doc.nodes[index].kind = JsonDocument::Kind::array;
-        const auto start = pos;
         stream->restart();
-
-        for (;;)
+        const auto elements = doc.elements.size(), members = doc.members.size(), decoded = doc.decoded.size();
+        parseElements (index, depth, [&] (uint32_t value)
         {
-            skipBlanks();
-            if (matchIf (']'))
-                break;
-            if (atEnd())
-                throw Failure { "Unexpected EOF in array declaration", start };
-
-            const auto nodes = doc.nodes.size(), elements = doc.elements.size(), members = doc.members.size();
-            const auto decoded = doc.decoded.size();
-            const auto value = newNode();
-            parseAny (value, depth + 1);
             stream->element (JsonDocument::Value (&doc, value));
-            doc.nodes.resize (nodes);
+            // Everything the element added comes after what was there before it, its own node
+            // first.
+            doc.nodes.resize (value);
             doc.elements.resize (elements);
             doc.members.resize (members);
             doc.decoded.resize (decoded);
-
-            skipBlanks();
-            if (matchIf (','))
-                continue;
-            if (matchIf (']'))
-                break;
-            throw Failure { "Expected ',' or ']'", pos };
-        }
+        });
         doc.nodes[index].first = doc.elements.size();
         doc.nodes[index].count = 0;
     }

@@ -869,3 +869,47 @@ TEST (MpeRendererIndex, IndexAnswersAsAWalkOfTheListDoes)
     EXPECT_FALSE (index.soundingAt (1.0, found, 1, count)); // more than the room given
     EXPECT_EQ (count, 0);
 }
+
+// An index patched from the one before an edit answers as one built afresh: edits of one or a
+// few notes (moved, lengthened, renumbered, their starts made not a number), and changes too
+// large to patch, in turn.
+TEST (MpeRendererIndex, PatchedIndexAnswersAsAFreshOne)
+{
+    juce::Random random (31);
+    SharedNoteList notes;
+    for (int i = 0; i < 300; ++i)
+        notes.push_back (std::make_shared<const NoteData> (makeNote (i + 1, 60, random.nextInt (100) * 0.25, random.nextDouble() * 3.0)));
+    auto before = notes;
+    PlaybackIndex patched { NoteSequence (notes) };
+
+    for (int edit = 0; edit < 200; ++edit)
+    {
+        SCOPED_TRACE ("edit " + std::to_string (edit));
+        const int changes = edit % 25 == 24 ? 100 : 1 + random.nextInt (3);
+        for (int c = 0; c < changes; ++c)
+        {
+            auto& slot = notes[(size_t) random.nextInt ((int) notes.size())];
+            auto note = *slot;
+            note.startBeat = random.nextInt (30) == 0 ? std::nan ("") : random.nextInt (100) * 0.25;
+            note.lengthBeats = random.nextDouble() * 3.0;
+            if (random.nextInt (10) == 0)
+                note.id = random.nextInt (50);
+            slot = std::make_shared<const NoteData> (note);
+        }
+
+        patched = PlaybackIndex (NoteSequence (notes), NoteSequence (before), patched);
+        const PlaybackIndex fresh { NoteSequence (notes) };
+        before = notes;
+
+        for (int id = -1; id < 320; ++id)
+            ASSERT_EQ (patched.firstWithId (id), fresh.firstWithId (id)) << "id " << id;
+        for (double beat = -0.5; beat < 27.0; beat += 0.125)
+        {
+            int a[512], b[512], countA = 0, countB = 0;
+            ASSERT_EQ (patched.soundingAt (beat, a, 512, countA), fresh.soundingAt (beat, b, 512, countB));
+            ASSERT_EQ (std::vector<int> (a, a + countA), std::vector<int> (b, b + countB)) << "sounding at " << beat;
+            ASSERT_EQ (patched.startingIn (beat, beat + 0.3, a, 512, countA), fresh.startingIn (beat, beat + 0.3, b, 512, countB));
+            ASSERT_EQ (std::vector<int> (a, a + countA), std::vector<int> (b, b + countB)) << "starting at " << beat;
+        }
+    }
+}
