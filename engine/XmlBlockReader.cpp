@@ -3,6 +3,7 @@
 #include "engine/PlainXml.h"
 #include "engine/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -65,35 +66,6 @@ size_t endOfStartTag (std::string_view text, size_t pos, bool& selfClosing) noex
     return text.size();
 }
 
-// From the '<' of a start tag at `pos`, the position just past the element's end, counting
-// nested elements the way the plain-XML check does.
-size_t endOfElement (std::string_view text, size_t pos) noexcept
-{
-    int depth = 0;
-    while (pos < text.size())
-    {
-        if (text[pos] != '<')
-        {
-            pos = std::min (text.find ('<', pos), text.size());
-            continue;
-        }
-        if (pos + 1 < text.size() && text[pos + 1] == '/')
-        {
-            pos = std::min (text.find ('>', pos), text.size() - 1) + 1;
-            if (--depth <= 0)
-                return pos;
-            continue;
-        }
-        bool selfClosing = false;
-        pos = endOfStartTag (text, pos, selfClosing);
-        if (! selfClosing)
-            ++depth;
-        else if (depth == 0)
-            return pos;
-    }
-    return text.size();
-}
-
 // The tag name of the start tag at `pos`, as far as the first blank, '/' or '>'.
 std::string_view tagAt (std::string_view text, size_t pos) noexcept
 {
@@ -118,34 +90,6 @@ bool equalIgnoringCase (std::string_view a, const char* b) noexcept
             return false;
     }
     return true;
-}
-
-// Within the root element's text: the content of the first child whose tag matches, from just
-// after its start tag to the '<' of its end tag; empty when there is no such child or it closes
-// itself.
-std::pair<size_t, size_t> contentOfChild (std::string_view root, const char* tag) noexcept
-{
-    bool selfClosing = false;
-    size_t pos = endOfStartTag (root, 0, selfClosing);
-    if (selfClosing)
-        return {};
-
-    while ((pos = root.find ('<', pos)) != std::string_view::npos)
-    {
-        if (pos + 1 < root.size() && root[pos + 1] == '/')
-            return {}; // the root's own end
-        const auto end = endOfElement (root, pos);
-        if (equalIgnoringCase (tagAt (root, pos), tag))
-        {
-            const auto contentStart = endOfStartTag (root, pos, selfClosing);
-            if (selfClosing)
-                return {};
-            const auto endTag = root.rfind ('<', end - 1);
-            return { contentStart, endTag > contentStart ? endTag : contentStart };
-        }
-        pos = end;
-    }
-    return {};
 }
 
 bool equalIgnoringCase (const char* a, const char* b) noexcept
@@ -185,19 +129,17 @@ std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t 
 
     // Anything but plain, shallow XML (processing instructions, DOCTYPE and its entities,
     // comments, references to no character, deep nesting) is refused before any parser sees it.
+    // The check notes down where the root's children and theirs lie, for the content set aside.
     const std::string_view whole (text, length);
-    const auto extent = findPlainXml (whole, maxDepth);
+    std::vector<PlainXmlElement> outline;
+    const auto extent = findPlainXml (whole, maxDepth, setAside != nullptr ? &outline : nullptr, 3);
     if (! extent || skipProlog (whole) != extent->rootStart)
         return {};
 
     std::unique_ptr<ParsedXmlBlock> block (new ParsedXmlBlock());
     const auto rootText = whole.substr (extent->rootStart, extent->rootEnd - extent->rootStart);
     if (setAside != nullptr)
-    {
-        const auto [start, end] = contentOfChild (rootText, setAside);
-        block->asideOffset = start;
-        block->asideLength = end - start;
-    }
+        block->setAsideContent (whole, extent->rootStart, outline, setAside);
 
     // The tree is made of the root's text less the content set aside.
     const auto rootLength = rootText.size() - block->asideLength;
@@ -241,18 +183,43 @@ std::unique_ptr<juce::XmlElement> ParsedXmlBlock::frameworkTree (const void* dat
     return juce::parseXML (juce::String::fromUTF8 (source.data(), (int) extent->rootEnd));
 }
 
+void ParsedXmlBlock::setAsideContent (std::string_view whole, size_t rootStart, const std::vector<PlainXmlElement>& outline,
+                                      const char* tag)
+{
+    // The first of the root's children with the tag (they are in document order).
+    const auto found = std::find_if (outline.begin(), outline.end(), [&] (const PlainXmlElement& e)
+    {
+        return e.depth == 2 && equalIgnoringCase (tagAt (whole, e.start), tag);
+    });
+    if (found == outline.end())
+        return;
+
+    bool selfClosing = false;
+    const auto contentStart = endOfStartTag (whole, found->start, selfClosing);
+    if (selfClosing)
+        return;
+    // Its end tag holds no '<' of its own.
+    const auto contentEnd = std::max (whole.rfind ('<', found->end - 1), contentStart);
+
+    asideOffset = contentStart - rootStart;
+    asideLength = contentEnd - contentStart;
+    for (const auto& e : outline)
+        if (e.depth == 3 && e.start >= contentStart && e.end <= contentEnd)
+            asideChildren.push_back ({ e.start - contentStart, e.end - contentStart });
+}
+
 bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
 {
     while (! failed && position < text.size())
     {
-        if (text[position] != '<')
+        const auto childStart = nextChild < children.size() ? children[nextChild].start : text.size();
+        if (position < childStart)
         {
             // Text between elements: a node of its own unless it is only blanks.
-            const auto end = std::min (text.find ('<', position), text.size());
             bool blanksOnly = true;
-            for (auto i = position; i < end && blanksOnly; ++i)
+            for (auto i = position; i < childStart && blanksOnly; ++i)
                 blanksOnly = isParserBlank (text[i]);
-            position = end;
+            position = childStart;
             if (! blanksOnly)
             {
                 child = pugi::xml_node();
@@ -262,7 +229,7 @@ bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
         }
 
         const auto start = position;
-        position = endOfElement (text, position);
+        position = children[nextChild++].end;
         element.assign (text.data() + start, text.data() + position);
         element.push_back (0);
         const auto result = document.load_buffer_inplace (element.data(), position - start, pugi::parse_escapes,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PlainXml.h"
+
 #include <juce_core/juce_core.h>
 #include <pugixml.hpp>
 
@@ -39,7 +41,8 @@ public:
     template <typename Visit>
     bool readChildren (const void* data, Visit&& visit) const
     {
-        ChildReader reader (std::string_view (static_cast<const char*> (data) + 8 + rootOffset + asideOffset, asideLength));
+        ChildReader reader (std::string_view (static_cast<const char*> (data) + 8 + rootOffset + asideOffset, asideLength),
+                            asideChildren);
         pugi::xml_node child;
         while (reader.next (child))
             visit (child);
@@ -49,16 +52,29 @@ public:
 private:
     ParsedXmlBlock() = default;
 
+    // Finds the child to set aside in the outline of the root's children and theirs.
+    void setAsideContent (std::string_view whole, size_t rootStart, const std::vector<PlainXmlElement>& outline,
+                          const char* tag);
+
+    // Where a child element lies within the content set aside.
+    struct Span
+    {
+        size_t start, end;
+    };
+
     // Parses the children of a run of element content one by one into a reused tree.
     class ChildReader
     {
     public:
-        explicit ChildReader (std::string_view content) : text (content) {}
+        ChildReader (std::string_view content, const std::vector<Span>& childElements)
+            : text (content), children (childElements) {}
         bool next (pugi::xml_node& child);
         bool wellFormed() const noexcept { return ! failed; }
 
     private:
         std::string_view text;
+        const std::vector<Span>& children;
+        size_t nextChild = 0;
         size_t position = 0;
         bool failed = false;
         std::vector<char> element; // the current child's text, parsed in place
@@ -70,6 +86,7 @@ private:
     size_t textLength = 0;        // the length of the block's text
     size_t asideOffset = 0;       // where the content set aside starts, from the root's start
     size_t asideLength = 0;       // and its length (0 when nothing was set aside)
+    std::vector<Span> asideChildren; // its child elements, from the start of the content
     int depthLimit = 0;
     pugi::xml_document document;
 };
