@@ -162,7 +162,9 @@ std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInByt
     std::unique_ptr<ParsedState> state (new ParsedState());
     const auto root = xml->root();
 
-    // Every child counts as a note, whatever its tag, as it always has.
+    // Every child counts as a note, whatever its tag, as it always has. The list is sized once
+    // (a run of text between notes, which also counts, is rare).
+    state->notes.reserve (xml->setAsideElementCount() + 1);
     if (! xml->readChildren (data, [&] (pugi::xml_node note) { state->notes.push_back (readNoteElement (note)); }))
         return {};
 

@@ -131,7 +131,11 @@ std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t 
     // comments, references to no character, deep nesting) is refused before any parser sees it.
     // The check notes down where the root's children and theirs lie, for the content set aside.
     const std::string_view whole (text, length);
+    // Room for as many elements as a document of notes can hold in that much text, so the list
+    // is never moved while the check fills it.
     std::vector<PlainXmlElement> outline;
+    if (setAside != nullptr)
+        outline.reserve (length / 64 + 16);
     const auto extent = findPlainXml (whole, maxDepth, setAside != nullptr ? &outline : nullptr, 3);
     if (! extent || skipProlog (whole) != extent->rootStart)
         return {};
@@ -203,8 +207,13 @@ void ParsedXmlBlock::setAsideContent (std::string_view whole, size_t rootStart, 
 
     asideOffset = contentStart - rootStart;
     asideLength = contentEnd - contentStart;
+    const auto isChild = [&] (const PlainXmlElement& e)
+    {
+        return e.depth == 3 && e.start >= contentStart && e.end <= contentEnd;
+    };
+    asideChildren.reserve ((size_t) std::count_if (outline.begin(), outline.end(), isChild));
     for (const auto& e : outline)
-        if (e.depth == 3 && e.start >= contentStart && e.end <= contentEnd)
+        if (isChild (e))
             asideChildren.push_back ({ e.start - contentStart, e.end - contentStart });
 }
 

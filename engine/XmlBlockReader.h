@@ -33,6 +33,9 @@ public:
     // `data` must be the block, unchanged since parse().
     std::unique_ptr<juce::XmlElement> frameworkTree (const void* data, pugi::xml_node element) const;
 
+    // How many child elements the element set aside has (its runs of text not counted).
+    size_t setAsideElementCount() const noexcept { return asideChildren.size(); }
+
     // The children of the element set aside, one at a time in document order, as the tree would
     // have held them: each child element parsed on its own (`visit` gets it), each run of text
     // that is not only blanks as a text node (`visit` gets a null node). False, with the visits
