@@ -30,6 +30,7 @@
 #include "pianoroll/view/KeyBindingPanel.h"
 #include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/SettingsPanels.h"
+#include "pianoroll/view/StampGhost.h"
 #include "pianoroll/view/StampPanel.h"
 #include "platform/HostKeyForwarder.h"
 #include "platform/KeyState.h"
@@ -513,6 +514,8 @@ private:
     SpectrogramView spectrogramView() const;
     StampPreviewSettings stampPreviewSettings() const;
     StampPreviewView stampPreviewView() const;
+    StampGhostView stampGhostView() const;
+    void paintStampLayers (juce::Graphics&);
     NoteDesignContext noteDesignContext (const NoteList& notes) const;
     DesignViewValues designViewValues() const;
     void applyDesignViewValues (const DesignViewValues&);

@@ -376,6 +376,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (selectLeft)
         return selectToolPress (e, notes);
 
+    if (stampLeft)
+        mouse.stampEditingNote = hitTestNote (e.position.x, e.position.y, false, false) >= 0;
+
     if ((stampLeft || brushLeft) && rollShortcuts().isModifierDown (ModifierAction::highlightSelect, e.mods))
         return highlightSelectPress (e);
 
@@ -1417,6 +1420,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.cutting = false;
     mouse.brushing = false;
     mouse.stampPlacing = false;
+    mouse.stampEditingNote = false;
     mouse.cameraDragging = false;
     gestures.cameraDragIndex = -1;
     mouse.cameraHandle.end();
