@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, StampPanelRows,
                                              StampRowCase { "ArpAlone", 2, 0, 1, true, false, 3, "1st", false },
                                              StampRowCase { "BassAlone", 2, 0, 0, false, true, 3, "Root", false },
                                              StampRowCase { "ArpAndBass", 3, 0, 3, true, true, 4, "3rd", true }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (StampPanel, GateAndRateReadOuts)
 {

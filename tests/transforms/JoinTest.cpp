@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (
         // A note ending under an earlier one of another pitch glides back to it.
         JoinRow { "EndGlidesBack", { makeNote (60, 0, 4), makeNote (62, 1, 1) }, 60, 0, 4,
                   { { 0, 0 }, { 0.125, 0 }, { 0.25, 2 }, { 0.375, 2 }, { 0.5, 0 }, { 1, 0 } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (JoinCurve, RandomGlidesRepeatWithTheirSeed)
 {

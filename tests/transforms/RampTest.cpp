@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P (
         RampRow { "LongerThanTheNoteCoversIt", {}, 2, 0.5, 1, false, false, 2, 0.5, { { 0, -3.5 }, { 1, 0 } } },
         RampRow { "InPlaceAtEnd", { pt (0, 1), pt (1, 1) }, 0, 4, 1, false, true, 0, 4,
                   { { 0, 1 }, { 0.75, 1 - 3.5 }, { 1, 1 } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (ComposeRamp, ExtendingAtTheStartKeepsThePitchContentOnItsBeats)
 {

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P (
                    { { 60, { 4.125, 1 } }, { 64, { 4.125, 1 } }, { 67, { 4.125, 1 } } } },
         StrumRow { "CurveFlatAtMinusOneDelaysNone", 0, false, { pt (0, -1), pt (1, -1) },
                    { { 60, { 4, 1 } }, { 64, { 4, 1 } }, { 67, { 4, 1 } } } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (Strum, MaintainKeepsTheEndOfANoteShorterThanTheAmount)
 {
@@ -122,11 +122,13 @@ TEST (Strum, ExtendMovesTheCurvesWithTheNote)
     request.keepEnds = false;
     const auto moved = strummedNotes (notes, { 1, 2, 3 }, request);
     for (const auto& n : moved)
+    {
         if (n.noteNumber == 60)
         {
             EXPECT_DOUBLE_EQ (n.startBeat, 4.125);
             EXPECT_DOUBLE_EQ (n.pitchPoints[1].time, 0.5);
         }
+    }
 }
 
 TEST (Strum, MaintainKeepsCurvePointsOnTheirBeats)
@@ -136,7 +138,9 @@ TEST (Strum, MaintainKeepsCurvePointsOnTheirBeats)
     StrumSettings request;
     const auto moved = strummedNotes (notes, { 1, 2, 3 }, request);
     for (const auto& n : moved)
+    {
         if (n.noteNumber == 67)
             EXPECT_DOUBLE_EQ (n.startBeat + n.pitchPoints[1].time * n.lengthBeats, 4.5);
+    }
 }
 } // namespace

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P (
         TuneRow { "FifthMajor", 6.8, 0, justMajor, 7.02 },
         TuneRow { "FifthMinor", 6.8, 0, justMinor, 7.02 },
         TuneRow { "FifthPythagorean", 6.8, 0, pythagorean, 7.02 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& row) { return std::string (row.param.name); });
 
 TEST (TunePoints, PointNotesSoundWhereThePointsAre)
 {
