@@ -63,6 +63,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
       processor (p),
       pianoRollLink (p),
       pianoRollEditor (p.noteStore),
+      rollTransforms (pianoRollEditor),
       fileCommands (p, pianoRollEditor, *this),
       chordDescriber ([] (const NoteList& notes, double beat) { return juce::String (describeChordAndKey (notes, beat)); }),
       hostKeyForwarder (createHostKeyForwarder())

@@ -14,6 +14,7 @@
 #include "hosting/SynthMenus.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "pianoroll/view/ProcessorRollLink.h"
+#include "transforms/RollTransforms.h"
 #include "platform/HostKeyForwarder.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/BuiltInSynthPanel.h"
@@ -160,6 +161,8 @@ public:
     juce::OwnedArray<juce::MouseListener> hoverHintListeners;
     ProcessorRollLink pianoRollLink; // what the piano roll asks of the processor
     PianoRollEditor pianoRollEditor;
+    // The generator dialogs and transforms that the roll's keys and menus start.
+    RollTransforms rollTransforms;
     HostedPluginEditor synthBrowser;
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;

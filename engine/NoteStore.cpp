@@ -182,11 +182,21 @@ bool NoteStore::pullChangedNotes (NoteList& out)
     return true;
 }
 
-void NoteStore::pushUndoSnapshot()
+SnapshotPointer NoteStore::pushUndoSnapshot()
 {
     std::lock_guard<std::mutex> guard (lock);
     pushBounded (undoStack, current);
     redoStack.clear();
+    return current;
+}
+
+bool NoteStore::withdrawUndoSnapshot (const SnapshotPointer& entry)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (entry == nullptr || undoStack.empty() || undoStack.back() != entry)
+        return false;
+    undoStack.pop_back();
+    return true;
 }
 
 size_t NoteStore::redoDepth() const
@@ -260,6 +270,27 @@ void NoteStore::removeNote (int id)
     auto next = current->notes;
     next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
                 next.end());
+    commitLocked (std::move (next));
+}
+
+void NoteStore::restoreNotes (const NoteList& notes)
+{
+    if (notes.empty())
+        return;
+
+    std::lock_guard<std::mutex> guard (lock);
+    auto next = current->notes;
+    for (const auto& note : notes)
+    {
+        auto shared = std::make_shared<const NoteData> (note);
+        const int index = indexOf (next, note.id);
+        if (index >= 0)
+            next[(size_t) index] = std::move (shared);
+        else
+            next.push_back (std::move (shared));
+        // A restored id is never handed out again.
+        nextId = std::max (nextId, (int32_t) note.id + 1);
+    }
     commitLocked (std::move (next));
 }
 

@@ -84,7 +84,13 @@ public:
     // `out` only when something changed since the last take, and says whether it did.
     bool pullChangedNotes (NoteList& out);
 
-    void pushUndoSnapshot();
+    // Pushes the current state onto the undo history and hands the entry back, so the edit that
+    // pushed it can withdraw it while it is still the newest (a dialog cancelled after it put
+    // everything back).
+    SnapshotPointer pushUndoSnapshot();
+    // Removes `entry` from the top of the undo history when it is still the newest entry; false,
+    // with the history untouched, when a later step lies above it or it is gone.
+    bool withdrawUndoSnapshot (const SnapshotPointer& entry);
     size_t undoDepth() const;
     size_t redoDepth() const;
     bool canUndo() const;
@@ -99,6 +105,9 @@ public:
     //==============================================================================
     // Notes as a whole
     void removeNote (int id);
+    // Puts notes back with their own ids (what a cancelled edit took out): a stored note with one
+    // of the ids is replaced where it stands, the others are appended in the given order.
+    void restoreNotes (const NoteList& notes);
     std::set<int> replaceNotes (const std::set<int>& idsToRemove, NoteList& newNotes);
     void updateNote (int id, const NoteData& note); // keeps the stored id
     void moveNote (int id, int noteNumber, double startBeat);

@@ -1,21 +1,9 @@
 #include "pianoroll/view/FloatingDialogs.h"
 
+#include "generators/DialogRetire.h"
+
 namespace
 {
-// Takes a window off its parent now and destroys it from the message loop, after the press
-// handler that asked for it has returned.
-template <typename Dialog>
-void retire (std::unique_ptr<Dialog>& slot)
-{
-    if (slot == nullptr)
-        return;
-    slot->setVisible (false);
-    if (auto* parent = slot->getParentComponent())
-        parent->removeChildComponent (slot.get());
-    std::shared_ptr<Dialog> retired (slot.release());
-    juce::MessageManager::callAsync ([retired] {});
-}
-
 void copyBack (const ScaleHighlightDialog& d, ScaleSettings& s)
 {
     s.scaleHighlight = d.enabled;
@@ -97,7 +85,7 @@ void FloatingDialogs::showKeyboardMidiDialog (juce::Component& roll, KeyboardMid
 
 void FloatingDialogs::showScaleHighlightDialog (juce::Component& roll, ScaleSettings& settings, std::function<void()> changed)
 {
-    retire (scaleHighlightDialog);
+    retireDialog (scaleHighlightDialog);
 
     scaleHighlightDialog = std::make_unique<ScaleHighlightDialog>();
     auto& d = *scaleHighlightDialog;
@@ -131,10 +119,10 @@ void FloatingDialogs::showScaleHighlightDialog (juce::Component& roll, ScaleSett
 
 void FloatingDialogs::closeKeyboardMidiDialog()
 {
-    retire (keyboardMidiDialog);
+    retireDialog (keyboardMidiDialog);
 }
 
 void FloatingDialogs::closeScaleHighlightDialog()
 {
-    retire (scaleHighlightDialog);
+    retireDialog (scaleHighlightDialog);
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "engine/NoteStore.h"
+#include "generators/DialogRetire.h"
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+// What a generator dialog keeps from its opening until Apply or Cancel.
+struct GeneratorSession
+{
+    NoteList sources;              // the notes it works on as they were, in store order
+    RollSelection savedSelection;  // the roll's selection at the opening
+    std::vector<int> previewIds;   // the notes the last preview added, in the order added
+    SnapshotPointer undoStep;      // the dialog's one undo snapshot (null: none taken for it)
+};
+
+// The rules every generator dialog of the piano roll follows, for one dialog slot:
+//
+//  1. Replace: opening a kind whose slot holds a dialog first cancels that dialog through its
+//     own cancel, so its previews leave the store and what it removed or ghosted comes back.
+//  2. Gather: the notes it works on are copied from the store, with the roll's selection; with
+//     nothing to work on no dialog opens.
+//  3. Undo: everything a dialog does is one undo step, pushed before its first change; a cancel
+//     that put everything back withdraws the step again when nothing was pushed after it.
+//  4. Show: the dialog becomes a child of the roll at its bounds, on top; modeless.
+//  5. Preview: every preview is written into the store at once, without an undo step;
+//     generated notes are tracked by id and replaced by the next preview.
+//  6. Apply keeps what the last preview wrote; 7. Cancel puts back the notes, points and
+//     selection explicitly (never a blind undo, which would take back another edit made while
+//     the dialog was open).
+//  8. Close: the dialog leaves the roll at once and is destroyed from the message loop, so a
+//     dialog's own Apply or Cancel button may close it.
+//  9. Refresh: after every change the roll re-reads the store and repaints.
+//
+// Each transform holds one of these per slot and states only what differs. Message thread only;
+// the roll outlives it.
+class GeneratorDialogProtocol
+{
+public:
+    explicit GeneratorDialogProtocol (PianoRollEditor& rollToUse) : roll (rollToUse) {}
+    // A dialog still open is destroyed with its slot without its callbacks running; owners that
+    // go while a dialog is open cancel it first (cancelOpen).
+    ~GeneratorDialogProtocol();
+
+    GeneratorDialogProtocol (const GeneratorDialogProtocol&) = delete;
+    GeneratorDialogProtocol& operator= (const GeneratorDialogProtocol&) = delete;
+
+    PianoRollEditor& roll;
+    NoteStore& store() const noexcept { return roll.noteStore; }
+    GeneratorSession session;
+
+    //==============================================================================
+    // 1. Replace: runs the open dialog's cancel (which closes it); the slot is empty afterwards
+    // even when that cancel did not close it.
+    void cancelOpen();
+
+    // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
+    // saved selection the roll's current one; false when none of the ids is in the store.
+    bool gather (const std::set<int>& ids);
+
+    // 3. Undo: pushes the dialog's undo step; or adopts one the caller pushed for this edit (it
+    // then belongs to the dialog, which may withdraw it); or withdraws it when it is still the
+    // newest step (a cancel that put everything back).
+    void takeUndoStep();
+    void adoptUndoStep (SnapshotPointer step) { session.undoStep = std::move (step); }
+    void withdrawUndoStep();
+    bool hasUndoStep() const noexcept { return session.undoStep != nullptr; }
+
+    // 4. Show: the dialog takes the slot, is placed at `bounds` in the roll and shown on top;
+    // `cancel` is what step 1 runs when the kind is opened again (or the owner goes).
+    template <typename Dialog>
+    Dialog& show (std::unique_ptr<Dialog> dialog, juce::Rectangle<int> bounds, std::function<void()> cancel)
+    {
+        cancelOpen();
+        auto& shown = *dialog;
+        open = std::move (dialog);
+        cancelOpenEdit = std::move (cancel);
+        shown.setBounds (bounds);
+        roll.addAndMakeVisible (shown);
+        shown.toFront (false);
+        return shown;
+    }
+
+    bool isOpen() const noexcept { return open != nullptr; }
+    juce::Component* dialog() const noexcept { return open.get(); }
+    template <typename Dialog>
+    Dialog* dialogAs() const noexcept { return dynamic_cast<Dialog*> (open.get()); }
+
+    // 5. Preview notes: the previous preview's notes leave the store, the generated ones enter it
+    // and are remembered; the selection becomes them (the first one focused).
+    void showPreviewNotes (const NoteList& generated);
+    void removePreviewNotes();
+    // The preview notes become the selection, the first one focused (nothing when there are none).
+    void selectPreviewNotes();
+
+    // 7. Cancel: the preview notes leave the store and the sources come back with their own ids.
+    void restoreSources();
+    // The selection becomes `ids`, `focus` the focused note (-1: none); points are deselected.
+    void select (const std::set<int>& ids, int focus);
+
+    // 8. Close: the dialog leaves the roll now and is destroyed from the message loop; the
+    // session is cleared.
+    void close();
+
+    // 9. Refresh: the roll re-reads the store and repaints.
+    void refresh();
+
+private:
+    std::unique_ptr<juce::Component> open;
+    std::function<void()> cancelOpenEdit;
+};
