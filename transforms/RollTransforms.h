@@ -2,6 +2,11 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/JoinOnSelection.h"
+#include "transforms/RampOnSelection.h"
+#include "transforms/SimplifyOnSelection.h"
+#include "transforms/StrumOnSelection.h"
+#include "transforms/TuneOnSelection.h"
 
 #include <vector>
 
@@ -26,4 +31,12 @@ private:
 
     PianoRollEditor& roll;
     juce::Component::SafePointer<PianoRollEditor> rollAlive;
+
+    // Ramps, strums, joins, tuning and simplification.
+    RampOnSelection ramp { roll };
+    StrumOnSelection strum { roll };
+    JoinOnSelection join { roll };
+    TuneOnSelection tune { roll };
+    SimplifyOnSelection simplify { roll };
+    void installShaping();
 };

@@ -99,3 +99,29 @@ void applyStrum (NoteStore& store, const NoteList& notes, const std::set<int>& s
     for (const auto& moved : strummedNotes (notes, selectedIds, settings))
         store.updateNote (moved.id, moved);
 }
+
+void writeStrummedNotes (NoteStore& store, const NoteList& saved, const StrumSettings& settings)
+{
+    std::set<int> ids;
+    for (const auto& n : saved)
+        ids.insert (n.id);
+    std::map<int, NoteData> moved;
+    for (auto& n : strummedNotes (saved, ids, settings))
+        moved.emplace (n.id, std::move (n));
+    for (const auto& n : saved)
+    {
+        const auto found = moved.find (n.id);
+        store.updateNote (n.id, found != moved.end() ? found->second : n);
+    }
+}
+
+bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
+{
+    const auto moved = strummedNotes (notes, selectedIds, settings);
+    if (moved.empty())
+        return false;
+    store.pushUndoSnapshot();
+    for (const auto& n : moved)
+        store.updateNote (n.id, n);
+    return true;
+}

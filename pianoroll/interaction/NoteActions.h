@@ -31,6 +31,10 @@ struct RollDialogSeams
         showKeyboardMidiDialog, showRhythmDialog, showTunePointsDialog;
     std::function<void (const LfoOpenRequest&)> showPitchLfoDialog;
     std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+    // The quick ramp and strum with the remembered settings, the point merge, and the
+    // simplification of the lane's curve or of a stretch of one note's pitch points.
+    std::function<void()> applyQuickRamp, applyQuickStrum, joinSelectedPoints, showSimplifyExpressionDialog;
+    std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;
@@ -77,7 +81,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
 void handleMultiNoteMenuResult (RollEditContext& c, int noteId, int result);
 void handleGhostPopupResult (RollEditContext& c, int noteId, int result);
 void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
-                            const PointMenuLfoRange& lfoRange, int result);
+                            const PointMenuLfoRange& lfoRange, int result, int menuNoteId = -1);
 
 // The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
 void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);

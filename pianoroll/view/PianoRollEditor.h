@@ -285,6 +285,7 @@ public:
     double defaultNoteLength = 1.0;
     RampSettings rampSettings;
     StrumSettings strumSettings;
+    bool strumSettingsStored = false; // an applied strum left its settings for the quick strum
     JoinSettings joinSettings;
     ChopSettings lastChopSettings;
     bool chopSettingsSaved = false;

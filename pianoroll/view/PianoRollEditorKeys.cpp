@@ -86,6 +86,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.tools.performWheelValue = gestures.performWheelValue;
     s.tools.chopSettingsSaved = chopSettingsSaved;
     s.tools.lfoSettingsSaved = lfoSettingsSaved;
+    s.tools.strumSettingsSaved = strumSettingsStored;
 
     s.lane.expanded = lane.laneExpanded;
     s.lane.kind = lane.laneKind;
@@ -162,26 +163,31 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
         if (services.openGeneratorDialog)
             services.openGeneratorDialog (name);
     };
+    const auto run = [] (const std::function<void()>& seam)
+    {
+        if (seam)
+            seam();
+    };
 
     switch (result.action)
     {
         case KeyRollAction::none: break;
         case KeyRollAction::toolChanged: modeStatusText.clear(); setMouseCursor (getToolCursor()); break;
         case KeyRollAction::toggleOscilloscope: toggleOscilloscope(); break;
-        case KeyRollAction::showJoinSettingsDialog: openDialog ("join"); break;
+        case KeyRollAction::showJoinSettingsDialog: run (dialogSeams.showJoinSettingsDialog); break;
         case KeyRollAction::showPitchLfoDialog: openDialog ("lfo"); break;
-        case KeyRollAction::showRampDialog: openDialog ("ramp"); break;
-        case KeyRollAction::showStrumDialog: openDialog ("strum"); break;
+        case KeyRollAction::showRampDialog: run (dialogSeams.showRampDialog); break;
+        case KeyRollAction::showStrumDialog: run (dialogSeams.showStrumDialog); break;
         case KeyRollAction::showChopDialog: openDialog ("chop"); break;
         case KeyRollAction::showUnisonDialog: openDialog ("unison"); break;
-        case KeyRollAction::showSimplifyPitchDialog:
-        case KeyRollAction::showSimplifyExpressionDialog: openDialog ("simplify"); break;
-        // The quick transforms and joins live above the roll; they answer through the dialogs.
-        case KeyRollAction::joinSelectedPoints: openDialog ("join"); break;
-        case KeyRollAction::joinNotes: openDialog ("join"); break;
+        case KeyRollAction::showSimplifyPitchDialog: run (dialogSeams.showSimplifyPitchDialog); break;
+        case KeyRollAction::showSimplifyExpressionDialog: run (dialogSeams.showSimplifyExpressionDialog); break;
+        // The transforms live above the roll and come in through its seams.
+        case KeyRollAction::joinSelectedPoints: run (dialogSeams.joinSelectedPoints); break;
+        case KeyRollAction::joinNotes: run (dialogSeams.joinNotes); break;
         case KeyRollAction::applyQuickLfo: openDialog ("lfo"); break;
-        case KeyRollAction::applyQuickRamp: openDialog ("ramp"); break;
-        case KeyRollAction::applyQuickStrum: openDialog ("strum"); break;
+        case KeyRollAction::applyQuickRamp: run (dialogSeams.applyQuickRamp); break;
+        case KeyRollAction::applyQuickStrum: run (dialogSeams.applyQuickStrum); break;
         case KeyRollAction::applyQuickChop: openDialog ("chop"); break;
         case KeyRollAction::resetNoteRunner: break;
     }

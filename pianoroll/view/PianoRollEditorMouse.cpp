@@ -155,12 +155,12 @@ void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<flo
     const auto range = pointMenuLfoRange (points);
 
     juce::Component::SafePointer<PianoRollEditor> safe (this);
-    presentMenu (buildPointMenu (points, copiedPitch), position, [safe, points, range] (int result)
+    presentMenu (buildPointMenu (points, copiedPitch, noteId), position, [safe, points, range, noteId] (int result)
     {
         if (auto* roll = safe.getComponent())
         {
             auto c = roll->editContext();
-            handlePointMenuResult (c, points, range, result);
+            handlePointMenuResult (c, points, range, result, noteId);
             roll->afterMouseEdit();
             if (result == PointMenuItem::setPitch)
                 roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), points),

@@ -140,7 +140,9 @@ TEST (Strum, MaintainKeepsCurvePointsOnTheirBeats)
     for (const auto& n : moved)
     {
         if (n.noteNumber == 67)
+        {
             EXPECT_DOUBLE_EQ (n.startBeat + n.pitchPoints[1].time * n.lengthBeats, 4.5);
+        }
     }
 }
 } // namespace
