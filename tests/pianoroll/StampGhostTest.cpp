@@ -168,3 +168,46 @@ TEST (StampGhostInRoll, PaintingTheRollShowsTheGhostChordAndItsLabel)
     EXPECT_TRUE (PanelTest::near (PanelTest::pixel (with, labelPoint), juce::Colour (0xff0f172a), 24));
 }
 } // namespace
+
+#include "tests/pianoroll/RollMouseFixture.h"
+
+namespace
+{
+std::vector<int> placedNumbers (const NoteStore& store)
+{
+    std::vector<int> out;
+    for (const auto& n : store.getNotes())
+        out.push_back (n.noteNumber);
+    std::sort (out.begin(), out.end());
+    return out;
+}
+
+// The panel's Bass toggle, then a click on an empty row: what the ghost showed is placed.
+TEST_F (RollMouseFixture, StampWithBassPlacesTheRootUnderTheChordInOneSelectedStep)
+{
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    const auto bass = StampPanel::layout (roll->stampPanel, StampPanel::leftFor ((float) roll->getWidth())).bass.bounds;
+    click (bass.getCentre());
+    ASSERT_TRUE (roll->stampPanel.stampBass);
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    click (at (2.0, 60));
+    EXPECT_EQ (placedNumbers (store), (std::vector<int> { 60, 72, 76, 79 }));
+    for (const auto& n : store.getNotes())
+    {
+        EXPECT_EQ (n.velocity, 100);
+        EXPECT_TRUE (roll->selection.selectedNoteIds.count (n.id) != 0);
+    }
+    EXPECT_EQ (store.undoDepth(), 1u);
+}
+
+TEST_F (RollMouseFixture, StampOfAnOctaveInItsFirstInversionPlacesOnePitchOnce)
+{
+    roll->currentTool = PianoRollEditor::Tool::stamp;
+    roll->stampPanel.stampFamily = 1;
+    roll->stampPanel.stampChordIndex = 1; // Octave
+    roll->stampPanel.stampInversion = 1;
+    click (at (2.0, 60));
+    EXPECT_EQ (placedNumbers (store), (std::vector<int> { 60 }));
+}
+} // namespace
