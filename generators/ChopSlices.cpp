@@ -7,6 +7,11 @@
 
 std::vector<double> computeSlicePositions (const PointList& speedCurve, int slices)
 {
+    return slicePositionsForDensity ([&speedCurve] (double x) { return evaluateCurve (speedCurve, x); }, slices);
+}
+
+std::vector<double> slicePositionsForDensity (const std::function<double (double)>& densityAt, int slices)
+{
     std::vector<double> positions;
     if (slices < 2)
         return positions;
@@ -16,7 +21,7 @@ std::vector<double> computeSlicePositions (const PointList& speedCurve, int slic
     for (int i = 0; i < steps; ++i)
     {
         const double x = (i + 0.5) / steps;
-        const double density = std::clamp (evaluateCurve (speedCurve, x), 0.05, 4.0);
+        const double density = std::clamp (densityAt (x), 0.05, 4.0);
         cumulative[(size_t) i + 1] = cumulative[(size_t) i] + density / steps;
     }
 

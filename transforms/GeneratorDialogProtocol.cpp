@@ -3,6 +3,7 @@
 GeneratorDialogProtocol::~GeneratorDialogProtocol()
 {
     cancelOpenEdit = nullptr;
+    openDialogToken.reset();
     open.reset();
 }
 
@@ -17,6 +18,13 @@ void GeneratorDialogProtocol::cancelOpen()
     if (cancel)
         cancel();
     close();
+}
+
+void GeneratorDialogProtocol::cancelAndDestroy()
+{
+    destroyingNow = true;
+    cancelOpen();
+    destroyingNow = false;
 }
 
 bool GeneratorDialogProtocol::gather (const std::set<int>& ids)
@@ -79,6 +87,13 @@ void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)
 void GeneratorDialogProtocol::close()
 {
     cancelOpenEdit = nullptr;
+    openDialogToken.reset();
+    if (destroyingNow && open != nullptr)
+    {
+        if (auto* parent = open->getParentComponent())
+            parent->removeChildComponent (open.get());
+        open.reset();
+    }
     retireDialog (open);
     session = {};
 }

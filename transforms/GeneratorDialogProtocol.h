@@ -60,6 +60,11 @@ public:
     // even when that cancel did not close it.
     void cancelOpen();
 
+    // The same for an owner that goes: the dialog is destroyed at once instead of from the
+    // message loop (no callback of it can be running then, and a message still waiting when the
+    // program ends would destroy it after the framework's own objects).
+    void cancelAndDestroy();
+
     // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
     // saved selection the roll's current one; false when none of the ids is in the store.
     bool gather (const std::set<int>& ids);
@@ -80,11 +85,28 @@ public:
         cancelOpen();
         auto& shown = *dialog;
         open = std::move (dialog);
+        openDialogToken = std::move (nextDialogToken);
         cancelOpenEdit = std::move (cancel);
         shown.setBounds (bounds);
         roll.addAndMakeVisible (shown);
         shown.toFront (false);
         return shown;
+    }
+
+    // A handler for the dialog about to be shown, which runs only while that dialog is the open
+    // one. A closed dialog lives on until the message loop destroys it and may still announce a
+    // slider's start value meanwhile; its handlers then do nothing, even when the transform that
+    // made them is gone.
+    template <typename Handler>
+    auto whileOpen (Handler handler)
+    {
+        if (nextDialogToken == nullptr)
+            nextDialogToken = std::make_shared<char>();
+        return [token = std::weak_ptr<char> (nextDialogToken), handler] (auto&&... args)
+        {
+            if (! token.expired())
+                handler (std::forward<decltype (args)> (args)...);
+        };
     }
 
     bool isOpen() const noexcept { return open != nullptr; }
@@ -114,4 +136,7 @@ public:
 private:
     std::unique_ptr<juce::Component> open;
     std::function<void()> cancelOpenEdit;
+    // Alive while the open dialog is open; the handlers made by whileOpen watch it.
+    std::shared_ptr<char> openDialogToken, nextDialogToken;
+    bool destroyingNow = false;
 };

@@ -2,7 +2,19 @@
 
 #include "transforms/ReverseFlip.h"
 
-RollTransforms::RollTransforms (PianoRollEditor& rollToUse) : roll (rollToUse), rollAlive (&rollToUse)
+RollTransforms::RollTransforms (PianoRollEditor& rollToUse)
+    : arpeggio (rollToUse),
+      lfoSlot (rollToUse),
+      unison (rollToUse),
+      chop (rollToUse),
+      rhythmGate (rollToUse),
+      ramp (rollToUse),
+      strum (rollToUse),
+      join (rollToUse),
+      tune (rollToUse),
+      simplify (rollToUse),
+      roll (rollToUse),
+      rollAlive (&rollToUse)
 {
     install();
 }
@@ -12,23 +24,32 @@ RollTransforms::~RollTransforms()
     if (rollAlive == nullptr)
         return;
     for (auto* slot : slots())
-        slot->cancelOpen();
+        slot->cancelAndDestroy();
     roll.dialogSeams = {};
 }
 
 std::vector<GeneratorDialogProtocol*> RollTransforms::slots() noexcept
 {
-    return { &ramp.slot, &strum.slot, &join.slot, &tune.slot, &simplify.slot };
+    return { &arpeggio.protocol, &lfoSlot, &unison.protocol, &chop.protocol, &rhythmGate.protocol,
+             &ramp.protocol, &strum.protocol, &join.protocol, &tune.protocol, &simplify.protocol };
 }
 
 void RollTransforms::install()
 {
-    installShaping();
-}
-
-void RollTransforms::installShaping()
-{
     auto& s = roll.dialogSeams;
+    s.showArpDialog = [this] { arpeggio.open(); };
+    s.showPitchLfoDialog = [this] (const LfoOpenRequest& request) { pitchLfo.open (request); };
+    s.applyQuickLfo = [this] { pitchLfo.applyQuick(); };
+    s.showExpressionLfoDialog = [this] (int noteId, int lane, int from, int to) { expressionLfo.open (noteId, lane, from, to); };
+    s.showExprLfoMenu = [this] (int noteId, int region, juce::Point<float> position)
+    {
+        expressionLfo.showRegionMenu (noteId, region, position);
+    };
+    s.showUnisonDialog = [this] { unison.open(); };
+    s.showChopDialog = [this] { chop.open(); };
+    s.applyQuickChop = [this] { chop.applyQuick(); };
+    s.showRhythmDialog = [this] { rhythmGate.open(); };
+
     s.showRampDialog = [this] { ramp.showRampDialog(); };
     s.applyQuickRamp = [this] { ramp.applyQuickRamp(); };
     s.showStrumDialog = [this] { strum.showStrumDialog(); };
@@ -45,6 +66,7 @@ void RollTransforms::installShaping()
         simplify.showSimplifyPointsDialog (noteId, points);
     };
 
+    // The two mirrors need no dialog: one undo step each, then the roll shows them.
     const auto mirror = [this] (bool (*transform) (NoteStore&, const std::set<int>&))
     {
         return [this, transform]

@@ -1,12 +1,18 @@
 #pragma once
 
 #include "pianoroll/view/PianoRollEditor.h"
+#include "transforms/ArpeggioTransform.h"
+#include "transforms/ChopTransform.h"
+#include "transforms/ExpressionLfoTransform.h"
 #include "transforms/GeneratorDialogProtocol.h"
-#include "transforms/JoinOnSelection.h"
-#include "transforms/RampOnSelection.h"
-#include "transforms/SimplifyOnSelection.h"
-#include "transforms/StrumOnSelection.h"
-#include "transforms/TuneOnSelection.h"
+#include "transforms/JoinTransform.h"
+#include "transforms/PitchLfoTransform.h"
+#include "transforms/RampTransform.h"
+#include "transforms/RhythmGateTransform.h"
+#include "transforms/SimplifyTransform.h"
+#include "transforms/StrumTransform.h"
+#include "transforms/TuneTransform.h"
+#include "transforms/UnisonTransform.h"
 
 #include <vector>
 
@@ -24,6 +30,20 @@ public:
     RollTransforms (const RollTransforms&) = delete;
     RollTransforms& operator= (const RollTransforms&) = delete;
 
+    ArpeggioTransform arpeggio;
+    // The pitch and the expression LFO share one dialog slot.
+    GeneratorDialogProtocol lfoSlot;
+    PitchLfoTransform pitchLfo { lfoSlot };
+    ExpressionLfoTransform expressionLfo { lfoSlot };
+    UnisonTransform unison;
+    ChopTransform chop;
+    RhythmGateTransform rhythmGate;
+    RampTransform ramp;
+    StrumTransform strum;
+    JoinTransform join;
+    TuneTransform tune;
+    SimplifyTransform simplify;
+
 private:
     void install();
     // Every dialog slot, for the cancel at the end.
@@ -31,12 +51,4 @@ private:
 
     PianoRollEditor& roll;
     juce::Component::SafePointer<PianoRollEditor> rollAlive;
-
-    // Ramps, strums, joins, tuning and simplification.
-    RampOnSelection ramp { roll };
-    StrumOnSelection strum { roll };
-    JoinOnSelection join { roll };
-    TuneOnSelection tune { roll };
-    SimplifyOnSelection simplify { roll };
-    void installShaping();
 };

@@ -669,6 +669,8 @@ KeyCommandResult lfoCommand (KeyboardCommandState& s, NoteStore& store, bool ope
     }
     else if (note->pitchPoints.size() < 2)
     {
+        result.lfoPointsBefore = note->pitchPoints;
+        result.lfoUndoStep = store.pushUndoSnapshot();
         if (note->pitchPoints.empty())
         {
             store.addPitchPoint (id, 0.0, 0.0);
@@ -796,7 +798,11 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             return sel.noteIds.size() > 1 ? withAction (KeyRollAction::joinNotes) : used();
         case KeyCommand::joinSettings: return withAction (KeyRollAction::showJoinSettingsDialog);
         case KeyCommand::lfo:
-            return s.tools.lfoSettingsSaved ? withAction (KeyRollAction::applyQuickLfo) : lfoCommand (s, store, false);
+            if (! s.tools.lfoSettingsSaved)
+                return lfoCommand (s, store, false);
+            if (sel.noteIds.empty() && sel.focusedNoteId >= 0)
+                sel.noteIds.insert (sel.focusedNoteId);
+            return withSelection (s, KeyRollAction::applyQuickLfo);
         case KeyCommand::lfoDialog: return lfoCommand (s, store, false);
         case KeyCommand::openLfoDialog: return lfoCommand (s, store, true);
         case KeyCommand::toggleOscilloscope: return withAction (KeyRollAction::toggleOscilloscope);

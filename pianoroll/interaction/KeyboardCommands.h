@@ -179,6 +179,10 @@ struct KeyCommandResult
     bool syncNotes = false; // re-copy the store's notes into the view
     KeyRollAction action = KeyRollAction::none;
     int lfoNoteId = -1, lfoFromPoint = -1, lfoToPoint = -1;
+    // The end points the key gave a note with fewer than two first, behind this undo step (null:
+    // none added), and the curve before them; the dialog shares the step.
+    SnapshotPointer lfoUndoStep;
+    PointList lfoPointsBefore;
 };
 
 // The piano roll's keyPressed.

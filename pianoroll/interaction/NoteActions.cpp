@@ -54,7 +54,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
     {
         request.endPointsAdded = true;
         request.pointsBefore = note->pitchPoints;
-        c.store.pushUndoSnapshot();
+        request.undoStep = c.store.pushUndoSnapshot();
         if (note->pitchPoints.empty() || bothEnds)
         {
             c.store.addPitchPoint (noteId, 0.0, 0.0);
@@ -91,6 +91,34 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
         c.seams.showPitchLfoDialog (request);
 }
 } // namespace
+
+LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
+{
+    LfoOpenRequest r;
+    r.noteId = note.id;
+    r.regionIndex = regionIndex;
+    if (regionIndex < 0 || regionIndex >= (int) note.pitchLfos.size())
+        return r;
+
+    // The first point at or after the region's start and the last one at or before its end.
+    const auto& region = note.pitchLfos[(size_t) regionIndex];
+    const int count = (int) note.pitchPoints.size();
+    r.fromPoint = 0;
+    r.toPoint = count - 1;
+    for (int i = 0; i < count; ++i)
+        if (note.pitchPoints[(size_t) i].time >= region.t0 - 0.001)
+        {
+            r.fromPoint = i;
+            break;
+        }
+    for (int i = count - 1; i >= 0; --i)
+        if (note.pitchPoints[(size_t) i].time <= region.t1 + 0.001)
+        {
+            r.toPoint = i;
+            break;
+        }
+    return r;
+}
 
 void deleteSelectedNotes (RollEditContext& c)
 {
@@ -369,18 +397,8 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
             const auto* note = c.store.findNote (noteId);
             if (note == nullptr || (int) note->pitchLfos.size() <= context.lfoRegionIndex)
                 break;
-            const auto& region = note->pitchLfos[(size_t) context.lfoRegionIndex];
-            LfoOpenRequest r;
-            r.noteId = noteId;
-            r.fromPoint = 0;
-            r.toPoint = (int) note->pitchPoints.size() - 1;
-            for (size_t i = 0; i < note->pitchPoints.size(); ++i)
-            {
-                if (std::abs (note->pitchPoints[i].time - region.t0) < 0.005) r.fromPoint = (int) i;
-                if (std::abs (note->pitchPoints[i].time - region.t1) < 0.005) r.toPoint = (int) i;
-            }
             if (c.seams.showPitchLfoDialog)
-                c.seams.showPitchLfoDialog (r);
+                c.seams.showPitchLfoDialog (editLfoRequest (*note, context.lfoRegionIndex));
             break;
         }
         case bakeLfo:
@@ -526,8 +544,6 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
         case ramp: call (c.seams.showRampDialog); break;
         case strum: call (c.seams.showStrumDialog); break;
         case joinSettings: call (c.seams.showJoinSettingsDialog); break;
-        case scaleHighlight: call (c.seams.showScaleHighlightDialog); break;
-        case computerKeyboard: call (c.seams.showKeyboardMidiDialog); break;
         case lfo:
             if (c.selection.selectedNoteIds.empty() && c.selection.selectedNoteId >= 0)
                 c.selection.selectedNoteIds.insert (c.selection.selectedNoteId);
@@ -547,11 +563,12 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
     }
 }
 
-void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneKind, const std::set<int>& indices,
-                                       double& laneValueClipboard, std::set<int>& lanePointSelection,
-                                       int& lanePointSelectionNote, int result)
+void handleExpressionPointPopupResult (NoteStore& store,
+                                       const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
+                                       int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
+                                       std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result)
 {
-    const auto* found = c.store.findNote (noteId);
+    const auto* found = store.findNote (noteId);
     if (found == nullptr || laneKind < 1 || laneKind > 3)
         return;
     auto note = *found;
@@ -562,11 +579,11 @@ void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneK
     {
         if (curve.size() <= 2)
             return;
-        c.store.pushUndoSnapshot();
+        store.pushUndoSnapshot();
         for (auto it = indices.rbegin(); it != indices.rend(); ++it)
             if (*it >= 0 && *it < (int) curve.size() && curve.size() > 2)
                 curve.erase (curve.begin() + *it);
-        c.store.setExpressionPoints (noteId, kind, curve);
+        store.setExpressionPoints (noteId, kind, curve);
         lanePointSelection.clear();
         lanePointSelectionNote = -1;
     }
@@ -579,14 +596,14 @@ void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneK
     {
         if (laneValueClipboard < 0.0)
             return;
-        c.store.pushUndoSnapshot();
+        store.pushUndoSnapshot();
         for (int i : indices)
             if (i >= 0 && i < (int) curve.size())
                 curve[(size_t) i].value = laneValueClipboard;
-        c.store.setExpressionPoints (noteId, kind, curve);
+        store.setExpressionPoints (noteId, kind, curve);
     }
-    else if (result == 4 && indices.size() >= 2 && c.seams.showExpressionLfoDialog)
+    else if (result == 4 && indices.size() >= 2 && showExpressionLfoDialog)
     {
-        c.seams.showExpressionLfoDialog (noteId, laneKind, *indices.begin(), *indices.rbegin());
+        showExpressionLfoDialog (noteId, laneKind, *indices.begin(), *indices.rbegin());
     }
 }

@@ -9,31 +9,36 @@
 #include <set>
 
 // A request to open the pitch LFO dialog on a range of a note's points. When the caller had to
-// add the curve's end points first, it already took the undo snapshot for them: the dialog then
-// takes none of its own, so the end points and the LFO are one undo step, and its cancel puts
-// back `pointsBefore` (the curve before the end points were added).
+// add the curve's end points first, it took the undo snapshot for them (`undoStep`): the dialog
+// then takes none of its own, so the end points and the LFO are one undo step, and its cancel
+// puts back `pointsBefore` (the curve before the end points were added) and withdraws the step.
+// "Edit LFO" names the region it edits (-1: a new region, or the one whose ends match the range).
 struct LfoOpenRequest
 {
     int noteId = -1;
     int fromPoint = 0;
     int toPoint = 1;
+    int regionIndex = -1;
     bool endPointsAdded = false;
     PointList pointsBefore;
+    SnapshotPointer undoStep;
 };
 
-// The dialogs and transforms that the menus open. Each is a seam that the piano roll fills as
-// the dialogs arrive; an empty one does nothing.
+// The dialogs and transforms that the keys and menus start. The transforms fill them where the
+// program builds the roll; an empty one does nothing.
 struct RollDialogSeams
 {
     std::function<void()> showArpDialog, showTuneNotesDialog, showUnisonDialog, showChopDialog,
-        showSimplifyPitchDialog, joinNotes, flipSelectedNotesVertically, reverseSelectedNotes,
-        showStrumDialog, showRampDialog, showJoinSettingsDialog, showScaleHighlightDialog,
-        showKeyboardMidiDialog, showRhythmDialog, showTunePointsDialog;
+        showSimplifyPitchDialog, showSimplifyExpressionDialog, joinNotes, joinSelectedPoints,
+        flipSelectedNotesVertically, reverseSelectedNotes, showStrumDialog, showRampDialog,
+        showJoinSettingsDialog, showRhythmDialog, showTunePointsDialog;
+    // The quick forms of the keys, acting at once with the settings last kept.
+    std::function<void()> applyQuickLfo, applyQuickRamp, applyQuickStrum, applyQuickChop;
     std::function<void (const LfoOpenRequest&)> showPitchLfoDialog;
     std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)> showExpressionLfoDialog;
-    // The quick ramp and strum with the remembered settings, the point merge, and the
-    // simplification of the lane's curve or of a stretch of one note's pitch points.
-    std::function<void()> applyQuickRamp, applyQuickStrum, joinSelectedPoints, showSimplifyExpressionDialog;
+    // The popup of one expression LFO region ("Edit LFO", "Bake LFO to Points", "Delete LFO").
+    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
+    // The simplification of a stretch of one note's pitch points (the point menu's note).
     std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
 };
 
@@ -84,9 +89,13 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
                             const PointMenuLfoRange& lfoRange, int result, int menuNoteId = -1);
 
 // The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
+// "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).
 void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);
 
-// The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3).
-void handleExpressionPointPopupResult (RollEditContext& c, int noteId, int laneKind, const std::set<int>& indices,
-                                       double& laneValueClipboard, std::set<int>& lanePointSelection,
-                                       int& lanePointSelectionNote, int result);
+// The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3), over the point
+// indices the popup was opened on; "Add LFO..." goes to `showExpressionLfoDialog` (noteId,
+// laneKind, lowest index, highest index).
+void handleExpressionPointPopupResult (NoteStore& store,
+                                       const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
+                                       int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
+                                       std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result);

@@ -16,23 +16,6 @@ void scaleHandleX (PitchPoint& p, double factor)
 }
 } // namespace
 
-void LfoDialogLink::refresh() const
-{
-    if (fromPoint < 0 || toPoint < 0 || fromPoint >= (int) savedPoints.size() || toPoint >= (int) savedPoints.size())
-        return;
-    if (setBaseCurve)
-    {
-        auto copy = savedPoints;
-        setBaseCurve ([copy] (double t) { return evaluatePitchCurve (copy, t); });
-    }
-    if (setRange)
-    {
-        const auto& a = savedPoints[(size_t) fromPoint];
-        const auto& b = savedPoints[(size_t) toPoint];
-        setRange (a.time, a.value, b.time, b.value);
-    }
-}
-
 int auditionBendValue (double semitones) noexcept
 {
     return juce::jlimit (0, 16383, 8192 + (int) std::round (semitones * 8192.0 / 48.0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pianoroll/interaction/LfoDialogLink.h"
 #include "pianoroll/interaction/PointerEvent.h"
 #include "pianoroll/interaction/RollViewValues.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
@@ -8,25 +9,6 @@
 
 #include <functional>
 #include <map>
-
-// The pitch LFO dialog while it is open on a note: the range it spans (indices into the note's
-// points) and the points the note had when it opened. The curve drags keep its range and base
-// curve in step with the points they move.
-struct LfoDialogLink
-{
-    int noteId = -1;
-    int fromPoint = -1;
-    int toPoint = -1;
-    PointList savedPoints;
-    std::function<void (double t0, double p0, double t1, double p1)> setRange;
-    std::function<void (std::function<double (double)> baseCurve)> setBaseCurve;
-
-    bool isOpenOn (int id) const noexcept { return id >= 0 && noteId == id; }
-
-    // Hands the dialog a base curve over a copy of `savedPoints` and the range between its
-    // two bounding points.
-    void refresh() const;
-};
 
 // What every curve drag works with. The piano roll fills it from its own members.
 struct CurveDragContext

@@ -1,6 +1,7 @@
 #include "pianoroll/interaction/RollPointEditing.h"
 
 #include "engine/Curves.h"
+#include "generators/ExpressionLfo.h"
 #include "generators/LfoGenerator.h"
 
 #include <algorithm>
@@ -181,31 +182,12 @@ void reanchorExpressionLfos (NoteStore& store, int noteId)
         const double v0 = evaluateExpressionCurve (curve, a0);
         const double v1 = evaluateExpressionCurve (curve, a1);
 
-        PitchLfoRegion lfo;
-        lfo.t0 = a0;
-        lfo.t1 = a1;
-        lfo.p0 = 12.0 * v0 - 6.0;
-        lfo.p1 = 12.0 * v1 - 6.0;
-        lfo.cycles = region.cycles;
-        lfo.depth = region.depth;
-        lfo.tied = region.tied;
-        lfo.perp = region.perp;
-        lfo.shapePoints = region.shapePoints;
-        lfo.depthPoints = region.depthPoints;
-        lfo.speedPoints = region.speedPoints;
-
-        auto points = generateLfoPoints (lfo, [a0, a1, v0, v1] (double t)
-        {
-            if (a0 >= a1)
-                return 12.0 * v0 - 6.0;
-            return 12.0 * (v0 + (v1 - v0) * juce::jlimit (0.0, 1.0, (t - a0) / (a1 - a0))) - 6.0;
-        });
-        for (auto& p : points)
-        {
-            p.value = juce::jlimit (0.0, 1.0, (p.value + 6.0) / 12.0);
-            p.handleInY /= 12.0;
-            p.handleOutY /= 12.0;
-        }
+        auto moved = region;
+        moved.t0 = a0;
+        moved.t1 = a1;
+        moved.v0 = v0;
+        moved.v1 = v1;
+        auto points = ExpressionLfo::generateExpressionLfoPoints (moved);
 
         writeRegion (store, noteId, [&] (NoteData& n)
         {

@@ -2,6 +2,8 @@
 
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
+#include "pianoroll/interaction/NoteActions.h"
+#include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PianoRollClock.h"
 
 #include <algorithm>
@@ -41,8 +43,6 @@ void setHandle (PitchPoint& p, bool isIn, double u, double v) noexcept
     }
 }
 
-juce::String plural (int n) { return n > 1 ? "s" : ""; }
-
 bool sameCurve (const PointList& a, const PointList& b) noexcept
 {
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
@@ -60,18 +60,6 @@ const NoteData* focusedNote (const ExpressionLaneView& v, const ExpressionLaneSe
 } // namespace
 
 //==============================================================================
-juce::PopupMenu toPopupMenu (const LaneMenu& menu)
-{
-    juce::PopupMenu popup;
-    for (const auto& item : menu.items)
-    {
-        if (item.separatorBefore)
-            popup.addSeparator();
-        popup.addItem (item.id, item.text);
-    }
-    return popup;
-}
-
 bool ExpressionLaneGestures::isGestureActive() const noexcept
 {
     return state.laneResizeDrag.active || state.velocityDrag.active || state.lanePointDrag.active
@@ -401,9 +389,9 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         {
             if (pts[(size_t) k].time <= t && t <= pts[(size_t) k + 1].time)
             {
-                pendingMenu = { true, note->id, state.laneKind, k, k + 1 };
+                pendingMenu = { true, note->id, state.laneKind, k, k + 1, {} };
                 LaneMenu menu;
-                menu.items.push_back ({ addLfo, "Add LFO...", false });
+                menu.rows = buildExpressionSegmentPopup();
                 menu.position = pos;
                 r.menu = std::move (menu);
                 r.repaint = false;
@@ -466,19 +454,10 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
             state.selectedLanePointsNoteId = noteId;
         }
 
-        const int n = (int) state.selectedLanePoints.size();
         LaneMenu menu;
         menu.position = pos;
-        menu.items.push_back ({ deletePoints, "Delete " + juce::String (n) + " point" + plural (n), false });
-        if (n == 1)
-            menu.items.push_back ({ copyValue, "Copy value (" + juce::String ((int) std::round (point.value * 127.0)) + ")", false });
-        if (state.laneCopiedValue >= 0.0)
-            menu.items.push_back ({ pasteValue, "Paste value (" + juce::String ((int) std::round (state.laneCopiedValue * 127.0))
-                                                    + ") to " + juce::String (n) + " point" + plural (n), false });
-        if (n > 1)
-            menu.items.push_back ({ addLfo, "Add LFO...", true });
-
-        pendingMenu = { false, noteId, state.laneKind, -1, -1 };
+        menu.rows = buildExpressionPointPopup (note, state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
+        pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePoints };
         r.menu = std::move (menu);
         r.repaint = true;
         return r;
@@ -797,63 +776,22 @@ LaneGestureResult ExpressionLaneGestures::menuChosen (int itemId, ExpressionLane
 
     r.handled = true;
     r.repaint = true;
+    r.notesChanged = true;
     const auto kind = ExpressionLaneState::expressionKindOf (menu.kind);
+    const auto openLfo = [&services, kind] (int noteId, int, int fromPoint, int toPoint)
+    {
+        if (services.showExpressionLfoDialog)
+            services.showExpressionLfoDialog (noteId, kind, fromPoint, toPoint);
+    };
 
     if (menu.segment)
     {
-        if (itemId == addLfo && services.showExpressionLfoDialog)
-            services.showExpressionLfoDialog (menu.noteId, kind, menu.fromPoint, menu.toPoint);
+        if (itemId == 1)
+            openLfo (menu.noteId, menu.kind, menu.fromPoint, menu.toPoint);
         return r;
     }
 
-    const NoteData* note = services.store.findNote (menu.noteId);
-    if (note == nullptr || state.selectedLanePointsNoteId != menu.noteId)
-        return r;
-
-    PointList pts = note->expressionPoints (kind);
-    std::vector<int> selected;
-    for (int i : state.selectedLanePoints)
-        if (validIndex (pts, i))
-            selected.push_back (i);
-    if (selected.empty())
-        return r;
-
-    switch (itemId)
-    {
-        case deletePoints:
-            if (pts.size() > 2)
-            {
-                services.store.pushUndoSnapshot();
-                for (auto it = selected.rbegin(); it != selected.rend() && pts.size() > 2; ++it)
-                    pts.erase (pts.begin() + *it);
-                services.store.setExpressionPoints (menu.noteId, kind, pts);
-                state.selectedLanePoints.clear();
-                r.notesChanged = true;
-            }
-            break;
-
-        case copyValue:
-            state.laneCopiedValue = pts[(size_t) selected.front()].value;
-            break;
-
-        case pasteValue:
-            if (state.laneCopiedValue >= 0.0)
-            {
-                services.store.pushUndoSnapshot();
-                for (int i : selected)
-                    pts[(size_t) i].value = juce::jlimit (0.0, 1.0, state.laneCopiedValue);
-                services.store.setExpressionPoints (menu.noteId, kind, pts);
-                r.notesChanged = true;
-            }
-            break;
-
-        case addLfo:
-            if (services.showExpressionLfoDialog)
-                services.showExpressionLfoDialog (menu.noteId, kind, selected.front(), selected.back());
-            break;
-
-        default:
-            break;
-    }
+    handleExpressionPointPopupResult (services.store, openLfo, menu.noteId, menu.kind, menu.points, state.laneCopiedValue,
+                                      state.selectedLanePoints, state.selectedLanePointsNoteId, itemId);
     return r;
 }

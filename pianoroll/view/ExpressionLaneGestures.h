@@ -1,33 +1,25 @@
 #pragma once
 
+#include "pianoroll/interaction/MenuModel.h"
 #include "pianoroll/interaction/PointerEvent.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 class NoteStore;
 class PianoRollClock;
 
-// A popup menu of the lane as data: the piano roll turns it into a popup menu and hands the
-// chosen id back to ExpressionLaneGestures::menuChosen.
-struct LaneMenuItem
-{
-    int id = 0;
-    juce::String text;
-    bool separatorBefore = false;
-};
-
+// A popup menu of the lane: the expression-point popup over the selected points, or the
+// "Add LFO..." popup of a curve segment. The piano roll shows the rows and hands the chosen id
+// back to ExpressionLaneGestures::menuChosen.
 struct LaneMenu
 {
-    std::vector<LaneMenuItem> items;
+    MenuModel rows;
     juce::Point<float> position; // where the press was, in the piano roll's pixels
 };
-
-// The popup menu for a lane menu; its ids are the items' ids. Show it asynchronously with a
-// callback that holds the piano roll through a safe pointer and hands the result to menuChosen.
-juce::PopupMenu toPopupMenu (const LaneMenu&);
 
 // What a lane gesture asks of the piano roll afterwards.
 struct LaneGestureResult
@@ -59,8 +51,6 @@ struct ExpressionLaneServices
 class ExpressionLaneGestures
 {
 public:
-    enum MenuItem : int { deletePoints = 1, copyValue, pasteValue, addLfo };
-
     explicit ExpressionLaneGestures (ExpressionLaneState& laneState) : state (laneState) {}
 
     // A press anywhere; handled is false when it lies above the lane strip.
@@ -69,7 +59,8 @@ public:
     LaneGestureResult mouseDrag (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     // Ends every lane gesture.
     LaneGestureResult mouseUp (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
-    // Carries out the choice of the last menu returned (0 or an unknown id: nothing).
+    // Carries out the choice of the last menu returned (0 or an unknown id: nothing): the
+    // expression-point popup's actions on the points it was opened over, or the segment's LFO.
     LaneGestureResult menuChosen (int itemId, ExpressionLaneServices&);
 
     bool isGestureActive() const noexcept;
@@ -81,6 +72,7 @@ private:
         int noteId = -1;
         int kind = ExpressionLaneState::pressure;
         int fromPoint = -1, toPoint = -1;
+        std::set<int> points; // the point popup's selection when it opened
     };
 
     LaneGestureResult pressTabBar (juce::Point<float>, const ExpressionLaneView&);

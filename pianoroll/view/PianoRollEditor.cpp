@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "generators/ChopDialog.h"
+#include "generators/SimplifyDialog.h"
 #include "pianoroll/interaction/StatusTexts.h"
 
 #include "settings/AppSettings.h"
@@ -39,12 +41,9 @@ PianoRollEditor::~PianoRollEditor()
         link->setScopeEnabled (false);
 
     // Floating children go before the members they might read.
-    for (auto* slot : { &dialogs.simplify, &dialogs.chop, &dialogs.oscilloscope })
-    {
-        if (*slot != nullptr)
-            removeChildComponent (slot->get());
-        slot->reset();
-    }
+    if (dialogs.oscilloscope != nullptr)
+        removeChildComponent (dialogs.oscilloscope.get());
+    dialogs.oscilloscope.reset();
 }
 
 void PianoRollEditor::resized()
@@ -253,7 +252,10 @@ PianoRollEditor::OpenPanels PianoRollEditor::getOpenPanels() const
     open.keyBindings = keyBindingPanel.keyBindingPanelVisible;
     open.customColour = designPanel.customColourRole >= 0;
     open.link = panels.linkPanelVisible;
-    open.dialog = shows (dialogs.chop) || shows (dialogs.simplify);
+    // The chop and simplify dialogs, which the transforms put over the roll, cover the status line.
+    for (auto* child : getChildren())
+        open.dialog = open.dialog
+                      || (child->isVisible() && (dynamic_cast<ChopDialog*> (child) != nullptr || dynamic_cast<SimplifyDialog*> (child) != nullptr));
     open.overlayPicture = imageOverlay.overlayShown;
     open.oscilloscope = shows (dialogs.oscilloscope);
     return open;
@@ -713,12 +715,6 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 void PianoRollEditor::toggleOscilloscope()
 {
-    if (services.toggleOscilloscope)
-    {
-        services.toggleOscilloscope();
-        return;
-    }
-
     if (dialogs.oscilloscope != nullptr)
     {
         if (auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get()))

@@ -16,7 +16,6 @@
 #include "pianoroll/view/RollEmbeddedPanel.h"
 #include "pianoroll/view/RollMouseGestures.h"
 #include "pianoroll/view/RollPainting.h"
-#include "pianoroll/view/RollServices.h"
 #include "pianoroll/view/RollState.h"
 #include "pianoroll/interaction/ComputerKeyboardInput.h"
 #include "pianoroll/interaction/KeyboardCommands.h"
@@ -266,7 +265,6 @@ public:
     KestreluneAudioProcessor* processor = nullptr; // the registry's key for this instance
     PianoRollProcessorLink* link = nullptr;
     ReferenceAudio* referenceAudio = nullptr;
-    RollServices services;
 
     RollView view;
     RollTransport transport;
@@ -300,7 +298,7 @@ public:
     // Floating children, each in a slot of its own (null while none is shown)
     struct Dialogs
     {
-        std::unique_ptr<juce::Component> oscilloscope, chop, simplify; // the keyboard and scale dialogs: floatingDialogs
+        std::unique_ptr<juce::Component> oscilloscope; // the keyboard and scale dialogs: floatingDialogs
     } dialogs;
 
     //==============================================================================
@@ -311,9 +309,6 @@ public:
     ExpressionLaneGestures laneGestures { lane };
     PlaybackPanelState playback;
     ImageOverlayState imageOverlay;
-    // The lane's expression-LFO region menu and LFO dialog (empty: the lane offers neither yet).
-    std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
-    std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
 
     ExpressionLaneView makeLaneView() const;
     ExpressionLaneServices makeLaneServices();
@@ -374,6 +369,10 @@ public:
     bool performTimerTick();
     // Shows a menu; empty: the popup menu at the position. Tests record the menus instead.
     RollMenuPresenter showMenu;
+    // Shows a menu at a position in the roll through showMenu, or as a popup when it is empty;
+    // the result comes back later (0: dismissed).
+    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
+                      int minimumWidth = 0);
     // Shows a text prompt; empty: the prompt window. Tests answer the prompts instead.
     std::function<void (const TextPrompt&, std::function<juce::String (const juce::String&)> accept)> showPrompt;
     // The header's tools popup and its Start At Bar and Loop Count prompts (the playback bar
@@ -428,8 +427,6 @@ private:
     bool mouseUpInNoteArea (const PointerEvent&);
     void endMouseGestures();
     void afterMouseEdit();
-    void presentMenu (const MenuModel& model, juce::Point<float> position, std::function<void (int)> onResult,
-                      int minimumWidth = 0);
     void openNoteMenu (int noteId, juce::Point<float> position);
     void openPointMenu (int noteId, int pointIndex, juce::Point<float> position);
     void runRightPressAction (const RightPressAction& action);

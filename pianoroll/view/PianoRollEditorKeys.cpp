@@ -158,39 +158,49 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
 void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
 {
-    const auto openDialog = [this] (const char* name)
-    {
-        if (services.openGeneratorDialog)
-            services.openGeneratorDialog (name);
-    };
     const auto run = [] (const std::function<void()>& seam)
     {
         if (seam)
             seam();
     };
+    auto& d = dialogSeams;
 
     switch (result.action)
     {
         case KeyRollAction::none: break;
         case KeyRollAction::toolChanged: modeStatusText.clear(); setMouseCursor (getToolCursor()); break;
         case KeyRollAction::toggleOscilloscope: toggleOscilloscope(); break;
-        case KeyRollAction::showJoinSettingsDialog: run (dialogSeams.showJoinSettingsDialog); break;
-        case KeyRollAction::showPitchLfoDialog: openDialog ("lfo"); break;
-        case KeyRollAction::showRampDialog: run (dialogSeams.showRampDialog); break;
-        case KeyRollAction::showStrumDialog: run (dialogSeams.showStrumDialog); break;
-        case KeyRollAction::showChopDialog: openDialog ("chop"); break;
-        case KeyRollAction::showUnisonDialog: openDialog ("unison"); break;
-        case KeyRollAction::showSimplifyPitchDialog: run (dialogSeams.showSimplifyPitchDialog); break;
-        case KeyRollAction::showSimplifyExpressionDialog: run (dialogSeams.showSimplifyExpressionDialog); break;
-        // The transforms live above the roll and come in through its seams.
-        case KeyRollAction::joinSelectedPoints: run (dialogSeams.joinSelectedPoints); break;
-        case KeyRollAction::joinNotes: run (dialogSeams.joinNotes); break;
-        case KeyRollAction::applyQuickLfo: openDialog ("lfo"); break;
-        case KeyRollAction::applyQuickRamp: run (dialogSeams.applyQuickRamp); break;
-        case KeyRollAction::applyQuickStrum: run (dialogSeams.applyQuickStrum); break;
-        case KeyRollAction::applyQuickChop: openDialog ("chop"); break;
+        case KeyRollAction::showJoinSettingsDialog: run (d.showJoinSettingsDialog); break;
+        case KeyRollAction::showPitchLfoDialog:
+            if (d.showPitchLfoDialog)
+            {
+                LfoOpenRequest request;
+                request.noteId = result.lfoNoteId;
+                request.fromPoint = result.lfoFromPoint;
+                request.toPoint = result.lfoToPoint;
+                request.endPointsAdded = result.lfoUndoStep != nullptr;
+                request.pointsBefore = result.lfoPointsBefore;
+                request.undoStep = result.lfoUndoStep;
+                d.showPitchLfoDialog (request);
+            }
+            break;
+        case KeyRollAction::showRampDialog: run (d.showRampDialog); break;
+        case KeyRollAction::showStrumDialog: run (d.showStrumDialog); break;
+        case KeyRollAction::showChopDialog: run (d.showChopDialog); break;
+        case KeyRollAction::showUnisonDialog: run (d.showUnisonDialog); break;
+        case KeyRollAction::showSimplifyPitchDialog: run (d.showSimplifyPitchDialog); break;
+        case KeyRollAction::showSimplifyExpressionDialog: run (d.showSimplifyExpressionDialog); break;
+        case KeyRollAction::joinSelectedPoints: run (d.joinSelectedPoints); break;
+        case KeyRollAction::joinNotes: run (d.joinNotes); break;
+        case KeyRollAction::applyQuickLfo: run (d.applyQuickLfo); break;
+        case KeyRollAction::applyQuickRamp: run (d.applyQuickRamp); break;
+        case KeyRollAction::applyQuickStrum: run (d.applyQuickStrum); break;
+        case KeyRollAction::applyQuickChop: run (d.applyQuickChop); break;
         case KeyRollAction::resetNoteRunner: break;
     }
+    // What the quick forms changed shows at once.
+    if (result.action != KeyRollAction::none)
+        syncNotesFromModel();
 }
 
 bool PianoRollEditor::keyStateChanged (bool isKeyDown)

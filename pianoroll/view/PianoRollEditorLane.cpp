@@ -175,10 +175,12 @@ ExpressionLaneServices PianoRollEditor::makeLaneServices()
         if (safeThis != nullptr)
             safeThis->reanchorExpressionLfos (noteId);
     };
-    // The LFO region menu and the LFO dialog come with the LFO generator; until then these seams
-    // are empty and the lane offers nothing for them.
-    laneServices.showExprLfoMenu = showExprLfoMenu;
-    laneServices.showExpressionLfoDialog = showExpressionLfoDialog;
+    laneServices.showExprLfoMenu = dialogSeams.showExprLfoMenu;
+    if (auto open = dialogSeams.showExpressionLfoDialog)
+        laneServices.showExpressionLfoDialog = [open] (int noteId, ExpressionKind kind, int fromPoint, int toPoint)
+        {
+            open (noteId, (int) kind + 1, fromPoint, toPoint);
+        };
     return laneServices;
 }
 
@@ -196,10 +198,8 @@ void PianoRollEditor::applyLaneResult (const LaneGestureResult& result)
 
 void PianoRollEditor::showLaneMenu (const LaneMenu& menu)
 {
-    const auto at = localPointToGlobal (menu.position.toInt());
-    const auto options = juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 });
     juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-    toPopupMenu (menu).showMenuAsync (options, [safeThis] (int chosen)
+    presentMenu (menu.rows, menu.position, [safeThis] (int chosen)
     {
         if (safeThis == nullptr)
             return;

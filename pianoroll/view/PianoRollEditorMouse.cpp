@@ -296,6 +296,10 @@ void PianoRollEditor::openToolsMenu (juce::Point<float> position)
             auto c = roll->editContext();
             handleToolsMenuResult (c, roll->appearance.tripletGrid, result);
             roll->afterMouseEdit();
+            if (result == ToolsMenuItem::scaleHighlight)
+                roll->showScaleHighlightDialog();
+            else if (result == ToolsMenuItem::computerKeyboard)
+                roll->showKeyboardMidiDialog();
         }
     }, 150);
 }

@@ -64,7 +64,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
                                gestures.pointer, &paintCache, &snapshot->notes,
                                RollPanelCover { helpCard.showHelpOverlay, keyBindingPanel.keyBindingPanelVisible,
                                                 designPanel.showDesignPanel, settingsPanels.preferencesPanelVisible },
-                               playback.loopStartBar, dragLights() };
+                               playback.loopStartBar, dragLights(), &mouse.lfoDialog };
     const auto& geo = c.geometry;
     const float w = (float) getWidth(), h = (float) getHeight();
 

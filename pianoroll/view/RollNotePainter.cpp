@@ -37,6 +37,12 @@ double curveValue (const NoteData& note, double t)
     return evaluatePitchCurve (note.pitchPoints, t);
 }
 
+// The region an open LFO dialog edits is drawn by its preview instead.
+bool isEditedLfoRegion (const RollPaintContext& c, int noteId, int regionIndex)
+{
+    return c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (noteId) && c.lfoEdit->regionIndex == regionIndex;
+}
+
 juce::Colour selectionGlow (const NoteData& note)
 {
     if (note.customColour)
@@ -381,8 +387,11 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
     paintNameLabel (g, c, note, p);
 
     if (! note.pitchLfos.empty() && ! c.transport.isPlaying)
-        for (const auto& region : note.pitchLfos)
+        for (size_t regionIndex = 0; regionIndex < note.pitchLfos.size(); ++regionIndex)
         {
+            const auto& region = note.pitchLfos[regionIndex];
+            if (isEditedLfoRegion (c, note.id, (int) regionIndex))
+                continue;
             const float xs = p.xOf (region.t0), xe = p.xOf (region.t1);
             if (xe < -50.0f || xs > (float) geo.width + 50.0f)
                 continue;
@@ -421,7 +430,8 @@ namespace
 // anything it depends on changed. Notes the cache cannot hold are drawn directly.
 void paintNoteCached (juce::Graphics& g, const RollPaintContext& c, size_t index, const NoteData& note)
 {
-    if (c.cache == nullptr || c.sharedNotes == nullptr || index >= c.sharedNotes->size() || note.chopEnabled)
+    if (c.cache == nullptr || c.sharedNotes == nullptr || index >= c.sharedNotes->size() || note.chopEnabled
+        || (c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (note.id)))
     {
         paintRollNote (g, c, note, false);
         return;
@@ -489,6 +499,12 @@ uint64_t layerKey (const RollPaintContext& c)
         h = mixHash (h, (uint64_t) (uint32_t) i);
     for (const int id : c.selection.selectedNoteIds)
         h = mixHash (h, (uint64_t) (uint32_t) id);
+    if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0)
+    {
+        h = mixHash (h, ((uint64_t) (uint32_t) c.lfoEdit->noteId << 32) | (uint32_t) c.lfoEdit->regionIndex);
+        for (const auto& p : c.lfoEdit->previewPoints)
+            h = mixHash (mixHash (h, floatBits ((float) p.time)), floatBits ((float) p.value));
+    }
     for (const auto& point : c.selection.selectedPoints)
         h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
     h = mixHash (h, themeNoteColour().getARGB());
@@ -696,6 +712,25 @@ void paintNotesLayer (juce::Graphics& g, const RollPaintContext& c)
                 g.strokePath (chevron, juce::PathStrokeType (0.8f));
             }
     }
+
+    // The open LFO dialog's preview over its note (straight segments, handles ignored).
+    if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0 && c.lfoEdit->previewPoints.size() >= 2)
+        for (const auto& note : c.notes)
+        {
+            if (note.id != c.lfoEdit->noteId)
+                continue;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (area.toNearestInt());
+            const auto p = notePixels (geo, note);
+            juce::Path line;
+            const auto& points = c.lfoEdit->previewPoints;
+            line.startNewSubPath (p.xOf (points.front().time), p.yOf (points.front().value));
+            for (size_t i = 1; i < points.size(); ++i)
+                line.lineTo (p.xOf (points[i].time), p.yOf (points[i].value));
+            g.setColour (accent.withAlpha ((juce::uint8) 0x99));
+            g.strokePath (line, juce::PathStrokeType (1.5f));
+            break;
+        }
 
     // The unsliced curve of chopped notes, dashed over their slices (not hidden by reveal).
     juce::Graphics::ScopedSaveState state (g);

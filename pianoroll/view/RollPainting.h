@@ -2,6 +2,7 @@
 
 #include "engine/InstanceRegistry.h"
 #include "engine/NoteSequence.h"
+#include "pianoroll/interaction/LfoDialogLink.h"
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
 #include "pianoroll/view/RollState.h"
@@ -95,6 +96,8 @@ struct RollPaintContext
     RollPanelCover cover {};
     double loopStartBar = 1.0;       // the playback bar's start bar, shaded before on the loop bar
     RollDragLights lights {};
+    // An open pitch LFO edit: its preview is drawn over the note, and the region it edits is not.
+    const LfoDialogLink* lfoEdit = nullptr;
 };
 
 // Frame: grid, keyboard column, ruler, loop bar, playhead, tool icons (RollFramePainter.cpp).

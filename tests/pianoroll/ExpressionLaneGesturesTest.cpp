@@ -12,6 +12,15 @@ using namespace ExpressionLane;
 
 namespace
 {
+// The menu's item texts, separators as "-".
+std::vector<juce::String> texts (const LaneMenu& menu)
+{
+    std::vector<juce::String> out;
+    for (const auto& row : menu.rows)
+        out.push_back (row.separator ? juce::String ("-") : row.text);
+    return out;
+}
+
 // A lane over a real note store, with the piano roll's services recorded.
 class ExpressionLaneGesturesTest : public ::testing::Test
 {
@@ -395,27 +404,24 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
 
     auto r = press (pointAt (id, 0.5, 0.5), right);
     ASSERT_TRUE (r.menu.has_value());
-    ASSERT_EQ (r.menu->items.size(), 2u);
-    EXPECT_EQ (r.menu->items[0].text, "Delete 1 point");
-    EXPECT_EQ (r.menu->items[1].text, "Copy value (64)");
+    EXPECT_EQ (texts (*r.menu), (std::vector<juce::String> { "Delete 1 point", "-", "Copy value (64)" }));
     EXPECT_EQ (lane.selectedLanePoints, (std::set<int> { 1 }));
     release ({});
-    gestures.menuChosen (ExpressionLaneGestures::copyValue, services);
+    gestures.menuChosen (2, services);
     EXPECT_DOUBLE_EQ (lane.laneCopiedValue, 0.5);
 
     r = press (pointAt (id, 1.0, 0.4), right);
     ASSERT_TRUE (r.menu.has_value());
-    ASSERT_EQ (r.menu->items.size(), 3u);
-    EXPECT_EQ (r.menu->items[2].text, "Paste value (64) to 1 point");
+    EXPECT_EQ (texts (*r.menu), (std::vector<juce::String> { "Delete 1 point", "-", "Copy value (51)", "Paste value (64) to 1 point" }));
     release ({});
     const size_t before = store.undoDepth();
-    gestures.menuChosen (ExpressionLaneGestures::pasteValue, services);
+    gestures.menuChosen (3, services);
     EXPECT_DOUBLE_EQ (pressure (id)[2].value, 0.5);
     EXPECT_EQ (store.undoDepth(), before + 1);
 
     press (pointAt (id, 0.5, 0.5), right);
     release ({});
-    gestures.menuChosen (ExpressionLaneGestures::deletePoints, services);
+    gestures.menuChosen (1, services);
     ASSERT_EQ (pressure (id).size(), 2u);
     EXPECT_TRUE (lane.selectedLanePoints.empty());
 
@@ -423,7 +429,7 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
     press (pointAt (id, 0.0, 0.2), right);
     release ({});
     const size_t depth = store.undoDepth();
-    gestures.menuChosen (ExpressionLaneGestures::deletePoints, services);
+    gestures.menuChosen (1, services);
     EXPECT_EQ (pressure (id).size(), 2u);
     EXPECT_EQ (store.undoDepth(), depth);
 }
@@ -436,31 +442,13 @@ TEST_F (CurveLaneTest, MenuOfSeveralSelectedPointsOffersAnLfoOverThem)
 
     const auto r = press (pointAt (id, 0.25, 0.4), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (r.menu.has_value());
-    ASSERT_EQ (r.menu->items.size(), 2u);
-    EXPECT_EQ (r.menu->items[0].text, "Delete 2 points");
-    EXPECT_EQ (r.menu->items[1].text, "Add LFO...");
-    EXPECT_TRUE (r.menu->items[1].separatorBefore);
+    EXPECT_EQ (texts (*r.menu), (std::vector<juce::String> { "Delete 2 points", "-", "Add LFO..." }));
+    EXPECT_EQ (r.menu->rows.back().id, 4);
     release ({});
 
-    gestures.menuChosen (ExpressionLaneGestures::addLfo, services);
+    gestures.menuChosen (4, services);
     ASSERT_EQ (lfoDialogs.size(), 1u);
     EXPECT_EQ (lfoDialogs[0], (std::array<int, 4> { id, (int) ExpressionKind::pressure, 1, 3 }));
-
-    // The popup carries the same items, ids and separator.
-    std::vector<std::pair<int, juce::String>> shown;
-    int separators = 0;
-    const auto popup = toPopupMenu (*r.menu);
-    for (juce::PopupMenu::MenuItemIterator it (popup); it.next();)
-    {
-        if (it.getItem().isSeparator)
-            ++separators;
-        else
-            shown.emplace_back (it.getItem().itemID, it.getItem().text);
-    }
-    ASSERT_EQ (shown.size(), 2u);
-    EXPECT_EQ (shown[0], (std::pair<int, juce::String> { ExpressionLaneGestures::deletePoints, "Delete 2 points" }));
-    EXPECT_EQ (shown[1], (std::pair<int, juce::String> { ExpressionLaneGestures::addLfo, "Add LFO..." }));
-    EXPECT_EQ (separators, 1);
 }
 
 TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
@@ -470,10 +458,9 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
 
     auto r = press (pointAt (id, 0.75, 0.9), right);
     ASSERT_TRUE (r.menu.has_value());
-    ASSERT_EQ (r.menu->items.size(), 1u);
-    EXPECT_EQ (r.menu->items[0].text, "Add LFO...");
+    EXPECT_EQ (texts (*r.menu), (std::vector<juce::String> { "Add LFO..." }));
     release ({});
-    gestures.menuChosen (r.menu->items[0].id, services);
+    gestures.menuChosen (r.menu->rows[0].id, services);
     ASSERT_EQ (lfoDialogs.size(), 1u);
     EXPECT_EQ (lfoDialogs[0], (std::array<int, 4> { id, (int) ExpressionKind::pressure, 1, 2 }));
 
@@ -560,7 +547,7 @@ TEST_F (CurveLaneTest, StaleSelectedIndicesAreSkipped)
 
     press (pointAt (id, 1.0, 0.4), juce::ModifierKeys::rightButtonModifier);
     release ({});
-    gestures.menuChosen (ExpressionLaneGestures::pasteValue, services);
+    gestures.menuChosen (3, services);
     ASSERT_EQ (pressure (id).size(), 2u);
     EXPECT_DOUBLE_EQ (pressure (id)[1].value, 0.9);
 }

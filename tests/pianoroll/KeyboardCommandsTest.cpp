@@ -517,6 +517,10 @@ TEST (KeyboardCommands, TheLfoKeyOpensItsDialogOverAPointRange)
     EXPECT_EQ (0, result.lfoFromPoint);
     EXPECT_EQ (1, result.lfoToPoint);
     EXPECT_EQ (2u, k.store.findNote (bare)->pitchPoints.size());
+    // Behind one undo step, which the dialog shares, with the curve as it was.
+    EXPECT_EQ (1u, k.store.undoDepth());
+    ASSERT_NE (nullptr, result.lfoUndoStep);
+    EXPECT_TRUE (result.lfoPointsBefore.empty());
 
     // Exactly two selected points of the note give the range.
     Commands p;

@@ -8,17 +8,17 @@ class RampDialog;
 // at opening (their pitch curves and, with Extend MIDI, their spans); Apply puts them back, takes
 // the one undo step and writes the final ramp, remembering the settings for the quick ramp;
 // Cancel puts them back without an undo step. The selection is never changed.
-class RampOnSelection
+class RampTransform
 {
 public:
-    explicit RampOnSelection (PianoRollEditor& roll);
+    explicit RampTransform (PianoRollEditor& roll);
 
     void showRampDialog();
     // Ramps the selection at once with the settings of the last Apply (depth 7, a quarter beat,
     // the straight rise in place at the start before any).
     void applyQuickRamp();
 
-    GeneratorDialogProtocol slot;
+    GeneratorDialogProtocol protocol;
 
 private:
     RampDialog* dialog() const;

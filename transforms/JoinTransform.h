@@ -6,10 +6,10 @@ class JoinSettingsDialog;
 
 // Joining the selected notes into one gliding note, merging the selected pitch points, and the
 // join settings dialog. Every join that changes the store is one undo step.
-class JoinOnSelection
+class JoinTransform
 {
 public:
-    explicit JoinOnSelection (PianoRollEditor& roll);
+    explicit JoinTransform (PianoRollEditor& roll);
 
     // Two or more selected notes become one, which is then the only selected note.
     void joinNotes();
@@ -23,7 +23,7 @@ public:
     // fresh for every "Join" and for every press of its "Seed" button.
     int joinSeed = 42;
 
-    GeneratorDialogProtocol slot;
+    GeneratorDialogProtocol protocol;
 
 private:
     void takeRandomSettings (const JoinSettingsDialog&);

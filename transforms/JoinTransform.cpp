@@ -1,56 +1,56 @@
-#include "transforms/JoinOnSelection.h"
+#include "transforms/JoinTransform.h"
 
 #include "generators/JoinSettingsDialog.h"
 #include "transforms/Join.h"
 
-JoinOnSelection::JoinOnSelection (PianoRollEditor& rollToUse) : slot (rollToUse), roll (rollToUse)
+JoinTransform::JoinTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
 {
 }
 
-void JoinOnSelection::joinNotes()
+void JoinTransform::joinNotes()
 {
     auto& selection = roll.selection;
     if (selection.selectedNoteIds.size() < 2)
         return;
-    if (const auto id = ::joinNotes (slot.store(), selection.selectedNoteIds, roll.joinSettings, joinSeed))
+    if (const auto id = ::joinNotes (protocol.store(), selection.selectedNoteIds, roll.joinSettings, joinSeed))
     {
         selection.selectedNoteIds = { *id };
         selection.selectedNoteId = *id;
         selection.selectedPoints.clear();
     }
-    slot.refresh();
+    protocol.refresh();
 }
 
-void JoinOnSelection::joinSelectedPoints()
+void JoinTransform::joinSelectedPoints()
 {
     auto& selection = roll.selection;
     if (selection.selectedPoints.size() < 2)
         return;
-    const auto result = ::joinSelectedPoints (slot.store(), selection.selectedPoints);
+    const auto result = ::joinSelectedPoints (protocol.store(), selection.selectedPoints);
     if (result.joinedNoteId)
     {
         selection.selectedNoteIds = { *result.joinedNoteId };
         selection.selectedNoteId = *result.joinedNoteId;
     }
     selection.selectedPoints = result.selectedPoints;
-    slot.refresh();
+    protocol.refresh();
 }
 
-void JoinOnSelection::takeRandomSettings (const JoinSettingsDialog& d)
+void JoinTransform::takeRandomSettings (const JoinSettingsDialog& d)
 {
     roll.joinSettings.randomize = d.randomize;
     roll.joinSettings.randomMin = d.randomMin;
     roll.joinSettings.randomMax = d.randomMax;
 }
 
-void JoinOnSelection::showJoinSettingsDialog()
+void JoinTransform::showJoinSettingsDialog()
 {
     roll.helpCard.showHelpOverlay = false;
     auto d = std::make_unique<JoinSettingsDialog> (&roll.joinSettings.length);
     d->joinEnabled = ! roll.selection.selectedNoteIds.empty();
 
     auto* shown = d.get();
-    d->onJoin = [this, shown]
+    d->onJoin = protocol.whileOpen ([this, shown]
     {
         takeRandomSettings (*shown);
         if (roll.joinSettings.randomize)
@@ -63,14 +63,14 @@ void JoinOnSelection::showJoinSettingsDialog()
         if (! roll.selection.selectedNoteIds.empty())
             joinNotes();
         roll.repaint();
-    };
-    d->onDone = [this, shown]
+    });
+    d->onDone = protocol.whileOpen ([this, shown]
     {
         takeRandomSettings (*shown);
-        slot.close();
+        protocol.close();
         roll.repaint();
-    };
+    });
 
     const int w = roll.getWidth(), h = roll.getHeight();
-    slot.show (std::move (d), { std::max (10, w - 440), std::max (30, h - 370), 420, 300 }, [] {});
+    protocol.show (std::move (d), { std::max (10, w - 440), std::max (30, h - 370), 420, 300 }, [] {});
 }

@@ -1,14 +1,14 @@
-#include "transforms/TuneOnSelection.h"
+#include "transforms/TuneTransform.h"
 
 #include "generators/JustTuning.h"
 #include "generators/TuneDialog.h"
 #include "transforms/Tune.h"
 
-TuneOnSelection::TuneOnSelection (PianoRollEditor& rollToUse) : slot (rollToUse), roll (rollToUse)
+TuneTransform::TuneTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
 {
 }
 
-juce::Rectangle<int> TuneOnSelection::boundsAround (juce::Point<float> centre) const
+juce::Rectangle<int> TuneTransform::boundsAround (juce::Point<float> centre) const
 {
     const int w = roll.getWidth(), h = roll.getHeight();
     const int x = centre.x < 170.0f ? 10 : std::min (w - 330, (int) centre.x - 160);
@@ -17,34 +17,34 @@ juce::Rectangle<int> TuneOnSelection::boundsAround (juce::Point<float> centre) c
     return { x, y, 320, 300 };
 }
 
-void TuneOnSelection::show (std::unique_ptr<TuneDialog> d, juce::Point<float> centre, std::function<void (int, int)> apply)
+void TuneTransform::show (std::unique_ptr<TuneDialog> d, juce::Point<float> centre, std::function<void (int, int)> apply)
 {
     auto* shown = d.get();
-    d->onApply = [this, shown, apply]
+    d->onApply = protocol.whileOpen ([this, shown, apply]
     {
         const int root = shown->chosenRoot(), scale = shown->chosenScale();
-        slot.store().pushUndoSnapshot();
+        protocol.store().pushUndoSnapshot();
         apply (root, scale);
-        slot.close();
-        slot.refresh();
-    };
-    d->onCancel = [this]
+        protocol.close();
+        protocol.refresh();
+    });
+    d->onCancel = protocol.whileOpen ([this]
     {
-        slot.close();
+        protocol.close();
         roll.repaint();
-    };
-    slot.show (std::move (d), boundsAround (centre), [] {});
+    });
+    protocol.show (std::move (d), boundsAround (centre), [] {});
 }
 
-void TuneOnSelection::showTuneNotesDialog()
+void TuneTransform::showTuneNotesDialog()
 {
     if (roll.selection.selectedNoteIds.size() < 2)
         return;
-    slot.cancelOpen();
+    protocol.cancelOpen();
 
     NoteList taken;
     juce::Point<float> sum;
-    for (const auto& n : slot.store().getNotes())
+    for (const auto& n : protocol.store().getNotes())
         if (roll.selection.selectedNoteIds.count (n.id) != 0)
         {
             taken.push_back (n);
@@ -59,17 +59,17 @@ void TuneOnSelection::showTuneNotesDialog()
     auto d = std::make_unique<TuneDialog>();
     d->setNotes (taken);
     show (std::move (d), sum / (float) taken.size(),
-          [this, ids] (int root, int scale) { applyJustTuning (slot.store(), ids, root, scale); });
+          [this, ids] (int root, int scale) { applyJustTuning (protocol.store(), ids, root, scale); });
 }
 
-void TuneOnSelection::showTunePointsDialog()
+void TuneTransform::showTunePointsDialog()
 {
     if (roll.selection.selectedPoints.empty())
         return;
-    slot.cancelOpen();
+    protocol.cancelOpen();
 
     const auto points = roll.selection.selectedPoints;
-    const auto listed = tunePointNotes (slot.store().getNotes(), points);
+    const auto listed = tunePointNotes (protocol.store().getNotes(), points);
     if (listed.empty())
         return;
 
@@ -85,6 +85,6 @@ void TuneOnSelection::showTunePointsDialog()
     show (std::move (d), sum / (float) listed.size(), [this, points] (int root, int scale)
     {
         roll.syncNotesFromModel();
-        tunePoints (slot.store(), slot.store().getNotes(), points, root, scale);
+        tunePoints (protocol.store(), protocol.store().getNotes(), points, root, scale);
     });
 }

@@ -7,17 +7,17 @@ class TuneDialog;
 // The tune dialog on whole notes or on selected pitch points. Nothing changes until "Apply
 // Tuning", which retunes what the dialog was opened on (not the selection of that moment) in one
 // undo step; "Cancel" only closes it.
-class TuneOnSelection
+class TuneTransform
 {
 public:
-    explicit TuneOnSelection (PianoRollEditor& roll);
+    explicit TuneTransform (PianoRollEditor& roll);
 
     // Two or more selected notes.
     void showTuneNotesDialog();
     // One or more selected pitch points, each listed as the semitone it sounds.
     void showTunePointsDialog();
 
-    GeneratorDialogProtocol slot;
+    GeneratorDialogProtocol protocol;
 
 private:
     // Centred on the given positions and kept inside the roll.

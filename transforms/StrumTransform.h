@@ -8,17 +8,17 @@ class StrumDialog;
 // were at opening; Apply puts them back, takes the one undo step, strums them with the dialog's
 // settings and keeps those for the quick strum; Cancel puts them back whole (curves included)
 // without an undo step.
-class StrumOnSelection
+class StrumTransform
 {
 public:
-    explicit StrumOnSelection (PianoRollEditor& roll);
+    explicit StrumTransform (PianoRollEditor& roll);
 
     void showStrumDialog();
     // Strums the selection at once with the settings of the last Apply; a Random strum draws a
     // new seed each time.
     void applyQuickStrum();
 
-    GeneratorDialogProtocol slot;
+    GeneratorDialogProtocol protocol;
 
 private:
     StrumDialog* dialog() const;

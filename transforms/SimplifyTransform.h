@@ -11,16 +11,16 @@ class SimplifyDialog;
 // one note's pitch points. The opening takes the one undo step and previews at once; every
 // preview starts from the curves as they were; Apply keeps the last one; Cancel puts the notes
 // back whole and takes the step back again.
-class SimplifyOnSelection
+class SimplifyTransform
 {
 public:
-    explicit SimplifyOnSelection (PianoRollEditor& roll);
+    explicit SimplifyTransform (PianoRollEditor& roll);
 
     void showSimplifyPitchDialog();
     void showSimplifyExpressionDialog();
     void showSimplifyPointsDialog (int noteId, const std::set<std::pair<int, int>>& points);
 
-    GeneratorDialogProtocol slot;
+    GeneratorDialogProtocol protocol;
 
 private:
     void open (SimplifyScope scope);

@@ -1,0 +1,145 @@
+#pragma once
+
+// A piano roll with the transforms installed as the program installs them, over a real note
+// store and with no window: driven through its own keys, pointer functions and menus. Menus are
+// kept in a list for the test to answer; settings and key bindings live in a folder of the
+// test's own; the message loop runs only when the test drains it.
+
+#include "pianoroll/view/PianoRollEditor.h"
+#include "settings/AppSettings.h"
+#include "tests/pianoroll/MouseTestSupport.h"
+#include "tests/pianoroll/PanelTestSupport.h"
+#include "tests/support/FakeProcessorLink.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/Points.h"
+#include "transforms/RollTransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace transformtest
+{
+// Runs every message already posted: the dialogs' start-value announcements and closes.
+inline void drainMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// A dialog button pressed as its click does it: its callback runs now.
+template <typename Button>
+void press (Button& button)
+{
+    ASSERT_TRUE (button.onClick != nullptr);
+    button.onClick();
+}
+
+// Where a beat and pitch lie on the roll below: 60 px a beat, 20 px rows, note 72 on top.
+inline juce::Point<float> spot (double beat, double pitch) { return { xOfBeat (beat), yOfPitch (pitch) }; }
+
+struct TransformWorld
+{
+    TransformWorld()
+    {
+        home.settings.autoExpandTimeline = false;
+        home.settings.rightClickMode = RightClickMode::contextMenu;
+        roll = std::make_unique<PianoRollEditor> (store);
+        roll->useSettings (home.settings, home.shortcuts);
+        roll->setSize (1960, 570);
+        roll->setClock (clock);
+        roll->attachProcessor (link, nullptr, nullptr);
+        roll->helpCard.showHelpOverlay = false;
+        roll->showMenu = [this] (const MenuModel& model, juce::Point<float> where, std::function<void (int)> onResult)
+        {
+            menus.push_back ({ model, where, std::move (onResult) });
+        };
+        transforms = std::make_unique<RollTransforms> (*roll);
+    }
+
+    ~TransformWorld()
+    {
+        transforms.reset();
+        drainMessages();
+        roll.reset();
+    }
+
+    TransformWorld (const TransformWorld&) = delete;
+    TransformWorld& operator= (const TransformWorld&) = delete;
+
+    int add (NoteData note)
+    {
+        const int id = store.addNote (std::move (note));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    void select (std::set<int> ids)
+    {
+        roll->selection.selectedNoteIds = ids;
+        roll->selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
+        roll->selection.selectedPoints.clear();
+    }
+
+    bool key (int code, int mods = 0)
+    {
+        const auto text = (juce::juce_wchar) ((code >= 'A' && code <= 'Z') ? code + ('a' - 'A') : code);
+        return roll->keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), mods == 0 ? text : 0));
+    }
+
+    // A right press and release at a point of the roll (a menu opens on the release).
+    void rightClick (juce::Point<float> p)
+    {
+        const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        roll->pointerDown (pointer (p.x, p.y, right, p));
+        roll->pointerUp (pointer (p.x, p.y, right, p));
+    }
+
+    // Picks a row of the newest menu; false when that menu has no such row.
+    bool choose (int id)
+    {
+        if (menus.empty() || ! hasRow (menus.back().model, id))
+            return false;
+        auto onResult = menus.back().onResult;
+        onResult (id);
+        return true;
+    }
+
+    static bool hasRow (const MenuModel& model, int id)
+    {
+        for (const auto& row : model)
+            if ((row.id == id && row.enabled) || hasRow (row.submenu, id))
+                return true;
+        return false;
+    }
+
+    // The dialogs the transforms show over the roll now.
+    std::vector<juce::Component*> shownDialogs() const
+    {
+        std::vector<juce::Component*> shown;
+        for (auto* child : roll->getChildren())
+            if (child->isVisible())
+                shown.push_back (child);
+        return shown;
+    }
+
+    struct ShownMenu
+    {
+        MenuModel model;
+        juce::Point<float> position;
+        std::function<void (int)> onResult;
+    };
+
+    PanelTest::SettingsHome home;
+    NoteStore store;
+    ManualPianoRollClock clock;
+    FakeProcessorLink link;
+    std::unique_ptr<PianoRollEditor> roll;
+    std::unique_ptr<RollTransforms> transforms;
+    std::vector<ShownMenu> menus;
+};
+
+class TransformFixture : public ::testing::Test, public TransformWorld
+{
+};
+} // namespace transformtest

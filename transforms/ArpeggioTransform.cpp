@@ -1,0 +1,69 @@
+#include "transforms/ArpeggioTransform.h"
+
+juce::Rectangle<int> ArpeggioTransform::dialogBounds (float ax, float ay, int rollWidth, int rollHeight)
+{
+    int x = (int) ax - 150;
+    x = x < 10 ? 10 : std::min (x, rollWidth - 430);
+    int y = (int) ay - 120;
+    y = y < 10 ? 10 : std::min (y, rollHeight - 350);
+    return { x, y, 420, 340 };
+}
+
+void ArpeggioTransform::open()
+{
+    auto& roll = protocol.roll;
+    if (roll.selection.selectedNoteIds.empty())
+        return;
+
+    protocol.cancelOpen();
+    if (! protocol.gather (roll.selection.selectedNoteIds))
+        return;
+
+    protocol.takeUndoStep();
+    const auto& sources = protocol.session.sources;
+    for (const auto& note : sources)
+        protocol.store().removeNote (note.id);
+
+    auto dialog = std::make_unique<ArpDialog>();
+    dialog->sourceNotes = sources;
+    dialog->generateAndPreview(); // the labels only: no callback yet
+    dialog->onPreview = protocol.whileOpen ([this] (NoteList generated) { preview (generated); });
+    dialog->onApply = protocol.whileOpen ([this] { apply(); });
+    dialog->onCancel = protocol.whileOpen ([this] { cancel(); });
+
+    float ax = 0.0f, ay = 0.0f;
+    for (const auto& note : sources)
+    {
+        ax += roll.beatToX (note.startBeat);
+        ay += roll.noteToY (note.noteNumber);
+    }
+    ax /= (float) sources.size();
+    ay /= (float) sources.size();
+
+    protocol.show (std::move (dialog), dialogBounds (ax, ay, roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.refresh();
+    // The knobs announce their start values from the message loop: the first preview follows.
+}
+
+void ArpeggioTransform::preview (const NoteList& generated)
+{
+    protocol.showPreviewNotes (generated);
+    protocol.refresh();
+}
+
+void ArpeggioTransform::apply()
+{
+    protocol.selectPreviewNotes();
+    protocol.close();
+    protocol.refresh();
+}
+
+void ArpeggioTransform::cancel()
+{
+    const auto saved = protocol.session.savedSelection.selectedNoteIds;
+    protocol.restoreSources();
+    protocol.withdrawUndoStep();
+    protocol.select (saved, saved.empty() ? -1 : *saved.begin());
+    protocol.close();
+    protocol.refresh();
+}

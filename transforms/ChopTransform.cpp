@@ -1,0 +1,170 @@
+#include "transforms/ChopTransform.h"
+
+#include "generators/CurveSimplify.h"
+#include "transforms/QuickChop.h"
+
+juce::Rectangle<int> ChopTransform::dialogBounds (int rollWidth, int rollHeight)
+{
+    return { juce::jmax (10, rollWidth - 500), juce::jmax (30, rollHeight - 590), 480, 520 };
+}
+
+namespace
+{
+// Shows a chopped note's own settings in the dialog, without announcing them.
+void loadSettings (ChopDialog& d, const ChopSettings& s)
+{
+    d.slicesSlider.setValue (s.slices, juce::dontSendNotification);
+    d.slicesValueLabel.setText (juce::String (s.slices), juce::dontSendNotification);
+    d.gapSlider.setValue (s.gap * 100.0, juce::dontSendNotification);
+    d.gapValueLabel.setText (juce::String ((int) (s.gap * 100.0)) + "%", juce::dontSendNotification);
+    d.followCurveToggle.setToggleState (s.followCurve, juce::dontSendNotification);
+    if (! s.speedPoints.empty())
+        d.speedCanvas.setPoints (s.speedPoints);
+    if (! s.velocityPoints.empty())
+        d.velocityCanvas.setPoints (s.velocityPoints);
+    if (! s.gapPoints.empty())
+        d.gapCurveCanvas.setPoints (s.gapPoints);
+}
+} // namespace
+
+void ChopTransform::open()
+{
+    auto& roll = protocol.roll;
+    if (roll.selection.selectedNoteIds.empty())
+        return;
+
+    roll.helpCard.showHelpOverlay = false;
+    protocol.cancelOpen();
+    roll.syncNotesFromModel();
+    if (! protocol.gather (roll.selection.selectedNoteIds))
+        return;
+    protocol.takeUndoStep();
+
+    auto d = std::make_unique<ChopDialog>();
+    const auto& sources = protocol.session.sources;
+    if (sources.size() == 1 && sources.front().chopEnabled)
+        loadSettings (*d, sources.front().chop);
+    d->onPreview = protocol.whileOpen ([this] (std::vector<double>) { preview(); });
+    d->onSave = protocol.whileOpen ([this] { save(); });
+    d->onBake = protocol.whileOpen ([this] { bake(); });
+    d->onCancel = protocol.whileOpen ([this] { cancel(); });
+    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    preview();
+}
+
+ChopSettings ChopTransform::dialogSettings() const
+{
+    const auto* d = dialog();
+    ChopSettings s;
+    s.slices = d->sliceCount();
+    s.gap = d->gapFraction();
+    s.followCurve = d->followCurveToggle.getToggleState();
+    s.speedPoints = d->speedCanvas.points;
+    s.velocityPoints = d->velocityCanvas.points;
+    s.gapPoints = d->gapCurveCanvas.points;
+    s.slicePositions = d->computeSlicePositions();
+    return s;
+}
+
+void ChopTransform::preview()
+{
+    if (dialog() == nullptr)
+        return;
+    const auto settings = dialogSettings();
+    for (const auto& note : protocol.session.sources)
+        protocol.store().setChopSettings (note.id, true, settings);
+    protocol.refresh();
+}
+
+void ChopTransform::remember (const ChopSettings& settings)
+{
+    auto& roll = protocol.roll;
+    roll.lastChopSettings.slices = settings.slices;
+    roll.lastChopSettings.gap = settings.gap;
+    roll.lastChopSettings.speedPoints = settings.speedPoints;
+    roll.lastChopSettings.velocityPoints = settings.velocityPoints;
+    roll.lastChopSettings.gapPoints = settings.gapPoints;
+    roll.chopSettingsSaved = true;
+}
+
+void ChopTransform::save()
+{
+    if (dialog() == nullptr)
+        return;
+    remember (dialogSettings());
+    protocol.close();
+    protocol.refresh();
+}
+
+void ChopTransform::bake()
+{
+    if (dialog() == nullptr)
+        return;
+    remember (dialogSettings());
+
+    auto& store = protocol.store();
+    std::set<int> newIds;
+    for (const auto& note : protocol.session.sources)
+        for (const int id : store.bakeChop (note.id))
+            newIds.insert (id);
+
+    for (const int id : newIds)
+    {
+        const auto* baked = store.findNote (id);
+        if (baked == nullptr || baked->pitchPoints.size() <= 6)
+            continue;
+        const auto copy = *baked;
+        const int target = juce::jlimit (4, 10, (int) copy.pitchPoints.size() / 3);
+        store.setPitchPoints (id, simplifyPitchCurve (copy, target));
+    }
+
+    auto& selection = protocol.roll.selection;
+    selection.selectedNoteIds = newIds;
+    if (! newIds.empty())
+        selection.selectedNoteId = *newIds.begin();
+    protocol.close();
+    protocol.refresh();
+}
+
+void ChopTransform::cancel()
+{
+    for (const auto& note : protocol.session.sources)
+        protocol.store().setChopSettings (note.id, note.chopEnabled, note.chop);
+    protocol.withdrawUndoStep();
+    protocol.close();
+    protocol.refresh();
+}
+
+void ChopTransform::applyQuick()
+{
+    auto& roll = protocol.roll;
+    if (roll.selection.selectedNoteIds.empty())
+        return;
+    if (! roll.chopSettingsSaved)
+    {
+        open();
+        return;
+    }
+
+    auto& store = protocol.store();
+    std::vector<std::pair<int, NoteList>> cuts;
+    for (const auto& note : store.getNotes())
+        if (roll.selection.selectedNoteIds.count (note.id) != 0)
+            if (auto slices = quickChopSlices (note, roll.lastChopSettings); ! slices.empty())
+                cuts.push_back ({ note.id, std::move (slices) });
+    if (cuts.empty())
+        return;
+
+    store.pushUndoSnapshot();
+    std::set<int> newIds;
+    for (auto& [id, slices] : cuts)
+    {
+        store.removeNote (id);
+        for (auto& slice : slices)
+            newIds.insert (store.addNote (std::move (slice)));
+    }
+    roll.selection.selectedNoteIds = newIds;
+    if (! newIds.empty())
+        roll.selection.selectedNoteId = *newIds.begin();
+    protocol.refresh();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "generators/LFODialog.h"
+#include "transforms/GeneratorDialogProtocol.h"
+
+#include <optional>
+
+// Expression LFO regions: the LFO dialog on the segment between two points of a note's pressure,
+// slide or pan curve, riding the straight line between them on the dialog's -6..+6 scale. Every
+// preview lays the generated points into the curve in the store; Apply puts the curve back and
+// stores a region anchored to the two points (one undo step); Cancel puts the curve back as it
+// was, edited flag included. The region menu edits, bakes or deletes a region.
+class ExpressionLfoTransform
+{
+public:
+    // `lfoSlot` is shared with the pitch LFO: one LFO dialog at a time.
+    explicit ExpressionLfoTransform (GeneratorDialogProtocol& lfoSlot) : protocol (lfoSlot) {}
+
+    // Lane numbers: 1 pressure, 2 slide, anything else pan.
+    void open (int noteId, int lane, int fromPoint, int toPoint);
+    void preview (const PointList& generated);
+    void apply();
+    void cancel();
+
+    // The popup of one region: 1 "Edit LFO", 2 "Bake LFO to Points", 3 "Delete LFO".
+    void showRegionMenu (int noteId, int regionIndex, juce::Point<float> position);
+    void regionMenuChosen (int noteId, int regionIndex, int result);
+    // "Edit LFO": the region leaves the note behind the dialog's undo step and the dialog opens
+    // on its segment; Cancel puts it back. Nothing happens when its ends form no segment.
+    void editRegion (int noteId, int regionIndex);
+    // The region's generated points replace its segment of the curve (one undo step).
+    void bakeRegion (int noteId, int regionIndex);
+    void deleteRegion (int noteId, int regionIndex);
+
+    static ExpressionKind kindOfLane (int lane) noexcept;
+
+    LFODialog* dialog() const noexcept { return protocol.dialogAs<LFODialog>(); }
+
+private:
+    // What the open edit needs for apply and cancel.
+    struct Edit
+    {
+        int noteId = -1;
+        ExpressionKind kind = ExpressionKind::pressure;
+        int fromPoint = -1, toPoint = -1;
+        PointList savedCurve;
+        bool savedEdited = false;
+        std::optional<ExprLfoRegion> removedRegion; // "Edit LFO": the region to put back on cancel
+    };
+
+    // Opens on a segment after the replace rule ran; false (nothing changed) when it is no segment.
+    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint);
+    void finish();
+
+    GeneratorDialogProtocol& protocol;
+    Edit edit;
+};

@@ -1,0 +1,68 @@
+#include "transforms/LfoPreviewSplice.h"
+
+#include "generators/ExpressionLfo.h"
+
+namespace
+{
+bool validRange (const PointList& saved, int from, int to) noexcept
+{
+    return from >= 0 && to >= from && to < (int) saved.size();
+}
+} // namespace
+
+PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, bool tied)
+{
+    if (! validRange (saved, from, to))
+        return saved;
+
+    PointList curve (saved.begin(), saved.begin() + from);
+    if (tied)
+    {
+        auto a = saved[(size_t) from];
+        auto b = saved[(size_t) to];
+        if (! generated.empty())
+        {
+            const auto& first = generated.front();
+            a.handleOutX = first.handleOutX;
+            a.handleOutY = first.handleOutY;
+            if (first.hasHandles())
+                a.handlesBroken = true;
+            const auto& last = generated.back();
+            b.handleInX = last.handleInX;
+            b.handleInY = last.handleInY;
+            if (last.hasHandles())
+                b.handlesBroken = true;
+        }
+        curve.push_back (a);
+        for (const auto& p : generated)
+            if (p.time > a.time + 0.001 && p.time < b.time - 0.001)
+                curve.push_back (p);
+        curve.push_back (b);
+    }
+    else
+    {
+        curve.insert (curve.end(), generated.begin(), generated.end());
+    }
+    curve.insert (curve.end(), saved.begin() + to + 1, saved.end());
+    return curve;
+}
+
+PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, const PointList& generatedInLfoUnits)
+{
+    if (! validRange (saved, from, to))
+        return saved;
+
+    PointList curve (saved.begin(), saved.begin() + from);
+    if (generatedInLfoUnits.size() >= 2)
+    {
+        for (const auto& p : generatedInLfoUnits)
+            curve.push_back (ExpressionLfo::fromLfoUnits (p));
+    }
+    else
+    {
+        curve.push_back (saved[(size_t) from]);
+        curve.push_back (saved[(size_t) to]);
+    }
+    curve.insert (curve.end(), saved.begin() + to + 1, saved.end());
+    return curve;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+// The curves an open LFO dialog's preview shows, built from the curve saved when it opened and
+// the generator's points. Pure; indices outside the saved curve give the saved curve unchanged.
+
+// A pitch curve: the saved points before `from`; then, tied, the point at `from` with the out
+// handle of the first generated point, the generated points strictly inside (tA + 0.001,
+// tB - 0.001) and the point at `to` with the in handle of the last generated point (a bounding
+// point becomes broken when the handle it takes is not flat; both stay as saved with nothing
+// generated); untied, all generated points in place of `from`..`to`; then the saved points after
+// `to`.
+PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, bool tied);
+
+// An expression curve: the saved points before `from`; the generated points (in LFO units,
+// brought back to 0..1) in place of `from`..`to` when there are at least two of them, else the
+// two saved end points; the saved points after `to`.
+PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, const PointList& generatedInLfoUnits);

@@ -1,0 +1,61 @@
+#include "transforms/QuickLfo.h"
+
+#include "engine/Curves.h"
+#include "engine/NoteStoreEditing.h"
+#include "generators/LfoGenerator.h"
+
+#include <algorithm>
+#include <vector>
+
+NoteList quickLfoEdits (const NoteList& notes, const std::set<int>& selectedIds,
+                        const std::set<std::pair<int, int>>& selectedPoints, const PitchLfoRegion& last)
+{
+    NoteList changed;
+    for (const auto& original : notes)
+    {
+        if (selectedIds.count (original.id) == 0)
+            continue;
+
+        NoteData note = original;
+        auto& points = note.pitchPoints;
+        if (points.empty())
+        {
+            points.push_back (plainPoint (0.0, 0.0));
+            points.push_back (plainPoint (1.0, 0.0));
+        }
+        else if (points.size() == 1)
+        {
+            points.push_back (plainPoint (points.front().time > 0.01 ? 0.0 : 1.0, 0.0));
+            sortPointsByTime (points);
+        }
+
+        std::vector<int> chosen;
+        if (original.pitchPoints.size() >= 2)
+            for (const auto& [id, index] : selectedPoints)
+                if (id == note.id && index >= 0 && index < (int) points.size())
+                    chosen.push_back (index);
+        int from = 0, to = (int) points.size() - 1;
+        if (chosen.size() == 2)
+        {
+            from = std::min (chosen[0], chosen[1]);
+            to = std::max (chosen[0], chosen[1]);
+        }
+
+        auto region = last;
+        region.t0 = points[(size_t) from].time;
+        region.p0 = points[(size_t) from].value;
+        region.t1 = points[(size_t) to].time;
+        region.p1 = points[(size_t) to].value;
+
+        const bool overlaps = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(), [&] (const PitchLfoRegion& r)
+                                           { return region.t1 > r.t0 && region.t0 < r.t1; });
+        if (overlaps)
+            continue;
+
+        const auto curve = points;
+        region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
+        note.pitchLfos.push_back (region);
+        changed.push_back (std::move (note));
+    }
+    return changed;
+}

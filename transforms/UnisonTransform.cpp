@@ -1,0 +1,72 @@
+#include "transforms/UnisonTransform.h"
+
+juce::Rectangle<int> UnisonTransform::dialogBounds (int rollWidth, int rollHeight)
+{
+    return { juce::jmax (10, rollWidth - 500), juce::jmax (30, rollHeight - 420), 480, 350 };
+}
+
+void UnisonTransform::open()
+{
+    auto& roll = protocol.roll;
+    const auto& sel = roll.selection;
+    const int id = sel.selectedNoteId >= 0 ? sel.selectedNoteId
+                                           : (sel.selectedNoteIds.empty() ? -1 : *sel.selectedNoteIds.begin());
+    if (id < 0)
+        return;
+
+    protocol.cancelOpen();
+    if (! protocol.gather ({ id }))
+        return;
+
+    protocol.takeUndoStep();
+    protocol.store().removeNote (id);
+
+    auto d = std::make_unique<UnisonDialog>();
+    d->sourceNote = protocol.session.sources.front();
+    d->generateAndPreview(); // no callback yet
+    d->onPreview = protocol.whileOpen ([this] (NoteList voices) { preview (voices); });
+    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onCancel = protocol.whileOpen ([this] { cancel(); });
+    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.refresh();
+    // The sliders announce their start values from the message loop: the first voices follow.
+}
+
+void UnisonTransform::preview (const NoteList& voices)
+{
+    protocol.showPreviewNotes (voices);
+    protocol.refresh();
+}
+
+void UnisonTransform::apply()
+{
+    if (protocol.session.previewIds.empty())
+    {
+        // No voices to keep: the note stays as it was.
+        restoreSource();
+    }
+    else
+    {
+        protocol.selectPreviewNotes();
+    }
+    protocol.close();
+    protocol.refresh();
+}
+
+void UnisonTransform::cancel()
+{
+    restoreSource();
+    protocol.close();
+    protocol.refresh();
+}
+
+void UnisonTransform::restoreSource()
+{
+    protocol.restoreSources();
+    protocol.withdrawUndoStep();
+    if (! protocol.session.sources.empty())
+    {
+        const int id = protocol.session.sources.front().id;
+        protocol.select ({ id }, id);
+    }
+}

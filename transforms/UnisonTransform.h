@@ -1,0 +1,28 @@
+#pragma once
+
+#include "generators/UnisonDialog.h"
+#include "transforms/GeneratorDialogProtocol.h"
+
+// Unison on the focused note: while the dialog is open the note leaves the store and its
+// detuned voices stand in its place, selected. Apply keeps the voices (one undo step brings the
+// note back), or the note itself when there are none (detune 0); Cancel puts the note back with
+// its own id, selected.
+class UnisonTransform
+{
+public:
+    explicit UnisonTransform (PianoRollEditor& roll) : protocol (roll) {}
+
+    void open();
+    void preview (const NoteList& voices);
+    void apply();
+    void cancel();
+
+    static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
+
+    GeneratorDialogProtocol protocol;
+    UnisonDialog* dialog() const noexcept { return protocol.dialogAs<UnisonDialog>(); }
+
+private:
+    // Puts the note back, selected and focused, and takes the dialog's undo step back.
+    void restoreSource();
+};
