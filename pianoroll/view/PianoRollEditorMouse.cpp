@@ -1355,18 +1355,9 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         createNoteFromBrushStroke();
     if (mouse.stampPlacing)
     {
-        // The placement plays what the preview sounds: both read the stamp panel through one mapping.
-        const auto preview = stampPreviewSettings();
-        StampPlacementSettings stamp;
-        stamp.intervals = currentStampIntervals (preview); // already inverted
-        stamp.lengthBeats = preview.lengthBeats;
-        stamp.bass = preview.bass;
-        stamp.arpEnabled = preview.arpEnabled;
-        stamp.arpRateIndex = preview.arpRateIndex;
-        stamp.arpTiming = preview.arpTiming;
-        stamp.arpPattern = preview.arpPattern;
-        stamp.arpGate = preview.arpGate;
-        stamp.includeBassInArp = preview.includeBassInArp;
+        // The placement puts down what the ghost shows: both read the stamp panel through one mapping.
+        auto stamp = stampPlacementOf (stampPanel);
+        stamp.lengthBeats = stampLengthBeats;
         placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
         stampLengthBeats = stamp.lengthBeats;
     }

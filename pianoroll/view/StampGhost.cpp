@@ -17,7 +17,9 @@ juce::Font descriptionFont()
     return juce::Font (13.0f);
 }
 
-StampPlacementSettings placementOf (const StampPanelSettings& s)
+} // namespace
+
+StampPlacementSettings stampPlacementOf (const StampPanelSettings& s)
 {
     StampPlacementSettings p;
     p.intervals = stampChordAt (s.stampFamily, s.stampChordIndex).intervals;
@@ -31,7 +33,6 @@ StampPlacementSettings placementOf (const StampPanelSettings& s)
     p.includeBassInArp = s.stampIncludeBassInArp;
     return p;
 }
-} // namespace
 
 namespace StampGhostPainter
 {
@@ -57,7 +58,7 @@ std::optional<StampGhost> ghostFor (const StampGhostView& v)
     }
 
     const auto& s = v.settings;
-    ghost.notes = stampChordNotes (placementOf (s), ghost.root, ghost.startBeat, ghost.lengthBeats, v.snapNoteToScale);
+    ghost.notes = stampChordNotes (stampPlacementOf (s), ghost.root, ghost.startBeat, ghost.lengthBeats, v.snapNoteToScale);
 
     ghost.hint = v.dragging ? "Release to place | drag to set length"
                             : "Scroll: Chord | Ctrl+Scroll: Family | Shift+Scroll: Inversion";

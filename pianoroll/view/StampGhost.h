@@ -45,6 +45,9 @@ struct StampGhost
     juce::String hint, prefix, description;
 };
 
+// What the stamp panel's choice places (its length aside): the ghost and the release read it.
+StampPlacementSettings stampPlacementOf (const StampPanelSettings&);
+
 namespace StampGhostPainter
 {
 // The ghost for the view; nothing unless the stamp tool is current, no press on a note is held

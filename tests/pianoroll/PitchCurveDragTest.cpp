@@ -183,6 +183,29 @@ TEST (HandleDrag, NewHandlesNeedEightPixelsAndMirror)
     EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].handleInY, 0.0);
 }
 
+TEST (HandleDrag, AnOpenLfoDialogKeepsTheDraggedHandlesForItsApply)
+{
+    DragWorld w;
+    const int id = w.store.addNote (threePointNote());
+    w.lfo.noteId = id;
+    w.lfo.fromPoint = 0;
+    w.lfo.toPoint = 2;
+    w.lfo.savedPoints = w.store.findNote (id)->pitchPoints;
+    w.lfo.setRange = [] (double, double, double, double) {};
+    w.lfo.setBaseCurve = [] (std::function<double (double)>) {};
+
+    HandleDrag drag;
+    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (61));
+    drag.press (id, 1, false, true, press);
+    drag.drag (w.context(), pointer (press.x - 12.0f, press.y), {});
+
+    const auto& stored = w.store.findNote (id)->pitchPoints[1];
+    ASSERT_TRUE (stored.hasHandles());
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].handleInX, stored.handleInX);
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].handleOutX, stored.handleOutX);
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].value, 1.0);
+}
+
 TEST (SegmentDrag, MovesBothBoundingPointsAndWidensTheNote)
 {
     DragWorld w;
