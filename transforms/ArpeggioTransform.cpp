@@ -12,14 +12,9 @@ juce::Rectangle<int> ArpeggioTransform::dialogBounds (float ax, float ay, int ro
 void ArpeggioTransform::open()
 {
     auto& roll = protocol.roll;
-    if (roll.selection.selectedNoteIds.empty())
+    if (! protocol.beginOnSelection())
         return;
 
-    protocol.cancelOpen();
-    if (! protocol.gather (roll.selection.selectedNoteIds))
-        return;
-
-    protocol.takeUndoStep();
     const auto& sources = protocol.session.sources;
     for (const auto& note : sources)
         protocol.store().removeNote (note.id);

@@ -30,15 +30,10 @@ void loadSettings (ChopDialog& d, const ChopSettings& s)
 void ChopTransform::open()
 {
     auto& roll = protocol.roll;
-    if (roll.selection.selectedNoteIds.empty())
+    if (! roll.selection.selectedNoteIds.empty())
+        roll.helpCard.showHelpOverlay = false;
+    if (! protocol.beginOnSelection())
         return;
-
-    roll.helpCard.showHelpOverlay = false;
-    protocol.cancelOpen();
-    roll.syncNotesFromModel();
-    if (! protocol.gather (roll.selection.selectedNoteIds))
-        return;
-    protocol.takeUndoStep();
 
     auto d = std::make_unique<ChopDialog>();
     const auto& sources = protocol.session.sources;

@@ -27,6 +27,18 @@ void GeneratorDialogProtocol::cancelAndDestroy()
     destroyingNow = false;
 }
 
+bool GeneratorDialogProtocol::beginOnSelection()
+{
+    if (roll.selection.selectedNoteIds.empty())
+        return false;
+    cancelOpen();
+    roll.syncNotesFromModel();
+    if (! gather (roll.selection.selectedNoteIds))
+        return false;
+    takeUndoStep();
+    return true;
+}
+
 bool GeneratorDialogProtocol::gather (const std::set<int>& ids)
 {
     session.sources.clear();

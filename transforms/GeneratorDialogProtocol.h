@@ -65,6 +65,11 @@ public:
     // program ends would destroy it after the framework's own objects).
     void cancelAndDestroy();
 
+    // Steps 1 to 3 for a dialog on the selected notes: nothing without a selection; the open
+    // dialog of this slot is cancelled, the selected notes gathered and the undo step taken.
+    // False, with nothing changed beyond the cancel, when no selected note is in the store.
+    bool beginOnSelection();
+
     // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
     // saved selection the roll's current one; false when none of the ids is in the store.
     bool gather (const std::set<int>& ids);

@@ -6,32 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// The Speed curve as straight lines: the end values outside the points, a segment shorter than
-// 1e-4 its left value, 1 where no segment holds x (and for fewer than two points).
-double straightDensity (const PointList& points, double x)
-{
-    if (points.size() < 2)
-        return 1.0;
-    if (x <= points.front().time)
-        return points.front().value;
-    if (x >= points.back().time)
-        return points.back().value;
-    for (size_t i = 0; i + 1 < points.size(); ++i)
-    {
-        const auto& a = points[i];
-        const auto& b = points[i + 1];
-        if (a.time <= x && x <= b.time)
-            return b.time - a.time < 1.0e-4 ? a.value : a.value + (b.value - a.value) * (x - a.time) / (b.time - a.time);
-    }
-    return 1.0;
-}
-} // namespace
-
 std::vector<double> quickChopSlicePositions (const PointList& speedPoints, int slices)
 {
-    return slicePositionsForDensity ([&speedPoints] (double x) { return straightDensity (speedPoints, x); }, slices);
+    // Straight lines between the points, 1 where no segment holds x; flat 1 with fewer than two.
+    return slicePositionsForDensity ([&speedPoints] (double x)
+                                     { return speedPoints.size() < 2 ? 1.0 : evaluateEnvelopeLinear (speedPoints, x, 1.0); },
+                                     slices);
 }
 
 NoteList quickChopSlices (const NoteData& source, const ChopSettings& remembered)

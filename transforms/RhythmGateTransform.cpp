@@ -10,15 +10,10 @@ juce::Rectangle<int> RhythmGateTransform::dialogBounds (int rollWidth, int rollH
 void RhythmGateTransform::open()
 {
     auto& roll = protocol.roll;
-    if (roll.selection.selectedNoteIds.empty())
+    if (! roll.selection.selectedNoteIds.empty())
+        roll.helpCard.showHelpOverlay = false;
+    if (! protocol.beginOnSelection())
         return;
-
-    roll.helpCard.showHelpOverlay = false;
-    protocol.cancelOpen();
-    roll.syncNotesFromModel();
-    if (! protocol.gather (roll.selection.selectedNoteIds))
-        return;
-    protocol.takeUndoStep();
 
     auto d = std::make_unique<RhythmDialog>();
     d->onPreview = protocol.whileOpen ([this] { preview(); });

@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/KeyboardCommands.h"
 
+#include "pianoroll/interaction/NoteActions.h"
 #include "platform/KeyState.h"
 
 #include <algorithm>
@@ -321,19 +322,9 @@ KeyCommandResult normalise (KeyboardCommandState& s, NoteStore& store)
     return r;
 }
 
-void copyNotes (KeyboardCommandState& s, const NoteStore& store)
+void copyNotes (const KeyboardCommandState& s, const NoteStore& store, NoteList& clipboard)
 {
-    auto copies = selectedNotes (store, s.selection.noteIds);
-    double earliest = 0.0;
-    if (! copies.empty())
-    {
-        earliest = copies.front().startBeat;
-        for (const auto& n : copies)
-            earliest = std::min (earliest, n.startBeat);
-    }
-    for (auto& n : copies)
-        n.startBeat -= earliest;
-    s.clipboards.notes = std::move (copies);
+    clipboard = clipboardCopiesOf (store.getNotes(), s.selection.noteIds);
 }
 
 bool laneCopyApplies (const KeyboardCommandState& s)
@@ -435,12 +426,12 @@ KeyCommandResult lanePaste (KeyboardCommandState& s, NoteStore& store)
     return synced();
 }
 
-KeyCommandResult cut (KeyboardCommandState& s, NoteStore& store)
+KeyCommandResult cut (KeyboardCommandState& s, NoteStore& store, NoteList& clipboard)
 {
     if (s.selection.noteIds.empty())
         return used();
 
-    copyNotes (s, store);
+    copyNotes (s, store, clipboard);
     store.pushUndoSnapshot();
     for (int id : s.selection.noteIds)
         store.removeNote (id);
@@ -465,13 +456,13 @@ void addAndSelect (KeyboardCommandState& s, NoteStore& store, const NoteList& no
     }
 }
 
-KeyCommandResult paste (KeyboardCommandState& s, NoteStore& store)
+KeyCommandResult paste (KeyboardCommandState& s, NoteStore& store, const NoteList& clipboard)
 {
-    if (s.clipboards.notes.empty())
+    if (clipboard.empty())
         return used();
 
     store.pushUndoSnapshot();
-    addAndSelect (s, store, s.clipboards.notes, s.view.playStartMarker);
+    addAndSelect (s, store, clipboard, s.view.playStartMarker);
     return synced();
 }
 
@@ -553,7 +544,7 @@ KeyCommandResult zoomToFit (KeyboardCommandState& s, const NoteStore& store)
     v.horizontalZoom = (float) juce::jlimit (0.1, 64.0, v.totalBeats / (maxEnd - minStart + 2.0));
     v.verticalZoom = (float) juce::jlimit (1.0, 32.0, 128.0 / (highest - lowest + 5));
     v.scrollBeat = (float) std::max (0.0, minStart - 1.0);
-    const float visibleRows = 128.0f / v.verticalZoom * v.visibleRowsFraction;
+    const float visibleRows = 128.0f / v.verticalZoom;
     v.scrollRow = juce::jlimit (0.0f, std::max (0.0f, 128.0f - visibleRows), (float) (125 - highest));
     return used();
 }
@@ -749,10 +740,11 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             if (laneCopyApplies (s))
                 laneCopy (s, store);
             else
-                copyNotes (s, store);
+                copyNotes (s, store, env.noteClipboard);
             return used();
-        case KeyCommand::cut: return cut (s, store);
-        case KeyCommand::paste: return lanePasteApplies (s, store) ? lanePaste (s, store) : paste (s, store);
+        case KeyCommand::cut: return cut (s, store, env.noteClipboard);
+        case KeyCommand::paste:
+            return lanePasteApplies (s, store) ? lanePaste (s, store) : paste (s, store, env.noteClipboard);
         case KeyCommand::deselectAll: return deselectAll (s);
         case KeyCommand::duplicate: return duplicate (s, store);
         case KeyCommand::toolPoint: return switchTool (s, Tools::point);

@@ -31,9 +31,10 @@ struct KeySelection
     bool boxVisible = false;
 };
 
+// The lane's range clipboard. The note clipboard is the piano roll's one `noteClipboard`, which
+// its note menus share (KeyCommandEnv).
 struct KeyClipboards
 {
-    NoteList notes;        // starts relative to the earliest copied start
     PointList lane;        // a lane range, times 0..1 over the copied span
     int laneKind = 0;
     double laneSpan = 0.0; // the copied range's length in note time
@@ -60,9 +61,6 @@ struct KeyViewValues
     float horizontalZoom = 2.0f, verticalZoom = 5.12f;
     float scrollBeat = 0.0f, scrollRow = 55.0f;
     int totalBeats = 64;
-    // The note area's share of the rows at a zoom: 1 with the lanes closed, less while they
-    // take part of the height (visible rows = 128 / verticalZoom x this).
-    float visibleRowsFraction = 1.0f;
     int followMode = 0;
     int followedNoteId = -1;
     bool revealMode = false;
@@ -100,6 +98,7 @@ struct KeyCommandEnv
     ShortcutManager& shortcuts;
     KeyBindingPanelState& bindingPanel;  // the panel the keys type into and rebind from
     NoteDesignEditorState& design;       // a new saved design's name is typed into it
+    NoteList& noteClipboard;              // Ctrl+C/X/V; starts relative to the earliest copied start
     std::function<void()> saveSettings;   // writes settings.json after a key-binding change
     PianoRollProcessorLink* link = nullptr;
     // The computer-keyboard step: true when it used the key (repaint when `changed`).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -141,22 +142,26 @@ void setGhostOfSelection (RollEditContext& c)
         c.store.setGhosted (id, ! anyGhost);
 }
 
-void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids)
+NoteList clipboardCopiesOf (const NoteList& notes, const std::set<int>& ids)
 {
-    c.noteClipboard.clear();
-    const auto notes = c.store.getNotes();
-    double minStart = 1.0e9;
+    NoteList copies;
+    double earliest = std::numeric_limits<double>::infinity();
     for (const auto& n : notes)
         if (ids.count (n.id) > 0)
-            minStart = std::min (minStart, n.startBeat);
+            earliest = std::min (earliest, n.startBeat);
     for (const auto& n : notes)
     {
         if (ids.count (n.id) == 0)
             continue;
-        auto copy = n;
-        copy.startBeat -= minStart;
-        c.noteClipboard.push_back (std::move (copy));
+        copies.push_back (n);
+        copies.back().startBeat -= earliest;
     }
+    return copies;
+}
+
+void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids)
+{
+    c.noteClipboard = clipboardCopiesOf (c.store.getNotes(), ids);
 }
 
 void cutNotesToClipboard (RollEditContext& c, const std::set<int>& ids)

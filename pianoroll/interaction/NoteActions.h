@@ -59,6 +59,9 @@ struct RollEditContext
 // Shared note actions of the note and multi-note menus.
 void deleteSelectedNotes (RollEditContext& c);
 void setGhostOfSelection (RollEditContext& c);
+// The clipboard's copies of the notes `ids` names, in list order, their starts measured from the
+// earliest of them. Ctrl+C and the menus' "Copy" both fill the roll's one note clipboard so.
+NoteList clipboardCopiesOf (const NoteList& notes, const std::set<int>& ids);
 void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids);
 void cutNotesToClipboard (RollEditContext& c, const std::set<int>& ids);
 void pasteClipboardAtMarker (RollEditContext& c);

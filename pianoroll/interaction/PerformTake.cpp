@@ -16,8 +16,7 @@ bool PerformTake::sample (double beat, double pitch, double wheel)
     return true;
 }
 
-bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, int wheelTarget,
-                                double timelineLength)
+bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, double timelineLength)
 {
     if (trail.empty() || beat >= trail.back().beat - 0.5)
         return false;
@@ -28,7 +27,7 @@ bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch,
     const double first = trail.front().beat;
     const double span = trail.back().beat - first;
     if (trail.size() > 1 && span > 0.05)
-        storeTake (store, trail, first, span, wheelTarget);
+        storeTake (store, trail, first, span, 0); // the pitch curve only: the release stores the wheel
 
     start (beat, seedPitch, wheel);
     return true;
@@ -74,8 +73,7 @@ bool PerformTake::tick (NoteStore& store, const RollViewValues& view, const Tick
 {
     auto lockedToScale = [&view] (double p) { return view.scaleLocked() ? (double) view.snapNote ((int) std::round (p)) : p; };
 
-    if (wrapIfNeeded (store, t.position, lockedToScale (continuousPitchAt (view, t.pointer.y)), t.wheel, t.wheelTarget,
-                      t.timelineLength))
+    if (wrapIfNeeded (store, t.position, lockedToScale (continuousPitchAt (view, t.pointer.y)), t.wheel, t.timelineLength))
         return false; // the seed sample is this tick's only sample
 
     if (t.pointer.y < 70.0f || t.pointer.x < 0.0f)
@@ -117,12 +115,14 @@ int storeTake (NoteStore& store, const std::vector<TakeSample>& samples, double 
 
     if (wheelTarget >= 1 && wheelTarget <= 3)
     {
-        PointList wheel;
+        // Beside the two points the new note's curve starts with.
+        const auto kind = (ExpressionKind) (wheelTarget - 1);
+        auto wheel = store.findNote (id)->expressionPoints (kind);
         const int wheelStep = std::max (1, n / std::min (n, 32));
         for (int i = 0; i < n; i += wheelStep)
             wheel.push_back ({ timeOf (samples[(size_t) i].beat), juce::jlimit (0.0, 1.0, samples[(size_t) i].wheel) });
         wheel.push_back ({ 1.0, juce::jlimit (0.0, 1.0, samples.back().wheel) });
-        store.setExpressionPoints (id, (ExpressionKind) (wheelTarget - 1), wheel);
+        store.setExpressionPoints (id, kind, wheel);
     }
     return id;
 }

@@ -24,8 +24,15 @@ void applyFollowMotion (RollView& view, const RollTransport& transport, NoteSequ
     if (view.followMode == 0 || ! transport.isPlaying)
     {
         view.scrollBeat = juce::jlimit (0.0f, maxScroll, view.scrollBeat);
+        view.shakeRows = 0.0f; // the view stays where the last shake left it
         return;
     }
+
+    // The follow steps below leave the row alone in playhead mode (and without a path or a
+    // followed note in range): the last paint's shake comes off first, so the view sways about
+    // its row instead of drifting away with every paint.
+    view.scrollRow -= view.shakeRows;
+    view.shakeRows = 0.0f;
 
     const double position = transport.playPosition;
     const float visibleRows = 128.0f / view.verticalZoom;
@@ -60,6 +67,7 @@ void applyFollowMotion (RollView& view, const RollTransport& transport, NoteSequ
     {
         const auto [rows, beats] = cameraShakeAt (settings.shakeAmount, settings.nowSeconds);
         view.scrollRow += rows;
+        view.shakeRows = rows;
         view.scrollBeat += beats;
     }
 }

@@ -376,9 +376,10 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 repaint();
                 return;
             }
-            if (row.contains (e.position))
+            if (linkRowPreviewBounds (row).contains (e.position))
             {
                 // Carry that instance's notes: dropped on the note area they are merged here.
+                panels.linkPanelVisible = false;
                 panels.mergeDragActive = true;
                 panels.mergeSourceProcessor = summary.processor;
                 panels.mergeSourceName = summary.name;
@@ -395,8 +396,13 @@ void PianoRollEditor::pointerDown (const PointerEvent& e)
                 return;
             }
         }
-        if (layout.panel.contains (e.position))
-            return;
+        // Inside the panel a press does nothing more; outside it closes the panel and is spent.
+        if (! layout.panel.contains (e.position))
+        {
+            panels.linkPanelVisible = false;
+            repaint();
+        }
+        return;
     }
 
     if (! helpCard.showHelpOverlay && hitBoxes.linkButton.contains (e.position))
@@ -779,6 +785,19 @@ void PianoRollEditor::toggleOscilloscope()
     shown->startTimer (33);
     shown->toFront (false);
     repaint();
+}
+
+void PianoRollEditor::followLowestSelectedInScope()
+{
+    auto* scope = dynamic_cast<Oscilloscope*> (dialogs.oscilloscope.get());
+    if (scope == nullptr || selection.selectedNoteIds.empty())
+        return;
+
+    const int lowest = *selection.selectedNoteIds.begin();
+    scope->setMidiNoteId (lowest);
+    const auto followed = noteToFollow (viewNotes(), -1, { lowest });
+    if (followed.first >= 0)
+        scope->setNoteFrequency (440.0f * std::pow (2.0f, (float) (followed.second - 69) / 12.0f));
 }
 
 void PianoRollEditor::resetHelpOverlay()

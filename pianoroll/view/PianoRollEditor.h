@@ -31,6 +31,7 @@
 #include "pianoroll/view/SettingsPanels.h"
 #include "pianoroll/view/StampGhost.h"
 #include "pianoroll/view/StampPanel.h"
+#include "pianoroll/view/TakesWindowFocus.h"
 #include "platform/HostKeyForwarder.h"
 #include "platform/KeyState.h"
 
@@ -506,6 +507,8 @@ private:
     void mirrorKeyStates();
     void revoiceStampAt (float y);
     void handleKeyRollAction (const KeyCommandResult&);
+    // The oscilloscope opened by key follows the lowest selected id in its MIDI mode.
+    void followLowestSelectedInScope();
     void runSpaceKey (const juce::KeyPress&);
     void playFromBeatByKey (double beat);
     void forwardSpaceToHost();
@@ -552,6 +555,8 @@ private:
     const PianoRollClock* clock = &systemClock;
     RollEmbeddedPanel* pressedPanel = nullptr;
     juce::Rectangle<float> pressedPanelArea;
+    // The roll has the keyboard from the moment its window shows.
+    TakesWindowFocus windowFocus { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -63,14 +63,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.selection.points = selection.selectedPoints;
     s.selection.boxVisible = gestures.selectionBoxVisible;
 
-    const auto geo = geometry();
     s.view.horizontalZoom = view.horizontalZoom;
     s.view.verticalZoom = view.verticalZoom;
     s.view.scrollBeat = view.scrollBeat;
     s.view.scrollRow = view.scrollRow;
     s.view.totalBeats = view.totalBeats;
-    const float allRows = 128.0f / juce::jmax (0.01f, view.verticalZoom);
-    s.view.visibleRowsFraction = getHeight() > 0 ? juce::jlimit (0.0f, 1.0f, geo.visibleRowCount() / allRows) : 1.0f;
     s.view.followMode = view.followMode;
     s.view.followedNoteId = view.followedNoteId;
     s.view.revealMode = appearance.revealMode;
@@ -90,12 +87,21 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     s.lane.expanded = lane.laneExpanded;
     s.lane.kind = lane.laneKind;
+    s.lane.rangeActive = lane.laneSelection.active;
+    s.lane.rangeT0 = lane.laneSelection.t0;
+    s.lane.rangeT1 = lane.laneSelection.t1;
+    s.lane.rangeNoteId = lane.laneSelection.noteId;
+    s.lane.pasteCursorSet = lane.lanePasteCursor.set;
+    s.lane.pasteCursorTime = lane.lanePasteCursor.time;
+    s.lane.pasteCursorNoteId = lane.lanePasteCursor.noteId;
+    s.lane.selectedPoints = lane.selectedLanePoints;
+    s.lane.selectedPointsNoteId = lane.selectedLanePointsNoteId;
     s.designPanelVisible = designPanel.showDesignPanel;
     s.cameraSettingsPanelVisible = settingsPanels.cameraSettingsPanelVisible;
 
     computerKeyboard.octave = keys.keyboardOctave;
 
-    KeyCommandEnv env { noteStore, rollShortcuts(), keyBindingPanel, noteDesign, {}, link, {}, {}, {} };
+    KeyCommandEnv env { noteStore, rollShortcuts(), keyBindingPanel, noteDesign, noteClipboard, {}, link, {}, {}, {} };
     env.saveSettings = [this] { rollSettings().save(); };
     env.computerKeyboard = [this] (const juce::KeyPress& k, bool& changed)
     {
@@ -110,6 +116,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         forgetComputerKeys (computerKeyboard);
         forgetStampPreview (stampPreview);
+        auto& audition = mouse.audition;
+        audition.keyboardPreviewNote = -1;
+        audition.dragPreviewNote = -1;
+        audition.dragPreviewPitch = -1;
         mirrorKeyStates();
     };
 
@@ -143,6 +153,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     lane.laneExpanded = s.lane.expanded;
     lane.laneKind = s.lane.kind;
+    lane.selectedLanePoints = s.lane.selectedPoints;
+    lane.selectedLanePointsNoteId = s.lane.selectedPointsNoteId;
     designPanel.showDesignPanel = s.designPanelVisible;
     settingsPanels.cameraSettingsPanelVisible = s.cameraSettingsPanelVisible;
 
@@ -169,7 +181,10 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
     {
         case KeyRollAction::none: break;
         case KeyRollAction::toolChanged: modeStatusText.clear(); setMouseCursor (getToolCursor()); break;
-        case KeyRollAction::toggleOscilloscope: toggleOscilloscope(); break;
+        case KeyRollAction::toggleOscilloscope:
+            toggleOscilloscope();
+            followLowestSelectedInScope();
+            break;
         case KeyRollAction::showJoinSettingsDialog: run (d.showJoinSettingsDialog); break;
         case KeyRollAction::showPitchLfoDialog:
             if (d.showPitchLfoDialog)

@@ -303,6 +303,7 @@ bool PianoRollEditor::keyPanelsPointerUp (const PointerEvent&)
 //==============================================================================
 void PianoRollEditor::showKeyboardMidiDialog()
 {
+    helpCard.showHelpOverlay = false;
     KeyboardMidiBinding binding;
     binding.computerKeyboardEnabled = &computerKeyboard.enabled;
     binding.keyboardOctave = &computerKeyboard.octave;
@@ -310,9 +311,11 @@ void PianoRollEditor::showKeyboardMidiDialog()
     binding.releaseHeldNotes = [this]
     {
         // Before the input goes off or the octave moves: the held keys' note-offs, the input
-        // left as it was (the dialog sets it next).
+        // left as it was (switching it is the dialog's switch alone).
+        const bool wasOn = computerKeyboard.enabled;
         setComputerKeyboardEnabled (false);
-        computerKeyboard.enabled = true;
+        computerKeyboard.enabled = wasOn;
+        mirrorKeyStates();
     };
     binding.changed = [this]
     {

@@ -128,8 +128,10 @@ void paintRollHoldRing (juce::Graphics& g, const RollPaintContext& c, double now
     const float cx = hold.pressPosition.x + 16.0f, cy = hold.pressPosition.y - 16.0f;
     g.setColour (juce::Colour (0x55ffffff).withMultipliedAlpha (e));
     g.drawEllipse (cx - 10.0f, cy - 10.0f, 20.0f, 20.0f, 2.0f);
+    // From nine o'clock round, closing as the hold completes.
+    const float start = -juce::MathConstants<float>::halfPi;
     juce::Path arc;
-    arc.addCentredArc (cx, cy, 10.0f, 10.0f, 0.0f, 0.0f, t * juce::MathConstants<float>::twoPi, true);
+    arc.addCentredArc (cx, cy, 10.0f, 10.0f, 0.0f, start, start + t * juce::MathConstants<float>::twoPi, true);
     g.setColour (juce::Colour (0xff22d3ee).withAlpha (e));
     g.strokePath (arc, juce::PathStrokeType (2.5f));
 }

@@ -99,6 +99,11 @@ juce::Rectangle<float> linkRowEyeBounds (juce::Rectangle<float> row)
     return { row.getX() + 6.0f, row.getY() + 10.0f, 24.0f, 24.0f };
 }
 
+juce::Rectangle<float> linkRowPreviewBounds (juce::Rectangle<float> row)
+{
+    return { row.getX() + 196.0f, row.getY() + 6.0f, 68.0f, 32.0f };
+}
+
 void paintRollLinkedNotes (juce::Graphics& g, const RollPaintContext& c, const std::vector<LinkedNote>& linked)
 {
     if (linked.empty())
@@ -221,7 +226,7 @@ void paintRollLinkPanel (juce::Graphics& g, const RollPaintContext& c, const Lin
         g.drawText (juce::String (summary.noteCount) + " notes", juce::Rectangle<float> (rx + 48.0f, ry + 24.0f, 80.0f, 12.0f),
                     juce::Justification::centredLeft, true);
 
-        const juce::Rectangle<float> preview (rx + 196.0f, ry + 6.0f, 68.0f, 32.0f);
+        const auto preview = linkRowPreviewBounds (row);
         g.setColour (juce::Colour (0xff0f172a));
         g.fillRoundedRectangle (preview, 3.0f);
         std::vector<const NoteData*> theirs;

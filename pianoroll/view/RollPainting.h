@@ -151,6 +151,8 @@ struct LinkPanelLayout
 LinkPanelLayout layoutLinkPanel (int width, const std::vector<InstanceSummary>& summaries);
 // The eye toggle of a link panel row.
 juce::Rectangle<float> linkRowEyeBounds (juce::Rectangle<float> row);
+// A row's mini preview of that instance's notes, where a merge drag starts.
+juce::Rectangle<float> linkRowPreviewBounds (juce::Rectangle<float> row);
 
 void paintRollLinkedNotes (juce::Graphics&, const RollPaintContext&, const std::vector<LinkedNote>& linked);
 void paintRollLinkPanel (juce::Graphics&, const RollPaintContext&, const LinkPanelLayout& layout,

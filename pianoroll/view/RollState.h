@@ -30,6 +30,7 @@ struct RollView
     int followMode = 0;      // PianoRollEditor::FollowMode
     int followedNoteId = -1;
     PointList cameraPath;    // time in beats, value in rows from row 55
+    float shakeRows = 0.0f;  // the camera shake in scrollRow since the last paint
 
     // The lane's own state is ExpressionLaneState; this is only where its tab bar's controls end.
     float laneTabControlsEndX = 100.0f; // where the lane tab bar's controls end, as last painted

@@ -125,13 +125,8 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
     EXPECT_EQ (0, exitCode) << logText();
 
-    // The document the program saved, read back by a processor of our own.
-    const auto state = savedState();
-    ASSERT_GT (state.getSize(), 8u) << logText();
-    KestreluneAudioProcessor restored;
-    restored.setStateInformation (state.getData(), (int) state.getSize());
-    const auto notes = restored.noteStore.getNotes();
-    ASSERT_EQ (1u, notes.size());
+    const auto notes = savedNotes();
+    ASSERT_EQ (1u, notes.size()) << logText();
     EXPECT_EQ (row, notes[0].noteNumber);
     EXPECT_DOUBLE_EQ (beat, notes[0].startBeat);
     EXPECT_DOUBLE_EQ (fresh.tools.noteLength, notes[0].lengthBeats);

@@ -10,6 +10,8 @@
 // over the program's window while it paints and while it is clicked, and the pictures the
 // test compares could hold their pixels instead of the program's.
 
+#include "engine/Processor.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -599,6 +601,31 @@ protected:
                 state.reset();
         }
         return state;
+    }
+
+    // Writes a document of these notes where the wrapper reads its state at start-up.
+    void writeDocument (const std::vector<NoteData>& notes)
+    {
+        KestreluneAudioProcessor processor;
+        for (const auto& note : notes)
+            processor.noteStore.addNote (note);
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
+        properties.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (properties.saveIfNeeded());
+    }
+
+    // The notes of the document the program saved, read back by a processor of the test's own;
+    // empty when it saved none.
+    NoteList savedNotes() const
+    {
+        const auto state = savedState();
+        if (state.getSize() <= 8)
+            return {};
+        KestreluneAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        return restored.noteStore.getNotes();
     }
 
     std::string logText() const { return "program output:\n" + log.loadFileAsString().getLastCharacters (4000).toStdString(); }

@@ -44,10 +44,8 @@ TEST_F (StandaloneWindow, ShowsItsWindowAndSavesItsStateWhenClosed)
 
 TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
 {
-    // A saved document holding one pure red note that rises ten semitones over its second half,
-    // where the wrapper reads its state at start-up.
+    // A saved document holding one pure red note that rises ten semitones over its second half.
     {
-        KestreluneAudioProcessor processor;
         NoteData bent;
         bent.noteNumber = 60;
         bent.startBeat = 2.0;
@@ -59,12 +57,7 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
         c.time = 1.0;
         c.value = 10.0;
         bent.pitchPoints = { a, b, c };
-        processor.noteStore.addNote (bent);
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
-        properties.setValue ("filterState", state.toBase64Encoding());
-        ASSERT_TRUE (properties.saveIfNeeded());
+        ASSERT_NO_FATAL_FAILURE (writeDocument ({ bent }));
     }
 
     unsigned long windowId = 0;

@@ -289,11 +289,17 @@ TEST_F (BpmDisplayFixture, DoubleClickOpensThePromptOnlyInTheCentre)
     answerPrompt ("", 0);
 }
 
-TEST_F (BpmDisplayFixture, PromptOutlivingTheDisplayIsHarmless)
+TEST_F (BpmDisplayFixture, APromptOutlivingItsDisplayClosesAndReportsNothing)
 {
+    int reports = 0;
     {
         BpmDisplay shortLived;
+        shortLived.onTempoChange = [&reports] (double) { ++reports; };
         shortLived.showTempoPrompt();
+        ASSERT_NE (openAlert(), nullptr);
     }
+    // Answered after the display went: the prompt closes and no tempo reaches anyone.
     answerPrompt ("100", 1);
+    EXPECT_EQ (reports, 0);
+    EXPECT_TRUE (reported.empty());
 }

@@ -29,7 +29,7 @@ juce::KeyPress special (int code, int mods = 0)
 
 struct Commands
 {
-    Commands() : env { store, shortcuts, bindingPanel, design, [this] { ++saves; }, &link, {}, {}, [this] { ++forgotten; } } {}
+    Commands() : env { store, shortcuts, bindingPanel, design, noteClipboard, [this] { ++saves; }, &link, {}, {}, [this] { ++forgotten; } } {}
 
     int add (int noteNumber, double start, double length)
     {
@@ -51,6 +51,7 @@ struct Commands
     NoteDesignEditorState design;
     FakeProcessorLink link;
     KeyboardCommandState state;
+    NoteList noteClipboard;
     int saves = 0, forgotten = 0;
     KeyCommandEnv env;
 };
@@ -97,7 +98,7 @@ TEST (KeyboardCommands, CopyAndPasteLandAtThePlayStartMarker)
     k.state.view.playStartMarker = 16.0;
 
     k.press (key ('c', ctrl));
-    ASSERT_EQ (2u, k.state.clipboards.notes.size());
+    ASSERT_EQ (2u, k.noteClipboard.size());
 
     k.press (key ('v', ctrl));
     k.press (key ('v', ctrl)); // twice stacks two copies
@@ -434,7 +435,7 @@ TEST (KeyboardCommands, LaneRangeCopyAndPaste)
     EXPECT_DOUBLE_EQ (1.0, clip[2].time);
     EXPECT_DOUBLE_EQ (1.0 - 0.6 * 0.5, clip[2].value);
     EXPECT_DOUBLE_EQ (0.5, k.state.clipboards.laneSpan);
-    EXPECT_TRUE (k.state.clipboards.notes.empty()) << "a lane copy is not a note copy";
+    EXPECT_TRUE (k.noteClipboard.empty()) << "a lane copy is not a note copy";
 
     // Pasted at the start marker's place in the focused note, over the copied span.
     lane.rangeActive = false;
@@ -474,7 +475,7 @@ TEST (KeyboardCommands, SelectAllCutAndDeselect)
 
     k.press (key ('x', ctrl));
     ASSERT_EQ (1u, k.store.getNotes().size());
-    EXPECT_EQ (2u, k.state.clipboards.notes.size());
+    EXPECT_EQ (2u, k.noteClipboard.size());
     EXPECT_TRUE (k.state.selection.noteIds.empty());
     k.press (key ('z', ctrl));
     EXPECT_EQ (3u, k.store.getNotes().size());

@@ -5,6 +5,7 @@
 
 #include "engine/Processor.h"
 #include "sound/Oscilloscope.h"
+#include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -106,5 +107,43 @@ TEST (OscilloscopeFeeds, ToggleShowsAndRemovesTheScope)
     close();
     EXPECT_EQ (roll.dialogs.oscilloscope, nullptr);
     EXPECT_FALSE (processor.scopeEnabled.load());
+}
+} // namespace
+
+namespace
+{
+TEST (OscilloscopeFeeds, OpenedByKeyOverABoxedSelectionItFollowsTheLowestSelectedId)
+{
+    KestreluneAudioProcessor processor;
+    PianoRollEditor roll (processor.noteStore);
+    roll.setSize (1960, 570); // the handy view of RollMouseFixture.h: at (beat, pitch)
+    ProcessorRollLink link (processor);
+    roll.attachProcessor (link, &processor, &soundEngines (processor).referenceAudio);
+    const int lower = processor.noteStore.addNote (makeNote (64, 1.0, 1.0));
+    const int higher = processor.noteStore.addNote (makeNote (69, 2.0, 1.0));
+    ASSERT_LT (lower, higher);
+    roll.syncNotesFromModel();
+
+    // The select tool's box over both notes selects them; an edit undone keeps them selected
+    // and focuses neither.
+    EXPECT_TRUE (roll.keyPressed (juce::KeyPress ('e', {}, 'e')));
+    ASSERT_EQ (roll.currentTool, PianoRollEditor::Tool::select);
+    const auto from = at (0.5, 71), to = at (4.5, 62);
+    roll.pointerDown (pointer (from.x, from.y, juce::ModifierKeys::leftButtonModifier, from));
+    roll.pointerDrag (pointer (to.x, to.y, juce::ModifierKeys::leftButtonModifier, from));
+    roll.pointerUp (pointer (to.x, to.y, {}, from));
+    EXPECT_TRUE (roll.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0)));
+    EXPECT_TRUE (roll.keyPressed (juce::KeyPress ('z', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 0)));
+    ASSERT_EQ (roll.selection.selectedNoteIds, (std::set<int> { lower, higher }));
+    ASSERT_EQ (roll.selection.selectedNoteId, -1);
+
+    EXPECT_TRUE (roll.keyPressed (juce::KeyPress ('o', {}, 'o')));
+    auto* scope = dynamic_cast<Oscilloscope*> (roll.dialogs.oscilloscope.get());
+    ASSERT_NE (scope, nullptr);
+    EXPECT_EQ (scope->midiNoteId, lower);
+    EXPECT_FLOAT_EQ (scope->noteFrequency, equalTempered (64.0));
+
+    EXPECT_TRUE (roll.keyPressed (juce::KeyPress ('o', {}, 'o')));
+    EXPECT_EQ (roll.dialogs.oscilloscope, nullptr);
 }
 } // namespace

@@ -32,7 +32,7 @@ TEST (PerformTake, ReleaseOfTwoHundredSamplesKeepsSixtyEightPoints)
     EXPECT_TRUE (take.samples().empty());
 }
 
-TEST (PerformTake, WheelPointsReplaceTheDefaultEndPoints)
+TEST (PerformTake, TheReleaseAddsTheWheelPointsBesideTheCurvesTwoStartingPoints)
 {
     NoteStore store;
     EditSelection selection;
@@ -40,36 +40,52 @@ TEST (PerformTake, WheelPointsReplaceTheDefaultEndPoints)
     take.start (1.0, 60.0, 0.2);
     take.sample (1.5, 60.0, 0.6);
     const int id = take.release (store, 2.0, 60.0, 0.9, 1, 16.0, selection);
+
+    // A new note's pressure runs flat at 1 from 0 to 1; the three samples and the closing point
+    // join those two, each after a point of the same time.
+    const std::vector<std::pair<double, double>> expected {
+        { 0.0, 1.0 }, { 0.0, 0.2 }, { 0.5, 0.6 }, { 1.0, 1.0 }, { 1.0, 0.9 }, { 1.0, 0.9 }
+    };
     const auto& pressure = store.findNote (id)->pressurePoints;
-    ASSERT_EQ (pressure.size(), 4u); // three samples and the closing point, no default 1.0 beside them
-    EXPECT_DOUBLE_EQ (pressure[0].time, 0.0);
-    EXPECT_DOUBLE_EQ (pressure[0].value, 0.2);
-    EXPECT_DOUBLE_EQ (pressure[1].value, 0.6);
-    EXPECT_DOUBLE_EQ (pressure[3].time, 1.0);
-    EXPECT_DOUBLE_EQ (pressure[3].value, 0.9);
+    ASSERT_EQ (pressure.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_DOUBLE_EQ (pressure[i].time, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ (pressure[i].value, expected[i].second) << i;
+    }
     EXPECT_DOUBLE_EQ (store.findNote (id)->pitchPoints.front().value, 0.0);
+    EXPECT_EQ (store.undoDepth(), 1u);
 }
 
-TEST (PerformTake, WrapStoresTheTakeToTheTimelineEndWithItsExpression)
+TEST (PerformTake, AWrapStoresTheTakeToTheTimelineEndWithItsPitchCurveOnly)
 {
     NoteStore store;
     PerformTake take;
     take.start (6.0, 62.0, 0.3);
     for (double b = 6.5; b < 7.98; b += 0.5)
-        take.sample (b, 62.0, 0.7);
+        take.sample (b, 62.5, 0.7);
     take.sample (7.97, 62.0, 0.7);
 
-    EXPECT_FALSE (take.wrapIfNeeded (store, 7.8, 60.0, 0.5, 2, 8.0)); // not a jump back
-    ASSERT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.5, 2, 8.0));
+    EXPECT_FALSE (take.wrapIfNeeded (store, 7.8, 60.0, 0.5, 8.0)); // not a jump back
+    ASSERT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.5, 8.0));
 
     const auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 6.0);
     EXPECT_DOUBLE_EQ (notes[0].startBeat + notes[0].lengthBeats, 8.0);
     EXPECT_EQ (notes[0].noteNumber, 62);
-    ASSERT_FALSE (notes[0].slidePoints.empty());
-    EXPECT_DOUBLE_EQ (notes[0].slidePoints.front().value, 0.3);
-    EXPECT_DOUBLE_EQ (notes[0].slidePoints.back().value, 0.7);
+    EXPECT_GE (notes[0].pitchPoints.size(), 2u);
+    // The expression curves stay as a new note's: the wheel's values are not kept.
+    NoteStore fresh;
+    const auto* plain = fresh.findNote (fresh.createNote (62, 6.0, 2.0));
+    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+    {
+        const auto& curve = notes[0].expressionPoints (kind);
+        const auto& initial = plain->expressionPoints (kind);
+        ASSERT_EQ (curve.size(), initial.size());
+        for (size_t i = 0; i < curve.size(); ++i)
+            EXPECT_DOUBLE_EQ (curve[i].value, initial[i].value);
+    }
 
     ASSERT_EQ (take.samples().size(), 1u); // recording goes on from the loop start
     EXPECT_DOUBLE_EQ (take.samples()[0].beat, 0.0);
@@ -84,7 +100,7 @@ TEST (PerformTake, ShortTakesStoreNothing)
     EXPECT_EQ (take.release (store, 1.04, 60.0, 0.0, 0, 16.0, selection), -1);
     take.start (1.0, 60.0, 0.0);
     EXPECT_FALSE (take.sample (1.005, 61.0, 0.0)); // within 0.01 beat of the last sample
-    EXPECT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.0, 0, 1.04));
+    EXPECT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.0, 1.04));
     EXPECT_TRUE (store.getNotes().empty());
     EXPECT_EQ (store.undoDepth(), 0u);
 }

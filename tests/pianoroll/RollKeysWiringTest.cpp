@@ -1,6 +1,8 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
 #include "generators/ComputerKeyboardMap.h"
+#include "pianoroll/interaction/NoteMenus.h"
+#include "tests/generators/DialogTestSupport.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
@@ -44,6 +46,20 @@ protected:
     bool press (int keyCode, int mods = 0, juce::juce_wchar text = 0)
     {
         return roll->keyPressed (juce::KeyPress (keyCode, juce::ModifierKeys (mods), text));
+    }
+
+    // A paint lays out the roll's buttons, banners and panels.
+    void paintRoll()
+    {
+        juce::Image image (juce::Image::ARGB, W, H, true);
+        juce::Graphics g (image);
+        roll->paintEntireComponent (g, true);
+    }
+
+    void clickAt (juce::Point<float> p)
+    {
+        roll->pointerDown (PanelTest::at (p));
+        roll->pointerUp (PanelTest::at (p));
     }
 
     juce::File writeFile (const juce::String& name, const void* data, size_t size)
@@ -390,15 +406,67 @@ TEST_F (RollKeysWiringTest, ADroppedPictureBecomesTheOverlayAndLeavesTheNotes)
 TEST_F (RollKeysWiringTest, APressOnTheKeyboardWarningOpensTheKeyboardDialog)
 {
     roll->setComputerKeyboardEnabled (true);
-    juce::Image image (juce::Image::ARGB, W, H, true);
-    juce::Graphics g (image);
-    roll->paintEntireComponent (g, true);
+    paintRoll();
     const auto warning = roll->hitBoxes.keyboardWarning;
     ASSERT_FALSE (warning.isEmpty());
 
-    roll->pointerDown (PanelTest::at (warning.getCentre()));
-    roll->pointerUp (PanelTest::at (warning.getCentre()));
+    clickAt (warning.getCentre());
     ASSERT_NE (roll->floatingDialogs.getKeyboardMidiDialog(), nullptr);
     EXPECT_TRUE (store.getNotes().empty());
+}
+} // namespace
+
+namespace
+{
+TEST_F (RollKeysWiringTest, TheKeyboardDialogsOctaveButtonsMoveTheOctaveAndNeverSwitchTheInputOn)
+{
+    // Opened from the warning while the input is on, then switched off with its own switch.
+    roll->setComputerKeyboardEnabled (true);
+    paintRoll();
+    clickAt (roll->hitBoxes.keyboardWarning.getCentre());
+    auto* dialog = roll->floatingDialogs.getKeyboardMidiDialog();
+    ASSERT_NE (dialog, nullptr);
+    juce::ignoreUnused (dialogtest::paintToImage (*dialog)); // lays out its buttons
+    const auto pressOn = [dialog] (juce::Rectangle<float> area)
+    {
+        dialog->mouseDown (dialogtest::mouseAt (*dialog, area.getCentre()));
+        dialog->mouseUp (dialogtest::mouseAt (*dialog, area.getCentre(), {}));
+    };
+    pressOn (dialog->toggleArea);
+    ASSERT_FALSE (roll->keys.computerKeyboardEnabled);
+
+    const int octave = roll->keys.keyboardOctave;
+    struct Step { juce::Rectangle<float> area; int octave; };
+    for (const auto& step : { Step { dialog->octaveUpArea, octave + 1 }, Step { dialog->octaveDownArea, octave },
+                              Step { dialog->octaveDownArea, octave - 1 } })
+    {
+        pressOn (step.area);
+        EXPECT_EQ (roll->keys.keyboardOctave, step.octave);
+        EXPECT_FALSE (roll->keys.computerKeyboardEnabled) << "an octave button switched the input on";
+    }
+
+    // Letters still play nothing: they stay the shortcut keys.
+    link.queued.clear();
+    keyState->press ('Z');
+    press ('z', 0, 'z');
+    EXPECT_TRUE (notesSent().empty());
+}
+
+TEST_F (RollKeysWiringTest, TheToolsMenusComputerKeyboardOpensItsDialogOverTheHelpCard)
+{
+    std::vector<std::function<void (int)>> answers;
+    roll->showMenu = [&answers] (const MenuModel&, juce::Point<float>, std::function<void (int)> onResult)
+    {
+        answers.push_back (std::move (onResult));
+    };
+    paintRoll();
+    clickAt (roll->hitBoxes.helpButton.getCentre());
+    ASSERT_TRUE (roll->helpCard.showHelpOverlay);
+
+    roll->openToolsMenu ({ 20.0f, 20.0f });
+    ASSERT_EQ (answers.size(), 1u);
+    answers[0] (ToolsMenuItem::computerKeyboard);
+    EXPECT_NE (roll->floatingDialogs.getKeyboardMidiDialog(), nullptr);
+    EXPECT_FALSE (roll->helpCard.showHelpOverlay) << "the help card stays over the dialog";
 }
 } // namespace

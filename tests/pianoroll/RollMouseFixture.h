@@ -93,6 +93,25 @@ struct RollMouseWorld
         std::function<void (int)> onResult;
     };
 
+    // Opens a note's menu with a right click (the context-menu mode) and chooses the row of
+    // that text, which must be there and enabled.
+    void chooseFromNoteMenu (juce::Point<float> onNote, const juce::String& text)
+    {
+        AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
+        const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        const auto before = menus.size();
+        press (onNote, right);
+        release (onNote, right);
+        ASSERT_EQ (menus.size(), before + 1) << "no note menu";
+        const MenuRow* chosen = nullptr;
+        for (const auto& row : menus.back().model)
+            if (row.text == text)
+                chosen = &row;
+        ASSERT_NE (chosen, nullptr) << text;
+        ASSERT_TRUE (chosen->enabled) << text;
+        menus.back().onResult (chosen->id);
+    }
+
     static bool hasItem (const MenuModel& model, int id)
     {
         for (const auto& row : model)

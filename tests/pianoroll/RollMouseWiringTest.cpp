@@ -1843,3 +1843,85 @@ TEST_F (RollMouseWiring, TheHelpButtonOpensTheHelpCardAndPressedAgainClosesIt)
     EXPECT_TRUE (store.getNotes().empty()) << "the press never reaches the notes under the button";
 }
 } // namespace
+
+namespace
+{
+TEST_F (RollMouseWiring, EscapeForgetsThePressesAuditionSoItsReleaseSendsNoNoteOff)
+{
+    // The processor silences everything on Escape; the release must not end a note afresh.
+    store.createNote (64, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    struct Row { const char* what; juce::Point<float> at; int note; };
+    const Row rows[] = {
+        { "the keyboard column", { 20.0f, yOfPitch (60) }, 60 },
+        { "a note pressed with the pencil", at (2.0, 64), 64 },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        link.queued.clear();
+        press (r.at);
+        const bool sounded = std::any_of (link.queued.begin(), link.queued.end(), [&r] (const juce::MidiMessage& m)
+                                          { return m.isNoteOn() && m.getNoteNumber() == r.note; });
+        ASSERT_TRUE (sounded);
+
+        const int panics = link.panics;
+        EXPECT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (link.panics, panics + 1);
+        link.queued.clear();
+        release (r.at);
+        EXPECT_EQ (bytesOfAll (link.queued), (std::vector<std::vector<juce::uint8>> { allSoundOff, allNotesOff }));
+    }
+}
+
+TEST_F (RollMouseWiring, TheHoldRingGrowsClockwiseFromNineOClock)
+{
+    store.replaceAll ({ bentNote (60, 1.0, 4.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }) });
+    roll->syncNotesFromModel();
+    const auto p = at (2.0, 61);
+    press (p);
+    ASSERT_TRUE (roll->gestures.segmentHold.active);
+
+    // Three quarters of the hold: the arc covers nine to six o'clock, clockwise over the top,
+    // so the upper left and upper right of the ring are drawn in its cyan; the ring's centre
+    // sits 16 px right of and above the press, radius 10.
+    clock.advance (300.0);
+    const juce::Point<float> centre { p.x + 16.0f, p.y - 16.0f };
+    const float d = 10.0f * 0.7071f;
+    const auto cyanness = [this] (juce::Point<float> q)
+    {
+        const auto c = paintedPixel (*roll, q);
+        return (int) c.getBlue() - (int) c.getRed();
+    };
+    const int ground = cyanness (centre + juce::Point<float> (-16.0f, -16.0f)); // outside the ring
+    EXPECT_GT (cyanness (centre + juce::Point<float> (-d, -d)), ground + 40) << "half past ten: the arc's first quarter";
+    EXPECT_GT (cyanness (centre + juce::Point<float> (d, -d)), ground + 40) << "half past one";
+    release (p);
+}
+
+TEST_F (RollMouseWiring, TheNoteDesignEditorsApplyIsOneUndoStep)
+{
+    const int id = store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+
+    ASSERT_NO_FATAL_FAILURE (chooseFromNoteMenu (at (2.0, 60), "Change Design..."));
+    ASSERT_TRUE (roll->noteDesign.noteDesignEditorOpen);
+
+    const auto notes = store.getNotes();
+    NoteDesignContext ctx;
+    ctx.notes = &notes;
+    ctx.width = roll->getWidth();
+    ctx.height = roll->getHeight();
+    const auto layout = NoteDesignEditor::layout (roll->noteDesign, ctx);
+    click (layout.presets[4].getCentre());
+    const auto depth = store.undoDepth();
+    click (layout.applyButton.getCentre());
+    EXPECT_FALSE (roll->noteDesign.noteDesignEditorOpen);
+    EXPECT_TRUE (store.findNote (id)->customColour);
+    EXPECT_EQ (store.findNote (id)->colourA, NoteDesignEditor::designPresets[4].colourA);
+    EXPECT_EQ (store.undoDepth(), depth + 1);
+
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier), 0)));
+    EXPECT_FALSE (store.findNote (id)->customColour) << "Ctrl+Z takes the applied colours back";
+}
+} // namespace

@@ -375,3 +375,58 @@ TEST_F (ExpressionLfoOnTheRoll, BakingARegionWithoutPointsCanBeUndone)
     EXPECT_EQ (stored().exprLfos.size(), 1u);
 }
 } // namespace
+
+namespace
+{
+using namespace transformtest;
+
+juce::Image paintOf (PianoRollEditor& roll)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    roll.paintEntireComponent (g, true);
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++n;
+    return n;
+}
+
+TEST (LfoPreviewPainting, TheOpenEditsPreviewIsDrawnOverItsNoteAndTheRegionItEditsIsNot)
+{
+    TransformWorld w;
+    auto n = makeNote (60, 1.0, 8.0);
+    n.pitchPoints = { pt (0.0, 0.0), pt (1.0, 0.0) };
+    PitchLfoRegion region;
+    region.shapePoints = makeSineShape();
+    region.depth = 3.0;
+    region.generatedPoints = generateLfoPoints (region, [] (double) { return 0.0; });
+    n.pitchLfos = { region };
+    const int id = w.add (n);
+    const juce::Rectangle<int> overNote (40, 70, 1000, 300);
+
+    // The region's overlay is drawn while no edit names it, and left out while one does.
+    const auto withOverlay = paintOf (*w.roll);
+    auto& link = w.roll->mouse.lfoDialog;
+    link.noteId = id;
+    link.fromPoint = 0;
+    link.toPoint = 1;
+    link.regionIndex = 0;
+    const auto withoutOverlay = paintOf (*w.roll);
+    EXPECT_GT (differingPixels (withOverlay, withoutOverlay, overNote), 100);
+
+    // A preview of two or more points is drawn over the note.
+    link.previewPoints = { pt (0.0, 0.0), pt (0.25, 4.0), pt (0.5, -4.0), pt (1.0, 0.0) };
+    const auto withPreview = paintOf (*w.roll);
+    EXPECT_GT (differingPixels (withoutOverlay, withPreview, overNote), 100);
+    link.previewPoints.resize (1);
+    EXPECT_EQ (differingPixels (withoutOverlay, paintOf (*w.roll), overNote), 0);
+    link = {};
+}
+} // namespace

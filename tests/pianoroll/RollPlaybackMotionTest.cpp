@@ -1,0 +1,108 @@
+// What the roll does while the transport plays, as the program drives it: the editor's timer
+// hands it the transport, its own timer ticks, it paints, and the user holds the pointer down
+// with the perform tool or follows the playhead by key.
+
+#include "pianoroll/view/PianoRollEditor.h"
+
+#include "settings/AppSettings.h"
+#include "tests/pianoroll/RollMouseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+class RollPlaybackMotion : public RollMouseFixture
+{
+protected:
+    bool typed (juce::juce_wchar c) { return roll->keyPressed (juce::KeyPress ((int) c, {}, c)); }
+
+    // One tick of the perform take at a playhead beat, the pointer at a pitch.
+    void performTick (double beat, double pitch)
+    {
+        roll->setTransport (beat, true);
+        roll->pointerMove (pointer (xOfBeat (beat), yOfPitch (pitch), juce::ModifierKeys()));
+        roll->timerCallback();
+    }
+
+    // What paint does to the view, without the pixels: a paint clipped to nothing.
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+};
+
+int countValue (const PointList& curve, double value)
+{
+    return (int) std::count_if (curve.begin(), curve.end(), [value] (const PitchPoint& p) { return p.value == value; });
+}
+
+TEST_F (RollPlaybackMotion, APerformTakeKeepsOnlyItsPitchAtALoopAndAddsItsWheelBesideTheCurvesTwoPointsAtTheRelease)
+{
+    // The perform tool, its wheel on pressure (left at 0, so every wheel point is 0).
+    EXPECT_TRUE (typed ('t'));
+    ASSERT_EQ (roll->currentTool, PianoRollEditor::Tool::perform);
+    EXPECT_TRUE (typed ('w'));
+
+    roll->setTransport (6.0, true);
+    press (at (6.0, 60));
+    ASSERT_TRUE (roll->gestures.performRecording);
+    for (int i = 1; i <= 20; ++i)
+        performTick (6.0 + 0.05 * i, 60.0 + 0.05 * i);
+    // The loop jumps back to the start: the take so far becomes a note.
+    for (int i = 0; i <= 20; ++i)
+        performTick (0.05 * i, 62.0);
+    release (at (1.0, 62));
+
+    auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat > b.startBeat; });
+    const auto& atTheLoop = notes[0];
+    const auto& atTheRelease = notes[1];
+    EXPECT_DOUBLE_EQ (atTheLoop.startBeat, 6.0);
+    EXPECT_DOUBLE_EQ (atTheRelease.startBeat, 0.0);
+
+    // A new note's pressure is two points at 1; the loop's note keeps exactly those.
+    EXPECT_GE (atTheLoop.pitchPoints.size(), 2u);
+    ASSERT_EQ (atTheLoop.pressurePoints.size(), 2u);
+    EXPECT_EQ (countValue (atTheLoop.pressurePoints, 1.0), 2);
+
+    // The release's note has them still, the wheel's points (at 0) beside them.
+    const auto& pressure = atTheRelease.pressurePoints;
+    EXPECT_EQ (countValue (pressure, 1.0), 2);
+    EXPECT_GE (countValue (pressure, 0.0), 2);
+    EXPECT_EQ (countValue (pressure, 1.0) + countValue (pressure, 0.0), (int) pressure.size());
+    EXPECT_DOUBLE_EQ (pressure.front().time, 0.0);
+    EXPECT_DOUBLE_EQ (pressure.back().time, 1.0);
+}
+
+TEST_F (RollPlaybackMotion, CameraShakeWhileFollowingThePlayheadSwaysAboutTheRowAndNeverDrifts)
+{
+    auto& settings = AppSettings::getInstance();
+    const auto savedShake = settings.cameraShakeAmount;
+    settings.cameraShakeAmount = 1.0f; // "Heavy"
+
+    EXPECT_TRUE (typed ('f')); // follow the playhead
+    ASSERT_EQ (roll->view.followMode, 1);
+    const float row = roll->view.scrollRow;
+
+    // Eight seconds of playback painted 30 times a second. One shake moves the view by at most
+    // 1.5 rows at full amount.
+    float furthest = 0.0f;
+    for (int i = 1; i <= 240; ++i)
+    {
+        clock.advance (33.0);
+        roll->setTransport (0.066 * i, true);
+        paintOnce();
+        furthest = std::max (furthest, std::abs (roll->view.scrollRow - row));
+    }
+    settings.cameraShakeAmount = savedShake;
+
+    EXPECT_GT (furthest, 0.1f) << "the view does shake";
+    EXPECT_LE (furthest, 1.5f + 1.0e-3f) << "the shake adds up from paint to paint";
+}
+} // namespace
