@@ -1,4 +1,4 @@
-#include "bench/BenchDocuments.h"
+#include "bench/OneMinutePhrase.h"
 #include "sound/AudioRender.h"
 #include "sound/BuiltInSynthEngine.h"
 #include "sound/NoteLevelAnalysis.h"
@@ -18,43 +18,9 @@
 
 namespace
 {
-constexpr double phraseBpm = 120.0;
-constexpr double phraseBeats = 120.0; // one minute at 120 bpm
-constexpr double phraseSeconds = phraseBeats * 60.0 / phraseBpm;
+constexpr double phraseBpm = oneMinutePhraseBpm;
+constexpr double phraseSeconds = oneMinutePhraseSeconds;
 const char* const soundFontPath = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-// Fourteen voices sounding through the whole minute: each plays 3.5-beat notes every 4 beats,
-// with a bending pitch curve and moving expression.
-NoteList makeOneMinutePhrase()
-{
-    NoteList notes;
-    int id = 1;
-    for (int voice = 0; voice < 14; ++voice)
-    {
-        for (double start = voice * 0.05; start + 3.5 <= phraseBeats; start += 4.0)
-        {
-            NoteData note;
-            note.id = id++;
-            note.noteNumber = 43 + voice * 3;
-            note.startBeat = start;
-            note.lengthBeats = 3.5;
-            note.pitchPoints = makeWavyCurve (6, 0.0, 1.5, voice + start, true);
-            note.pressurePoints = makeWavyCurve (4, 0.6, 0.3, voice * 0.5, false);
-            note.slidePoints = makeWavyCurve (4, 0.5, 0.3, voice * 0.7, false);
-            notes.push_back (note);
-        }
-    }
-    return notes;
-}
-
-AudioRenderSettings phraseSettings()
-{
-    AudioRenderSettings settings;
-    settings.bpm = phraseBpm;
-    settings.endBeat = phraseBeats;
-    settings.tailSeconds = 0.0;
-    return settings;
-}
 
 // Seconds one render of the phrase through the built-in synth takes.
 double renderPhraseOnce (const NoteList& notes, const juce::File& file, int unison)
@@ -66,7 +32,7 @@ double renderPhraseOnce (const NoteList& notes, const juce::File& file, int unis
     const auto start = std::chrono::steady_clock::now();
     const bool ok = renderNotesToWav (file, [&synth] (juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi)
                                       { synth.renderBlock (audio, midi); },
-                                      notes, phraseSettings());
+                                      notes, oneMinutePhraseSettings());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return ok ? took.count() : -1.0;
 }

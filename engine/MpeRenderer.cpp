@@ -17,40 +17,40 @@ inline uint8_t voiceChannel (int slot) noexcept
     return (uint8_t) std::min (slot + 1, 15);
 }
 
-inline void addMessage (juce::MidiBuffer& out, int sample, uint8_t b0, uint8_t b1, uint8_t b2) noexcept
+inline void addMessage (OrderedMidiWriter& out, int sample, uint8_t b0, uint8_t b1, uint8_t b2) noexcept
 {
     const uint8_t bytes[3] { b0, b1, b2 };
-    out.addEvent (bytes, 3, sample);
+    out.add (bytes, 3, sample);
 }
 
-inline void addPitchBend (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t bend) noexcept
+inline void addPitchBend (OrderedMidiWriter& out, int sample, uint8_t channel, int32_t bend) noexcept
 {
     addMessage (out, sample, (uint8_t) (0xE0 | channel), (uint8_t) (bend & 0x7F), (uint8_t) ((bend >> 7) & 0x7F));
 }
 
-inline void addPressure (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t value) noexcept
+inline void addPressure (OrderedMidiWriter& out, int sample, uint8_t channel, int32_t value) noexcept
 {
     const uint8_t bytes[2] { (uint8_t) (0xD0 | channel), (uint8_t) (value & 0x7F) };
-    out.addEvent (bytes, 2, sample);
+    out.add (bytes, 2, sample);
 }
 
-inline void addController (juce::MidiBuffer& out, int sample, uint8_t channel, uint8_t controller, int32_t value) noexcept
+inline void addController (OrderedMidiWriter& out, int sample, uint8_t channel, uint8_t controller, int32_t value) noexcept
 {
     addMessage (out, sample, (uint8_t) (0xB0 | channel), controller, (uint8_t) (value & 0x7F));
 }
 
-inline void addNoteOn (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
+inline void addNoteOn (OrderedMidiWriter& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
 {
     addMessage (out, sample, (uint8_t) (0x90 | channel), (uint8_t) (noteNumber & 0x7F), (uint8_t) velocity);
 }
 
-inline void addNoteOff (juce::MidiBuffer& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
+inline void addNoteOff (OrderedMidiWriter& out, int sample, uint8_t channel, int32_t noteNumber, int32_t velocity) noexcept
 {
     addMessage (out, sample, (uint8_t) (0x80 | channel), (uint8_t) (noteNumber & 0x7F), (uint8_t) velocity);
 }
 
 // Pitch-bend sensitivity (RPN 0) on one channel; no RPN null follows.
-inline void addBendSensitivity (juce::MidiBuffer& out, uint8_t channel, uint8_t semitones) noexcept
+inline void addBendSensitivity (OrderedMidiWriter& out, uint8_t channel, uint8_t semitones) noexcept
 {
     const auto status = (uint8_t) (0xB0 | channel);
     addMessage (out, 0, status, 0x65, 0x00);
@@ -147,6 +147,12 @@ void MpeRenderer::clearVoices() noexcept
 
 void MpeRenderer::allNotesOff (juce::MidiBuffer& out) noexcept
 {
+    OrderedMidiWriter writer (out);
+    allNotesOff (writer);
+}
+
+void MpeRenderer::allNotesOff (OrderedMidiWriter& out) noexcept
+{
     for (int slot = 0; slot < numVoices; ++slot)
     {
         const auto& voice = voices[(size_t) slot];
@@ -192,7 +198,7 @@ uint8_t MpeRenderer::rangeByte() const noexcept
     return (uint8_t) ((int) pitchBendRange & 0x7F);
 }
 
-void MpeRenderer::sendConfiguration (juce::MidiBuffer& out) noexcept
+void MpeRenderer::sendConfiguration (OrderedMidiWriter& out) noexcept
 {
     // MPE configuration on the master channel: a lower zone of 14 member channels.
     addMessage (out, 0, 0xB0, 0x65, 0x00);
@@ -204,7 +210,7 @@ void MpeRenderer::sendConfiguration (juce::MidiBuffer& out) noexcept
 }
 
 // Tells every member channel the current range.
-void MpeRenderer::sendBendSensitivity (juce::MidiBuffer& out) noexcept
+void MpeRenderer::sendBendSensitivity (OrderedMidiWriter& out) noexcept
 {
     for (int slot = 0; slot < numVoices; ++slot)
         addBendSensitivity (out, voiceChannel (slot), rangeByte());
@@ -212,7 +218,7 @@ void MpeRenderer::sendBendSensitivity (juce::MidiBuffer& out) noexcept
     announcedRange = rangeByte();
 }
 
-void MpeRenderer::announceBendRange (juce::MidiBuffer& out) noexcept
+void MpeRenderer::announceBendRange (OrderedMidiWriter& out) noexcept
 {
     sendBendSensitivity (out);
 
@@ -231,7 +237,7 @@ void MpeRenderer::publishVoiceCount() noexcept
     activeVoiceCount.exchange (count);
 }
 
-void MpeRenderer::sendControllers (juce::MidiBuffer& out, int slot, const NoteData& note, double beat, int sample) noexcept
+void MpeRenderer::sendControllers (OrderedMidiWriter& out, int slot, const NoteData& note, double beat, int sample) noexcept
 {
     auto& voice = voices[(size_t) slot];
     const auto channel = voiceChannel (slot);
@@ -275,7 +281,7 @@ void MpeRenderer::rememberStarted (NoteSequence notes, int32_t id, double blockS
     startedNoteIds.insert (id);
 }
 
-int MpeRenderer::allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept
+int MpeRenderer::allocateVoice (OrderedMidiWriter& out, int& samplePosition) noexcept
 {
     for (int i = 0; i < numVoices; ++i)
     {
@@ -314,7 +320,7 @@ int MpeRenderer::allocateVoice (juce::MidiBuffer& out, int& samplePosition) noex
 
 // Ends every voice except those whose note is in the list, sounds and covers the beat; the
 // kept ones count as started.
-void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, NoteSequence notes, double beat) noexcept
+void MpeRenderer::endVoicesNotSoundingAt (OrderedMidiWriter& out, NoteSequence notes, double beat) noexcept
 {
     startedNoteIds.clear();
 
@@ -345,7 +351,7 @@ void MpeRenderer::endVoicesNotSoundingAt (juce::MidiBuffer& out, NoteSequence no
     }
 }
 
-void MpeRenderer::chaseNotes (juce::MidiBuffer& out, NoteSequence notes, double beat, int numSamples,
+void MpeRenderer::chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double beat, int numSamples,
                               bool carry) noexcept
 {
     if (carry)
@@ -389,7 +395,7 @@ void MpeRenderer::chaseNotes (juce::MidiBuffer& out, NoteSequence notes, double 
     publishVoiceCount();
 }
 
-void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, NoteSequence notes, double blockStart) noexcept
+void MpeRenderer::endFinishedVoices (OrderedMidiWriter& out, NoteSequence notes, double blockStart) noexcept
 {
     for (int slot = 0; slot < numVoices; ++slot)
     {
@@ -422,7 +428,7 @@ void MpeRenderer::endFinishedVoices (juce::MidiBuffer& out, NoteSequence notes, 
     publishVoiceCount();
 }
 
-void MpeRenderer::startNewNotes (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockEnd,
+void MpeRenderer::startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockEnd,
                                  int numSamples) noexcept
 {
     const double blockLength = blockEnd - blockStart;
@@ -465,7 +471,7 @@ void MpeRenderer::startNewNotes (juce::MidiBuffer& out, NoteSequence notes, doub
     publishVoiceCount();
 }
 
-void MpeRenderer::sendUpdates (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockLength,
+void MpeRenderer::sendUpdates (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockLength,
                                int numSamples) noexcept
 {
     const int step = std::max (1, numSamples / updatesPerBlock);
@@ -515,9 +521,12 @@ void MpeRenderer::sendUpdates (juce::MidiBuffer& out, NoteSequence notes, double
 }
 
 //==============================================================================
-void MpeRenderer::renderBlock (juce::MidiBuffer& out, NoteSequence notes, double startBeat, double endBeat,
+void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, double startBeat, double endBeat,
                                int32_t numSamples, bool playing) noexcept
 {
+    // The messages go out in time order nearly always, so they are appended rather than each
+    // inserted after a walk through the block's earlier ones.
+    OrderedMidiWriter out (buffer);
     const int samples = std::max (0, numSamples);
 
     // A range changed since the member channels were told goes out before anything else, so no

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
+#include "engine/OrderedMidiWriter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -98,20 +99,21 @@ public:
     std::atomic<int> activeVoiceCount { 0 };
 
 private:
-    void sendConfiguration (juce::MidiBuffer& out) noexcept;
-    void sendBendSensitivity (juce::MidiBuffer& out) noexcept;
-    void announceBendRange (juce::MidiBuffer& out) noexcept;
-    void chaseNotes (juce::MidiBuffer& out, NoteSequence notes, double beat, int numSamples, bool carry) noexcept;
-    void endVoicesNotSoundingAt (juce::MidiBuffer& out, NoteSequence notes, double beat) noexcept;
-    int allocateVoice (juce::MidiBuffer& out, int& samplePosition) noexcept;
+    void allNotesOff (OrderedMidiWriter& out) noexcept;
+    void sendConfiguration (OrderedMidiWriter& out) noexcept;
+    void sendBendSensitivity (OrderedMidiWriter& out) noexcept;
+    void announceBendRange (OrderedMidiWriter& out) noexcept;
+    void chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double beat, int numSamples, bool carry) noexcept;
+    void endVoicesNotSoundingAt (OrderedMidiWriter& out, NoteSequence notes, double beat) noexcept;
+    int allocateVoice (OrderedMidiWriter& out, int& samplePosition) noexcept;
 
-    void endFinishedVoices (juce::MidiBuffer& out, NoteSequence notes, double blockStart) noexcept;
-    void startNewNotes (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockEnd,
+    void endFinishedVoices (OrderedMidiWriter& out, NoteSequence notes, double blockStart) noexcept;
+    void startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockEnd,
                         int numSamples) noexcept;
-    void sendUpdates (juce::MidiBuffer& out, NoteSequence notes, double blockStart, double blockLength,
+    void sendUpdates (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockLength,
                       int numSamples) noexcept;
 
-    void sendControllers (juce::MidiBuffer& out, int slot, const NoteData& note, double beat, int sample) noexcept;
+    void sendControllers (OrderedMidiWriter& out, int slot, const NoteData& note, double beat, int sample) noexcept;
     void rememberStarted (NoteSequence notes, int32_t id, double blockStart) noexcept;
     void publishVoiceCount() noexcept;
 

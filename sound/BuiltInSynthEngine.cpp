@@ -129,9 +129,11 @@ void BuiltInSynthEngine::renderBlock (juce::AudioBuffer<float>& buffer, const ju
 
 void BuiltInSynthEngine::renderVoices (float* left, float* right, int count) noexcept
 {
-    for (auto& voice : voices)
-        voice.render (left, right, count);
-    previewVoice.render (left, right, count);
+    // The fourteen in index order, then the preview voice, rendered side by side.
+    std::array<BuiltInSynthVoice*, numVoices + 1> all;
+    for (int i = 0; i <= numVoices; ++i)
+        all[(size_t) i] = &voiceAt (i);
+    BuiltInSynthVoice::renderTogether (all.data(), (int) all.size(), left, right, count);
 }
 
 //==============================================================================

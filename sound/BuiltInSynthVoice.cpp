@@ -8,8 +8,6 @@ constexpr float halfPi = 1.5707964f;
 // Start phases of a unison spread over this share of a cycle, so the oscillators do not all
 // begin in step.
 constexpr double unisonPhaseSpread = 0.15;
-// Full channel pressure raises the voice's gain by this share.
-constexpr double pressureDepth = 0.3;
 
 double fractionalPart (double x) noexcept
 {
@@ -67,7 +65,7 @@ void BuiltInSynthVoice::stop() noexcept
 
 double BuiltInSynthVoice::frequency() const noexcept
 {
-    return tuningReference * std::pow (2.0, (note + pitchBend + 12.0 * octave + semitones - 69.0) / 12.0);
+    return tuningReference * std::exp2 ((note + pitchBend + 12.0 * octave + semitones - 69.0) / 12.0);
 }
 
 void BuiltInSynthVoice::updateSpread (int count) noexcept
@@ -88,72 +86,16 @@ void BuiltInSynthVoice::updateSpread (int count) noexcept
     }
 }
 
-void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
+int BuiltInSynthVoice::prepareSpread() noexcept
 {
-    if (! active || wavetable == nullptr || count <= 0)
-        return;
-
-    // Everything but the envelope is constant between two MIDI events, so the pitch is worked
-    // out once per span.
     const int n = unisonVoices < 1 ? 1 : (unisonVoices > maxUnison ? maxUnison : unisonVoices);
     if (n != spreadCount || detune != spreadDetune)
         updateSpread (n);
+    return n;
+}
 
-    const double f0 = frequency();
-    double increment[maxUnison], toLeft[maxUnison], toRight[maxUnison];
-    for (int j = 0; j < n; ++j)
-    {
-        increment[j] = f0 * detuneRatio[(size_t) j] / sampleRate;
-        toLeft[j] = panLeft[(size_t) j];
-        toRight[j] = panRight[(size_t) j];
-    }
-
-    // The phases live in locals while the span renders, so they can stay in registers.
-    double phases[maxUnison];
-    for (int j = 0; j < maxUnison; ++j)
-        phases[j] = unisonPhase[(size_t) j];
-    const auto keepPhases = [&] { for (int j = 0; j < maxUnison; ++j) unisonPhase[(size_t) j] = phases[j]; };
-
-    const double norm = 1.0 / std::sqrt ((double) n);
-    const float* table = wavetable->data();
-    const float gainScale = (float) (velocity * (1.0 + pressureDepth * pressure));
-
-    for (int s = 0; s < count; ++s)
-    {
-        if (! envelope.step (envelopeSettings, sampleRate))
-        {
-            active = false;
-            keepPhases();
-            return;
-        }
-
-        double sumLeft = 0.0, sumRight = 0.0;
-        for (int j = 0; j < n; ++j)
-        {
-            double p = phases[j] + increment[j];
-            if (p >= 1.0 || p < 0.0)
-                p -= std::floor (p);
-            phases[j] = p;
-
-            // p lies in [0, 1), so the index is within the table; only its neighbour wraps.
-            const double x = p * wavetableSize;
-            const int i0 = (int) x;
-            const float a = table[i0];
-            const float b = table[(i0 + 1) & (wavetableSize - 1)];
-            const float sample = a + (b - a) * (float) (x - i0);
-            sumLeft += toLeft[j] * sample;
-            sumRight += toRight[j] * sample;
-        }
-
-        float l = (float) (sumLeft * norm);
-        float r = (float) (sumRight * norm);
-
-        filter.processStereo (l, r);
-
-        const float g = (float) envelope.level * gainScale;
-        left[s] += g * l;
-        right[s] += g * r;
-    }
-
-    keepPhases();
+void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
+{
+    BuiltInSynthVoice* const self[] { this };
+    renderTogether (self, 1, left, right, count);
 }

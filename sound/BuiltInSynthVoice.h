@@ -45,6 +45,12 @@ struct BuiltInSynthVoice
     // Adds the next `count` samples into the two spans.
     void render (float* left, float* right, int count) noexcept;
 
+    // Renders several voices side by side, four or eight at a time as the processor's vectors
+    // allow, adding each voice's next `count` samples into the two spans in the order the
+    // voices are given: the sums come out as if each voice were rendered after the other.
+    // Inactive voices and voices without a table add nothing.
+    static void renderTogether (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept;
+
     // Silent and idle at once (a change of sample rate): level 0, filter cleared.
     void stop() noexcept;
 
@@ -55,9 +61,14 @@ struct BuiltInSynthVoice
     double nextRandom() noexcept;
 
 private:
+    template <int> friend struct SynthVoiceLanes;
+
     // Each oscillator's pitch ratio and pan gains, worked out again only when the unison count
     // or the detune changes.
     void updateSpread (int count) noexcept;
+
+    // The unison count as played (1..7), with the spread worked out for it and the detune.
+    int prepareSpread() noexcept;
 
     int spreadCount = 0;
     double spreadDetune = 0.0;

@@ -67,12 +67,14 @@ constexpr float outputGlide = 0.004999995f;
 // Multiplies both channels by the gliding gain, sample by sample; the gain carries over.
 inline void applyGainGlide (float* left, float* right, int count, float target, float& smoothed) noexcept
 {
+    float gain = smoothed; // a local, which the writes to the channels cannot touch
     for (int i = 0; i < count; ++i)
     {
-        smoothed += (target - smoothed) * outputGlide;
-        left[i] *= smoothed;
-        right[i] *= smoothed;
+        gain += (target - gain) * outputGlide;
+        left[i] *= gain;
+        right[i] *= gain;
     }
+    smoothed = gain;
 }
 
 // The gain of an output level in dB; the bottom of the level range (-59 dB and below) means

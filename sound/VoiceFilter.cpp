@@ -27,7 +27,7 @@ void VoiceFilter::updateDrive() noexcept
 {
     shapedDrive = drive;
     driveGain = 4.0 * drive + 1.0;
-    driveNormaliser = 1.0 / std::tanh (driveGain);
+    driveNormaliser = 1.0 / driveTanh (driveGain);
 }
 
 float VoiceFilter::processSample (float input, int channel) noexcept

@@ -56,6 +56,9 @@ WavetableSet makeWavetables (double pulseWidth)
     for (int table = sawWave; table <= pulseWave; ++table)
         normalise (tables[(size_t) table]);
 
+    for (auto& table : tables)
+        table[wavetableSize] = table[0];
+
     return tables;
 }
 

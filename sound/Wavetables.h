@@ -7,7 +7,9 @@
 constexpr int wavetableSize = 2048;
 constexpr int numWavetables = 5;
 
-using Wavetable = std::array<float, wavetableSize>;
+// One cycle of wavetableSize samples, then sample 0 once more, so that interpolating between
+// the last sample and the first reads two neighbours without wrapping.
+using Wavetable = std::array<float, wavetableSize + 1>;
 using WavetableSet = std::array<Wavetable, numWavetables>;
 
 // Waveform numbers, in table order.

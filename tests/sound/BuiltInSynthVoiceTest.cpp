@@ -312,4 +312,84 @@ TEST (BuiltInSynthVoice, FilterRunsOnTheVoiceOutput)
 
     EXPECT_LT (loudness (true), loudness (false) * 0.1);
 }
+TEST (BuiltInSynthVoice, VoicesRenderedTogetherSoundAsEachAloneInTurn)
+{
+    // Voices rendered side by side must come out sample for sample as when each is rendered
+    // on its own and added after the one before: across every filter path, with and without
+    // drive, over spans longer than the renderer's chunks, with voices that end part way, idle
+    // ones, and one whose filter differs and so cannot share the others' lanes.
+    struct Case
+    {
+        int filterMode; // -1 off
+        double drive;
+        int unison;
+        int numVoices;
+    };
+    const Case cases[] = {
+        { -1, 0.0, 1, 1 }, { 0, 0.0, 7, 15 }, { 1, 0.0, 3, 6 }, { 1, 0.6, 7, 15 },
+        { 2, 1.0, 2, 9 },  { 3, 0.0, 5, 4 },  { 4, 0.3, 6, 13 }, { 9, 0.8, 4, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "filter " << c.filterMode << " drive " << c.drive << " unison " << c.unison
+                                         << " voices " << c.numVoices);
+
+        std::vector<BuiltInSynthVoice> voices ((size_t) c.numVoices);
+        for (int i = 0; i < c.numVoices; ++i)
+        {
+            auto& v = voices[(size_t) i];
+            v.wavetable = &tables()[i == 2 ? sineWave : sawWave]; // the third cannot share lanes
+            v.sampleRate = rate;
+            v.unisonVoices = c.unison;
+            v.detune = 10.0 + 7.0 * i;
+            v.randomState = 1u + (uint32_t) i * 977u;
+            v.envelopeSettings = { 0.001 * (i % 3), 0.0, 0.01, 0.6, 0.002 + 0.001 * (i % 4) };
+            v.filter.sampleRate = rate;
+            v.filter.enabled = c.filterMode >= 0;
+            v.filter.mode = c.filterMode;
+            v.filter.cutoff = 300.0 + 900.0 * i;
+            v.filter.resonance = 0.1 * (i % 10);
+            v.filter.drive = c.drive;
+            v.pitchBend = 0.37 * i - 2.0;
+            v.pressure = 0.1 * (i % 8);
+            if (i % 5 != 4) // every fifth voice stays idle
+                v.noteOn (36 + 5 * i, 40 + 6 * i);
+            if (i % 3 == 1) // these end within the span
+                v.noteOff();
+        }
+        if (c.numVoices > 6)
+            voices[6].filter.drive = c.drive > 0.5 ? 0.0 : 0.9; // nor can the seventh
+
+        auto alone = voices;
+        constexpr int count = 300;
+        Stereo together { std::vector<float> (count), std::vector<float> (count) };
+        Stereo inTurn = together;
+
+        std::vector<BuiltInSynthVoice*> pointers;
+        for (auto& v : voices)
+            pointers.push_back (&v);
+        BuiltInSynthVoice::renderTogether (pointers.data(), (int) pointers.size(), together.left.data(),
+                                           together.right.data(), count);
+        for (auto& v : alone)
+            v.render (inTurn.left.data(), inTurn.right.data(), count);
+
+        bool sounded = false;
+        for (int s = 0; s < count; ++s)
+        {
+            ASSERT_EQ (together.left[(size_t) s], inTurn.left[(size_t) s]) << s;
+            ASSERT_EQ (together.right[(size_t) s], inTurn.right[(size_t) s]) << s;
+            sounded = sounded || together.left[(size_t) s] != 0.0f;
+        }
+        EXPECT_TRUE (sounded);
+
+        for (size_t i = 0; i < voices.size(); ++i)
+        {
+            EXPECT_EQ (voices[i].active, alone[i].active) << i;
+            EXPECT_EQ (voices[i].envelope.level, alone[i].envelope.level) << i;
+            EXPECT_EQ (voices[i].unisonPhase, alone[i].unisonPhase) << i;
+            EXPECT_EQ (voices[i].filter.ic1eq[1][0], alone[i].filter.ic1eq[1][0]) << i;
+        }
+    }
+}
 } // namespace

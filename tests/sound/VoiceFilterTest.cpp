@@ -133,6 +133,23 @@ TEST (VoiceFilter, DriveShapesTheInputBeforeTheFilter)
     EXPECT_FLOAT_EQ (driven (0.5, 0.2f), (float) (std::tanh (0.2 * 3.0) / std::tanh (3.0)));
 }
 
+TEST (VoiceFilter, DriveTanhAgreesWithTheLibrary)
+{
+    // From the smallest inputs, where tanh (y) is y, through the bend of the curve to where it
+    // is 1 in double precision, on both sides.
+    for (double magnitude = 1e-9; magnitude < 40.0; magnitude *= 1.001)
+    {
+        for (const double y : { magnitude, -magnitude })
+        {
+            const double expected = std::tanh (y);
+            ASSERT_NEAR (driveTanh (y), expected, 1e-13 * std::abs (expected)) << y;
+        }
+    }
+    EXPECT_EQ (driveTanh (0.0), 0.0);
+    EXPECT_EQ (driveTanh (25.0), 1.0);
+    EXPECT_EQ (driveTanh (-1e300), -1.0);
+}
+
 TEST (VoiceFilter, DisabledFilterPassesSamplesAndKeepsItsState)
 {
     VoiceFilter f = makeFilter (VoiceFilter::lowPass24, 500.0, 0.5, 1.0);
