@@ -4,6 +4,7 @@
 #include "engine/NoteStoreEditing.h"
 #include "generators/RampShapes.h"
 #include "transforms/NoteVariation.h"
+#include "transforms/PreviewInPlace.h"
 
 #include <algorithm>
 
@@ -148,11 +149,5 @@ bool applyQuickRamp (NoteStore& store, const NoteList& notes, const std::set<int
         if (selectedIds.count (n.id) != 0)
             if (auto r = rampNote (n, settings, settings.randomDepth ? variationFactor ((uint32_t) n.id) : 1.0))
                 ramped.push_back (std::move (*r));
-    if (ramped.empty())
-        return false;
-
-    store.pushUndoSnapshot();
-    for (const auto& n : ramped)
-        store.updateNote (n.id, n);
-    return true;
+    return writeNotesAsOneStep (store, ramped);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "generators/RampDialog.h"
+#include "transforms/PreviewInPlace.h"
 #include "transforms/Ramp.h"
 
 RampTransform::RampTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
@@ -27,12 +28,7 @@ RampSettings RampTransform::settingsOf (const RampDialog& d) const
 
 void RampTransform::showRampDialog()
 {
-    if (roll.selection.selectedNoteIds.empty())
-        return;
-    roll.helpCard.showHelpOverlay = false;
-    protocol.cancelOpen();
-    roll.syncNotesFromModel();
-    if (! protocol.gather (roll.selection.selectedNoteIds))
+    if (! PreviewInPlace::begin (protocol))
         return;
 
     const auto& first = protocol.session.sources.front();
@@ -70,21 +66,15 @@ void RampTransform::apply()
         return;
     roll.rampSettings = settingsOf (*d);
     const int seed = d->seed;
-    const auto sources = protocol.session.sources;
-
-    // One undo step back to the notes as they were before the dialog opened.
-    protocol.store().restoreNotes (sources);
-    protocol.takeUndoStep();
-    writeRampedNotes (protocol.store(), sources, roll.rampSettings, seed);
-    protocol.close();
-    protocol.refresh();
+    PreviewInPlace::apply (protocol, [this, seed] (const NoteList& sources)
+    {
+        writeRampedNotes (protocol.store(), sources, roll.rampSettings, seed);
+    });
 }
 
 void RampTransform::cancel()
 {
-    protocol.store().restoreNotes (protocol.session.sources);
-    protocol.close();
-    protocol.refresh();
+    PreviewInPlace::cancel (protocol);
 }
 
 void RampTransform::applyQuickRamp()

@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
+#include "transforms/PreviewInPlace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,11 +118,5 @@ void writeStrummedNotes (NoteStore& store, const NoteList& saved, const StrumSet
 
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
 {
-    const auto moved = strummedNotes (notes, selectedIds, settings);
-    if (moved.empty())
-        return false;
-    store.pushUndoSnapshot();
-    for (const auto& n : moved)
-        store.updateNote (n.id, n);
-    return true;
+    return writeNotesAsOneStep (store, strummedNotes (notes, selectedIds, settings));
 }

@@ -1,6 +1,7 @@
 #include "transforms/StrumTransform.h"
 
 #include "generators/StrumDialog.h"
+#include "transforms/PreviewInPlace.h"
 #include "transforms/Strum.h"
 
 StrumTransform::StrumTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
@@ -25,12 +26,7 @@ StrumSettings StrumTransform::settingsOf (const StrumDialog& d) const
 
 void StrumTransform::showStrumDialog()
 {
-    if (roll.selection.selectedNoteIds.empty())
-        return;
-    roll.helpCard.showHelpOverlay = false;
-    protocol.cancelOpen();
-    roll.syncNotesFromModel();
-    if (! protocol.gather (roll.selection.selectedNoteIds))
+    if (! PreviewInPlace::begin (protocol))
         return;
 
     auto d = std::make_unique<StrumDialog>();
@@ -63,20 +59,15 @@ void StrumTransform::apply()
         return;
     roll.strumSettings = settingsOf (*d);
     roll.strumSettingsStored = true;
-    const auto sources = protocol.session.sources;
-
-    protocol.store().restoreNotes (sources);
-    protocol.takeUndoStep();
-    writeStrummedNotes (protocol.store(), sources, roll.strumSettings);
-    protocol.close();
-    protocol.refresh();
+    PreviewInPlace::apply (protocol, [this] (const NoteList& sources)
+    {
+        writeStrummedNotes (protocol.store(), sources, roll.strumSettings);
+    });
 }
 
 void StrumTransform::cancel()
 {
-    protocol.store().restoreNotes (protocol.session.sources);
-    protocol.close();
-    protocol.refresh();
+    PreviewInPlace::cancel (protocol);
 }
 
 void StrumTransform::applyQuickStrum()

@@ -1,21 +1,12 @@
 #include "transforms/Join.h"
 
 #include "support/Points.h"
+#include "tests/generators/PointAssertions.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void expectCurve (const PointList& actual, const std::vector<std::pair<double, double>>& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_NEAR (actual[i].time, expected[i].first, 1e-12) << i;
-        EXPECT_NEAR (actual[i].value, expected[i].second, 1e-12) << i;
-    }
-}
-
 struct JoinRow
 {
     const char* name;

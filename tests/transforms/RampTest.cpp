@@ -1,22 +1,13 @@
 #include "transforms/Ramp.h"
 
 #include "support/Points.h"
+#include "tests/generators/PointAssertions.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 const PointList straightRise { pt (0, -1), pt (1, 0) };
-
-void expectCurve (const PointList& actual, const std::vector<std::pair<double, double>>& expected)
-{
-    ASSERT_EQ (actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i)
-    {
-        EXPECT_NEAR (actual[i].time, expected[i].first, 1e-12) << i;
-        EXPECT_NEAR (actual[i].value, expected[i].second, 1e-12) << i;
-    }
-}
 
 struct RampRow
 {

@@ -67,10 +67,15 @@ public:
     {
         const auto* n = store.findNote (noteId);
         ASSERT_NE (n, nullptr);
-        const auto p = at (n->startBeat + n->lengthBeats * 0.5, n->noteNumber);
+        menuAt (at (n->startBeat + n->lengthBeats * 0.5, n->noteNumber), item);
+    }
+
+    // The menu of a right press at `where`, answered with `item`.
+    void menuAt (juce::Point<float> where, int item)
+    {
         menus.clear();
-        press (p, juce::ModifierKeys::rightButtonModifier);
-        release (p, juce::ModifierKeys::rightButtonModifier);
+        press (where, juce::ModifierKeys::rightButtonModifier);
+        release (where, juce::ModifierKeys::rightButtonModifier);
         ASSERT_EQ (menus.size(), 1u);
         ASSERT_TRUE (hasItem (menus[0].model, item)) << item;
         menus[0].onResult (item);
@@ -337,13 +342,7 @@ TEST_F (SelectionTransforms, TunePointsFromThePointMenuSnapsToJustIntonation)
         const auto before = store.getNotes();
         const size_t depth = store.undoDepth();
 
-        menus.clear();
-        const auto p = at (2.0, 64.4);
-        press (p, juce::ModifierKeys::rightButtonModifier);
-        release (p, juce::ModifierKeys::rightButtonModifier);
-        ASSERT_EQ (menus.size(), 1u);
-        ASSERT_TRUE (hasItem (menus[0].model, PointMenuItem::tunePoints));
-        menus[0].onResult (PointMenuItem::tunePoints);
+        menuAt (at (2.0, 64.4), PointMenuItem::tunePoints);
         auto* d = shown<TuneDialog>();
         ASSERT_NE (d, nullptr);
         d->rootBox.setSelectedId (row.rootId, juce::dontSendNotification);
@@ -443,12 +442,7 @@ TEST_F (SelectionTransforms, SimplifyPointsFromThePointMenu)
 
     const auto& p2 = n.pitchPoints[2];
     const auto where = at (4.0 * p2.time, 60 + p2.value);
-    menus.clear();
-    press (where, juce::ModifierKeys::rightButtonModifier);
-    release (where, juce::ModifierKeys::rightButtonModifier);
-    ASSERT_EQ (menus.size(), 1u);
-    ASSERT_TRUE (hasItem (menus[0].model, PointMenuItem::simplifyPoints));
-    menus[0].onResult (PointMenuItem::simplifyPoints);
+    menuAt (where, PointMenuItem::simplifyPoints);
     auto* d = shown<SimplifyDialog>();
     ASSERT_NE (d, nullptr);
     drainMessages();
