@@ -8,6 +8,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
 #include "hosting/SoundEngines.h"
+#include "sound/AudioFileReading.h"
 
 
 namespace
@@ -510,6 +511,13 @@ bool EditorFileCommands::confirmScanAudio (const juce::File& file)
 {
     if (! isChosen (file) || ! file.existsAsFile())
         return false;
+
+    // Asking to scan a file that cannot be read would end in nothing happening.
+    if (! ReferenceAudio::canRead (file))
+    {
+        report (juce::MessageBoxIconType::WarningIcon, "Import Audio", unreadableAudioFileMessage (file));
+        return false;
+    }
 
     auto bpm = processor.currentBpm.load();
     if (bpm <= 0.0)

@@ -134,6 +134,7 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     copyTickStateToProcessor();
 
     // Nothing outside may call back into this window any more.
+    soundEngines (processor).pluginHost.beforePluginRemoved = nullptr;
     pianoRollEditor.onPlayFromBeat = nullptr;
     pianoRollEditor.onForwardSpaceToHost = nullptr;
     synthBrowser.onBrowse = nullptr;
@@ -306,6 +307,15 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
     synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
+
+    // The hosted instance's editor never outlives the instance: whatever takes the instance away
+    // (a restored or opened document, another load, an unload) closes its editor first, and the
+    // next tick hands over the editor of the instance that follows.
+    soundEngines (processor).pluginHost.beforePluginRemoved = [this]
+    {
+        synthBrowser.closePluginEditor();
+        hostedPluginSeen = false;
+    };
     pluginWindowCover.setPluginWindowHidden = [this] (bool hidden)
     {
         synthBrowser.pluginEditorHidden = hidden;

@@ -162,6 +162,11 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
             if (message.isNoteOn())
             {
+                // The key struck again while its note is held: the held note ends here, as its
+                // note-off would have ended it, rather than being lost.
+                if (recording.active)
+                    emitPlainNote (recording, beat);
+
                 recording = { true, message.getNoteNumber(), (int) message.getVelocity(), beat };
             }
             else if (message.isNoteOff() && recording.active)

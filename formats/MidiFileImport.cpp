@@ -45,8 +45,14 @@ double firstTempoBpm (const juce::MidiMessageSequence& track)
     return defaultBpm;
 }
 
-// The length of one of the file's ticks in beats; nothing when its time division is unusable.
-std::optional<double> beatsPerTick (const juce::MidiFile& file)
+struct OpenNote
+{
+    double startBeat;
+    int velocity;
+};
+} // namespace
+
+std::optional<double> midiBeatsPerTick (const juce::MidiFile& file)
 {
     const int timeFormat = file.getTimeFormat();
 
@@ -70,18 +76,11 @@ std::optional<double> beatsPerTick (const juce::MidiFile& file)
     return std::nullopt;
 }
 
-struct OpenNote
-{
-    double startBeat;
-    int velocity;
-};
-} // namespace
-
 MidiImportResult readMidiNotes (const juce::MidiFile& file)
 {
     MidiImportResult result;
 
-    const auto perTick = beatsPerTick (file);
+    const auto perTick = midiBeatsPerTick (file);
     if (! perTick)
     {
         result.error = "The MIDI file has no usable time division";

@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <optional>
 
 // Reading a Standard MIDI File into plain notes for the Import and Merge commands.
 //
@@ -29,6 +30,11 @@ namespace MidiImportLimits
 constexpr size_t maxFileBytes = 200u * 1024u * 1024u; // the framework's own reading limit
 constexpr size_t maxNotes = 100000;
 } // namespace MidiImportLimits
+
+// The length of one of a parsed file's ticks in beats, from its division word: one over its
+// ticks per quarter note, or for SMPTE timing the tick's seconds at the first tempo of the first
+// track (120 BPM without one). Nothing when the division is unusable.
+std::optional<double> midiBeatsPerTick (const juce::MidiFile& file);
 
 // Notes of a parsed file whose event times are still in ticks, timed by the file's division
 // word (ticks per quarter note, or negative for SMPTE).

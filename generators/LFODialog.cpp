@@ -144,9 +144,13 @@ LFODialog::LFODialog() : StripDraggedDialog (dialogFrameStyle (DialogKind::lfo).
     depthSlider.onValueChange = [this] { depthChanged(); };
 
     cyclesValueLabel.onTextChange = [this] {
+        // The label counts the cycles drawn (the slider's cycles at the speed curve's mean
+        // speed), so a typed count is the count to draw: the slider takes it at full speed.
         const double v = typedNumber (cyclesValueLabel);
-        if (v >= 0.1 && v <= 64.0)
-            cyclesSlider.setValue (v, juce::sendNotificationSync);
+        const double meanSpeed = meanLfoSpeed (speedCanvas.points);
+        const double atFullSpeed = meanSpeed > 1.0e-9 ? v / meanSpeed : v;
+        if (v >= 0.1 && v <= 64.0 && atFullSpeed >= 0.1 && atFullSpeed <= 64.0)
+            cyclesSlider.setValue (atFullSpeed, juce::sendNotificationSync);
     };
     depthValueLabel.onTextChange = [this] {
         const double v = typedNumber (depthValueLabel);

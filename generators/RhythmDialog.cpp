@@ -50,6 +50,15 @@ bool RhythmDialog::importMidiFile (const juce::File& file)
 
     presets.push_back (std::move (*preset));
     selectedPreset = (int) presets.size() - 1;
+
+    // The longer list moves the preview box down: the Gap row and the buttons move below it,
+    // and the dialog grows to keep them inside.
+    const int heightNeeded = 24 * (int) presets.size() + 232;
+    if (getHeight() < heightNeeded)
+        setSize (getWidth(), heightNeeded);
+    else
+        resized();
+
     repaint();
     preview();
     return true;

@@ -1,5 +1,7 @@
 #include "generators/RhythmPatterns.h"
 
+#include "formats/MidiFileImport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -89,26 +91,13 @@ std::vector<std::pair<double, double>> gatePieces (const RhythmPreset& preset, d
     return pieces;
 }
 
-std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& source, const juce::String& name)
+std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& file, const juce::String& name)
 {
-    juce::MidiFile file (source);
-    file.convertTimestampTicksToSeconds();
-
-    double bpm = 120.0;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-    {
-        const auto* track = file.getTrack (t);
-        for (const auto* holder : *track)
-        {
-            if (holder->message.isTempoMetaEvent())
-            {
-                const double secondsPerQuarter = holder->message.getTempoSecondsPerQuarterNote();
-                if (secondsPerQuarter > 0.0 && std::isfinite (secondsPerQuarter))
-                    bpm = 60.0 / secondsPerQuarter;
-                break;
-            }
-        }
-    }
+    // Beats come from the file's ticks per quarter note, as the note import counts them, so a
+    // tempo change moves no hit off its beat.
+    const auto beatsPerTick = midiBeatsPerTick (file);
+    if (! beatsPerTick)
+        return std::nullopt;
 
     std::vector<std::pair<double, double>> hits;
     std::map<int, double> open;
@@ -117,7 +106,7 @@ std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& source, 
         for (const auto* holder : *file.getTrack (t))
         {
             const auto& m = holder->message;
-            const double beat = m.getTimeStamp() * bpm / 60.0;
+            const double beat = m.getTimeStamp() * *beatsPerTick;
             if (! std::isfinite (beat)) // damaged timing (a time format the file cannot honour)
                 continue;
             if (m.isNoteOn())

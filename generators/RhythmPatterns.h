@@ -25,9 +25,9 @@ std::vector<std::pair<double, double>> gatePieces (const RhythmPreset& preset, d
                                                    double length);
 
 // A pattern made from the notes of a Standard MIDI File (timestamps in ticks as read): notes are
-// paired by number across all tracks, times turned into beats at the file's tempo (the last
-// track's first tempo event, else 120 bpm), the length rounded up to whole bars of four beats.
-// Nothing when the file holds no complete note.
+// paired by number across all tracks, ticks turned into beats by the file's ticks per quarter
+// note whatever its tempo changes, the length rounded up to whole bars of four beats. Nothing
+// when the file holds no complete note or no usable time division.
 std::optional<RhythmPreset> rhythmPresetFromMidi (const juce::MidiFile& file, const juce::String& name);
 
 // Reads the bytes of a Standard MIDI File and makes a pattern of the given name; nothing when the

@@ -338,13 +338,9 @@ void HostedPluginEditor::syncPluginEditorVisibility()
 
 void HostedPluginEditor::closePluginEditor()
 {
-    if (pluginEditor != nullptr)
-    {
-        if (pluginEditorAttached && pluginEditor->isOnDesktop())
-            pluginEditor->removeFromDesktop();
-
-        pluginEditor.reset();
-    }
+    // Deleting the editor takes it off the desktop once the plug-in has let go of its own
+    // window inside it; taking it off first would destroy that window under the plug-in.
+    pluginEditor.reset();
 
     pluginEditorAttached = false;
     attachedWindowHandle = nullptr;

@@ -293,6 +293,11 @@ bool PluginCatalog::deepScan()
 
 bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
 {
+    return deepScan (folders, askForDeepScan());
+}
+
+bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders, DeepScanTicket ticket)
+{
     const std::lock_guard<std::mutex> scanning (scanLock);
 
     deepScanRunning = true;
@@ -305,10 +310,10 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
     std::set<juce::String> seen;
 
     for (const auto& folder : folders)
-        if (! shouldStopScan() && folder.isDirectory())
-            findBundles (folder, seen, 0, found);
+        if (! shouldStopScan (ticket) && folder.isDirectory())
+            findBundles (folder, seen, 0, found, ticket);
 
-    const auto completed = ! shouldStopScan();
+    const auto completed = ! shouldStopScan (ticket);
 
     if (completed)
     {
@@ -319,29 +324,27 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
         hasFullScan = true;
     }
 
-    // A cancel ends this scan only; the next one starts afresh.
-    cancelRequested = false;
     deepScanRunning = false;
     return completed;
 }
 
 void PluginCatalog::findBundles (const juce::File& folder, std::set<juce::String>& seen, int depth,
-                                 std::vector<PluginEntry>& found)
+                                 std::vector<PluginEntry>& found, DeepScanTicket ticket)
 {
-    if (depth > maxBundleDepth || shouldStopScan())
+    if (depth > maxBundleDepth || shouldStopScan (ticket))
         return;
 
     ++foldersListed;
 
     for (const auto& child : listChildren (folder))
     {
-        if (shouldStopScan())
+        if (shouldStopScan (ticket))
             return;
 
         if (! isBundleName (child.getFileName()))
         {
             if (child.isDirectory())
-                findBundles (child, seen, depth + 1, found);
+                findBundles (child, seen, depth + 1, found, ticket);
             continue;
         }
 
@@ -379,12 +382,13 @@ bool PluginCatalog::startQuickScan (juce::Array<juce::File> folders, std::functi
 
 bool PluginCatalog::startDeepScan (juce::Array<juce::File> folders, std::function<void (bool)> onFinished)
 {
-    // Running from here on, so that a cancel given at once is not lost.
+    // Asked for and running from here on, so that a cancel given at once is not lost.
+    const auto ticket = askForDeepScan();
     deepScanRunning = true;
 
-    const auto started = scanThreads.launch ([this, folders = std::move (folders), onFinished = std::move (onFinished)] (BackgroundTasks&)
+    const auto started = scanThreads.launch ([this, ticket, folders = std::move (folders), onFinished = std::move (onFinished)] (BackgroundTasks&)
     {
-        const auto completed = deepScan (folders);
+        const auto completed = deepScan (folders, ticket);
         juce::MessageManager::callAsync ([onFinished, completed] { if (onFinished) onFinished (completed); });
     });
 
@@ -396,8 +400,12 @@ bool PluginCatalog::startDeepScan (juce::Array<juce::File> folders, std::functio
 
 void PluginCatalog::cancelDeepScan()
 {
-    if (deepScanRunning)
-        cancelRequested = true;
+    // Every scan asked for so far; a scan asked for later gets a higher number.
+    const auto asked = deepScansAsked.load();
+    auto cancelled = deepScansCancelled.load();
+    while (cancelled < asked && ! deepScansCancelled.compare_exchange_weak (cancelled, asked))
+    {
+    }
 }
 
 DeepScanProgress PluginCatalog::getDeepScanProgress() const noexcept

@@ -80,6 +80,14 @@ public:
     bool deepScan();
     bool deepScan (const juce::Array<juce::File>& folders);
 
+    // Deep scans are numbered in the order they are asked for, and a cancel stops every deep
+    // scan asked for before it, running or waiting, and none asked for after it. A caller that
+    // runs a deep scan on a thread of its own asks for it first, where a cancel can reach it,
+    // and passes the number to the scan.
+    using DeepScanTicket = juce::uint64;
+    DeepScanTicket askForDeepScan() noexcept { return ++deepScansAsked; }
+    bool deepScan (const juce::Array<juce::File>& folders, DeepScanTicket ticket);
+
     // The scans on the catalogue's scan thread with the folders of the moment; onFinished is
     // posted to the message thread afterwards (for a deep scan with whether it completed).
     // False when no thread could be started (onFinished is then not called).
@@ -87,6 +95,7 @@ public:
     bool startDeepScan (std::function<void (bool completed)> onFinished);
     bool startQuickScan (juce::Array<juce::File> folders, std::function<void()> onFinished);
     bool startDeepScan (juce::Array<juce::File> folders, std::function<void (bool completed)> onFinished);
+    // Stops every deep scan asked for so far; later ones are not affected.
     void cancelDeepScan();
     bool isDeepScanRunning() const noexcept { return deepScanRunning.load(); }
     DeepScanProgress getDeepScanProgress() const noexcept;
@@ -115,8 +124,11 @@ public:
 
 private:
     void findBundles (const juce::File& folder, std::set<juce::String>& seen, int depth,
-                      std::vector<PluginEntry>& found);
-    bool shouldStopScan() const noexcept { return cancelRequested.load() || shuttingDown.load(); }
+                      std::vector<PluginEntry>& found, DeepScanTicket ticket);
+    bool shouldStopScan (DeepScanTicket ticket) const noexcept
+    {
+        return deepScansCancelled.load() >= ticket || shuttingDown.load();
+    }
 
     const juce::File programFolder;
     const juce::String serviceBaseUrl;
@@ -127,7 +139,8 @@ private:
 
     std::mutex scanLock;                  // held for the whole of a scan
     std::atomic<bool> deepScanRunning { false };
-    std::atomic<bool> cancelRequested { false };
+    std::atomic<DeepScanTicket> deepScansAsked { 0 };
+    std::atomic<DeepScanTicket> deepScansCancelled { 0 }; // every scan numbered up to this stops
     std::atomic<bool> shuttingDown { false };
     std::atomic<int> foldersListed { 0 };
     std::atomic<int> bundlesFound { 0 };

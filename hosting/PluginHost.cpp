@@ -33,6 +33,21 @@ juce::String loadFailureMessage (const juce::String& path)
 }
 
 constexpr size_t midiBufferBytes = 16384;
+
+// Whether a block holds RPN traffic: a parameter select or a data entry on any channel.
+bool carriesRpns (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto meta : midi)
+    {
+        if (meta.numBytes != 3 || (meta.data[0] & 0xf0) != 0xb0)
+            continue;
+
+        const int controller = meta.data[1];
+        if (controller == 6 || controller == 38 || controller == 100 || controller == 101)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 PluginHost::PluginHost()
@@ -191,6 +206,7 @@ void PluginHost::finishCreation (std::unique_ptr<juce::AudioPluginInstance> inst
             graph.addConnection (connection);
 
     hostedProcessor.store (processor);
+    bendRangeUnannounced.store (true);
     loaded.store (true);
     graph.suspendProcessing (false);
 
@@ -232,6 +248,7 @@ void PluginHost::prepareToPlay (double newSampleRate, int newBlockSize)
     processingMidi.ensureSize (midiBufferBytes);
     graph.setPlayConfigDetails (0, 2, sampleRate, blockSize);
     graph.prepareToPlay (sampleRate, blockSize);
+    bendRangeUnannounced.store (true); // a plug-in may start afresh when prepared
     prepared.store (true);
 }
 
@@ -276,6 +293,8 @@ void PluginHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
         }
     }
 
+    addBendRangeMessages (numSamples, carriesRpns (processingMidi));
+
     try
     {
         graph.processBlock (buffer, processingMidi);
@@ -286,10 +305,55 @@ void PluginHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     }
 }
 
+void PluginHost::addBendRangeMessages (int numSamples, bool blockCarriesRpns)
+{
+    if (numSamples <= 0)
+        return;
+
+    // An MPE configuration in the block (the notes' own, or the one queued after a load) may
+    // set the zone afresh, and a synth then goes back to its default bend range.
+    if (blockCarriesRpns)
+        bendRangeUnannounced.store (true);
+
+    constexpr int firstMemberChannel = 2, lastMemberChannel = 15;
+
+    // The data entry for the range whose select went out with the last block.
+    if (bendRangeBeingSent >= 0)
+    {
+        for (int channel = firstMemberChannel; channel <= lastMemberChannel; ++channel)
+        {
+            processingMidi.addEvent (juce::MidiMessage::controllerEvent (channel, 6, bendRangeBeingSent), 0);
+            processingMidi.addEvent (juce::MidiMessage::controllerEvent (channel, 38, 0), 0);
+        }
+
+        announcedBendRange = bendRangeBeingSent;
+        bendRangeBeingSent = -1;
+        return;
+    }
+
+    const int wanted = juce::jlimit (0, 127, wantedBendRange.load());
+
+    if (! bendRangeUnannounced.exchange (false) && wanted == announcedBendRange)
+        return;
+
+    // Pitch-bend sensitivity (RPN 0) selected on every member channel; its value follows.
+    for (int channel = firstMemberChannel; channel <= lastMemberChannel; ++channel)
+    {
+        processingMidi.addEvent (juce::MidiMessage::controllerEvent (channel, 101, 0), 0);
+        processingMidi.addEvent (juce::MidiMessage::controllerEvent (channel, 100, 0), 0);
+    }
+
+    bendRangeBeingSent = wanted;
+}
+
 void PluginHost::removePluginNode()
 {
     if (pluginNode == nullptr)
         return;
+
+    // Whoever shows the instance's editor lets it go while the instance still exists.
+    if (beforePluginRemoved)
+        beforePluginRemoved();
 
     loaded.store (false);
     hostedProcessor.store (nullptr);

@@ -39,6 +39,22 @@ public:
     // Queues the MPE configuration (lower zone, 15 member channels) for the next block.
     void sendMpeConfiguration();
 
+    // Audio thread (or an export's thread while the audio thread is kept out): the pitch-bend
+    // range, in semitones, that the member channels' bends are sent with. The plug-in is told it
+    // over two blocks: the framework's VST3 hosting hands controllers over as parameter values,
+    // one per controller per block, so an RPN's select and its data entry that share a block can
+    // reach the plug-in in either order. The select (CC 101, CC 100) goes with one block and the
+    // data entry (CC 6, CC 38) with the next, on each member channel 2..15, after every change
+    // of the range, every load and preparation of a plug-in, and every block that carries an
+    // MPE configuration (which may set the synth's zone, and so its bend range, afresh).
+    void setPitchBendRange (int semitones) noexcept { wantedBendRange.store (semitones); }
+
+    // Called on the message thread just before the hosted instance goes (an unload, another
+    // load, a restored or opened document's plug-in, the host's end), while it still exists:
+    // whoever shows the instance's editor deletes it here. The editor window sets it while it
+    // is open.
+    std::function<void()> beforePluginRemoved;
+
     void prepareToPlay (double sampleRate, int blockSize);
     void releaseResources();
     bool isPrepared() const noexcept { return prepared.load(); }
@@ -99,6 +115,7 @@ private:
     static void prepareInstanceBuses (juce::AudioPluginInstance& instance);
     void reportRestoreFailure (const std::shared_ptr<const juce::XmlElement>& element, const juce::String& name,
                                const juce::String& reason);
+    void addBendRangeMessages (int numSamples, bool blockCarriesRpns);
 
     // Runs `use` with the hosted processor while it cannot be freed; false when none is loaded.
     template <typename Use>
@@ -122,6 +139,12 @@ private:
     std::atomic<bool> prepared { false };
 
     juce::MidiBuffer processingMidi;   // audio thread only
+
+    // The bend range announcement (see setPitchBendRange).
+    std::atomic<int> wantedBendRange { 48 };
+    std::atomic<bool> bendRangeUnannounced { false }; // raised by a load, a preparation or a configuration
+    int announcedBendRange = -1;       // audio thread only; -1: nothing told yet
+    int bendRangeBeingSent = -1;       // audio thread only; the select has gone out for it
     juce::MidiBuffer queuedMidi;       // guarded by queueMutex
     std::mutex queueMutex;
     std::atomic<bool> queuedMidiPending { false };

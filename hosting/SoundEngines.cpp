@@ -49,6 +49,7 @@ void SoundEngines::setPitchBendRange (double semitones)
 {
     builtInSynth.setPitchBendRange (semitones);
     builtInSampler.setPitchBendRange (semitones);
+    pluginHost.setPitchBendRange ((int) semitones);
 }
 
 void SoundEngines::setHostPlayHead (juce::AudioPlayHead* playHead)

@@ -1,6 +1,7 @@
 #include "hosting/SynthMenuScans.h"
 
 #include "hosting/PluginCatalog.h"
+#include "settings/AppSettings.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,24 +11,30 @@ namespace
 {
 // The catalogue runs one scan at a time and publishes under its own lock, so a menu scan on
 // this worker never meets a browser scan half-way.
-void scanCatalog (PluginCatalog& catalog, SynthMenuScans::Kind kind)
+void scanCatalog (PluginCatalog& catalog, SynthMenuScans::Kind kind, PluginCatalog::DeepScanTicket ticket)
 {
     if (kind == SynthMenuScans::Kind::quick)
         catalog.quickScan();
     else
-        catalog.deepScan();
+        catalog.deepScan (getScanFolders (AppSettings::getInstance()), ticket);
 }
 } // namespace
 
 SynthMenuScans::SynthMenuScans (PluginCatalog& c)
     : catalog (c)
 {
-    scanner = [this] (Kind kind) { scanCatalog (catalog, kind); };
+    scanner = [this] (Kind kind) { scanCatalog (catalog, kind, deepScanTicket); };
 }
 
 SynthMenuScans::~SynthMenuScans()
 {
     alive.reset();
+
+    // A deep scan walks every folder; the window closing does not wait for that. The cancel
+    // also ends a browser's deep scan that the menu's would wait for.
+    if (scanning && deepScanTicket != 0)
+        catalog.cancelDeepScan();
+
     if (worker.joinable())
         worker.join();
 }
@@ -41,6 +48,7 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
         worker.join(); // the last scan has finished: its completion has run
 
     scanning = true;
+    deepScanTicket = kind == Kind::deep ? catalog.askForDeepScan() : PluginCatalog::DeepScanTicket {};
     std::weak_ptr<int> token = alive;
     auto scan = scanner;
 

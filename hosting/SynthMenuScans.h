@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hosting/PluginCatalog.h"
 #include "hosting/SynthMenuModel.h"
 
 #include <functional>
@@ -7,16 +8,15 @@
 #include <thread>
 #include <vector>
 
-class PluginCatalog;
-
 // The synth menu's view of the plug-in catalogue: its entries (name and path, in display order)
 // and whether a full scan filled it, and the quick and deep scans the menu asks for, run on a
 // worker thread of their own so the interface never waits for a folder walk.
 //
 // One scan of the menu runs at a time. Its completion comes back on the message thread, and
-// only while this object exists; the destructor waits for a running scan, so the worker never
-// outlives the editor that owns this object (nor the catalogue, which the processor outlives
-// the editor with). Message thread only, apart from the worker.
+// only while this object exists; the destructor cancels a running deep scan and then waits for
+// the worker, so the worker never outlives the editor that owns this object (nor the catalogue,
+// which the processor outlives the editor with), and closing the editor does not wait for a
+// whole folder walk. Message thread only, apart from the worker.
 class SynthMenuScans
 {
 public:
@@ -47,6 +47,9 @@ private:
     PluginCatalog& catalog;
     std::thread worker;
     bool scanning = false;
+    // The running deep scan's number, asked for on the message thread before the worker starts,
+    // so that the destructor's cancel reaches the scan even before the worker has begun it.
+    PluginCatalog::DeepScanTicket deepScanTicket = 0;
     std::vector<std::function<void()>> waiting;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
 };

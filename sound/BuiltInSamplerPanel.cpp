@@ -1,5 +1,6 @@
 #include "sound/BuiltInSamplerPanel.h"
 
+#include "sound/AudioFileReading.h"
 #include "sound/BuiltInSamplerEngine.h"
 #include "sound/SamplerSample.h"
 
@@ -232,7 +233,7 @@ void BuiltInSamplerPanel::filesDropped (const juce::StringArray& files, int, int
         {
             if (isSamplerAudioFile (file))
             {
-                loadSampleFile (juce::File (file));
+                loadOrSaySo (juce::File (file));
                 break;
             }
         }
@@ -248,6 +249,15 @@ bool BuiltInSamplerPanel::loadSampleFile (const juce::File& file)
 
     followLoadedSample();
     return true;
+}
+
+void BuiltInSamplerPanel::loadOrSaySo (const juce::File& file)
+{
+    if (engine == nullptr || loadSampleFile (file))
+        return;
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Sample",
+                                            unreadableAudioFileMessage (file), {}, this);
 }
 
 void BuiltInSamplerPanel::followLoadedSample()
@@ -278,7 +288,7 @@ void BuiltInSamplerPanel::openLoadDialog()
                               if (safe == nullptr || file.getFullPathName().isEmpty() || ! file.existsAsFile())
                                   return;
 
-                              safe->loadSampleFile (file);
+                              safe->loadOrSaySo (file);
                               safe->repaint();
                           });
 }

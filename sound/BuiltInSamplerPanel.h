@@ -100,6 +100,9 @@ public:
     void showRootMenu();
     // Loads a file into the sampler and shows the whole of it; false when it cannot be read.
     bool loadSampleFile (const juce::File& file);
+    // As loadSampleFile for the user's choice or drop: a file that cannot be read says so in a
+    // "Load Sample" message, and the sample that was there stays.
+    void loadOrSaySo (const juce::File& file);
     // Applies a root-menu result (0: dismissed).
     void handleRootMenuResult (int result);
 

@@ -98,14 +98,16 @@ private:
     void drawWave (juce::Graphics&, float viewX, float viewWidth, float top, float height);
 
     void drawSections (juce::Graphics&, float width, float height);
+    // The footer's bend range in semitones, as the engine reads bends.
+    juce::String footerBendRangeText() const;
 
     float graphHeight = 30.0f;        // this paint's wave, spread and envelope graph height
     float filterGraphHeight = 30.0f;
 
     // What never changes with the settings (background, frames, section bodies, graph boxes,
-    // knob bodies and labels) is drawn once into `chrome` for a size and tuning-panel state and
-    // copied on every paint; the drawing steps draw only their fixed parts while chromePass is
-    // set and only their changing parts otherwise.
+    // knob bodies, labels and the footer) is drawn once into `chrome` for a size, tuning-panel
+    // state and bend range and copied on every paint; the drawing steps draw only their fixed
+    // parts while chromePass is set and only their changing parts otherwise.
     bool chromePass = false;
     PanelLook::CachedLayer chrome;
 

@@ -1,5 +1,7 @@
 #include "sound/ReferenceAudio.h"
 
+#include "sound/AudioFileReading.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
@@ -12,17 +14,23 @@ namespace
 // is being read and only one slice of every channel is held besides the mono mix.
 constexpr int decodeSliceLength = 65536;
 
+// A reader of a file the analysis can take: not empty, with a usable rate, short enough to index.
+std::unique_ptr<juce::AudioFormatReader> openAnalysableFile (const juce::File& file)
+{
+    auto reader = openAudioFileReader (file);
+    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
+        || reader->numChannels < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
+        return nullptr;
+    return reader;
+}
+
 // Decodes the whole file into one mono channel. False when it cannot be read, is empty, has
 // no usable rate or is too long to index, or when shouldStop says so between slices.
 bool decodeToMono (const juce::String& filePath, std::vector<float>& mono, double& sampleRate,
                    const std::function<bool()>& shouldStop)
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (filePath)));
-    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-        || reader->numChannels < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
+    const auto reader = openAnalysableFile (juce::File (filePath));
+    if (reader == nullptr)
         return false;
 
     const auto length = (int) reader->lengthInSamples;
@@ -207,6 +215,11 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
 }
 
 //==============================================================================
+bool ReferenceAudio::canRead (const juce::File& file)
+{
+    return openAnalysableFile (file) != nullptr;
+}
+
 bool ReferenceAudio::hasSpectrogram() const
 {
     const std::lock_guard<std::mutex> guard (framesMutex);

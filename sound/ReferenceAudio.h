@@ -32,6 +32,10 @@ public:
     std::atomic<float> gain { 0.5f };           // 0..1
     std::atomic<int> quality { 2 };             // analysis hop, see NoteLevelAnalysis::hopForQuality
 
+    // Whether an analysis can read the file: an audio file of a format the track reads, not
+    // empty. The commands that offer a scan ask it first.
+    static bool canRead (const juce::File& file);
+
     // Message thread. Stops a running analysis (waiting up to 500 ms for it to notice) and
     // starts a new one on a thread of its own; does not wait for the new one.
     void startAnalysis (const juce::String& filePath, double bpm, double offsetBeats);

@@ -1,5 +1,7 @@
 #include "sound/SamplerSample.h"
 
+#include "sound/AudioFileReading.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -62,18 +64,7 @@ SamplerSample::SamplerSample (const juce::AudioBuffer<float>& audio, double rate
 
 std::unique_ptr<SamplerSample> SamplerSample::loadFromFile (const juce::File& file, juce::int64 frameLimit)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    // The manager only asks the formats whose extension the file has; a file without a known
-    // extension is offered to every format.
-    if (reader == nullptr)
-        reader.reset (formats.createReaderFor (file.createInputStream()));
-
+    const auto reader = openAudioFileReader (file);
     if (reader == nullptr)
         return nullptr;
 

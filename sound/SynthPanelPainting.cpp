@@ -53,7 +53,9 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
         return;
     }
 
-    chrome.draw (g, getLocalBounds().toFloat(), showTuning ? "tuning" : "plain", true, [this, W, H] (juce::Graphics& fixed)
+    // The footer names the bend range, so the fixed layer is drawn again when it changes.
+    const auto chromeKey = juce::String (showTuning ? "tuning " : "plain ") + footerBendRangeText();
+    chrome.draw (g, getLocalBounds().toFloat(), chromeKey, true, [this, W, H] (juce::Graphics& fixed)
     {
         chromePass = true;
         PanelLook::drawBackground (fixed, W, H);
@@ -90,8 +92,14 @@ void BuiltInSynthPanel::drawSections (juce::Graphics& g, float W, float H)
     section (filterStyle, rightX, bottomY, [&] (float x, float t) { return drawFilterContent (g, x, t, colW); });
 
     if (chromePass)
-        text (g, "Pitch bend: +/-48st  |  Drag knobs  |  Fully MPE compatible", { 0.0f, H - 18.0f, W, 18.0f },
-              getRegularFont (9.0f), Colour (0xff475569));
+        text (g, "Pitch bend: +/-" + footerBendRangeText() + "st  |  Drag knobs  |  Fully MPE compatible",
+              { 0.0f, H - 18.0f, W, 18.0f }, getRegularFont (9.0f), Colour (0xff475569));
+}
+
+juce::String BuiltInSynthPanel::footerBendRangeText() const
+{
+    // The range the engine reads bends at, which the processor hands it with every block.
+    return engine != nullptr ? juce::String (juce::roundToInt (engine->getPitchBendRange())) : juce::String();
 }
 
 void BuiltInSynthPanel::drawHeader (juce::Graphics& g, float W)

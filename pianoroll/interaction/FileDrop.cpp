@@ -1,6 +1,8 @@
 #include "pianoroll/interaction/FileDrop.h"
 
 #include "formats/MidiFileImport.h"
+#include "sound/AudioFileReading.h"
+#include "sound/ReferenceAudio.h"
 
 #include <algorithm>
 
@@ -73,6 +75,13 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
         {
             if (classifyDroppedFile (file) != DroppedFileKind::audio)
                 continue;
+
+            // Asking to scan a file that cannot be read would end in nothing happening.
+            if (! ReferenceAudio::canRead (file))
+            {
+                problems.add (unreadableAudioFileMessage (file));
+                continue;
+            }
 
             result.taken = FileDropResult::Taken::audio;
             result.audioFile = file;

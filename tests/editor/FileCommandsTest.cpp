@@ -9,11 +9,14 @@
 #include "tests/support/Points.h"
 #include "hosting/SoundEngines.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <tuple>
@@ -849,8 +852,28 @@ TEST_F (FileCommandsTest, AudioScanAsksWithTheFileNameAndStartsOnlyOnScan)
     launches[0].choose (folder);
     EXPECT_TRUE (questions.empty());
 
+    // A file that is no audio the program reads says so, and asks nothing.
+    const auto notAudio = folder.getChildFile ("noise.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("not really audio"));
+    launches[0].choose (notAudio);
+    EXPECT_TRUE (questions.empty());
+    ASSERT_EQ (1u, messages.size());
+    EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+    EXPECT_EQ (juce::String ("Import Audio"), messages[0].title);
+    EXPECT_EQ ("Could not read this audio file: " + notAudio.getFullPathName(), messages[0].message);
+
     const auto audio = folder.getChildFile ("loop.wav");
-    ASSERT_TRUE (audio.replaceWithText ("not really audio"));
+    {
+        juce::AudioBuffer<float> tone (1, 4410);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.0627f));
+        std::unique_ptr<juce::OutputStream> stream (audio.createOutputStream());
+        ASSERT_NE (nullptr, stream);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (nullptr, writer);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
     processor.currentBpm = 0.0;
     launches[0].choose (audio);
 
@@ -874,6 +897,34 @@ TEST_F (FileCommandsTest, AudioScanAsksWithTheFileNameAndStartsOnlyOnScan)
     EXPECT_TRUE (pianoRoll.isTimerRunning());
     EXPECT_EQ (100, pianoRoll.getTimerInterval());
     soundEngines (processor).referenceAudio.cancelAnalysis();
+}
+
+// An MP3 file is offered for a scan like any other audio file and is read whole by the analysis.
+TEST_F (FileCommandsTest, AnMp3FileIsScanned)
+{
+    const auto mp3 = juce::File (KESTRELUNE_SOURCE_DIR).getChildFile ("tests/sound/data/a440.mp3");
+    ASSERT_TRUE (mp3.existsAsFile());
+
+    commands->chooseAudioForScan();
+    ASSERT_EQ (1u, launches.size());
+    launches[0].choose (mp3);
+    EXPECT_TRUE (messages.empty());
+    ASSERT_EQ (1u, questions.size());
+    EXPECT_TRUE (questions[0].message.message.endsWith ("File: a440.mp3"));
+
+    auto& reference = soundEngines (processor).referenceAudio;
+    questions[0].answer (1);
+    for (int i = 0; i < 2000 && reference.isAnalyzing(); ++i)
+        pumpMessages (10);
+    ASSERT_FALSE (reference.isAnalyzing());
+
+    // Half a second at 44.1 kHz, and a spectrogram whose loudest note is the tone's.
+    EXPECT_GE (reference.getNumSamples(), 22050);
+    EXPECT_EQ (reference.getFileSampleRate(), 44100.0);
+    ASSERT_TRUE (reference.hasSpectrogram());
+    const auto frames = reference.getSpectrogramFrames();
+    const auto& middle = frames[frames.size() / 2].levels;
+    EXPECT_EQ (std::max_element (std::begin (middle), std::end (middle)) - std::begin (middle), 69);
 }
 
 TEST_F (FileCommandsTest, OverlayPictureIsLaidAtTheViewAndClearedAgain)

@@ -65,6 +65,15 @@ CurvePresence presenceOf (const NoteData& note)
 {
     return { ! note.pitchPoints.empty(), ! note.pressurePoints.empty(), ! note.slidePoints.empty(), ! note.panPoints.empty() };
 }
+
+// A recorded note's key, velocity, start and length.
+void expectRecorded (const NoteData& note, int noteNumber, int velocity, double start, double length)
+{
+    EXPECT_EQ (note.noteNumber, noteNumber);
+    EXPECT_EQ (note.velocity, velocity);
+    EXPECT_NEAR (note.startBeat, start, 1e-12);
+    EXPECT_NEAR (note.lengthBeats, length, 1e-12);
+}
 } // namespace
 
 TEST_F (ProcessorRecordingTest, MemberChannelBendBecomesAPitchPoint)
@@ -152,10 +161,7 @@ TEST_F (ProcessorRecordingTest, SecondNoteOnOnABusyChannelEndsTheHeldTake)
 
     const auto notes = recorded();
     ASSERT_EQ (notes.size(), 2u);
-    EXPECT_EQ (notes[0].noteNumber, 60);
-    EXPECT_EQ (notes[0].velocity, 80);
-    EXPECT_DOUBLE_EQ (notes[0].startBeat, 0.0);
-    EXPECT_NEAR (notes[0].lengthBeats, 2.5 * b, 1e-12);
+    expectRecorded (notes[0], 60, 80, 0.0, 2.5 * b);
     EXPECT_EQ (notes[0].releaseVelocity, NoteData {}.releaseVelocity);
     EXPECT_FALSE (notes[0].pressurePoints.empty());
 
@@ -224,6 +230,40 @@ TEST_F (ProcessorRecordingTest, PlainNotesFollowTheTransportWithAMinimumLength)
     EXPECT_NEAR (notes[1].lengthBeats, 1.5 * blockBeats(), 1e-12);
     EXPECT_TRUE (notes[1].pitchPoints.empty());
     EXPECT_TRUE (notes[1].pressurePoints.empty());
+}
+
+// A key struck again before its note-off (two controllers, or a sustain-style double strike):
+// the first note ends where the second starts instead of being lost, in plain recording as in
+// MPE recording, and on the preview channel of MPE recording, which records plainly.
+TEST_F (ProcessorRecordingTest, PlainNoteStruckAgainEndsTheHeldOne)
+{
+    const struct
+    {
+        const char* name;
+        bool mpe;
+        int channel;
+    } cases[] = { { "plain", false, 1 }, { "plain, another channel", false, 3 }, { "MPE preview channel", true, 16 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->recordArmed = false;
+        runBlock();
+        arm (c.mpe);
+        playHead.ppq = 0.0;
+        const double b = blockBeats();
+
+        runHostBlock (midiOf ({ { on (c.channel, 60, 80), 0 } }));
+        runHostBlock();
+        runHostBlock (midiOf ({ { on (c.channel, 60, 70), 256 } }));
+        runHostBlock();
+        runHostBlock (midiOf ({ { off (c.channel, 60), 0 } }));
+
+        const auto notes = recorded();
+        ASSERT_EQ (notes.size(), 2u);
+        expectRecorded (notes[0], 60, 80, 0.0, 2.5 * b);
+        expectRecorded (notes[1], 60, 70, 2.5 * b, 1.5 * b);
+    }
 }
 
 TEST_F (ProcessorRecordingTest, MasterChannelExpressionReachesEveryHeldNote)

@@ -1,4 +1,6 @@
 #include "formats/MpeJsonFile.h"
+#include "tests/engine/NoteFixtures.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -178,6 +181,25 @@ TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
     EXPECT_DOUBLE_EQ (3.0, read.loop.loopCount);
 }
 
+// The exported form never changes with how it is made: a rich document is written byte for
+// byte as the kept copy, as text and as a file alike.
+TEST_F (MpeJsonFileTest, ARichDocumentIsWrittenByteForByteAsTheKeptCopy)
+{
+    auto notes = variedNotes (60);
+    notes.insert (notes.begin(), everyFieldNote());
+    const MpeLoopSettings loop { 12.5, true, 3.0 };
+    const auto golden = goldenFile ("formats/data/reference_notes.mpe");
+
+    const auto text = notesToMpeJsonText (notes, loop);
+    expectSameAsGolden (golden, text.data(), text.size());
+
+    const auto file = folder.getChildFile ("rich.mpe");
+    ASSERT_TRUE (writeMpeJsonFile (file, notes, loop).wasOk());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    expectSameAsGolden (golden, written.getData(), written.getSize());
+}
+
 TEST_F (MpeJsonFileTest, WritingReplacesTheOldFileAndLeavesNoTemporaryBehind)
 {
     const auto file = folder.getChildFile ("take.mpe");
@@ -242,6 +264,36 @@ TEST (MpeJsonReading, MissingValuesTakeTheFormatsDefaults)
     // The loop values are reported with their defaults when the file has none.
     EXPECT_DOUBLE_EQ (-1.0, read.loop.loopEndBeat);
     EXPECT_DOUBLE_EQ (1.0, read.loop.loopCount);
+}
+
+// The notes are read as the parser reaches them, yet a later "notes" member still replaces an
+// earlier one whole, lists inside notes or elsewhere are no note lists, and a list followed by a
+// damaged text gives no notes.
+TEST (MpeJsonReading, OnlyTheLastNoteListCountsAndNothingComesFromAFailedRead)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        std::vector<int> noteNumbers;
+    } cases[] = {
+        { R"({"notes": [{"noteNumber": 1}, {"noteNumber": 2}], "notes": [{"noteNumber": 3}]})", true, { 3 } },
+        { R"({"notes": 5, "notes": [{"noteNumber": 4}, 7, {"noteNumber": 5}]})", true, { 4, 5 } },
+        { R"({"notes": [{"noteNumber": 6}], "notes": "none"})", false, {} },
+        { R"({"other": {"notes": [{"noteNumber": 7}]}, "notes": [[{"noteNumber": 8}], {"noteNumber": 9, "notes": []}]})", true, { 9 } },
+        { R"({"notes": [{"noteNumber": 10}, {"noteNumber": 11)", false, {} },
+        { R"({"notes": [{"noteNumber": 12}], "loopCount": tru})", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto read = parseText (c.text);
+        EXPECT_EQ (read.wasOk(), c.ok) << c.text;
+        std::vector<int> numbers;
+        for (const auto& note : read.notes)
+            numbers.push_back (note.noteNumber);
+        EXPECT_EQ (numbers, c.noteNumbers) << c.text;
+    }
 }
 
 TEST (MpeJsonReading, ElementsThatAreNotObjectsAreSkipped)

@@ -155,6 +155,53 @@ TEST (RhythmImport, TempoEventsTurnSecondsBackIntoBeats)
     EXPECT_EQ (preset->lengthBeats, 4.0);
 }
 
+// Beats are counted in the file's ticks, as the note import counts them: a tempo change moves
+// no note off its quarter-note grid, wherever the tempo events are.
+TEST (RhythmImport, TempoChangesKeepNotesOnTheirBeats)
+{
+    const struct
+    {
+        const char* name;
+        bool tempoInOwnTrack;
+    } layouts[] = { { "tempo in the notes' track", false }, { "tempo map in a track of its own", true } };
+
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.name);
+        juce::MidiMessageSequence tempo, notes;
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);        // 120 bpm
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 480 * 2); // 60 bpm from beat 2
+        tempo.addEvent (juce::MidiMessage::tempoMetaEvent (250000), 480 * 5);  // 240 bpm from beat 5
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 480);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480 * 3 / 2);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), 480 * 4);
+        notes.addEvent (juce::MidiMessage::noteOff (1, 62), 480 * 6);
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (480);
+        if (layout.tempoInOwnTrack)
+        {
+            file.addTrack (tempo);
+            file.addTrack (notes);
+        }
+        else
+        {
+            notes.addSequence (tempo, 0);
+            notes.sort();
+            file.addTrack (notes);
+        }
+
+        const auto preset = rhythmPresetFromMidi (file, "changes");
+        ASSERT_TRUE (preset.has_value());
+        ASSERT_EQ (preset->hits.size(), 2u);
+        EXPECT_NEAR (preset->hits[0].first, 1.0, 1e-9);
+        EXPECT_NEAR (preset->hits[0].second, 1.5, 1e-9);
+        EXPECT_NEAR (preset->hits[1].first, 4.0, 1e-9);
+        EXPECT_NEAR (preset->hits[1].second, 6.0, 1e-9);
+        EXPECT_EQ (preset->lengthBeats, 8.0);
+    }
+}
+
 TEST (RhythmImport, FileWhoseTimingGivesNoFiniteBeatsAddsNothing)
 {
     // A time-code division without ticks per frame puts every event at an infinite time.

@@ -54,12 +54,20 @@ INSTANTIATE_TEST_SUITE_P (Positions, ReleaseInside,
                                              ReleaseCase { { 40, 28 }, 0 }, ReleaseCase { { -1, 14 }, 0 },
                                              ReleaseCase { { 300, -50 }, 0 }));
 
+// A click before the owner has set a handler is dropped, not called into an empty function (which
+// would throw), and the button still answers the click that follows once a handler is set.
 TEST (GlowButton, ReleaseWithoutHandlerDoesNothing)
 {
     GlowButton button;
     button.setSize (80, 28);
+    button.mouseDown (mouseAt (button, { 40, 14 }));
+    EXPECT_NO_THROW (button.mouseUp (mouseAt (button, { 40, 14 })));
+
+    int calls = 0;
+    button.onClick = [&calls] { ++calls; };
+    button.mouseDown (mouseAt (button, { 40, 14 }));
     button.mouseUp (mouseAt (button, { 40, 14 }));
-    SUCCEED();
+    EXPECT_EQ (calls, 1);
 }
 
 TEST (GlowButton, HandlerMayDestroyTheButton)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <functional>
 #include <memory>
 
@@ -291,15 +293,38 @@ TEST (ChopDialogTest, PreviewsEqualSlicesAndTypedCountsInRange)
     EXPECT_EQ (dialog.gapValueLabel.getText(), "37%");
     EXPECT_DOUBLE_EQ (dialog.gapFraction(), 0.37);
 
+    EXPECT_TRUE (dialog.followCurveToggle.getToggleState());
+}
+
+// Each of the three buttons calls its own callback, once, and no other.
+TEST (ChopDialogTest, EachButtonCallsItsOwnCallback)
+{
+    ChopDialog dialog;
+    dialog.setSize (480, 520);
     int saved = 0, baked = 0, cancelled = 0;
     dialog.onSave = [&] { ++saved; };
     dialog.onBake = [&] { ++baked; };
     dialog.onCancel = [&] { ++cancelled; };
-    clickAt (dialog.saveButton, { 5, 5 });
-    clickAt (dialog.bakeButton, { 5, 5 });
-    clickAt (dialog.cancelButton, { 5, 5 });
-    EXPECT_EQ (saved + baked + cancelled, 3);
-    EXPECT_TRUE (dialog.followCurveToggle.getToggleState());
+
+    const struct
+    {
+        const char* name;
+        juce::Component& button;
+        std::array<int, 3> expected; // saved, baked, cancelled after the click
+    } rows[] = {
+        { "Save", dialog.saveButton, { 1, 0, 0 } },
+        { "Bake", dialog.bakeButton, { 1, 1, 0 } },
+        { "Cancel", dialog.cancelButton, { 1, 1, 1 } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        clickAt (row.button, { 5, 5 });
+        EXPECT_EQ (saved, row.expected[0]);
+        EXPECT_EQ (baked, row.expected[1]);
+        EXPECT_EQ (cancelled, row.expected[2]);
+    }
 }
 
 //==============================================================================
@@ -360,6 +385,19 @@ TEST_F (RhythmFixture, ImportedMidiFileBecomesTheSelectedPattern)
     EXPECT_EQ (dialog.selectedPreset, 12);
     EXPECT_EQ (dialog.presets.back().lengthBeats, 8.0);
     EXPECT_EQ (previews, 1);
+
+    // The longer list pushes the preview box down; the Gap row and the buttons move below it and
+    // stay inside the dialog.
+    juce::ignoreUnused (paintToImage (dialog));
+    const auto preview = dialog.patternPreviewBounds.toNearestInt();
+    for (juce::Component* c : { (juce::Component*) &dialog.gapCaption, (juce::Component*) &dialog.gapSlider,
+                                (juce::Component*) &dialog.gapValueLabel, (juce::Component*) &dialog.applyButton,
+                                (juce::Component*) &dialog.cancelButton })
+    {
+        EXPECT_GE (c->getY(), preview.getBottom()) << c->getName();
+        EXPECT_LE (c->getBottom(), dialog.getHeight()) << c->getName();
+    }
+    EXPECT_GE (dialog.applyButton.getY(), dialog.gapSlider.getBottom());
 
     const auto garbage = juce::File::createTempFile (".mid");
     ASSERT_TRUE (garbage.replaceWithText ("not midi"));

@@ -124,9 +124,18 @@ TEST_F (LfoDialogFixture, SlowerSpeedCurveShowsTheCyclesDrawn)
     ASSERT_FALSE (previews.empty());
     EXPECT_EQ (previews.back().size(), 17u) << "two cycles sampled eight times each, plus one";
 
+    // The label counts the cycles drawn, so a number typed into it is the number drawn: at half
+    // speed the slider goes to twice the typed value.
     dialog->cyclesValueLabel.setText ("3", juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 3.0);
-    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "1.5");
+    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "3.0");
+    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 6.0);
+    ASSERT_FALSE (previews.empty());
+    EXPECT_EQ (previews.back().size(), 25u) << "three cycles sampled eight times each, plus one";
+
+    // A count the slider cannot reach at this speed changes nothing.
+    dialog->cyclesValueLabel.setText ("40", juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (dialog->cyclesSlider.getValue(), 6.0);
+    EXPECT_EQ (dialog->cyclesValueLabel.getText(), "40");
 }
 
 struct TypedCase
@@ -244,29 +253,51 @@ TEST_F (LfoDialogFixture, FlipsMirrorTheShape)
     expectSamePoints (dialog->shapeCanvas.points, sine);
 }
 
-TEST_F (LfoDialogFixture, StepPresetsLandOnWholeSemitones)
+// The step presets hold single-precision constants widened to double, exactly as the table gives
+// them, and each step's level is its depth times that constant: 7 x 2/7 and 12 x 7/12 are whole
+// semitones to within a float's rounding, not exactly.
+TEST_F (LfoDialogFixture, StepPresetsHoldTheirSinglePrecisionConstants)
 {
     openAndSettle();
     dialog->setRange (0.0, 0.0, 1.0, 0.0);
+
+    const auto f = [] (float v) { return (double) v; };
     struct Case
     {
         int id;
-        std::vector<double> levels;
+        double depth;
+        std::vector<std::pair<double, double>> shape; // (time, value)
     };
-    for (const auto& c : { Case { 7, { 0, 2, 4, 7 } }, Case { 8, { 0, 4, 7, 12 } }, Case { 10, { 12, 7, 4, 0 } } })
+    const Case cases[] = {
+        { 7, 7.0, { { 0, 0 }, { f (0.24f), 0 }, { f (0.26f), f (2.0f / 7.0f) }, { f (0.49f), f (2.0f / 7.0f) },
+                    { f (0.51f), f (4.0f / 7.0f) }, { f (0.74f), f (4.0f / 7.0f) }, { f (0.76f), 1 }, { 1, 1 } } },
+        { 8, 12.0, { { 0, 0 }, { 0.25, f (1.0f / 3.0f) }, { 0.5, f (7.0f / 12.0f) }, { 0.75, 1 }, { 1, 1 } } },
+        { 9, 3.0, { { 0, 0 }, { f (0.15f), f (0.8f) }, { f (0.35f), 1 }, { f (0.65f), 1 }, { f (0.85f), f (0.3f) }, { 1, 0 } } },
+        { 10, 12.0, { { 0, 1 }, { f (0.24f), 1 }, { f (0.26f), f (7.0f / 12.0f) }, { f (0.49f), f (7.0f / 12.0f) },
+                      { f (0.51f), f (1.0f / 3.0f) }, { f (0.74f), f (1.0f / 3.0f) }, { f (0.76f), 0 }, { 1, 0 } } },
+    };
+
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE ("preset " + juce::String (c.id));
         previews.clear();
         dialog->presetBox.setSelectedId (c.id, juce::sendNotificationSync);
+
+        const auto& shape = dialog->shapeCanvas.points;
+        ASSERT_EQ (shape.size(), c.shape.size());
+        for (size_t i = 0; i < shape.size(); ++i)
+        {
+            EXPECT_EQ (shape[i].time, c.shape[i].first) << "point " << i;
+            EXPECT_EQ (shape[i].value, c.shape[i].second) << "point " << i;
+        }
+        EXPECT_EQ (dialog->depthSlider.getValue(), c.depth);
+
+        // One cycle over the whole note, flat line at 0, full depth: every point is depth x value.
         ASSERT_FALSE (previews.empty());
         const auto& points = previews.back();
-        for (double level : c.levels)
-        {
-            const bool found = std::any_of (points.begin(), points.end(),
-                                            [level] (const PitchPoint& p) { return std::abs (p.value - level) < 1e-5; });
-            EXPECT_TRUE (found) << "preset " << c.id << " level " << level;
-        }
-        for (const auto& p : points)
-            EXPECT_NEAR (p.value, std::round (p.value), 1e-5) << "preset " << c.id;
+        ASSERT_EQ (points.size(), c.shape.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_EQ (points[i].value, c.depth * c.shape[i].second) << "point " << i;
     }
 }
 

@@ -99,27 +99,52 @@ protected:
     }
 };
 
-TEST_F (HostedProcessor, ThePhraseSoundsThroughTheInstrumentAtItsCurvesPitch)
+// The instrument hears the bend range the notes are bent with: the range in use when it loads,
+// and every range chosen afterwards.
+TEST_F (HostedProcessor, BentPhrasesPeakAtTheCurvesPitchAtEveryBendRange)
 {
-    // The framework's VST3 hosting hands controllers over as parameter values, which carry no
-    // RPN sequence reliably: a hosted MPE synth plays member bends at the MPE default of 48
-    // semitones, so the phrase is rendered with that range.
-    processor->mpePitchBendRange = 48;
-
-    for (const double curveSemitones : { 5.0, -7.5, 19.0 })
+    enum Before { nothing, loadAgain, stopRequest };
+    struct Case
     {
-        SCOPED_TRACE ("curve at " + juce::String (curveSemitones));
-        processor->noteStore.clear();
+        int range;
+        double peak;   // semitones the curve rises (or falls) to and holds
+        Before before; // a fresh instance of the instrument, or a stop that makes the notes'
+                       // MPE configuration go out again with the next phrase
+    };
 
+    const Case cases[] = {
+        { 12, 7.0, nothing },  { 12, -9.5, nothing }, { 96, 60.0, nothing },    { 96, -30.5, nothing },
+        { 48, 19.0, nothing }, { 12, 5.0, loadAgain }, { 96, 40.0, loadAgain }, { 12, 7.0, stopRequest },
+        { 12, -4.0, stopRequest },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("range " + juce::String (c.range) + ", peak " + juce::String (c.peak) + ", before: "
+                      + juce::String ((int) c.before));
+        processor->mpePitchBendRange = c.range;
+
+        if (c.before == loadAgain)
+        {
+            soundEngines (*processor).pluginHost.unloadPlugin();
+            load (*processor, testInstrumentBundle());
+        }
+        else if (c.before == stopRequest)
+        {
+            processor->requestStop();
+            runBlock();
+        }
+
+        processor->noteStore.clear();
         NoteData note;
         note.noteNumber = 62;
         note.startBeat = 0.0;
         note.lengthBeats = 16.0;
-        note.pitchPoints = { { 0.0, curveSemitones }, { 1.0, curveSemitones } };
+        note.pitchPoints = { { 0.0, 0.0 }, { 0.002, c.peak }, { 1.0, c.peak } };
         processor->noteStore.addNote (note);
 
         const auto tone = playAndListen();
-        const auto expected = noteFrequency (62 + curveSemitones);
+        const auto expected = noteFrequency (62 + c.peak);
 
         EXPECT_NEAR (toneFrequency (tone, sampleRate), expected, expected * 0.003);
         EXPECT_NEAR (peakOf (tone), TestInstrument::voicePeak * TestInstrument::defaultLevel, 0.01);

@@ -219,15 +219,24 @@ TEST (CompatList, FirstScanFetchesOnceAndMergesOnTheMessageThread)
     EXPECT_EQ (findEntry (catalog->getEntries(), "Vital").notes, juce::String ("Downloaded"));
 }
 
+// The download holds the catalogue only weakly: the catalogue goes at once, the download still
+// asks, and its answer reaches no catalogue and calls no callback.
 TEST (CompatList, MergeAfterTheCatalogueIsGoneDoesNothing)
 {
     LocalHttpServer server ({ 200, R"([{"name":"Vital","tier":"verified"}])" });
+    int updates = 0;
+    std::weak_ptr<PluginCatalog> gone;
     {
         auto catalog = std::make_shared<PluginCatalog> (juce::File(), server.getBaseUrl());
+        catalog->onCompatListUpdated = [&updates] { ++updates; };
+        gone = catalog;
         catalog->startCompatFetch();
     }
+    EXPECT_TRUE (gone.expired());
+
+    ASSERT_TRUE (hosted_test::pumpUntil ([&] { return server.getRequests().size() == 1; }, 10000));
     hosted_test::pumpUntil ([] { return false; }, 500);
-    SUCCEED();
+    EXPECT_EQ (updates, 0);
 }
 
 //==============================================================================
@@ -470,13 +479,47 @@ TEST (CatalogueThreads, DestroyingTheCatalogueStopsItsScans)
 
     for (int round = 0; round < 3; ++round)
     {
-        auto catalog = makeCatalog();
-        catalog->startDeepScan ({ tree.root.getChildFile ("y") }, nullptr);
-        catalog->startQuickScan (nullptr);
-        // Destroyed at once: the scans are cancelled and joined, none touches it afterwards.
-    }
+        SCOPED_TRACE ("round " + juce::String (round));
+        int deepFinished = 0, quickFinished = 0;
+        {
+            auto catalog = makeCatalog();
+            ASSERT_TRUE (catalog->startDeepScan ({ tree.root.getChildFile ("y") }, [&] (bool) { ++deepFinished; }));
+            ASSERT_TRUE (catalog->startQuickScan ([&] { ++quickFinished; }));
+            // Destroyed at once: the scans are cancelled and joined, none touches it afterwards.
+        }
 
-    hosted_test::pumpUntil ([] { return false; }, 100);
-    SUCCEED();
+        // Each scan ended before the catalogue went and reported its end exactly once.
+        ASSERT_TRUE (hosted_test::pumpUntil ([&] { return deepFinished == 1 && quickFinished == 1; }));
+        hosted_test::pumpUntil ([] { return false; }, 50);
+        EXPECT_EQ (deepFinished, 1);
+        EXPECT_EQ (quickFinished, 1);
+    }
+}
+
+// The browser's "Stop Scan" pressed just as a deep scan ends: the cancel is for that scan, and the
+// next deep scan runs to its end. Another thread keeps cancelling while the first scan runs, so
+// that, over many rounds, some cancel lands in the scan's last instants.
+TEST (DeepScan, ACancelForAnEndingScanDoesNotStopTheNext)
+{
+    const TempTree tree;
+    tree.addBundle ("z/Synth.vst3");
+    auto catalog = makeCatalog();
+    const juce::Array<juce::File> folders { tree.root.getChildFile ("z") };
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        std::atomic<bool> scanning { true };
+        std::thread stopper ([&]
+        {
+            while (scanning.load())
+                catalog->cancelDeepScan();
+        });
+        catalog->deepScan (folders);
+        scanning = false;
+        stopper.join();
+
+        ASSERT_TRUE (catalog->deepScan (folders)) << "round " << round;
+        ASSERT_EQ (namesOf (catalog->getEntries()), juce::StringArray ({ "Synth" }));
+    }
 }
 } // namespace

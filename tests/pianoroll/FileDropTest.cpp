@@ -3,11 +3,13 @@
 #include "formats/MpeJsonFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace
@@ -319,10 +321,26 @@ TEST (FileDrop, HostileMpeValuesNeverCrash)
     }
 }
 
+// A short WAV file of a sine tone.
+Bytes wavFile (int samples)
+{
+    juce::MemoryBlock block;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (block, false), 44100.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, samples);
+        for (int i = 0; i < samples; ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.0627f));
+        writer->writeFromAudioSampleBuffer (tone, 0, samples);
+    }
+    const auto* data = static_cast<const uint8_t*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
 TEST (FileDrop, AudioIsOfferedForAScanOnlyWithAReferenceTrack)
 {
     Drop d;
-    const auto wav = d.folder.write ("take.wav", Bytes { 'R', 'I', 'F', 'F' });
+    const auto wav = d.folder.write ("take.wav", wavFile (4410));
     const auto mid = d.folder.write ("song.mid", midiFile ({ { 60, 0.0, 1.0 } }));
 
     auto result = d.drop ({ mid, wav });
@@ -334,4 +352,23 @@ TEST (FileDrop, AudioIsOfferedForAScanOnlyWithAReferenceTrack)
     EXPECT_EQ (FileDropResult::Taken::audio, result.taken) << "audio wins over notes";
     EXPECT_EQ (wav, result.audioFile.getFullPathName());
     EXPECT_EQ (2u, withTrack.store.getNotes().size());
+}
+
+// An audio file that cannot be read is not offered for a scan: the drop says so and goes on to
+// the next file.
+TEST (FileDrop, UnreadableAudioSaysSoAndTheNextFileIsTaken)
+{
+    Drop d;
+    d.view.hasReferenceAudio = true;
+    const auto broken = d.folder.write ("noise.wav", Bytes { 'R', 'I', 'F', 'F' });
+    const auto good = d.folder.write ("take.wav", wavFile (4410));
+
+    auto result = d.drop ({ broken, good });
+    EXPECT_EQ (FileDropResult::Taken::audio, result.taken);
+    EXPECT_EQ (good, result.audioFile.getFullPathName());
+
+    result = d.drop ({ broken });
+    EXPECT_EQ (FileDropResult::Taken::nothing, result.taken);
+    EXPECT_EQ ("Could not read this audio file: " + broken, result.message);
+    EXPECT_EQ (2u, d.store.getNotes().size());
 }

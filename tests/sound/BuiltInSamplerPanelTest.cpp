@@ -1,6 +1,8 @@
 #include "sound/BuiltInSamplerEngine.h"
 #include "sound/BuiltInSamplerPanel.h"
 #include "sound/SamplerSample.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModalAlerts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -296,6 +298,43 @@ TEST_F (SamplerPanelTest, DroppingFilesLoadsTheFirstAudioFile)
     ASSERT_TRUE (engine.isSampleLoaded());
     EXPECT_EQ (engine.getSampleName(), "B");
     EXPECT_EQ (sample().numSamples, 4410);
+}
+
+// The panel offers MP3 files, and an MP3 file loads: half a second of a 440 Hz tone.
+// A file that cannot be read as audio says so and leaves the sample that was there.
+TEST_F (SamplerPanelTest, AnMp3FileLoadsAndAnUnreadableFileSaysSo)
+{
+    const auto mp3 = juce::File (KESTRELUNE_SOURCE_DIR).getChildFile ("tests/sound/data/a440.mp3");
+    ASSERT_TRUE (mp3.existsAsFile());
+    ASSERT_TRUE (panel.isInterestedInFileDrag ({ mp3.getFullPathName() }));
+
+    panel.filesDropped ({ mp3.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (engine.isSampleLoaded());
+    EXPECT_EQ (engine.getSampleName(), "a440");
+    EXPECT_GE (sample().numSamples, 22050);
+    EXPECT_EQ (sample().fileSampleRate, 44100.0);
+    EXPECT_GT (sample().samples.getMagnitude (0, 0, sample().numSamples), 0.4f) << "the tone, not silence";
+    EXPECT_EQ (openAlert(), nullptr);
+
+    const auto dir = folder.getFile();
+    ASSERT_TRUE (dir.createDirectory());
+    for (const char* name : { "broken.mp3", "broken.wav", "empty.flac" })
+    {
+        SCOPED_TRACE (name);
+        const auto broken = dir.getChildFile (name);
+        ASSERT_TRUE (broken.replaceWithText (juce::String (name) == "empty.flac" ? "" : "not audio at all"));
+        panel.filesDropped ({ broken.getFullPathName() }, 10, 10);
+
+        auto* alert = openAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), juce::String ("Load Sample"));
+        EXPECT_TRUE (alert->getDescription().endsWith ("Could not read this audio file: " + broken.getFullPathName()))
+            << alert->getDescription();
+        alert->exitModalState (0);
+        pumpMessages (20);
+
+        EXPECT_EQ (engine.getSampleName(), "a440") << "the loaded sample stays";
+    }
 }
 
 TEST_F (SamplerPanelTest, AZeroWidthWaveformBoxDrawsNoColumns)

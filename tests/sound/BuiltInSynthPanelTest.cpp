@@ -1,6 +1,10 @@
+#include "engine/Processor.h"
+#include "hosting/SoundEngines.h"
 #include "sound/BuiltInSynthEngine.h"
 #include "sound/BuiltInSynthPanel.h"
 #include "sound/PanelGraphs.h"
+#include "sound/PanelLook.h"
+#include "ui/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -282,4 +286,54 @@ TEST (PanelGraphs, EnvelopeSegmentsFillTheBoxAndTheMarkerWalksThem)
     // A low-pass at its cutoff with no resonance sits at 20 log10 (1 / (1 / 0.5)) = -6 dB.
     EXPECT_NEAR (filterResponseDb (0, 1.0, 0.0), 20.0 * std::log10 (0.5), 1e-9);
     EXPECT_DOUBLE_EQ (filterResponseDb (9, 1.0, 0.0), -24.0);
+}
+
+//==============================================================================
+// The footer names the bend range the synth reads bends at, which the processor gives it with
+// every block: the range the user chose in the preferences.
+TEST (SynthPanelFooter, SaysTheBendRangeInUse)
+{
+    KestreluneAudioProcessor processor;
+    processor.setPlayConfigDetails (0, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    BuiltInSynthPanel panel;
+    panel.setEngine (soundEngines (processor).builtInSynth);
+
+    // The footer row as the panel paints it, and as its text alone would paint it over the
+    // panel's background.
+    const auto footerRow = [] (const juce::Image& image) { return image.getClippedImage ({ 0, panelHeight - 18, panelWidth, 18 }); };
+    const auto expectedFooter = [&] (int range)
+    {
+        // Opaque, as the panel's fixed layer is.
+        juce::Image image (juce::Image::RGB, panelWidth, panelHeight, true);
+        juce::Graphics g (image);
+        PanelLook::drawBackground (g, (float) panelWidth, (float) panelHeight);
+        PanelLook::text (g, "Pitch bend: +/-" + juce::String (range) + "st  |  Drag knobs  |  Fully MPE compatible",
+                         { 0.0f, panelHeight - 18.0f, (float) panelWidth, 18.0f }, getRegularFont (9.0f), juce::Colour (0xff475569));
+        return image;
+    };
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++count;
+        return count;
+    };
+
+    for (const int range : { 12, 96, 48, 12 })
+    {
+        SCOPED_TRACE ("range " + juce::String (range));
+        processor.mpePitchBendRange = range;
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        processor.processBlock (audio, midi);
+
+        const auto painted = paintPanel (panel);
+        EXPECT_EQ (differingPixels (footerRow (painted), footerRow (expectedFooter (range))), 0);
+    }
+
+    processor.releaseResources();
 }
