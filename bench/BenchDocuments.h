@@ -2,7 +2,9 @@
 
 #include "engine/NoteData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // Documents the benchmarks play and save, built the same way everywhere so figures compare.
 
@@ -80,6 +82,19 @@ inline NoteList makeLargeDocument (int count)
         note.slidePoints = makeWavyCurve (curvePoints, 0.5, 0.3, i * 0.3, false);
         note.panPoints = makeWavyCurve (curvePoints, 0.5, 0.2, i * 0.4, false);
         note.pressureEdited = note.slideEdited = note.panEdited = true;
+        notes.push_back (std::move (note));
+    }
+    return notes;
+}
+
+// Fourteen notes sounding through a pattern of `patternBeats`, then the large document's notes
+// after it (never played while the pattern loops): `totalNotes` in all.
+inline NoteList makePlayingDocument (int totalNotes, double patternBeats)
+{
+    auto notes = makeFourteenVoiceDocument (0, false, patternBeats - 0.2, patternBeats);
+    for (auto& note : makeLargeDocument (std::max (0, totalNotes - 14)))
+    {
+        note.startBeat += patternBeats;
         notes.push_back (std::move (note));
     }
     return notes;

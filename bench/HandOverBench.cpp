@@ -1,4 +1,5 @@
 #include "bench/BenchDocuments.h"
+#include "bench/BlockTimes.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -21,16 +22,9 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double patternBeats = 64.0;
 
-// Fourteen notes sounding through the pattern, then the large document's notes after it.
 NoteList documentOf (int totalNotes)
 {
-    auto notes = makeFourteenVoiceDocument (0, false, patternBeats - 0.2, patternBeats);
-    for (auto& note : makeLargeDocument (std::max (0, totalNotes - 14)))
-    {
-        note.startBeat += patternBeats;
-        notes.push_back (std::move (note));
-    }
-    return notes;
+    return makePlayingDocument (totalNotes, patternBeats);
 }
 
 // Every couple of milliseconds, as a drag or the editor would: a move behind an undo snapshot,
@@ -79,34 +73,31 @@ void BM_ProcessBlockWhileEditing (benchmark::State& state)
     processor->togglePlayback (0.0);
     processor->processBlock (audio, midi);
 
-    std::vector<double> blockMicros;
-    blockMicros.reserve (1 << 20);
+    BlockTimes times;
+    bool realTime = false;
 
     for (auto _ : state)
     {
+        const AudioThreadPriority priority;
+        realTime = priority.isRealTime();
+
         std::atomic<bool> stop { false };
         std::thread editor ([&] { editUntil (processor->noteStore, document, stop); });
 
-        // Blocks back to back for three seconds, each timed on its own.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-        while (std::chrono::steady_clock::now() < end && blockMicros.size() < blockMicros.capacity())
+        // A block every millisecond for three seconds, each timed on its own.
+        times.run (std::chrono::seconds (3), std::chrono::milliseconds (1), [&]
         {
             midi.clear();
-            const auto began = std::chrono::steady_clock::now();
             processor->processBlock (audio, midi);
-            blockMicros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - began).count());
             benchmark::DoNotOptimize (audio.getReadPointer (0));
-        }
+        });
 
         stop = true;
         editor.join();
     }
 
-    std::sort (blockMicros.begin(), blockMicros.end());
-    state.counters["blocks"] = (double) blockMicros.size();
-    state.counters["median_us"] = blockMicros[blockMicros.size() / 2];
-    state.counters["p999_us"] = blockMicros[blockMicros.size() * 999 / 1000];
-    state.counters["worst_us"] = blockMicros.back();
+    times.report (state);
+    state.counters["realtime"] = realTime ? 1.0 : 0.0;
     processor->releaseResources();
 }
 BENCHMARK (BM_ProcessBlockWhileEditing)->ArgName ("notes")->Arg (2000)->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "bench/BenchDocuments.h"
+#include "bench/PageFaults.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -28,12 +29,14 @@ void BM_SaveState (benchmark::State& state)
     fillDocument (processor, (int) state.range (0));
 
     juce::MemoryBlock saved;
+    const PageFaults faults;
     for (auto _ : state)
     {
         saved.reset();
         processor.getStateInformation (saved);
         benchmark::DoNotOptimize (saved.getData());
     }
+    faults.report (state);
 
     state.counters["notes"] = (double) processor.noteStore.getNotes().size();
     state.counters["bytes"] = (double) saved.getSize();
@@ -49,11 +52,13 @@ void BM_LoadState (benchmark::State& state)
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
 
+    const PageFaults faults;
     for (auto _ : state)
     {
         processor.setStateInformation (saved.getData(), (int) saved.getSize());
         benchmark::ClobberMemory();
     }
+    faults.report (state);
 
     const auto loaded = processor.noteStore.getNotes().size();
     if (loaded != (size_t) notes)

@@ -1,5 +1,7 @@
 #include "engine/MpeRenderer.h"
 
+#include "engine/PlaybackIndex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -82,6 +84,9 @@ inline int32_t releaseVelocityOf (const NoteData& note) noexcept
 // Index of the first note with this id, or -1.
 inline int findNote (NoteSequence notes, int32_t id) noexcept
 {
+    if (const auto* index = notes.index())
+        return index->firstWithId (id);
+
     const auto count = (int) notes.size();
     for (int i = 0; i < count; ++i)
         if (notes[(size_t) i].id == id)
@@ -368,8 +373,16 @@ void MpeRenderer::chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double
     // block is a single sample long.
     const int noteOnSample = std::min (1, std::max (0, numSamples - 1));
 
-    for (const auto& note : notes)
+    // The index names the few notes sounding at the beat; without one (or with more of them
+    // than the scratch holds) every note is looked at.
+    int found = 0;
+    const bool indexed = notes.index() != nullptr
+                         && notes.index()->soundingAt (beat, candidates.data(), (int) candidates.size(), found);
+    const int count = indexed ? found : (int) notes.size();
+
+    for (int i = 0; i < count; ++i)
     {
+        const auto& note = notes[(size_t) (indexed ? candidates[(size_t) i] : i)];
         if (note.ghosted || ! (note.startBeat <= beat && beat < note.startBeat + note.lengthBeats))
             continue;
 
@@ -433,11 +446,16 @@ void MpeRenderer::startNewNotes (OrderedMidiWriter& out, NoteSequence notes, dou
 {
     const double blockLength = blockEnd - blockStart;
     const int lastSample = std::max (0, numSamples - 1);
-    const auto count = (int) notes.size();
+
+    // As in a chase: the index names the notes starting in the block, in list order.
+    int found = 0;
+    const bool indexed = notes.index() != nullptr
+                         && notes.index()->startingIn (blockStart, blockEnd, candidates.data(), (int) candidates.size(), found);
+    const int count = indexed ? found : (int) notes.size();
 
     for (int i = 0; i < count; ++i)
     {
-        const auto& note = notes[(size_t) i];
+        const auto& note = notes[(size_t) (indexed ? candidates[(size_t) i] : i)];
 
         if (note.ghosted || ! (note.startBeat >= blockStart && note.startBeat < blockEnd))
             continue;

@@ -48,7 +48,9 @@ public:
     // Forgets every voice without sending anything; nothing else changes.
     void clearVoices() noexcept;
 
-    // Adds the messages of one block covering [startBeat, endBeat) in numSamples samples.
+    // Adds the messages of one block covering [startBeat, endBeat) in numSamples samples. With
+    // an index on the notes a block looks only at the notes near the play position and at its
+    // voices' own notes; without one it walks the whole list. Both give the same messages.
     void renderBlock (juce::MidiBuffer& out, NoteSequence notes, double startBeat, double endBeat,
                       int32_t numSamples, bool playing) noexcept;
 
@@ -135,6 +137,8 @@ private:
 
     // Per-block scratch: index in the note list of each voice's note (-1 when gone).
     std::array<int, numVoices> voiceNoteIndex {};
+    // Per-block scratch: list positions of the notes an index named.
+    std::array<int, 512> candidates {};
     // Scratch for trimming the started-id set when it fills up.
     std::array<bool, StartedNoteIds::capacity> keepStarted {};
 

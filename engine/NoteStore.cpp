@@ -90,7 +90,10 @@ void NoteStore::commitLocked (SharedNoteList notes, bool publishToAudio)
     current = std::move (next);
     changes.fetch_add (1, std::memory_order_acq_rel);
     if (publishToAudio)
-        handOver.publish (current);
+    {
+        lastPublished = std::make_shared<const PublishedState> (current, lastPublished.get());
+        handOver.publish (lastPublished);
+    }
 }
 
 int NoteStore::addNote (NoteData note)
@@ -168,7 +171,7 @@ const NoteSnapshot* NoteStore::takeLatest (bool* changed) noexcept
     const bool tookNewer = handOver.update();
     if (changed != nullptr)
         *changed = tookNewer;
-    return handOver.current();
+    return audioSideSnapshot();
 }
 
 bool NoteStore::pullChangedNotes (NoteList& out)

@@ -3,6 +3,7 @@
 #include "engine/LatestHandOver.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
+#include "engine/PlaybackIndex.h"
 
 #include <atomic>
 #include <cstddef>
@@ -78,7 +79,20 @@ public:
     bool hasUnpulledChange() const noexcept { return handOver.hasPending(); }
 
     // What the audio side holds now (tests look at it; audio thread otherwise).
-    const NoteSnapshot* audioSideSnapshot() const noexcept { return handOver.current(); }
+    const NoteSnapshot* audioSideSnapshot() const noexcept
+    {
+        const auto* held = handOver.current();
+        return held != nullptr ? held->snapshot.get() : nullptr;
+    }
+
+    // The index of the playback notes of what the audio side holds (null before the first
+    // change): built with the state when it was published, so that the audio thread finds the
+    // notes at the play position without walking the document.
+    const PlaybackIndex* audioSideIndex() const noexcept
+    {
+        const auto* held = handOver.current();
+        return held != nullptr ? &held->index : nullptr;
+    }
 
     // For single consumers off the audio thread (tests, tools): copies the newest notes into
     // `out` only when something changed since the last take, and says whether it did.
@@ -198,7 +212,22 @@ private:
     std::deque<SnapshotPointer> redoStack;
     int32_t nextId = 1;
     std::atomic<uint64_t> changes { 0 };
-    LatestHandOver<NoteSnapshot> handOver;
+    // A state as the audio side gets it; only published states carry an index, so the undo
+    // history holds none. An edit's index is patched from the one published before it.
+    struct PublishedState
+    {
+        PublishedState (SnapshotPointer state, const PublishedState* previous)
+            : snapshot (std::move (state)),
+              index (previous != nullptr ? PlaybackIndex (NoteSequence (snapshot->playback), NoteSequence (previous->snapshot->playback), previous->index)
+                                         : PlaybackIndex (NoteSequence (snapshot->playback)))
+        {
+        }
+
+        SnapshotPointer snapshot;
+        PlaybackIndex index;
+    };
+    LatestHandOver<PublishedState> handOver;
+    std::shared_ptr<const PublishedState> lastPublished; // keeps its notes, so they can be compared
 
     // Slices of chopped notes, kept while their note is unchanged (a note's pointer changes
     // with every edit of it). The note is held so its address cannot be reused.

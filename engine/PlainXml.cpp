@@ -1,5 +1,6 @@
 #include "engine/PlainXml.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -79,8 +80,21 @@ bool isPlainXml (std::string_view text, int maxDepth)
     return findPlainXml (text, maxDepth).has_value();
 }
 
-std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
+std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth, std::vector<PlainXmlElement>* outline,
+                                            int outlineDepth)
 {
+    // Where the open elements of the outlined depths started.
+    constexpr int maxOutlineDepth = 8;
+    std::array<size_t, maxOutlineDepth + 1> openedAt {};
+    if (outline == nullptr)
+        outlineDepth = 0;
+    outlineDepth = std::min (outlineDepth, maxOutlineDepth);
+    const auto close = [&] (int depth, size_t end)
+    {
+        if (depth >= 2 && depth <= outlineDepth)
+            outline->push_back ({ openedAt[(size_t) depth], end, depth });
+    };
+
     size_t pos = text.find_first_not_of (" \t\r\n");
     if (pos == npos)
         return std::nullopt;
@@ -128,6 +142,7 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
             if (tagEnd == npos || depth == 0)
                 return std::nullopt;
             pos = tagEnd + 1;
+            close (depth, pos);
             if (--depth == 0)
                 return PlainXmlExtent { rootStart, pos };
             continue;
@@ -140,6 +155,8 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
             rootStart = pos;
         if (++depth > maxDepth)
             return std::nullopt;
+        if (depth <= outlineDepth)
+            openedAt[(size_t) depth] = pos;
 
         // Inside the opening tag: a raw '<' or '&' is never written there, and quoted values
         // hold no '<', so skipping over them cannot hide the start of an element.
@@ -152,10 +169,15 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
 
             if (t == '"' || t == '\'')
             {
-                const auto close = text.find (t, pos + 1);
-                if (close == npos)
+                // Values are short: read in place rather than searched for, and checked for
+                // references only when they hold one.
+                auto close = pos + 1;
+                bool marked = false;
+                for (; close < text.size() && text[close] != t; ++close)
+                    marked = marked || text[close] == '<' || text[close] == '&';
+                if (close >= text.size())
                     return std::nullopt;
-                if (! isPlainValue (text.substr (pos + 1, close - pos - 1)))
+                if (marked && ! isPlainValue (text.substr (pos + 1, close - pos - 1)))
                     return std::nullopt;
                 pos = close + 1;
                 continue;
@@ -167,6 +189,7 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth)
             if (t == '/' && pos + 1 < text.size() && text[pos + 1] == '>')
             {
                 pos += 2;
+                close (depth, pos);
                 if (--depth == 0)
                     return PlainXmlExtent { rootStart, pos };
                 break;

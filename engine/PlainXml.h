@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // The framework's XML parser is lenient in ways that outside text can turn against it: it
 // recurses once per nesting level (and so does the destructor of the tree it builds), it never
@@ -25,5 +26,17 @@ struct PlainXmlExtent
     size_t rootEnd = 0;
 };
 
-// The same check, telling where the root element is when the text passes.
-std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth);
+// An element noted down by the check: from its '<' to just past its end, and its depth (the
+// root's is 1).
+struct PlainXmlElement
+{
+    size_t start = 0;
+    size_t end = 0;
+    int depth = 0;
+};
+
+// The same check, telling where the root element is when the text passes. With an outline, the
+// elements from depth 2 (the root's children) to outlineDepth are noted down there as they end:
+// each one's children come before it, and the elements of one depth are in document order.
+std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth,
+                                            std::vector<PlainXmlElement>* outline = nullptr, int outlineDepth = 0);

@@ -339,6 +339,7 @@ private:
     mutable std::unique_ptr<juce::XmlElement> themeSnapshot;
 
     const NoteSnapshot* playingNotes = nullptr; // audio thread: the document it plays, held by the store
+    const PlaybackIndex* playingIndex = nullptr; // and the index of its playback notes
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
 

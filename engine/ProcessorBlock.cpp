@@ -78,6 +78,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     // The newest published document; picking it up never waits for the message thread.
     playingNotes = noteStore.takeLatest();
+    playingIndex = noteStore.audioSideIndex();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
 
@@ -333,7 +334,7 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
 void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
 {
     // Chopped notes were cut into their slices when the document was published.
-    const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback) : NoteSequence();
+    const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback, playingIndex) : NoteSequence();
 
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());

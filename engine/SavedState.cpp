@@ -83,6 +83,8 @@ namespace
         return 64 * 1024 + snapshot.notes.size() * 256 + points * 144;
     }
 
+    constexpr const char* notesTag = "Notes";
+
     bool isOurRoot (const char* tag) noexcept
     {
         // Exactly: the framework's tag test would ignore letter case.
@@ -119,7 +121,7 @@ void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destinatio
     writeHostedPlugin (w, p);
     writeParamMappings (w, p);
 
-    w.startElement ("Notes");
+    w.startElement (notesTag);
     for (const auto& note : snapshot->notes)
         writeNoteElement (w, *note);
     w.endElement();
@@ -151,12 +153,20 @@ void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destinatio
 
 std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInBytes)
 {
-    auto xml = ParsedXmlBlock::parse (data, sizeInBytes, maxNestingDepth);
+    // The notes are most of a document: they are read note by note rather than as one tree,
+    // so a large document never needs memory for the tree of all its notes at once.
+    auto xml = ParsedXmlBlock::parse (data, sizeInBytes, maxNestingDepth, notesTag);
     if (xml == nullptr || ! isOurRoot (xml->root().name()))
         return {};
 
     std::unique_ptr<ParsedState> state (new ParsedState());
     const auto root = xml->root();
+
+    // Every child counts as a note, whatever its tag, as it always has. The list is sized once
+    // (a run of text between notes, which also counts, is rare).
+    state->notes.reserve (xml->setAsideElementCount() + 1);
+    if (! xml->readChildren (data, [&] (pugi::xml_node note) { state->notes.push_back (readNoteElement (note)); }))
+        return {};
 
     // The hosted plug-in's state and the theme go to readers that take the framework's trees;
     // they are read from the block's own text by the framework's parser, as they always were.
@@ -169,7 +179,7 @@ std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInByt
     return state;
 }
 
-bool restoreState (KestreluneAudioProcessor& p, const ParsedState& state)
+bool restoreState (KestreluneAudioProcessor& p, ParsedState& state)
 {
     const auto root = state.root();
     if (! isOurRoot (root.name()))
@@ -182,18 +192,8 @@ bool restoreState (KestreluneAudioProcessor& p, const ParsedState& state)
         restoreParamMappings (p, mappings);
     p.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 
-    if (auto notes = XmlValues::child (root, "Notes"))
-    {
-        // Every child counts as a note, whatever its tag, as it always has.
-        NoteList loaded;
-        size_t count = 0;
-        for (auto e = notes.first_child(); e; e = e.next_sibling())
-            ++count;
-        loaded.reserve (count);
-        for (auto e = notes.first_child(); e; e = e.next_sibling())
-            loaded.push_back (readNoteElement (e));
-        p.noteStore.replaceAll (std::move (loaded));
-    }
+    if (XmlValues::child (root, notesTag))
+        p.noteStore.replaceAll (std::move (state.notes));
 
     p.loopStartBar = readClamped (root, "loopStartBar", 1.0, 1.0, 1.0e6);
     p.loopCount = readClamped (root, "loopCount", 1.0, 1.0, 1.0e6);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoteData.h"
 #include "engine/XmlBlockReader.h"
 
 #include <juce_core/juce_core.h>
@@ -27,7 +28,10 @@ namespace SavedState
     // A saved-state block read and checked, ready to restore.
     struct ParsedState
     {
-        std::unique_ptr<ParsedXmlBlock> xml;
+        std::unique_ptr<ParsedXmlBlock> xml; // the "Notes" element stands empty in it
+        // The document's notes, read one element at a time while the block was parsed; restoring
+        // moves them into the note store.
+        NoteList notes;
         // The parts that go to readers of the framework's trees, as its parser reads them.
         std::unique_ptr<juce::XmlElement> hostedPlugin;
         std::unique_ptr<juce::XmlElement> theme;
@@ -41,6 +45,6 @@ namespace SavedState
     // opening a document alike, goes through here.
     std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInBytes);
 
-    // Replaces the processor's state with what the block holds.
-    bool restoreState (KestreluneAudioProcessor&, const ParsedState&);
+    // Replaces the processor's state with what the block holds (its notes are moved out).
+    bool restoreState (KestreluneAudioProcessor&, ParsedState&);
 }

@@ -3,9 +3,11 @@
 #include "engine/PlainXml.h"
 #include "engine/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -32,6 +34,64 @@ size_t skipProlog (std::string_view text) noexcept
     return pos;
 }
 
+// The parser's blanks between elements: a run of text of only these is no node.
+bool isParserBlank (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// In text that passed the plain-XML check: from the '<' of a start tag at `pos`, the position
+// just past its '>' (or "/>"), and whether it closes itself. Quoted values hold no '<' or '>'
+// that matters: they are skipped whole, as the check skipped them.
+size_t endOfStartTag (std::string_view text, size_t pos, bool& selfClosing) noexcept
+{
+    selfClosing = false;
+    for (++pos; pos < text.size(); ++pos)
+    {
+        const char c = text[pos];
+        if (c == '"' || c == '\'')
+        {
+            // Values are short: read in place rather than searched for.
+            for (++pos; pos < text.size() && text[pos] != c; ++pos) {}
+            if (pos >= text.size())
+                return text.size();
+        }
+        else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '>')
+        {
+            selfClosing = true;
+            return pos + 2;
+        }
+        else if (c == '>')
+        {
+            return pos + 1;
+        }
+    }
+    return text.size();
+}
+
+// The tag name of the start tag at `pos`, as far as the first blank, '/' or '>'.
+std::string_view tagAt (std::string_view text, size_t pos) noexcept
+{
+    const auto start = pos + 1;
+    auto end = start;
+    while (end < text.size() && ! isBlank (text[end]) && text[end] != '/' && text[end] != '>')
+        ++end;
+    return text.substr (start, end - start);
+}
+
+bool equalIgnoringCase (std::string_view a, const char* b) noexcept
+{
+    const auto length = std::strlen (b);
+    if (a.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        auto x = (unsigned char) a[i], y = (unsigned char) b[i];
+        if (x >= 'A' && x <= 'Z') x = (unsigned char) (x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = (unsigned char) (y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 bool equalIgnoringCase (const char* a, const char* b) noexcept
 {
     for (;; ++a, ++b)
@@ -47,7 +107,8 @@ bool equalIgnoringCase (const char* a, const char* b) noexcept
 }
 } // namespace
 
-std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t sizeInBytes, int maxDepth)
+std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t sizeInBytes, int maxDepth,
+                                                      const char* setAside)
 {
     if (data == nullptr || sizeInBytes <= 8 || sizeInBytes > (size_t) std::numeric_limits<int>::max())
         return {};
@@ -68,15 +129,28 @@ std::unique_ptr<ParsedXmlBlock> ParsedXmlBlock::parse (const void* data, size_t 
 
     // Anything but plain, shallow XML (processing instructions, DOCTYPE and its entities,
     // comments, references to no character, deep nesting) is refused before any parser sees it.
+    // The check notes down where the root's children and theirs lie, for the content set aside.
     const std::string_view whole (text, length);
-    const auto extent = findPlainXml (whole, maxDepth);
+    // Room for as many elements as a document of notes can hold in that much text, so the list
+    // is never moved while the check fills it.
+    std::vector<PlainXmlElement> outline;
+    if (setAside != nullptr)
+        outline.reserve (length / 64 + 16);
+    const auto extent = findPlainXml (whole, maxDepth, setAside != nullptr ? &outline : nullptr, 3);
     if (! extent || skipProlog (whole) != extent->rootStart)
         return {};
 
     std::unique_ptr<ParsedXmlBlock> block (new ParsedXmlBlock());
-    const auto rootLength = extent->rootEnd - extent->rootStart;
+    const auto rootText = whole.substr (extent->rootStart, extent->rootEnd - extent->rootStart);
+    if (setAside != nullptr)
+        block->setAsideContent (whole, extent->rootStart, outline, setAside);
+
+    // The tree is made of the root's text less the content set aside.
+    const auto rootLength = rootText.size() - block->asideLength;
     block->text.reset (new char[rootLength + 1]);
-    std::memcpy (block->text.get(), text + extent->rootStart, rootLength);
+    std::memcpy (block->text.get(), rootText.data(), block->asideOffset);
+    std::memcpy (block->text.get() + block->asideOffset, rootText.data() + block->asideOffset + block->asideLength,
+                 rootText.size() - block->asideOffset - block->asideLength);
     block->text[rootLength] = 0;
     block->rootOffset = extent->rootStart;
     block->textLength = length;
@@ -97,10 +171,13 @@ std::unique_ptr<juce::XmlElement> ParsedXmlBlock::frameworkTree (const void* dat
     if (element.type() != pugi::node_element)
         return {};
 
-    // Names are never moved by the in-place parse, and an element's '<' sits just before its name.
-    const auto offsetInRoot = (size_t) (element.name() - text.get());
+    // Names are never moved by the in-place parse, and an element's '<' sits just before its name;
+    // past the content set aside, the block's text is that much longer.
+    auto offsetInRoot = (size_t) (element.name() - text.get());
     if (offsetInRoot == 0)
         return {};
+    if (asideLength > 0 && offsetInRoot > asideOffset)
+        offsetInRoot += asideLength;
     const auto start = rootOffset + offsetInRoot - 1;
     const std::string_view source (static_cast<const char*> (data) + 8 + start, textLength - start);
 
@@ -108,6 +185,73 @@ std::unique_ptr<juce::XmlElement> ParsedXmlBlock::frameworkTree (const void* dat
     if (! extent || extent->rootStart != 0)
         return {};
     return juce::parseXML (juce::String::fromUTF8 (source.data(), (int) extent->rootEnd));
+}
+
+void ParsedXmlBlock::setAsideContent (std::string_view whole, size_t rootStart, const std::vector<PlainXmlElement>& outline,
+                                      const char* tag)
+{
+    // The first of the root's children with the tag (they are in document order).
+    const auto found = std::find_if (outline.begin(), outline.end(), [&] (const PlainXmlElement& e)
+    {
+        return e.depth == 2 && equalIgnoringCase (tagAt (whole, e.start), tag);
+    });
+    if (found == outline.end())
+        return;
+
+    bool selfClosing = false;
+    const auto contentStart = endOfStartTag (whole, found->start, selfClosing);
+    if (selfClosing)
+        return;
+    // Its end tag holds no '<' of its own.
+    const auto contentEnd = std::max (whole.rfind ('<', found->end - 1), contentStart);
+
+    asideOffset = contentStart - rootStart;
+    asideLength = contentEnd - contentStart;
+    const auto isChild = [&] (const PlainXmlElement& e)
+    {
+        return e.depth == 3 && e.start >= contentStart && e.end <= contentEnd;
+    };
+    asideChildren.reserve ((size_t) std::count_if (outline.begin(), outline.end(), isChild));
+    for (const auto& e : outline)
+        if (isChild (e))
+            asideChildren.push_back ({ e.start - contentStart, e.end - contentStart });
+}
+
+bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
+{
+    while (! failed && position < text.size())
+    {
+        const auto childStart = nextChild < children.size() ? children[nextChild].start : text.size();
+        if (position < childStart)
+        {
+            // Text between elements: a node of its own unless it is only blanks.
+            bool blanksOnly = true;
+            for (auto i = position; i < childStart && blanksOnly; ++i)
+                blanksOnly = isParserBlank (text[i]);
+            position = childStart;
+            if (! blanksOnly)
+            {
+                child = pugi::xml_node();
+                return true;
+            }
+            continue;
+        }
+
+        const auto start = position;
+        position = children[nextChild++].end;
+        element.assign (text.data() + start, text.data() + position);
+        element.push_back (0);
+        const auto result = document.load_buffer_inplace (element.data(), position - start, pugi::parse_escapes,
+                                                          pugi::encoding_utf8);
+        child = document.document_element();
+        if (! result || child.empty() || child.next_sibling())
+        {
+            failed = true;
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 namespace XmlValues

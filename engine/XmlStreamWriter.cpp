@@ -1,6 +1,7 @@
 #include "engine/XmlStreamWriter.h"
 
 #include "engine/ShortestNumber.h"
+#include "platform/LargeBlocks.h"
 
 #include <array>
 #include <charconv>
@@ -27,16 +28,22 @@ constexpr std::array<bool, 128> plainCharacters = []
 XmlStreamWriter::XmlStreamWriter (juce::MemoryBlock& destination, size_t expectedBytes) : block (destination)
 {
     if (block.getSize() < expectedBytes)
-        block.setSize (expectedBytes, false);
+        grow (expectedBytes);
     const uint32_t header[2] { juce::ByteOrder::swapIfBigEndian (xmlBlockMagic), 0 };
     std::memcpy (reserve (sizeof (header)), header, sizeof (header));
     put (declaration);
 }
 
+void XmlStreamWriter::grow (size_t bytes)
+{
+    block.setSize (bytes, false);
+    adviseLargeBlock (block.getData(), block.getSize());
+}
+
 char* XmlStreamWriter::reserve (size_t bytes)
 {
     if (used + bytes > block.getSize())
-        block.setSize (std::max (block.getSize() * 2, used + bytes), false);
+        grow (std::max (block.getSize() * 2, used + bytes));
     auto* at = static_cast<char*> (block.getData()) + used;
     used += bytes;
     return at;

@@ -41,6 +41,7 @@ private:
     void put (char c);
     void put (std::string_view s);
     char* reserve (size_t bytes);
+    void grow (size_t bytes);
     void putEscaped (const juce::String& s, bool inAttribute);
     template <typename Number>
     void numberAttribute (std::string_view name, Number value);

@@ -46,7 +46,8 @@ void appendUtf8 (std::string& out, uint32_t c)
 class JsonParser
 {
 public:
-    JsonParser (JsonDocument& d, std::string_view t, int depth) : doc (d), text (t), maxDepth (depth) {}
+    JsonParser (JsonDocument& d, std::string_view t, int depth, const JsonDocument::ArrayStream* s)
+        : doc (d), text (t), maxDepth (depth), stream (s) {}
 
     struct Failure
     {
@@ -144,7 +145,10 @@ private:
                 throw Failure { "Expected ':'", pos };
 
             const auto value = newNode();
-            parseAny (value, depth + 1);
+            if (index == 1 && stream != nullptr && name == stream->member && startsArray())
+                streamArray (value, depth + 1);
+            else
+                parseAny (value, depth + 1);
             memberScratch.push_back ({ name.data(), (uint32_t) name.size(), value });
 
             skipBlanks();
@@ -157,12 +161,13 @@ private:
         closeObject (index, from);
     }
 
-    void parseArray (uint32_t index, int depth)
+    // The elements of an array whose '[' has been read, each parsed and then given to `take`.
+    template <typename Take>
+    void parseElements (uint32_t index, int depth, Take&& take)
     {
         checkDepth (depth);
         doc.nodes[index].kind = JsonDocument::Kind::array;
         const auto start = pos;
-        const auto from = elementScratch.size();
 
         for (;;)
         {
@@ -174,7 +179,7 @@ private:
 
             const auto value = newNode();
             parseAny (value, depth + 1);
-            elementScratch.push_back (value);
+            take (value);
 
             skipBlanks();
             if (matchIf (','))
@@ -183,7 +188,41 @@ private:
                 break;
             throw Failure { "Expected ',' or ']'", pos };
         }
+    }
+
+    void parseArray (uint32_t index, int depth)
+    {
+        const auto from = elementScratch.size();
+        parseElements (index, depth, [this] (uint32_t value) { elementScratch.push_back (value); });
         closeArray (index, from);
+    }
+
+    bool startsArray()
+    {
+        skipBlanks();
+        return peek() == '[' && ! atEnd();
+    }
+
+    // An array whose elements go to the stream one by one: each is read as any value is, handed
+    // over, and its nodes dropped again, so the document stays the size of one element.
+    void streamArray (uint32_t index, int depth)
+    {
+        skipBlanks();
+        ++pos; // '['
+        stream->restart();
+        const auto elements = doc.elements.size(), members = doc.members.size(), decoded = doc.decoded.size();
+        parseElements (index, depth, [&] (uint32_t value)
+        {
+            stream->element (JsonDocument::Value (&doc, value));
+            // Everything the element added comes after what was there before it, its own node
+            // first.
+            doc.nodes.resize (value);
+            doc.elements.resize (elements);
+            doc.members.resize (members);
+            doc.decoded.resize (decoded);
+        });
+        doc.nodes[index].first = doc.elements.size();
+        doc.nodes[index].count = 0;
     }
 
     // A string's text: a view of the source when it holds no escape, else decoded into a copy
@@ -407,6 +446,7 @@ private:
     JsonDocument& doc;
     std::string_view text;
     int maxDepth;
+    const JsonDocument::ArrayStream* stream;
     size_t pos = 0;
     std::vector<uint32_t> elementScratch;
     std::vector<JsonDocument::Member> memberScratch;
@@ -414,11 +454,25 @@ private:
 
 JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error)
 {
+    return parse (text, maxDepth, error, nullptr);
+}
+
+JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream& stream)
+{
+    return parse (text, maxDepth, error, &stream);
+}
+
+JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream* stream)
+{
     JsonDocument document;
-    // About what a file of curve points needs, so the lists seldom grow.
-    document.nodes.reserve (text.size() / 16 + 16);
-    document.members.reserve (text.size() / 20 + 16);
-    JsonParser parser (document, text, maxDepth);
+    // About what a file of curve points needs, so the lists seldom grow; a streamed list needs
+    // room for one element at a time only.
+    if (stream == nullptr)
+    {
+        document.nodes.reserve (text.size() / 16 + 16);
+        document.members.reserve (text.size() / 20 + 16);
+    }
+    JsonParser parser (document, text, maxDepth, stream);
     try
     {
         parser.parseDocument();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ public:
 
     private:
         friend class JsonDocument;
+        friend class JsonParser;
         Value (const JsonDocument* d, uint32_t i) noexcept : document (d), index (i) {}
         const JsonDocument* document = nullptr;
         uint32_t index = 0;
@@ -78,9 +80,24 @@ public:
     // the text must outlive the document.
     static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error);
 
+    // Reads the elements of an array member of the top-level object one at a time, so that a
+    // long list never becomes one large tree: each element is handed over as soon as it has been
+    // read and forgotten afterwards (the member's array is left empty in the document). Each
+    // array that member has starts with `restart`: a later member of the same name replaces an
+    // earlier one, as it always does.
+    struct ArrayStream
+    {
+        std::string_view member;
+        std::function<void()> restart;
+        std::function<void (Value)> element;
+    };
+    static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream& stream);
+
     Value root() const noexcept { return { this, 1 }; }
 
 private:
+    static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream* stream);
+
     struct Node
     {
         Kind kind = Kind::none;

@@ -4,6 +4,7 @@
 #include "formats/JsonDocument.h"
 #include "formats/JsonStreamWriter.h"
 #include "platform/AtomicFileWrite.h"
+#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -419,14 +420,13 @@ void writeNote (JsonStreamWriter& w, const NoteData& note)
 
 } // namespace
 
-std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
+// The whole text, handed to `flush` a piece at a time: whenever `text` has grown past
+// `pieceBytes` (at the end of a note) and once at the end. `text` is emptied after each piece
+// that `flush` took (it returns true), and otherwise keeps growing.
+template <typename Flush>
+void writeMpeJsonPieces (std::string& text, size_t pieceBytes, const NoteList& notes, const MpeLoopSettings& loop,
+                         Flush&& flush)
 {
-    size_t points = 0;
-    for (const auto& n : notes)
-        points += n.pitchPoints.size() + n.pressurePoints.size() + n.slidePoints.size() + n.panPoints.size();
-
-    std::string text;
-    text.reserve (256 + notes.size() * 160 + points * 200);
     JsonStreamWriter w (text);
     w.beginObject();
     w.member ("format", juce::String (formatName));
@@ -437,10 +437,48 @@ std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& lo
     w.key ("notes");
     w.beginArray();
     for (const auto& note : notes)
+    {
         writeNote (w, note);
+        if (text.size() >= pieceBytes && flush (text))
+            text.clear();
+    }
     w.endArray();
     w.endObject();
+    if (flush (text))
+        text.clear();
+}
+
+// A note's text takes about this much, and a point's at most this much (a pitch point with its
+// handles and long numbers), so the whole text fits in one block that is never moved.
+constexpr size_t noteBytes = 200;
+constexpr size_t pointBytes = 220;
+
+std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
+{
+    size_t points = 0;
+    for (const auto& n : notes)
+        points += n.pitchPoints.size() + n.pressurePoints.size() + n.slidePoints.size() + n.panPoints.size();
+
+    std::string text;
+    text.reserve (256 + notes.size() * noteBytes + points * pointBytes);
+    adviseLargeBlock (text.data(), text.capacity());
+    writeMpeJsonPieces (text, std::numeric_limits<size_t>::max(), notes, loop, [] (const std::string&) { return false; });
     return text;
+}
+
+bool writeMpeJson (juce::OutputStream& out, const NoteList& notes, const MpeLoopSettings& loop)
+{
+    // Written a piece at a time through one small buffer: no copy of the whole file is ever made.
+    constexpr size_t pieceBytes = 64 * 1024;
+    std::string piece;
+    piece.reserve (pieceBytes + 64 * 1024);
+    bool written = true;
+    writeMpeJsonPieces (piece, pieceBytes, notes, loop, [&] (const std::string& text)
+    {
+        written = written && out.write (text.data(), text.size());
+        return true;
+    });
+    return written;
 }
 
 // --- Writing -------------------------------------------------------------------------------
@@ -530,12 +568,11 @@ juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop)
 
 juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, const MpeLoopSettings& loop)
 {
-    const auto text = notesToMpeJsonText (notes, loop);
     const auto failure = juce::Result::fail ("Couldn't write " + target.getFullPathName());
 
-    const bool written = replaceFileAtomically (target, [&text] (juce::OutputStream& out)
+    const bool written = replaceFileAtomically (target, [&] (juce::OutputStream& out)
     {
-        return out.write (text.data(), text.size());
+        return writeMpeJson (out, notes, loop);
     });
 
     return written ? juce::Result::ok() : failure;
@@ -567,19 +604,43 @@ MpeJsonReadResult parseMpeJsonText (std::string_view text)
         return result;
     }
 
+    // The notes are read one at a time as the parser reaches them, so a large file never needs
+    // memory for the tree of all its notes at once.
+    bool full = false;
+    const JsonDocument::ArrayStream notesStream {
+        "notes",
+        [&]
+        {
+            result.notes.clear();
+            result.truncated = full = false;
+        },
+        [&] (Json element)
+        {
+            if (! element.isObject() || full)
+                return;
+            if (result.notes.size() == MpeJsonLimits::maxNotes)
+            {
+                result.truncated = full = true;
+                return;
+            }
+            result.notes.push_back (readNote (element, &result.truncated));
+        }
+    };
+
     juce::String error;
-    const auto document = JsonDocument::parse (text, MpeJsonLimits::maxNesting, error);
+    const auto document = JsonDocument::parse (text, MpeJsonLimits::maxNesting, error, notesStream);
     if (error.isNotEmpty())
     {
+        result = {};
         result.error = "The file is not valid JSON: " + error;
         return result;
     }
 
     const auto root = document.root();
     const Members<4> m (root, { "notes", "loopEndBeat", "loopEndManual", "loopCount" });
-    const auto notes = m[0];
-    if (! notes.isArray())
+    if (! m[0].isArray())
     {
+        result = {};
         result.error = "The file holds no list of notes";
         return result;
     }
@@ -587,23 +648,6 @@ MpeJsonReadResult parseMpeJsonText (std::string_view text)
     result.loop.loopEndBeat = readNumber (m[1], -1.0, -1.0, MpeJsonLimits::maxBeat);
     result.loop.loopEndManual = readBool (m[2], false);
     result.loop.loopCount = readNumber (m[3], 1.0, 1.0, std::numeric_limits<double>::max());
-
-    result.notes.reserve (std::min (notes.size(), MpeJsonLimits::maxNotes));
-    for (size_t i = 0; i < notes.size(); ++i)
-    {
-        const auto element = notes.at (i);
-        if (! element.isObject())
-            continue;
-
-        if (result.notes.size() == MpeJsonLimits::maxNotes)
-        {
-            result.truncated = true;
-            break;
-        }
-
-        result.notes.push_back (readNote (element, &result.truncated));
-    }
-
     return result;
 }
 } // namespace

@@ -57,6 +57,9 @@ juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& lo
 juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
 // The same text as the UTF-8 bytes the file holds.
 std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop);
+// The same bytes written to a stream as they are made, a small piece at a time; false when the
+// stream failed.
+bool writeMpeJson (juce::OutputStream& out, const NoteList& notes, const MpeLoopSettings& loop);
 
 // Writes the file to exactly `target` through a hidden temporary file beside it, which then
 // replaces the target in one step; on failure the target keeps its old content.

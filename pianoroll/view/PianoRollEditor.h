@@ -30,6 +30,7 @@
 #include "pianoroll/view/KeyBindingPanel.h"
 #include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/SettingsPanels.h"
+#include "pianoroll/view/StampGhost.h"
 #include "pianoroll/view/StampPanel.h"
 #include "pianoroll/view/TakesWindowFocus.h"
 #include "platform/HostKeyForwarder.h"
@@ -289,6 +290,7 @@ public:
     double defaultNoteLength = 1.0;
     RampSettings rampSettings;
     StrumSettings strumSettings;
+    bool strumSettingsStored = false; // an applied strum left its settings for the quick strum
     JoinSettings joinSettings;
     ChopSettings lastChopSettings;
     bool chopSettingsSaved = false;
@@ -505,7 +507,6 @@ private:
     bool keyPanelsPointerDrag (const PointerEvent&);
     bool keyPanelsPointerUp (const PointerEvent&);
     // The panels drawn over the roll, each at its place in the paint order.
-    void paintStampPanel (juce::Graphics&);
     void paintDesignPanels (juce::Graphics&); // the note design editor, then the design panel
     void paintKeyBindingPanel (juce::Graphics&);
     void paintHelpAndSettings (juce::Graphics&); // the help overlay, preferences, camera settings
@@ -523,6 +524,8 @@ private:
     SpectrogramView spectrogramView() const;
     StampPreviewSettings stampPreviewSettings() const;
     StampPreviewView stampPreviewView() const;
+    StampGhostView stampGhostView() const;
+    void paintStampLayers (juce::Graphics&);
     NoteDesignContext noteDesignContext (const NoteList& notes) const;
     DesignViewValues designViewValues() const;
     void applyDesignViewValues (const DesignViewValues&);

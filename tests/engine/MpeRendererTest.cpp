@@ -1,4 +1,5 @@
 #include "engine/MpeRenderer.h"
+#include "engine/PlaybackIndex.h"
 
 #include "MidiTestUtil.h"
 
@@ -785,3 +786,130 @@ TEST (MpeRendererCapacity, RenderingAllocatesNothing)
     EXPECT_EQ (allocationCount, 0);
 }
 } // namespace
+
+//==============================================================================
+// The index changes how notes are found, never what is sent: random documents (duplicate ids,
+// ghosted, overlapping, zero-length and very long notes, large chords) played through random
+// block sequences (steps forward, jumps back and forth, carried jumps, stops) give the same
+// messages with and without it, even when the candidates overflow its scratch.
+TEST (MpeRendererIndex, IndexedAndWalkedListsSendTheSameMessages)
+{
+    juce::Random random (2718);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+
+        NoteList notes;
+        const int count = 1 + random.nextInt (round % 4 == 3 ? 1500 : 200);
+        for (int i = 0; i < count; ++i)
+        {
+            // A chord of many notes on one start now and then, more than the scratch holds.
+            const double start = round % 5 == 4 && i % 2 == 0 ? 8.0 : random.nextInt (64) * 0.125 + (random.nextBool() ? 0.0 : random.nextDouble());
+            const double length = random.nextInt (10) == 0 ? 40.0 * random.nextDouble() : (random.nextInt (20) == 0 ? 0.0 : random.nextDouble() * 2.0);
+            auto note = makeNote (random.nextInt (40) == 0 ? 5 : 100 + random.nextInt (count), 30 + random.nextInt (60), start, length);
+            note.ghosted = random.nextInt (8) == 0;
+            note.velocity = 1 + random.nextInt (127);
+            note.releaseVelocity = random.nextInt (128);
+            note.pitchPoints = ramp (random.nextDouble() * 4.0 - 2.0, random.nextDouble() * 4.0 - 2.0);
+            notes.push_back (note);
+        }
+        const PlaybackIndex index { NoteSequence (notes) };
+
+        MpeRenderer walked, indexed;
+        juce::MidiBuffer walkedOut, indexedOut;
+        walkedOut.ensureSize (1 << 20);
+        indexedOut.ensureSize (1 << 20);
+
+        double beat = random.nextDouble() * 4.0;
+        for (int block = 0; block < 300; ++block)
+        {
+            const int jump = random.nextInt (30);
+            if (jump == 0)
+                beat = random.nextDouble() * 20.0;
+            else if (jump == 1)
+            {
+                beat = std::max (0.0, beat - 1.0 - random.nextDouble() * 4.0);
+                walked.carrySoundingNotesOverNextJump();
+                indexed.carrySoundingNotesOverNextJump();
+            }
+            const double length = random.nextInt (10) == 0 ? 0.0 : 0.02 + random.nextDouble() * 0.3;
+            const bool playing = random.nextInt (50) != 0;
+            const int samples = random.nextInt (20) == 0 ? 1 : 256;
+
+            walkedOut.clear();
+            indexedOut.clear();
+            walked.renderBlock (walkedOut, NoteSequence (notes), beat, beat + length, samples, playing);
+            indexed.renderBlock (indexedOut, NoteSequence (notes, &index), beat, beat + length, samples, playing);
+            ASSERT_EQ (readEvents (indexedOut), readEvents (walkedOut)) << "block " << block << " at beat " << beat;
+            beat += length;
+        }
+    }
+}
+
+// What the index answers, against the list itself.
+TEST (MpeRendererIndex, IndexAnswersAsAWalkOfTheListDoes)
+{
+    NoteList notes { makeNote (3, 60, 1.0, 1.0), makeNote (1, 61, 0.5, 0.25), makeNote (3, 62, 0.0, 4.0),
+                     makeNote (2, 63, 1.0, 0.0), makeNote (4, 64, std::nan (""), 1.0), makeNote (5, 65, 2.0, std::nan ("")) };
+    const PlaybackIndex index { NoteSequence (notes) };
+
+    EXPECT_EQ (index.firstWithId (3), 0); // the first of two
+    EXPECT_EQ (index.firstWithId (2), 3);
+    EXPECT_EQ (index.firstWithId (9), -1);
+
+    int found[8] {};
+    int count = 0;
+    ASSERT_TRUE (index.startingIn (1.0, 2.0, found, 8, count));
+    EXPECT_EQ (std::vector<int> (found, found + count), (std::vector<int> { 0, 3 })); // list order
+    ASSERT_TRUE (index.soundingAt (1.0, found, 8, count));
+    EXPECT_EQ (std::vector<int> (found, found + count), (std::vector<int> { 0, 2 })); // not the empty note
+    ASSERT_TRUE (index.soundingAt (2.5, found, 8, count));
+    EXPECT_EQ (std::vector<int> (found, found + count), (std::vector<int> { 2 })); // no end is not sounding
+    EXPECT_FALSE (index.soundingAt (1.0, found, 1, count)); // more than the room given
+    EXPECT_EQ (count, 0);
+}
+
+// An index patched from the one before an edit answers as one built afresh: edits of one or a
+// few notes (moved, lengthened, renumbered, their starts made not a number), and changes too
+// large to patch, in turn.
+TEST (MpeRendererIndex, PatchedIndexAnswersAsAFreshOne)
+{
+    juce::Random random (31);
+    SharedNoteList notes;
+    for (int i = 0; i < 300; ++i)
+        notes.push_back (std::make_shared<const NoteData> (makeNote (i + 1, 60, random.nextInt (100) * 0.25, random.nextDouble() * 3.0)));
+    auto before = notes;
+    PlaybackIndex patched { NoteSequence (notes) };
+
+    for (int edit = 0; edit < 200; ++edit)
+    {
+        SCOPED_TRACE ("edit " + std::to_string (edit));
+        const int changes = edit % 25 == 24 ? 100 : 1 + random.nextInt (3);
+        for (int c = 0; c < changes; ++c)
+        {
+            auto& slot = notes[(size_t) random.nextInt ((int) notes.size())];
+            auto note = *slot;
+            note.startBeat = random.nextInt (30) == 0 ? std::nan ("") : random.nextInt (100) * 0.25;
+            note.lengthBeats = random.nextDouble() * 3.0;
+            if (random.nextInt (10) == 0)
+                note.id = random.nextInt (50);
+            slot = std::make_shared<const NoteData> (note);
+        }
+
+        patched = PlaybackIndex (NoteSequence (notes), NoteSequence (before), patched);
+        const PlaybackIndex fresh { NoteSequence (notes) };
+        before = notes;
+
+        for (int id = -1; id < 320; ++id)
+            ASSERT_EQ (patched.firstWithId (id), fresh.firstWithId (id)) << "id " << id;
+        for (double beat = -0.5; beat < 27.0; beat += 0.125)
+        {
+            int a[512], b[512], countA = 0, countB = 0;
+            ASSERT_EQ (patched.soundingAt (beat, a, 512, countA), fresh.soundingAt (beat, b, 512, countB));
+            ASSERT_EQ (std::vector<int> (a, a + countA), std::vector<int> (b, b + countB)) << "sounding at " << beat;
+            ASSERT_EQ (patched.startingIn (beat, beat + 0.3, a, 512, countA), fresh.startingIn (beat, beat + 0.3, b, 512, countB));
+            ASSERT_EQ (std::vector<int> (a, a + countA), std::vector<int> (b, b + countB)) << "starting at " << beat;
+        }
+    }
+}

@@ -3,6 +3,8 @@
 #include "engine/NoteData.h"
 #include "tests/support/Points.h"
 
+#include <cmath>
+
 // A note with every field away from its default, in the forms the document stores (the
 // envelope and chop curves carry no broken flag, chop speed points no handles, ids are not
 // stored).
@@ -69,4 +71,50 @@ inline NoteData everyFieldNote()
     n.chop.gapPoints = { pt (0, 0.25), pt (1, 0.75, -0.125, 0.25) };
     n.chop.slicePositions = { 0, 0.25, 0.5, 1 };
     return n;
+}
+
+// `count` notes whose numbers are awkward to write as text (thirds, tiny and huge values, long
+// fractions), with and without handles, broken flags, colours and ghosting by turns: a document
+// whose saved form shows any change in how numbers or elements are written.
+inline NoteList variedNotes (int count)
+{
+    NoteList notes;
+    for (int i = 0; i < count; ++i)
+    {
+        NoteData n;
+        n.noteNumber = (i * 37) % 128;
+        n.startBeat = i / 3.0 + (i % 5 == 0 ? 1.0e-9 : 0.0);
+        n.lengthBeats = 0.1 + (i % 7) * 0.7 + (i % 3) / 9.0;
+        n.velocity = 1 + (i * 13) % 127;
+        n.releaseVelocity = (i * 29) % 128;
+        n.ghosted = i % 4 == 1;
+        n.pressureEdited = i % 2 == 0;
+        n.slideEdited = i % 3 == 0;
+        n.panEdited = i % 5 == 0;
+        if (i % 6 == 2)
+        {
+            n.customColour = true;
+            n.colourA = 0xff000000u | (uint32_t) (i * 2654435761u);
+            n.colourB = (uint32_t) (i * 40503u);
+        }
+        if (i % 9 == 4)
+            n.lineWidth = (float) (i / 7.0);
+
+        const int points = 1 + i % 6;
+        for (int k = 0; k < points; ++k)
+        {
+            const double t = points == 1 ? 0.5 : (double) k / (points - 1);
+            const bool handles = (i + k) % 3 == 0;
+            const double swing = std::sin (i * 1.3 + k * 0.7);
+            n.pitchPoints.push_back (handles ? pt (t, swing * 12.0, -0.1 / 3.0, swing / 7.0, 0.2 / 3.0, -swing / 11.0, k % 2 == 1)
+                                             : pt (t, swing * 100.0 / 3.0));
+            n.pressurePoints.push_back (pt (t, 0.5 + swing / 2.0, 0.0, 0.0, handles ? 1.0 / 64.0 : 0.0, 0.0, handles && k % 2 == 0));
+        }
+        if (i % 2 == 1)
+            n.slidePoints = { pt (0.0, 1.0 / 3.0), pt (1.0, 2.0 / 3.0) };
+        if (i % 3 == 2)
+            n.panPoints = { pt (0.25, 1.0e-7), pt (0.75, 0.999999999) };
+        notes.push_back (n);
+    }
+    return notes;
 }

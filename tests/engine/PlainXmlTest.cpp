@@ -138,3 +138,22 @@ TEST (PlainXml, DamagedTagsNeverHideDepthFromTheCount)
                 ASSERT_LE (parsedDepth (text), limit) << text;
     }
 }
+
+// The outline names the root's children and their children where they lie, children first,
+// whatever their form (closing themselves or not, quoted '>' and '/' in values, text between).
+TEST (PlainXml, OutlineNamesTheElementsOfTheFirstTwoLevelsBelowTheRoot)
+{
+    const std::string text = R"(<?xml version="1.0"?> <r a="1"><x b="/>"><y/>t<z>u<deep/></z></x>text<w/></r>)";
+    std::vector<PlainXmlElement> outline;
+    ASSERT_TRUE (findPlainXml (text, 8, &outline, 3).has_value());
+
+    std::vector<std::string> found;
+    for (const auto& e : outline)
+        found.push_back (std::to_string (e.depth) + " " + text.substr (e.start, e.end - e.start));
+    EXPECT_EQ (found, (std::vector<std::string> { "3 <y/>", "3 <z>u<deep/></z>", R"(2 <x b="/>"><y/>t<z>u<deep/></z></x>)", "2 <w/>" }));
+
+    // Without an outline to fill, or for text that fails the check, nothing is noted.
+    outline.clear();
+    EXPECT_TRUE (findPlainXml (text, 8).has_value());
+    EXPECT_FALSE (findPlainXml ("<r><x><!-- no --></x></r>", 8, &outline, 3).has_value());
+}

@@ -3,6 +3,7 @@
 #include "NoteXmlText.h"
 #include "engine/Processor.h"
 #include "NoteFixtures.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "tests/support/ThemeRestorer.h"
@@ -255,4 +256,33 @@ TEST (SavedStateReference, EveryFieldOfANoteReadsBackEqual)
     const auto restored = target.noteStore.getNotes();
     ASSERT_EQ (restored.size(), 1u);
     EXPECT_TRUE (sameNote (restored[0], note));
+}
+
+// The saved form never changes with how it is made: a rich document (every field of a note,
+// awkward numbers, text that needs escaping, the whole working context) is written byte for
+// byte as the kept copy, again on a second save into the same block, and again after its own
+// bytes were loaded into another processor.
+TEST (SavedStateReference, ARichDocumentIsSavedByteForByteAsTheKeptCopy)
+{
+    ThemeRestorer themeGuard;
+    KestreluneAudioProcessor processor;
+    buildReferenceDocument (processor);
+    for (auto& note : variedNotes (60))
+        processor.noteStore.addNote (note);
+    processor.savedDesigns.push_back (SavedDesign { juce::String::fromUTF8 ("Cr\xc3\xa8me <br\xc3\xbbl\xc3\xa9" "e> & \"tart\" \xf0\x9f\x8e\xb5"),
+                                                    0x01020304u, 0xfffefdfcu, true });
+
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    expectSameAsGolden (goldenFile ("engine/data/reference_state.bin"), block.getData(), block.getSize());
+
+    const auto first = block;
+    processor.getStateInformation (block);
+    EXPECT_EQ (block, first);
+
+    KestreluneAudioProcessor reloaded;
+    reloaded.setStateInformation (first.getData(), (int) first.getSize());
+    juce::MemoryBlock again;
+    reloaded.getStateInformation (again);
+    EXPECT_EQ (again, first);
 }

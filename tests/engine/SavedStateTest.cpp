@@ -6,6 +6,7 @@
 #include "NoteXmlText.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
+#include "engine/XmlBlockReader.h"
 #include "NoteFixtures.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
@@ -472,4 +473,80 @@ TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
     ASSERT_EQ (read.pitchPoints.size(), 2u);
     EXPECT_EQ (read.pitchPoints[0].time, 0.1);
     EXPECT_EQ (read.slidePoints[0].time, 0.8);
+}
+
+// Reading the notes one element at a time accepts and refuses exactly the blocks that one tree of
+// the whole document did, and reads the same notes from them: hand-made note lists (text between
+// notes, other tags, nesting, letter case, a second list, damaged tags and references) and
+// random edits of a saved document.
+TEST (SavedState, NotesReadOneAtATimeAsTheWholeTreeReadsThem)
+{
+    const auto compare = [] (const std::string& text) -> ::testing::AssertionResult
+    {
+        juce::MemoryBlock block;
+        const uint32_t header[2] { 0x21324356, (uint32_t) text.size() + 1 };
+        block.append (header, sizeof (header));
+        block.append (text.data(), text.size());
+        block.append ("", 1);
+
+        const auto tree = ParsedXmlBlock::parse (block.getData(), block.getSize(), SavedState::maxNestingDepth);
+        const bool ours = tree != nullptr && std::string (tree->root().name()) == SavedState::rootTag;
+        const auto state = SavedState::parseStateBlock (block.getData(), block.getSize());
+        if ((state != nullptr) != ours)
+            return ::testing::AssertionFailure() << (ours ? "refused" : "accepted") << " alone";
+        if (state == nullptr)
+            return ::testing::AssertionSuccess();
+
+        NoteList expected;
+        if (auto notes = XmlValues::child (tree->root(), "Notes"))
+            for (auto e = notes.first_child(); e; e = e.next_sibling())
+                expected.push_back (NoteXml::readNoteElement (e));
+        return sameNotes (state->notes, expected);
+    };
+
+    const std::string notes[] {
+        R"(<Note nn="61" start="1"><PP t="0" p="1"/></Note>)",
+        R"(  text  <Note nn="62"/> more&amp;text <Note nn="63"/>  )",
+        "\n\t <Note nn=\"64\"/>\r\n",
+        R"(<Other nn="65"><Deep><Deeper/></Deep><PressP t="0.5" v="0.25"/></Other><note NN="66"/>)",
+        R"(<Note nn="67" start="2" start="3"><PP t="1" p="2" p="5"/><pp t="0" p="&#49;"/></Note>)",
+        R"(<Note nn="68"></Nope>)",
+        R"(<Note nn=69/>)",
+        R"(<Note nn="70" <PP/></Note>)",
+        R"(<Note nn="71">&#x20;</Note><Note nn='72' start='1.5'/>)",
+        "",
+    };
+    for (const auto& inside : notes)
+    {
+        const auto root = std::string (R"(<Kestrelune version="0.9.7.1"><Other/>)");
+        EXPECT_TRUE (compare (root + "<Notes>" + inside + "</Notes></Kestrelune>")) << inside;
+        EXPECT_TRUE (compare (root + "<NOTES count=\"1\">" + inside + "</NOTES><Notes><Note nn=\"1\"/></Notes></Kestrelune>")) << inside;
+        EXPECT_TRUE (compare (root + "<Notes/><Notes>" + inside + "</Notes></Kestrelune>")) << inside;
+    }
+    EXPECT_TRUE (compare (R"(<Kestrelune version="1"/>)"));
+    EXPECT_TRUE (compare (R"(<Kestrelune><Notes><Note nn="60"/></Notes><Theme a="1"/></Kestrelune>)"));
+
+    KestreluneAudioProcessor source;
+    for (const auto& n : richNotes())
+        source.noteStore.addNote (n);
+    for (const auto& n : variedNotes (5))
+        source.noteStore.addNote (n);
+    const auto saved = saveState (source);
+    const std::string text (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
+
+    std::mt19937 rng (77);
+    const std::string marks = "<>/\"'= &;x";
+    for (int round = 0; round < 600; ++round)
+    {
+        auto edited = text;
+        for (int edit = 0; edit < 1 + (int) (rng() % 3); ++edit)
+        {
+            const auto at = text.find ("<Notes>") + rng() % (edited.size() - text.find ("<Notes>"));
+            if (rng() % 2 == 0)
+                edited.insert (at, 1, marks[rng() % marks.size()]);
+            else
+                edited.erase (at, 1);
+        }
+        ASSERT_TRUE (compare (edited)) << "round " << round;
+    }
 }

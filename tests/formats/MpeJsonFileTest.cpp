@@ -1,4 +1,6 @@
 #include "formats/MpeJsonFile.h"
+#include "tests/engine/NoteFixtures.h"
+#include "tests/support/GoldenFile.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -178,6 +181,25 @@ TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
     EXPECT_DOUBLE_EQ (3.0, read.loop.loopCount);
 }
 
+// The exported form never changes with how it is made: a rich document is written byte for
+// byte as the kept copy, as text and as a file alike.
+TEST_F (MpeJsonFileTest, ARichDocumentIsWrittenByteForByteAsTheKeptCopy)
+{
+    auto notes = variedNotes (60);
+    notes.insert (notes.begin(), everyFieldNote());
+    const MpeLoopSettings loop { 12.5, true, 3.0 };
+    const auto golden = goldenFile ("formats/data/reference_notes.mpe");
+
+    const auto text = notesToMpeJsonText (notes, loop);
+    expectSameAsGolden (golden, text.data(), text.size());
+
+    const auto file = folder.getChildFile ("rich.mpe");
+    ASSERT_TRUE (writeMpeJsonFile (file, notes, loop).wasOk());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    expectSameAsGolden (golden, written.getData(), written.getSize());
+}
+
 TEST_F (MpeJsonFileTest, WritingReplacesTheOldFileAndLeavesNoTemporaryBehind)
 {
     const auto file = folder.getChildFile ("take.mpe");
@@ -242,6 +264,36 @@ TEST (MpeJsonReading, MissingValuesTakeTheFormatsDefaults)
     // The loop values are reported with their defaults when the file has none.
     EXPECT_DOUBLE_EQ (-1.0, read.loop.loopEndBeat);
     EXPECT_DOUBLE_EQ (1.0, read.loop.loopCount);
+}
+
+// The notes are read as the parser reaches them, yet a later "notes" member still replaces an
+// earlier one whole, lists inside notes or elsewhere are no note lists, and a list followed by a
+// damaged text gives no notes.
+TEST (MpeJsonReading, OnlyTheLastNoteListCountsAndNothingComesFromAFailedRead)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        std::vector<int> noteNumbers;
+    } cases[] = {
+        { R"({"notes": [{"noteNumber": 1}, {"noteNumber": 2}], "notes": [{"noteNumber": 3}]})", true, { 3 } },
+        { R"({"notes": 5, "notes": [{"noteNumber": 4}, 7, {"noteNumber": 5}]})", true, { 4, 5 } },
+        { R"({"notes": [{"noteNumber": 6}], "notes": "none"})", false, {} },
+        { R"({"other": {"notes": [{"noteNumber": 7}]}, "notes": [[{"noteNumber": 8}], {"noteNumber": 9, "notes": []}]})", true, { 9 } },
+        { R"({"notes": [{"noteNumber": 10}, {"noteNumber": 11)", false, {} },
+        { R"({"notes": [{"noteNumber": 12}], "loopCount": tru})", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto read = parseText (c.text);
+        EXPECT_EQ (read.wasOk(), c.ok) << c.text;
+        std::vector<int> numbers;
+        for (const auto& note : read.notes)
+            numbers.push_back (note.noteNumber);
+        EXPECT_EQ (numbers, c.noteNumbers) << c.text;
+    }
 }
 
 TEST (MpeJsonReading, ElementsThatAreNotObjectsAreSkipped)
@@ -375,18 +427,16 @@ TEST (MpeJsonReading, ByteOrderMarkAndTrailingZeroBytesAreTolerated)
 
 TEST (MpeJsonReading, ListsBeyondTheLimitsAreCut)
 {
-    juce::String notes;
-    for (size_t i = 0; i <= MpeJsonLimits::maxNotes; ++i)
-        notes << (i == 0 ? "{}" : ",{}");
+    // One more than each limit, each list written in one piece: appending element by element to
+    // a juce::String copies the whole text every time, which took most of a minute.
+    const auto notes = "{}" + juce::String::repeatedString (",{}", (int) MpeJsonLimits::maxNotes);
 
     const auto manyNotes = parseMpeJson (R"({"notes": [)" + notes + "]}");
     ASSERT_TRUE (manyNotes.wasOk());
     EXPECT_EQ (MpeJsonLimits::maxNotes, manyNotes.notes.size());
     EXPECT_TRUE (manyNotes.truncated);
 
-    juce::String points;
-    for (size_t i = 0; i <= MpeJsonLimits::maxPointsPerCurve; ++i)
-        points << (i == 0 ? R"({"t": 0})" : R"(,{"t": 0})");
+    const auto points = R"({"t": 0})" + juce::String::repeatedString (R"(,{"t": 0})", (int) MpeJsonLimits::maxPointsPerCurve);
 
     const auto manyPoints = parseMpeJson (R"({"notes": [{"panPoints": [)" + points + "]}]}");
     ASSERT_EQ (1u, manyPoints.notes.size());
