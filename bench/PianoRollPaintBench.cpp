@@ -27,11 +27,19 @@ NoteData curvedNote (int i, int noteNumber, double start, double length)
     return note;
 }
 
+// How the view moves between paints.
+enum class Motion
+{
+    still,
+    // On by 0.05 beat (1.5 px) a paint and after 80 paints back again, as following the playhead
+    // at 120 bpm moves it at 40 paints a second.
+    following,
+    // Back and forth by a thousandth of a beat, a fraction of a pixel.
+    subPixel
+};
+
 // The view shows 32 beats from scrollBeat, whatever the document's length.
-// With `scrolling`, every paint moves the view on by 0.05 beat (1.5 px) and after 80 paints back
-// again, as following the playhead at 120 bpm moves it at 40 paints a second: the cost of a paint
-// while the view moves.
-void runPaintBench (benchmark::State& state, const NoteList& notes, float scrollBeat, bool scrolling = false)
+void runPaintBench (benchmark::State& state, const NoteList& notes, float scrollBeat, Motion motion = Motion::still)
 {
     static juce::ScopedJuceInitialiser_GUI gui;
     NoteStore store;
@@ -53,11 +61,13 @@ void runPaintBench (benchmark::State& state, const NoteList& notes, float scroll
     int step = 0;
     for (auto _ : state)
     {
-        if (scrolling)
+        if (motion == Motion::following)
         {
             const int phase = ++step % 160;
             roll.view.scrollBeat = scrollBeat + 0.05f * (float) (phase < 80 ? phase : 160 - phase);
         }
+        else if (motion == Motion::subPixel)
+            roll.view.scrollBeat = scrollBeat + 0.001f * (float) (++step % 2);
         paintRollOnce (roll, image);
         benchmark::DoNotOptimize (image.getPixelAt (500, 300));
     }
@@ -66,23 +76,31 @@ void runPaintBench (benchmark::State& state, const NoteList& notes, float scroll
 
 // 2,000 notes inside the 32 visible beats and 25 visible rows, each with an 8-point bezier pitch
 // curve and bezier expression curves.
-void BM_PaintTwoThousandVisibleNotes (benchmark::State& state)
+NoteList twoThousandVisibleNotes()
 {
     NoteList notes;
     for (int i = 0; i < 2000; ++i)
         notes.push_back (curvedNote (i, 48 + (i * 7) % 25, (i % 62) * 0.5, 1.0));
-    runPaintBench (state, notes, 0.0f);
+    return notes;
+}
+
+void BM_PaintTwoThousandVisibleNotes (benchmark::State& state)
+{
+    runPaintBench (state, twoThousandVisibleNotes(), 0.0f);
 }
 BENCHMARK (BM_PaintTwoThousandVisibleNotes)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
 void BM_PaintTwoThousandVisibleNotesWhileScrolling (benchmark::State& state)
 {
-    NoteList notes;
-    for (int i = 0; i < 2000; ++i)
-        notes.push_back (curvedNote (i, 48 + (i * 7) % 25, (i % 62) * 0.5, 1.0));
-    runPaintBench (state, notes, 0.0f, true);
+    runPaintBench (state, twoThousandVisibleNotes(), 0.0f, Motion::following);
 }
 BENCHMARK (BM_PaintTwoThousandVisibleNotesWhileScrolling)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+void BM_PaintTwoThousandVisibleNotesWhileScrollingSubPixel (benchmark::State& state)
+{
+    runPaintBench (state, twoThousandVisibleNotes(), 0.0f, Motion::subPixel);
+}
+BENCHMARK (BM_PaintTwoThousandVisibleNotesWhileScrollingSubPixel)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
 // A 10,000-note document of 2,500 beats, scrolled to its middle.
 void BM_PaintTenThousandNoteDocumentAtItsMiddle (benchmark::State& state)
@@ -99,7 +117,7 @@ void BM_PaintTenThousandNoteDocumentWhileScrolling (benchmark::State& state)
     NoteList notes;
     for (int i = 0; i < 10000; ++i)
         notes.push_back (curvedNote (i, 48 + (i * 7) % 25, i * 0.25, 0.5));
-    runPaintBench (state, notes, 1250.0f, true);
+    runPaintBench (state, notes, 1250.0f, Motion::following);
 }
 BENCHMARK (BM_PaintTenThousandNoteDocumentWhileScrolling)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 } // namespace

@@ -423,6 +423,21 @@ bool reachesClip (const juce::Graphics& g, const RollPaintContext& c, size_t ind
     return c.noteBounds == nullptr || index >= c.noteBounds->size() || g.clipRegionIntersects ((*c.noteBounds)[index]);
 }
 
+// Draws the note at `index` with the clip narrowed to its bounds where they are known: where the
+// clip is a picture's scattered places, each shape's coverage is then worked out over the note's
+// few rows rather than over every row the places span.
+void paintRollNoteWithin (juce::Graphics& g, const RollPaintContext& c, size_t index, bool selected)
+{
+    if (c.noteBounds == nullptr || index >= c.noteBounds->size())
+    {
+        paintRollNote (g, c, c.notes[index], selected);
+        return;
+    }
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion ((*c.noteBounds)[index]);
+    paintRollNote (g, c, c.notes[index], selected);
+}
+
 // Visits the bent notes that are shown, on screen and within the clip, with their pixels.
 template <typename Visit>
 void forEachShownBentNote (const juce::Graphics& g, const RollPaintContext& c, Visit&& visit)
@@ -472,7 +487,7 @@ void paintRollNotesLayer (juce::Graphics& g, const RollPaintContext& c)
         for (const bool selected : { false, true })
             for (size_t i = 0; i < c.notes.size(); ++i)
                 if (c.selection.isNoteSelected (c.notes[i].id) == selected && reachesClip (g, c, i))
-                    paintRollNote (g, c, c.notes[i], selected);
+                    paintRollNoteWithin (g, c, i, selected);
 
         // Pitch points with the labels of the active ones.
         const float size = c.appearance.pitchPointSize;
@@ -682,6 +697,28 @@ juce::Rectangle<int> rollNoteBounds (const RollPaintContext& c, const NoteData& 
     return juce::Rectangle<float>::leftTopRightBottom (left - pad - labelSide, top - pad - labelTop,
                                                        right + pad + marker + labelSide, bottom + pad)
         .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> rollNoteEdgeChange (const RollPaintContext& c, const NoteData& note, juce::Rectangle<int> bounds,
+                                         juce::Range<float> left, juce::Range<float> right)
+{
+    const auto p = notePixels (c.geometry, note);
+    const auto across = [] (juce::Range<float> edges, float a, float b) { return a < edges.getEnd() && b >= edges.getStart(); };
+
+    // Drawn only while its end is right of the left edge and its start left of the right edge (a
+    // chopped note's slices each by their own ends).
+    const bool chopped = note.chopEnabled && note.chop.slicePositions.size() >= 2;
+    if (chopped ? across (left, p.x, p.endX()) || across (right, p.x, p.endX())
+                : left.contains (p.endX()) || (p.x > right.getStart() && p.x <= right.getEnd()))
+        return bounds;
+
+    // A note that starts left of the view keeps its name just inside the view's left edge.
+    const float fh = std::min (p.rowHeight - 3.0f, 10.0f);
+    if (! c.appearance.cleanUi && fh >= 6.0f && p.x + 8.0f < left.getEnd() + 2.0f && p.endX() > left.getStart())
+        return juce::Rectangle<float>::leftTopRightBottom (left.getStart(), p.rowTop,
+                                                           std::min (p.endX(), left.getEnd() + 64.0f), p.rowTop + p.rowHeight)
+            .expanded (2.0f).getSmallestIntegerContainer();
+    return {};
 }
 
 uint64_t rollNoteLook (const RollPaintContext& c, const NoteData& note)

@@ -75,21 +75,21 @@ bool scroll (RollNotesLayer& layer, const RollPaintContext& c, juce::RectangleLi
     else if (move.y < 0)
         dirty.add (area.withHeight (-move.y));
 
-    // A note is drawn only while it reaches into the view, and one that starts left of it keeps
-    // its name at the view's left edge: a note across either edge of the view, before or after
-    // the move, is drawn again whole.
+    // Where a note's drawing depends on the view's edges, what the picture holds there is out of
+    // date: a note that came into view or left it over an edge, a name kept at the left edge.
     if (move.x != 0)
     {
-        const auto crossing = [&] (int edge)
+        const auto edges = [&] (int edge)
         {
-            return juce::Range<int> (std::min (edge + layer.shift.x, edge + shift.x), std::max (edge + layer.shift.x, edge + shift.x) + 1);
+            return juce::Range<float>::between ((float) (edge + layer.shift.x), (float) (edge + shift.x));
         };
-        const auto left = crossing (area.getX()), right = crossing (area.getRight());
-        for (const auto& b : layer.bounds)
+        const auto drawing = pictureContext (c, layer);
+        for (size_t i = 0; i < layer.notes.size(); ++i)
         {
-            const juce::Range<int> span (b.getX(), b.getRight());
-            if (span.intersects (left) || span.intersects (right))
-                dirty.add (b - shift);
+            const auto changed = rollNoteEdgeChange (drawing, *layer.notes[i], layer.bounds[i], edges (area.getX()),
+                                                     edges (area.getRight()));
+            if (! changed.isEmpty())
+                dirty.add (changed - shift);
         }
     }
     layer.shift = shift;

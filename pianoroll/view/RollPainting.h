@@ -123,6 +123,11 @@ void paintRollNotesLayer (juce::Graphics&, const RollPaintContext&);
 void paintRollNote (juce::Graphics&, const RollPaintContext&, const NoteData& note, bool selected);
 // Where everything the notes layer draws for the note lies (whole pixels, a little generous).
 juce::Rectangle<int> rollNoteBounds (const RollPaintContext&, const NoteData& note);
+// Where the note's drawing changes when the note area's left edge moves over `left` and its right
+// edge over `right` (the drawing's own coordinates): all of it when the note comes into view or
+// leaves it there, its name when the name keeps to the left edge; empty when nothing changes.
+juce::Rectangle<int> rollNoteEdgeChange (const RollPaintContext&, const NoteData& note, juce::Rectangle<int> bounds,
+                                         juce::Range<float> left, juce::Range<float> right);
 // What besides the note and the frame decides how the note is drawn: its selection, its active
 // points, the hovers and drag lights on it, whether it is hidden or shows its LFO lines.
 uint64_t rollNoteLook (const RollPaintContext&, const NoteData& note);

@@ -6,6 +6,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
 #include "settings/AppSettings.h"
+#include "tests/pianoroll/PlainPaintSettings.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
 
@@ -89,14 +90,6 @@ class RollNotesLayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto& settings = AppSettings::getInstance();
-        saved = { settings.showQuickStartOnOpen, settings.hideGhostsDuringPlayback, settings.autoExpandTimeline,
-                  settings.cameraShakeAmount };
-        settings.showQuickStartOnOpen = false;
-        settings.hideGhostsDuringPlayback = false;
-        settings.autoExpandTimeline = false;
-        settings.cameraShakeAmount = 0.0f;
-
         store.replaceAll (testDocument());
         roll = makeRoll();
     }
@@ -104,11 +97,6 @@ protected:
     void TearDown() override
     {
         roll.reset();
-        auto& settings = AppSettings::getInstance();
-        settings.showQuickStartOnOpen = saved.quickStart;
-        settings.hideGhostsDuringPlayback = saved.hideGhosts;
-        settings.autoExpandTimeline = saved.autoExpand;
-        settings.cameraShakeAmount = saved.shake;
     }
 
     std::unique_ptr<PianoRollEditor> makeRoll()
@@ -194,10 +182,10 @@ protected:
         return small <= 6;
     }
 
+    PlainPaintSettings plainSettings;
     NoteStore store;
     FakeProcessorLink link;
     std::unique_ptr<PianoRollEditor> roll;
-    struct { bool quickStart, hideGhosts, autoExpand; float shake; } saved {};
 };
 
 // The id of the note at a place in the store's list.

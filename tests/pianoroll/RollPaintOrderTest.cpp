@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -107,8 +108,8 @@ TEST_F (RollPaintOrderTest, TheDesignPanelCoversTheStampPanel)
     openDesignPanel (*both);
     openDesignPanel (*designOnly);
 
-    // Where the stamp panel (left, under the header) and the centred design panel meet.
-    const auto overlap = StampPanel::layout (both->stampPanel, 48.0f).panel
+    // Where the stamp panel (right, under the header) and the centred design panel meet.
+    const auto overlap = StampPanel::layout (both->stampPanel, StampPanel::leftFor ((float) W)).panel
                              .getIntersection (DesignPanel::layout ((float) W, (float) H, 1, -1).panel)
                              .reduced (4.0f).getSmallestIntegerContainer();
     ASSERT_GT (overlap.getWidth() * overlap.getHeight(), 2000);
@@ -121,10 +122,11 @@ TEST_F (RollPaintOrderTest, ThePlayheadPassesOverTheStampPanel)
     auto playing = makeRoll(), stopped = makeRoll();
     chooseStampTool (*playing, home.shortcuts);
     chooseStampTool (*stopped, home.shortcuts);
-    playing->setTransport (5.0, true);
+    const auto panel = StampPanel::layout (playing->stampPanel, StampPanel::leftFor ((float) W)).panel.reduced (2.0f);
+    const auto beat = std::round (playing->xToBeat (panel.getCentreX()));
+    playing->setTransport (beat, true);
 
-    const auto panel = StampPanel::layout (playing->stampPanel, 48.0f).panel.reduced (2.0f);
-    const auto x = (int) playing->beatToX (5.0);
+    const auto x = (int) playing->beatToX (beat);
     ASSERT_TRUE (panel.getHorizontalRange().contains ((float) x));
     const juce::Rectangle<int> line (x, (int) panel.getY(), 1, (int) panel.getHeight());
     EXPECT_GT (shareDiffering (paint (*playing), paint (*stopped), line, 48), 0.9);

@@ -1,6 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
 #include "settings/AppSettings.h"
+#include "tests/pianoroll/PlainPaintSettings.h"
 #include "engine/InstanceRegistry.h"
 #include "pianoroll/view/RollPainting.h"
 #include "tests/support/FakeProcessorLink.h"
@@ -29,14 +30,6 @@ class RollPaintingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto& settings = AppSettings::getInstance();
-        saved = { settings.showQuickStartOnOpen, settings.hideGhostsDuringPlayback, settings.autoExpandTimeline,
-                  settings.cameraShakeAmount };
-        settings.showQuickStartOnOpen = false;
-        settings.hideGhostsDuringPlayback = false;
-        settings.autoExpandTimeline = false;
-        settings.cameraShakeAmount = 0.0f;
-
         roll = std::make_unique<PianoRollEditor> (store);
         roll->setSize (1000, 640);
         roll->attachProcessor (link, nullptr, nullptr);
@@ -48,11 +41,6 @@ protected:
         auto& registry = InstanceRegistry::getInstance();
         for (auto* key : registered)
             registry.unregisterProcessor (key);
-        auto& settings = AppSettings::getInstance();
-        settings.showQuickStartOnOpen = saved.quickStart;
-        settings.hideGhostsDuringPlayback = saved.hideGhosts;
-        settings.autoExpandTimeline = saved.autoExpand;
-        settings.cameraShakeAmount = saved.shake;
     }
 
     juce::Image paintRoll()
@@ -80,11 +68,11 @@ protected:
 
     float rowCentre (int note) const { return roll->noteToY (note) + roll->getRowHeight() * 0.5f; }
 
+    PlainPaintSettings plainSettings;
     NoteStore store;
     FakeProcessorLink link;
     std::unique_ptr<PianoRollEditor> roll;
     std::vector<KestreluneAudioProcessor*> registered;
-    struct { bool quickStart, hideGhosts, autoExpand; float shake; } saved {};
 };
 
 TEST_F (RollPaintingTest, ConstructedHeadlessWithTheDefaults)
