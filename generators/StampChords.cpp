@@ -67,6 +67,8 @@ const char* stampInversionName (int inversion)
         case 1:  return "1st Inv";
         case 2:  return "2nd Inv";
         case 3:  return "3rd Inv";
+        case 4:  return "4th Inv"; // chords of five and six notes reach these
+        case 5:  return "5th Inv";
         default: return "Root";
     }
 }

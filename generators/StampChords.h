@@ -26,5 +26,6 @@ const StampChord& stampChordAt (int family, int chordIndex);
 // count - 1), relative to the new lowest note.
 std::vector<int> invertChordIntervals (const std::vector<int>& intervals, int inversion);
 
-// "Root", "1st Inv", "2nd Inv", "3rd Inv"; "Root" for every other value.
+// "Root", "1st Inv" .. "5th Inv" (every inversion a chord of the tables reaches); "Root" for
+// every other value.
 const char* stampInversionName (int inversion);

@@ -1,11 +1,18 @@
 #include "transforms/RollTransforms.h"
 
+#include "transforms/ReverseFlip.h"
+
 RollTransforms::RollTransforms (PianoRollEditor& rollToUse)
     : arpeggio (rollToUse),
       lfoSlot (rollToUse),
       unison (rollToUse),
       chop (rollToUse),
       rhythmGate (rollToUse),
+      ramp (rollToUse),
+      strum (rollToUse),
+      join (rollToUse),
+      tune (rollToUse),
+      simplify (rollToUse),
       roll (rollToUse),
       rollAlive (&rollToUse)
 {
@@ -23,7 +30,8 @@ RollTransforms::~RollTransforms()
 
 std::vector<GeneratorDialogProtocol*> RollTransforms::slots() noexcept
 {
-    return { &arpeggio.protocol, &lfoSlot, &unison.protocol, &chop.protocol, &rhythmGate.protocol };
+    return { &arpeggio.protocol, &lfoSlot, &unison.protocol, &chop.protocol, &rhythmGate.protocol,
+             &ramp.protocol, &strum.protocol, &join.protocol, &tune.protocol, &simplify.protocol };
 }
 
 void RollTransforms::install()
@@ -41,4 +49,35 @@ void RollTransforms::install()
     s.showChopDialog = [this] { chop.open(); };
     s.applyQuickChop = [this] { chop.applyQuick(); };
     s.showRhythmDialog = [this] { rhythmGate.open(); };
+
+    s.showRampDialog = [this] { ramp.showRampDialog(); };
+    s.applyQuickRamp = [this] { ramp.applyQuickRamp(); };
+    s.showStrumDialog = [this] { strum.showStrumDialog(); };
+    s.applyQuickStrum = [this] { strum.applyQuickStrum(); };
+    s.joinNotes = [this] { join.joinNotes(); };
+    s.joinSelectedPoints = [this] { join.joinSelectedPoints(); };
+    s.showJoinSettingsDialog = [this] { join.showJoinSettingsDialog(); };
+    s.showTuneNotesDialog = [this] { tune.showTuneNotesDialog(); };
+    s.showTunePointsDialog = [this] { tune.showTunePointsDialog(); };
+    s.showSimplifyPitchDialog = [this] { simplify.showSimplifyPitchDialog(); };
+    s.showSimplifyExpressionDialog = [this] { simplify.showSimplifyExpressionDialog(); };
+    s.showSimplifyPointsDialog = [this] (int noteId, const std::set<std::pair<int, int>>& points)
+    {
+        simplify.showSimplifyPointsDialog (noteId, points);
+    };
+
+    // The two mirrors need no dialog: one undo step each, then the roll shows them.
+    const auto mirror = [this] (bool (*transform) (NoteStore&, const std::set<int>&))
+    {
+        return [this, transform]
+        {
+            if (transform (roll.noteStore, roll.selection.selectedNoteIds))
+            {
+                roll.syncNotesFromModel();
+                roll.repaint();
+            }
+        };
+    };
+    s.reverseSelectedNotes = mirror (&reverseSelectedNotes);
+    s.flipSelectedNotesVertically = mirror (&flipSelectedNotesVertically);
 }

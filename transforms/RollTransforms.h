@@ -5,8 +5,13 @@
 #include "transforms/ChopTransform.h"
 #include "transforms/ExpressionLfoTransform.h"
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/JoinTransform.h"
 #include "transforms/PitchLfoTransform.h"
+#include "transforms/RampTransform.h"
 #include "transforms/RhythmGateTransform.h"
+#include "transforms/SimplifyTransform.h"
+#include "transforms/StrumTransform.h"
+#include "transforms/TuneTransform.h"
 #include "transforms/UnisonTransform.h"
 
 #include <vector>
@@ -33,6 +38,11 @@ public:
     UnisonTransform unison;
     ChopTransform chop;
     RhythmGateTransform rhythmGate;
+    RampTransform ramp;
+    StrumTransform strum;
+    JoinTransform join;
+    TuneTransform tune;
+    SimplifyTransform simplify;
 
 private:
     void install();

@@ -491,7 +491,7 @@ void handleGhostPopupResult (RollEditContext& c, int noteId, int result)
 }
 
 void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
-                            const PointMenuLfoRange& lfoRange, int result)
+                            const PointMenuLfoRange& lfoRange, int result, int menuNoteId)
 {
     using namespace PointMenuItem;
     switch (result)
@@ -521,6 +521,10 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
             }
             break;
         case tunePoints: call (c.seams.showTunePointsDialog); break;
+        case simplifyPoints:
+            if (c.seams.showSimplifyPointsDialog)
+                c.seams.showSimplifyPointsDialog (menuNoteId, points);
+            break;
         case addLfo:
             if (lfoRange.offered && c.seams.showPitchLfoDialog)
             {

@@ -38,6 +38,8 @@ struct RollDialogSeams
     std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)> showExpressionLfoDialog;
     // The popup of one expression LFO region ("Edit LFO", "Bake LFO to Points", "Delete LFO").
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
+    // The simplification of a stretch of one note's pitch points (the point menu's note).
+    std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;
@@ -87,7 +89,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
 void handleMultiNoteMenuResult (RollEditContext& c, int noteId, int result);
 void handleGhostPopupResult (RollEditContext& c, int noteId, int result);
 void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
-                            const PointMenuLfoRange& lfoRange, int result);
+                            const PointMenuLfoRange& lfoRange, int result, int menuNoteId = -1);
 
 // The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
 // "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).

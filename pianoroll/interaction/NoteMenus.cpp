@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 
+#include <algorithm>
 #include <cmath>
 
 juce::String countedNotes (int n)
@@ -268,7 +269,7 @@ PointMenuLfoRange pointMenuLfoRange (const std::set<std::pair<int, int>>& select
     return r;
 }
 
-MenuModel buildPointMenu (const std::set<std::pair<int, int>>& selectedPoints, double copiedPitch)
+MenuModel buildPointMenu (const std::set<std::pair<int, int>>& selectedPoints, double copiedPitch, int menuNoteId)
 {
     using namespace PointMenuItem;
     const auto count = (int) selectedPoints.size();
@@ -282,5 +283,9 @@ MenuModel buildPointMenu (const std::set<std::pair<int, int>>& selectedPoints, d
         .item (tunePoints, "Tune Points...");
     if (pointMenuLfoRange (selectedPoints).offered)
         m.item (addLfo, "Add LFO...");
+    const auto onMenuNote = std::count_if (selectedPoints.begin(), selectedPoints.end(),
+                                           [menuNoteId] (const auto& p) { return p.first == menuNoteId; });
+    if (menuNoteId >= 0 && onMenuNote >= 3)
+        m.item (simplifyPoints, "Simplify Points...");
     return m.build();
 }

@@ -42,7 +42,7 @@ enum : int
 
 namespace PointMenuItem
 {
-enum : int { deletePoints = 1, setPitch = 2, copyPitch = 3, pastePitch = 4, tunePoints = 5, addLfo = 6 };
+enum : int { deletePoints = 1, setPitch = 2, copyPitch = 3, pastePitch = 4, tunePoints = 5, addLfo = 6, simplifyPoints = 7 };
 }
 
 // What the note context menu's callback keeps from the moment the menu opened.
@@ -102,7 +102,8 @@ struct PointMenuLfoRange
 };
 
 PointMenuLfoRange pointMenuLfoRange (const std::set<std::pair<int, int>>& selectedPoints);
-MenuModel buildPointMenu (const std::set<std::pair<int, int>>& selectedPoints, double copiedPitch);
+// "Simplify Points..." is offered when three or more of the selected points lie on the menu's note.
+MenuModel buildPointMenu (const std::set<std::pair<int, int>>& selectedPoints, double copiedPitch, int menuNoteId = -1);
 
 // "1 note" / "3 notes".
 juce::String countedNotes (int n);

@@ -21,6 +21,25 @@ int auditionBendValue (double semitones) noexcept
     return juce::jlimit (0, 16383, 8192 + (int) std::round (semitones * 8192.0 / 48.0));
 }
 
+// An LFO dialog open on the note puts its saved points back at Apply: the handles a drag changed
+// go into them, or the drag's edit would be lost.
+static void keepHandlesInLfoDialog (const CurveDragContext& c, int noteId)
+{
+    if (c.lfoDialog == nullptr || ! c.lfoDialog->isOpenOn (noteId))
+        return;
+    const auto* now = c.store.findNote (noteId);
+    auto& saved = c.lfoDialog->savedPoints;
+    for (size_t i = 0; now != nullptr && i < saved.size() && i < now->pitchPoints.size(); ++i)
+    {
+        const auto& q = now->pitchPoints[i];
+        saved[i].handleInX = q.handleInX;
+        saved[i].handleInY = q.handleInY;
+        saved[i].handleOutX = q.handleOutX;
+        saved[i].handleOutY = q.handleOutY;
+        saved[i].handlesBroken = q.handlesBroken;
+    }
+}
+
 void CurveDragContext::followUpLfos (int noteId) const
 {
     if (lfoDialog != nullptr && lfoDialog->isOpenOn (noteId))
@@ -308,20 +327,7 @@ void SegmentBendDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     c.store.setPitchPointHandles (note, segment, p0.handleInX, p0.handleInY, u * L, s - p0.value);
     c.store.setPitchPointHandles (note, segment + 1, -(1.0 - u) * L, s - p1.value, p1.handleOutX, p1.handleOutY);
 
-    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (note))
-    {
-        const auto* now = c.store.findNote (note);
-        auto& saved = c.lfoDialog->savedPoints;
-        for (size_t i = 0; now != nullptr && i < saved.size() && i < now->pitchPoints.size(); ++i)
-        {
-            const auto& q = now->pitchPoints[i];
-            saved[i].handleInX = q.handleInX;
-            saved[i].handleInY = q.handleInY;
-            saved[i].handleOutX = q.handleOutX;
-            saved[i].handleOutY = q.handleOutY;
-            saved[i].handlesBroken = q.handlesBroken;
-        }
-    }
+    keepHandlesInLfoDialog (c, note);
     c.followUpLfos (note);
 }
 
@@ -407,6 +413,7 @@ void HandleDrag::drag (const CurveDragContext& c, const PointerEvent& e, const s
         else
             applyMirrored (id, i) (hx, hy);
     }
+    keepHandlesInLfoDialog (c, note);
     c.followUpLfos (note);
 }
 

@@ -2,6 +2,46 @@
 
 #include "generators/Arpeggiator.h"
 #include "generators/StampChords.h"
+#include "pianoroll/interaction/StampPreview.h"
+
+std::vector<StampNote> stampChordNotes (const StampPlacementSettings& s, int root, double start, double length,
+                                        const std::function<int (int)>& snapNoteToScale)
+{
+    const auto intervals = invertChordIntervals (s.intervals, s.inversion);
+    const auto voicing = voiceStampChord (root, intervals, s.bass, snapNoteToScale);
+    const bool chord = intervals.size() > 1;
+
+    std::vector<StampNote> out;
+    if (s.arpEnabled && chord)
+    {
+        NoteList source;
+        auto sourceNote = [&] (int number)
+        {
+            NoteData n;
+            n.noteNumber = number;
+            n.startBeat = start;
+            n.lengthBeats = length;
+            n.velocity = 100;
+            source.push_back (n);
+        };
+        if (voicing.bass >= 0 && s.includeBassInArp)
+            sourceNote (voicing.bass);
+        for (int n : voicing.notes)
+            sourceNote (n);
+        for (const auto& n : arpeggiate (source, stampArpDivisionBeats (s.arpRateIndex), s.arpTiming, s.arpGate, s.arpPattern, 42))
+            out.push_back ({ n.noteNumber, n.startBeat, n.lengthBeats, StampNote::Role::arpeggio });
+        if (voicing.bass >= 0 && ! s.includeBassInArp)
+            out.push_back ({ voicing.bass, start, length, StampNote::Role::bass });
+    }
+    else
+    {
+        for (int n : voicing.notes)
+            out.push_back ({ n, start, length, StampNote::Role::chord });
+        if (voicing.bass >= 0)
+            out.push_back ({ voicing.bass, start, length, StampNote::Role::bass });
+    }
+    return out;
+}
 
 std::vector<int> placeStampChord (NoteStore& store, const RollViewValues& view, StampPlacementSettings& s,
                                   double beat, int note, float releaseX, double& defaultNoteLength,
@@ -12,60 +52,26 @@ std::vector<int> placeStampChord (NoteStore& store, const RollViewValues& view, 
     if (length < 0.2)
         length = s.lengthBeats;
 
+    const auto snap = [&view] (int n) { return view.snapNote (n); };
+    const auto notes = stampChordNotes (s, note, beat, length, snap);
+
     store.pushUndoSnapshot();
-    const auto intervals = invertChordIntervals (s.intervals, s.inversion);
     selection.selectedNoteIds.clear();
     selection.selectedNoteId = -1;
 
-    int root = note, bass = -1;
-    const bool chord = intervals.size() > 1;
-    if (s.bass && chord)
-    {
-        bass = view.snapNote (juce::jlimit (0, 127, root));
-        root += 12;
-    }
-
     std::vector<int> ids;
-    auto add = [&] (int number, double start, double len, int velocity)
+    for (const auto& n : notes)
     {
-        const int id = store.createNote (number, start, len);
-        if (id < 0)
-            return;
-        store.setVelocity (id, velocity);
+        NoteData d;
+        d.noteNumber = n.noteNumber;
+        d.startBeat = n.startBeat;
+        d.lengthBeats = n.lengthBeats;
+        d.velocity = 100;
+        const int id = store.addNote (d);
         ids.push_back (id);
         selection.selectedNoteIds.insert (id);
         if (selection.selectedNoteId == -1)
             selection.selectedNoteId = id;
-    };
-
-    if (s.arpEnabled && chord)
-    {
-        static const double rates[] = { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625 };
-        NoteList source;
-        auto sourceNote = [&] (int number)
-        {
-            NoteData n;
-            n.noteNumber = number;
-            n.startBeat = beat;
-            n.lengthBeats = length;
-            n.velocity = 100;
-            source.push_back (n);
-        };
-        if (bass >= 0 && s.includeBassInArp)
-            sourceNote (bass);
-        for (int i : intervals)
-            sourceNote (view.snapNote (juce::jlimit (0, 127, root + i)));
-        for (const auto& n : arpeggiate (source, rates[juce::jlimit (0, 6, s.arpRateIndex)], s.arpTiming, s.arpGate, s.arpPattern, 42))
-            add (n.noteNumber, n.startBeat, n.lengthBeats, n.velocity);
-        if (bass >= 0 && ! s.includeBassInArp)
-            add (bass, beat, length, 100);
-    }
-    else
-    {
-        for (int i : intervals)
-            add (view.snapNote (juce::jlimit (0, 127, root + i)), beat, length, 100);
-        if (bass >= 0)
-            add (bass, beat, length, 100);
     }
 
     s.lengthBeats = length;

@@ -4,6 +4,7 @@
 
 #include "engine/NoteStore.h"
 
+#include <functional>
 #include <vector>
 
 // The stamp tool's chord settings as the release places a chord.
@@ -21,9 +22,26 @@ struct StampPlacementSettings
     bool includeBassInArp = false;
 };
 
+// One note a stamp puts down, and what it is in the chord (the ghost colours it by that).
+struct StampNote
+{
+    enum class Role { chord, bass, arpeggio };
+    int noteNumber = 60;
+    double startBeat = 0.0;
+    double lengthBeats = 1.0;
+    Role role = Role::chord;
+};
+
+// The notes a stamp of the settings' chord (its inversion applied) puts down with its lowest
+// note on row `root` over start .. start + length: the chord, each pitch once, with its bass, or
+// arpeggiated (seed 42) with the bass held or taking part. `snapNoteToScale` may be empty. The
+// placement and the ghost preview both draw from this, so the ghost shows what a release places.
+std::vector<StampNote> stampChordNotes (const StampPlacementSettings& settings, int root, double start, double length,
+                                        const std::function<int (int)>& snapNoteToScale);
+
 // The release of a stamp placement pressed at (`beat`, `note`): the chord, arpeggiated or held,
-// as new selected notes, in one undo step. A short drag (under 0.2 beat) takes the remembered
-// length; the length placed becomes the remembered and the default note length.
+// as new selected notes of velocity 100, in one undo step. A short drag (under 0.2 beat) takes
+// the remembered length; the length placed becomes the remembered and the default note length.
 std::vector<int> placeStampChord (NoteStore& store, const RollViewValues& view, StampPlacementSettings& settings,
                                   double beat, int note, float releaseX, double& defaultNoteLength,
                                   EditSelection& selection);

@@ -305,12 +305,19 @@ StampVoicing voiceStampChord (int root, const std::vector<int>& intervals, bool 
     int chordRoot = root;
     if (withBass && intervals.size() >= 2)
     {
-        voicing.bass = snap (root);
+        voicing.bass = snap (juce::jlimit (0, 127, root));
         chordRoot += 12;
     }
 
+    // Each pitch once: an inversion that stacks two notes on one pitch ("Octave" in its first
+    // inversion), a scale snap or the edge of the range that folds two together, or a chord
+    // note landing on the bass would otherwise sound and place the same pitch twice.
     for (int interval : intervals)
-        voicing.notes.push_back (snap (juce::jlimit (0, 127, chordRoot + interval)));
+    {
+        const int note = snap (juce::jlimit (0, 127, chordRoot + interval));
+        if (note != voicing.bass && std::find (voicing.notes.begin(), voicing.notes.end(), note) == voicing.notes.end())
+            voicing.notes.push_back (note);
+    }
 
     return voicing;
 }

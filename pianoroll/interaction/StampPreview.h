@@ -83,7 +83,7 @@ double stampArpStepMs (int rateIndex, int timing, double bpm) noexcept;
 
 // The chord under a root row: with the bass option and two or more intervals the bass is the
 // snapped root and the chord is built an octave up; each chord note is the snapped
-// clamp(root + interval, 0, 127), in interval order.
+// clamp(root + interval, 0, 127), in interval order, each pitch once (never the bass's again).
 struct StampVoicing
 {
     int root = -1; // the row the chord was built on

@@ -29,6 +29,7 @@
 #include "pianoroll/view/KeyBindingPanel.h"
 #include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/SettingsPanels.h"
+#include "pianoroll/view/StampGhost.h"
 #include "pianoroll/view/StampPanel.h"
 #include "pianoroll/view/TakesWindowFocus.h"
 #include "platform/HostKeyForwarder.h"
@@ -283,6 +284,7 @@ public:
     double defaultNoteLength = 1.0;
     RampSettings rampSettings;
     StrumSettings strumSettings;
+    bool strumSettingsStored = false; // an applied strum left its settings for the quick strum
     JoinSettings joinSettings;
     ChopSettings lastChopSettings;
     bool chopSettingsSaved = false;
@@ -513,6 +515,8 @@ private:
     SpectrogramView spectrogramView() const;
     StampPreviewSettings stampPreviewSettings() const;
     StampPreviewView stampPreviewView() const;
+    StampGhostView stampGhostView() const;
+    void paintStampLayers (juce::Graphics&);
     NoteDesignContext noteDesignContext (const NoteList& notes) const;
     DesignViewValues designViewValues() const;
     void applyDesignViewValues (const DesignViewValues&);

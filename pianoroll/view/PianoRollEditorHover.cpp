@@ -79,7 +79,11 @@ HoverInputs PianoRollEditor::hoverInputs (const PointerEvent& e, const RollViewV
 void PianoRollEditor::mouseHover (const PointerEvent& e)
 {
     if (currentTool == Tool::stamp)
+    {
+        // The ghost chord follows the pointer.
         followStampCursor (e.position);
+        repaint();
+    }
     const auto values = viewValues();
     applyHover (decideHover (hoverInputs (e, values)));
 }

@@ -83,6 +83,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.tools.performWheelValue = gestures.performWheelValue;
     s.tools.chopSettingsSaved = chopSettingsSaved;
     s.tools.lfoSettingsSaved = lfoSettingsSaved;
+    s.tools.strumSettingsSaved = strumSettingsStored;
 
     s.lane.expanded = lane.laneExpanded;
     s.lane.kind = lane.laneKind;

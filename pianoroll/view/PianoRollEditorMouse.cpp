@@ -155,12 +155,12 @@ void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<flo
     const auto range = pointMenuLfoRange (points);
 
     juce::Component::SafePointer<PianoRollEditor> safe (this);
-    presentMenu (buildPointMenu (points, copiedPitch), position, [safe, points, range] (int result)
+    presentMenu (buildPointMenu (points, copiedPitch, noteId), position, [safe, points, range, noteId] (int result)
     {
         if (auto* roll = safe.getComponent())
         {
             auto c = roll->editContext();
-            handlePointMenuResult (c, points, range, result);
+            handlePointMenuResult (c, points, range, result, noteId);
             roll->afterMouseEdit();
             if (result == PointMenuItem::setPitch)
                 roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), points),
@@ -379,6 +379,9 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
 
     if (selectLeft)
         return selectToolPress (e, notes);
+
+    if (stampLeft)
+        mouse.stampEditingNote = hitTestNote (e.position.x, e.position.y, false, false) >= 0;
 
     if ((stampLeft || brushLeft) && rollShortcuts().isModifierDown (ModifierAction::highlightSelect, e.mods))
         return highlightSelectPress (e);
@@ -1352,18 +1355,9 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         createNoteFromBrushStroke();
     if (mouse.stampPlacing)
     {
-        // The placement plays what the preview sounds: both read the stamp panel through one mapping.
-        const auto preview = stampPreviewSettings();
-        StampPlacementSettings stamp;
-        stamp.intervals = currentStampIntervals (preview); // already inverted
-        stamp.lengthBeats = preview.lengthBeats;
-        stamp.bass = preview.bass;
-        stamp.arpEnabled = preview.arpEnabled;
-        stamp.arpRateIndex = preview.arpRateIndex;
-        stamp.arpTiming = preview.arpTiming;
-        stamp.arpPattern = preview.arpPattern;
-        stamp.arpGate = preview.arpGate;
-        stamp.includeBassInArp = preview.includeBassInArp;
+        // The placement puts down what the ghost shows: both read the stamp panel through one mapping.
+        auto stamp = stampPlacementOf (stampPanel);
+        stamp.lengthBeats = stampLengthBeats;
         placeStampChord (noteStore, values, stamp, mouse.stampBeat, mouse.stampNote, e.position.x, defaultNoteLength, selection);
         stampLengthBeats = stamp.lengthBeats;
     }
@@ -1421,6 +1415,7 @@ void PianoRollEditor::endMouseGestures()
     mouse.cutting = false;
     mouse.brushing = false;
     mouse.stampPlacing = false;
+    mouse.stampEditingNote = false;
     mouse.cameraDragging = false;
     gestures.cameraDragIndex = -1;
     mouse.cameraHandle.end();

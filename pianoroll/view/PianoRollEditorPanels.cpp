@@ -78,11 +78,6 @@ void PianoRollEditor::paintKeyPanels (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto save = [&g] { return std::make_unique<juce::Graphics::ScopedSaveState> (g); };
 
-    if (currentTool == Tool::stamp)
-    {
-        auto s = save();
-        StampPanel::paint (g, stampPanel, getNoteAreaBounds().getX() + 8.0f, palette);
-    }
     if (noteDesign.noteDesignEditorOpen)
     {
         auto s = save();
@@ -109,6 +104,47 @@ void PianoRollEditor::paintKeyPanels (juce::Graphics& g)
         auto s = save();
         HelpOverlay::paint (g, helpCard, hitBoxes.helpButton, w, rollShortcuts(), rollSettings(), palette);
     }
+}
+
+StampGhostView PianoRollEditor::stampGhostView() const
+{
+    const auto geo = geometry();
+    StampGhostView v;
+    v.stampToolCurrent = currentTool == Tool::stamp;
+    v.editingNote = mouse.stampEditingNote;
+    v.hoverX = mouse.stampCursorX;
+    v.hoverY = mouse.stampCursorY;
+    v.dragging = mouse.stampPlacing;
+    v.dragStartBeat = mouse.stampBeat;
+    v.dragRootNote = mouse.stampNote;
+    v.stampLength = stampLengthBeats;
+    v.settings = stampPanel;
+    v.noteArea = geo.noteArea();
+    v.componentWidth = (float) getWidth();
+    v.rowHeight = geo.rowHeight();
+    v.pixelsPerBeat = geo.pixelsPerBeat();
+    v.scrollBeat = view.scrollBeat;
+    v.noteToY = [this] (int note) { return noteToY (note); };
+    v.yToNote = [this] (float y) { return yToNote (y); };
+    v.snappedBeatAt = [this] (float x) { return snapBeatToGrid (xToBeat (x), false); };
+    if (appearance.scaleHighlight && appearance.scaleLock)
+        v.snapNoteToScale = [this] (int note) { return snapNoteToScale (note); };
+    v.accent = ThemeManager::getInstance().getAccentColour();
+    return v;
+}
+
+// The stamp tool's ghost chord, then its panel on top of it; between the roll's own strokes and
+// its perform overlay and playhead.
+void PianoRollEditor::paintStampLayers (juce::Graphics& g)
+{
+    if (currentTool != Tool::stamp)
+    {
+        hitBoxes.stampPanel = {};
+        return;
+    }
+    StampGhostPainter::paint (g, stampGhostView());
+    juce::Graphics::ScopedSaveState state (g);
+    hitBoxes.stampPanel = StampPanel::paint (g, stampPanel, StampPanel::leftFor ((float) getWidth()), PanelPalette::fromCurrentTheme());
 }
 
 bool PianoRollEditor::keyPanelsPointerDown (const PointerEvent& e)
@@ -188,10 +224,11 @@ bool PianoRollEditor::keyPanelsPointerDown (const PointerEvent& e)
             return take (KeyPanel::noteDesign, r.repaint);
     }
 
-    if (currentTool == Tool::stamp)
+    // The stamp panel answers the left button only; a right press goes on to the notes.
+    if (currentTool == Tool::stamp && ! e.isRight())
     {
         bool changed = false;
-        if (StampPanel::mouseDown (e, stampPanel, getNoteAreaBounds().getX() + 8.0f, changed))
+        if (StampPanel::mouseDown (e, stampPanel, StampPanel::leftFor ((float) getWidth()), changed))
             return take (KeyPanel::stamp, changed);
     }
 

@@ -92,6 +92,7 @@ void PianoRollEditor::paintLayers (juce::Graphics& g)
     paintRollSelectionBox (g, c);
     paintRollCutLine (g, c);
     paintRollBrushStroke (g, c);
+    paintStampLayers (g);
     paintRollPerformOverlay (g, c);
     paintRollPlayhead (g, c);
     paintRollNoteRunner (g, c, paintCache.runner);

@@ -78,6 +78,7 @@ struct RollMouseGestures
     bool stampPlacing = false;   // a stamp press on empty ground places a chord at the release
     double stampBeat = 0.0;
     int stampNote = 60;
+    bool stampEditingNote = false; // a stamp press that landed on a note is held (no ghost chord)
     int handleNoteId = -1, handlePointIndex = -1;
     int curveExtendNoteId = -1; // a selected bent note's curve-end handle was pressed
     bool middlePress = false;

@@ -203,6 +203,7 @@ struct RollHitBoxes
     juce::Rectangle<float> keyboardWarning;
     juce::Rectangle<float> scanPanel, analysisCancel;
     juce::Rectangle<float> imagePanel;
+    juce::Rectangle<float> stampPanel; // as last painted; empty while another tool is current
     juce::Rectangle<float> linkPanel, linkPanelClose;
     std::vector<std::pair<KestreluneAudioProcessor*, juce::Rectangle<float>>> linkRows; // eye toggles
     std::array<juce::Rectangle<float>, 7> toolIcons {};

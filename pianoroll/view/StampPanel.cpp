@@ -6,19 +6,23 @@
 
 namespace
 {
-juce::Font boxFont (const StampPanelBox& b)
+constexpr float contentWidth = 344.0f; // the rows' width for the card's own measure
+const juce::Colour green (0xff22c55e), amber (0xfff59e0b), idleFill (0xff1a2236), idleOutline (0xff2d3a52),
+    idleText (0xff94a3b8), captionGrey (0xff94a3b8), hintGrey (0xff64748b);
+
+juce::Font fontFor (bool bold, float height)
 {
-    return b.selected ? getBoldFont (b.fontHeight) : getRegularFont (b.fontHeight);
+    return bold ? getBoldFont (height) : getRegularFont (height);
 }
 
-float labelWidth (const juce::String& label, bool selected, float fontHeight)
+float textWidth (const juce::String& label, bool bold, float height)
 {
-    return (selected ? getBoldFont (fontHeight) : getRegularFont (fontHeight)).getStringWidthFloat (label);
+    return fontFor (bold, height).getStringWidthFloat (label);
 }
 
 StampPanelBox makeBox (float x, float y, float padding, float height, const juce::String& label, bool selected, float fontHeight)
 {
-    return { { x, y, labelWidth (label, selected, fontHeight) + padding, height }, label, selected, fontHeight };
+    return { { x, y, textWidth (label, selected, fontHeight) + padding, height }, label, selected, fontHeight };
 }
 
 // Lays a row of boxes from `left`, wrapping to a new line before a box that would pass the
@@ -42,14 +46,48 @@ float wrapRow (std::vector<StampPanelBox>& out, const std::vector<juce::String>&
     return y;
 }
 
-void straightRow (std::vector<StampPanelBox>& out, const std::vector<juce::String>& labels, int selected, float& bx, float y,
-                  float padding, float height, float gap, float fontHeight)
+void straightRow (std::vector<StampPanelBox>& out, const std::vector<juce::String>& labels, int selected, float& bx,
+                  float y, float padding, float height, float gap, float fontHeight)
 {
     for (size_t i = 0; i < labels.size(); ++i)
     {
         out.push_back (makeBox (bx, y, padding, height, labels[i], (int) i == selected, fontHeight));
         bx += out.back().bounds.getWidth() + gap;
     }
+}
+
+// The card's height as the panel measures it: every row in the regular face, wrapped at the
+// rows' width.
+float measuredRowsHeight (const std::vector<juce::String>& labels, float padding, float fontHeight, float lineStep)
+{
+    float y = 0.0f, running = 0.0f;
+    for (const auto& label : labels)
+    {
+        const float w = textWidth (label, false, fontHeight) + padding;
+        if (running + w > contentWidth && running > 0.0f)
+        {
+            y += lineStep;
+            running = 0.0f;
+        }
+        running += w + 5.0f;
+    }
+    return y;
+}
+
+std::vector<juce::String> familyLabels()
+{
+    std::vector<juce::String> labels;
+    for (int f = 0; f < numStampFamilies; ++f)
+        labels.push_back (stampFamilyName (f));
+    return labels;
+}
+
+std::vector<juce::String> chordLabels (int family)
+{
+    std::vector<juce::String> labels;
+    for (const auto& chord : stampChordsForFamily (family))
+        labels.push_back (chord.name);
+    return labels;
 }
 
 int clampedChordIndex (const StampPanelSettings& s)
@@ -68,13 +106,30 @@ void clampInversion (StampPanelSettings& s)
     s.stampInversion = juce::jmin (s.stampInversion, juce::jmax (0, intervalCount (s) - 1));
 }
 
-void paintBox (juce::Graphics& g, const StampPanelBox& b, const PanelPalette& p)
+struct BoxLook
 {
-    g.setColour (b.selected ? p.accent.withAlpha (0.3f) : p.control.withAlpha (0.35f));
-    g.fillRoundedRectangle (b.bounds, 4.0f);
-    g.setColour (b.selected ? p.accent : p.border);
-    g.drawRoundedRectangle (b.bounds, 4.0f, b.selected ? 1.2f : 0.8f);
-    PanelDrawing::text (g, b.label, b.bounds, boxFont (b), b.selected ? p.text : p.secondaryText, juce::Justification::centred);
+    juce::Colour fill, outline, text;
+    float thickness, corner;
+};
+
+void paintBox (juce::Graphics& g, const StampPanelBox& b, const BoxLook& look)
+{
+    g.setColour (look.fill);
+    g.fillRoundedRectangle (b.bounds, look.corner);
+    g.setColour (look.outline);
+    g.drawRoundedRectangle (b.bounds, look.corner, look.thickness);
+    PanelDrawing::centredText (g, b.label, b.bounds, fontFor (b.selected, b.fontHeight), look.text);
+}
+
+BoxLook idleLook (float corner)
+{
+    return { idleFill, idleOutline, idleText, 0.5f, corner };
+}
+
+void caption (StampPanelLayout& l, float x, float y, float w, float h, const juce::String& text, bool bold, float fontHeight,
+              juce::Colour colour)
+{
+    l.captions.push_back ({ { x, y, w, h }, text, bold, fontHeight, colour });
 }
 } // namespace
 
@@ -83,59 +138,75 @@ namespace StampPanel
 StampPanelLayout layout (const StampPanelSettings& s, float left)
 {
     StampPanelLayout l;
-    const float L = left, T = top, R = left + width;
-    const float rowLeft = L + 18.0f, rightLimit = R - 14.0f;
+    const float contentX = left + 18.0f, rightLimit = left + width - 14.0f;
+    const float labelX = (float) (int) contentX;
 
-    std::vector<juce::String> familyLabels;
-    for (int f = 0; f < numStampFamilies; ++f)
-        familyLabels.push_back (stampFamilyName (f));
-    const float familyY = wrapRow (l.families, familyLabels, s.stampFamily, rowLeft, rightLimit, T + 50.0f, 16.0f, 24.0f, 26.0f, 11.0f);
+    caption (l, labelX, 86.0f, contentWidth, 16.0f, "Chords", true, 14.0f, juce::Colours::white.withAlpha (0.9f));
+    caption (l, labelX, 108.0f, 50.0f, 16.0f, "Family", true, 11.0f, captionGrey.withAlpha (0.7f));
+    caption (l, (float) (int) (contentX + 52.0f), 108.0f, 80.0f, 16.0f, "Ctrl+Scroll", false, 9.5f, hintGrey);
 
-    std::vector<juce::String> chordLabels;
-    for (const auto& chord : stampChordsForFamily (s.stampFamily))
-        chordLabels.push_back (chord.name);
-    const float chordTop = familyY + 48.0f;
-    const float chordY = wrapRow (l.chords, chordLabels, clampedChordIndex (s), rowLeft, rightLimit, chordTop, 18.0f, 26.0f, 30.0f, 12.0f);
+    float y = wrapRow (l.families, familyLabels(), s.stampFamily, contentX, rightLimit, 126.0f, 16.0f, 24.0f, 26.0f, 11.0f);
 
-    const int offered = juce::jmin (3, juce::jmax (0, intervalCount (s) - 1)) + 1;
+    y += 30.0f;
+    caption (l, labelX, (float) (int) y, 50.0f, 16.0f, "Chord", true, 11.0f, captionGrey.withAlpha (0.7f));
+    caption (l, (float) (int) (contentX + 52.0f), (float) (int) y, 60.0f, 16.0f, "Scroll", false, 9.5f, hintGrey);
+
+    y += 18.0f;
+    // The chord at the index is lit; an index outside the family lights none.
+    y = wrapRow (l.chords, chordLabels (s.stampFamily), s.stampChordIndex, contentX, rightLimit, y, 18.0f, 26.0f, 30.0f, 12.0f);
+
+    y += 32.0f;
+    caption (l, labelX, (float) (int) y, 70.0f, 16.0f, "Inversion", true, 11.0f, captionGrey.withAlpha (0.7f));
+    caption (l, (float) (int) (contentX + 72.0f), (float) (int) y, 80.0f, 16.0f, "Shift+Scroll", false, 9.5f, hintGrey);
+
+    y += 20.0f;
+    const int offered = juce::jmin (juce::jmax (intervalCount (s) - 1, 0), 3) + 1;
     const std::vector<juce::String> inversionLabels { "Root", "1st", "2nd", "3rd" };
-    const float inversionY = (chordLabels.empty() ? chordTop : chordY) + 52.0f;
-    float bx = rowLeft;
-    straightRow (l.inversions, { inversionLabels.begin(), inversionLabels.begin() + offered }, s.stampInversion, bx, inversionY,
+    float bx = contentX;
+    straightRow (l.inversions, { inversionLabels.begin(), inversionLabels.begin() + offered }, s.stampInversion, bx, y,
                  14.0f, 24.0f, 5.0f, 11.0f);
 
-    const float y4 = inversionY + 40.0f;
-    l.arp = makeBox (rowLeft, y4, 16.0f, 24.0f, "Arp", s.stampArpEnabled, 11.0f);
-    l.bass = makeBox (rowLeft + l.arp.bounds.getWidth() + 4.0f, y4, 16.0f, 24.0f, "Bass", s.stampBass, 11.0f);
-    float y5 = y4 + 30.0f;
-    float bottom = y4 + 24.0f;
+    y += 32.0f;
+    l.separatorY = y;
+    y += 6.0f;
+    l.arp = makeBox (contentX, y, 16.0f, 20.0f, "Arp", s.stampArpEnabled, 11.0f);
+    l.bass = makeBox (contentX + l.arp.bounds.getWidth() + 4.0f, y, 16.0f, 20.0f, "Bass", s.stampBass, 11.0f);
+
+    y += 26.0f;
+    if (s.stampBass && s.stampArpEnabled)
+    {
+        l.hasIncludeBass = true;
+        l.includeBass = makeBox (contentX + 4.0f, y, 16.0f, 20.0f, "Include Bass in Arp", s.stampIncludeBassInArp, 10.0f);
+        y += 24.0f;
+    }
 
     if (s.stampArpEnabled)
     {
-        if (s.stampBass)
-        {
-            l.hasIncludeBass = true;
-            l.includeBass = makeBox (L + 22.0f, y5, 16.0f, 20.0f, "Include Bass in Arp", s.stampIncludeBassInArp, 10.0f);
-            y5 += 24.0f;
-        }
+        caption (l, labelX, (float) (int) y, 32.0f, 22.0f, "Rate", false, 10.0f, captionGrey.withAlpha (0.6f));
+        bx = contentX + 34.0f;
+        straightRow (l.rates, { "1/4", "1/8", "1/16", "1/32" }, s.stampArpRateIndex - 2, bx, y, 10.0f, 22.0f, 3.0f, 10.0f);
 
-        bx = L + 52.0f;
-        const std::vector<juce::String> rateLabels { "1/4", "1/8", "1/16", "1/32" };
-        straightRow (l.rates, rateLabels, s.stampArpRateIndex - 2, bx, y5, 10.0f, 22.0f, 3.0f, 10.0f);
-
-        const float y6 = y5 + 26.0f;
-        bx = L + 18.0f;
-        straightRow (l.timings, { "Norm", "Dot", "Trip" }, s.stampArpTiming, bx, y6, 10.0f, 22.0f, 3.0f, 9.5f);
+        y += 26.0f;
+        bx = contentX;
+        straightRow (l.timings, { "Norm", "Dot", "Trip" }, s.stampArpTiming, bx, y, 10.0f, 22.0f, 3.0f, 9.5f);
         bx += 6.0f;
-        straightRow (l.patterns, { "Up", "Dn", "UD", "Rnd" }, s.stampArpPattern, bx, y6, 10.0f, 22.0f, 3.0f, 8.5f);
+        straightRow (l.patterns, { "Up", "Dn", "UD", "Rnd" }, s.stampArpPattern, bx, y, 10.0f, 22.0f, 3.0f, 8.5f);
 
+        y += 26.0f;
         l.hasGate = true;
-        l.gate = { { L + 18.0f, y6 + 26.0f, 74.0f, 22.0f }, "Gate " + juce::String (juce::roundToInt (s.stampArpGate * 100.0)) + "%",
-                   false, 10.0f };
-        bottom = y6 + 48.0f;
+        l.gate = { { contentX, y, 74.0f, 22.0f }, juce::String ((int) (s.stampArpGate * 100.0)) + "%", false, 11.0f };
+        caption (l, labelX, (float) (int) y, 32.0f, 22.0f, "Gate", false, 10.0f, juce::Colour (0x9994a3b8));
+        caption (l, (float) (int) (contentX + 34.0f), (float) (int) y, 40.0f, 22.0f, l.gate.label, true, 11.0f, green);
     }
 
-    l.panel = { L, T, width, bottom + 12.0f - T };
+    // The card's own measure: the rows in the regular face, wrapped at their width.
+    float h = 68.0f + measuredRowsHeight (familyLabels(), 16.0f, 11.0f, 26.0f) + 6.0f + 18.0f
+              + measuredRowsHeight (chordLabels (s.stampFamily), 18.0f, 12.0f, 30.0f) + 30.0f + 20.0f + 34.0f + 40.0f;
+    if (s.stampBass && s.stampArpEnabled)
+        h += 28.0f;
+    if (s.stampArpEnabled)
+        h += 36.0f + 34.0f + 34.0f;
+    l.panel = { left, top, width, h + 18.0f };
     return l;
 }
 
@@ -150,27 +221,38 @@ double nextGate (double gate) noexcept
 juce::Rectangle<float> paint (juce::Graphics& g, const StampPanelSettings& s, float left, const PanelPalette& p)
 {
     const auto l = layout (s, left);
-    g.setColour (p.recessed.withAlpha (0.94f));
-    g.fillRoundedRectangle (l.panel, 10.0f);
-    g.setColour (p.border);
-    g.drawRoundedRectangle (l.panel, 10.0f, 1.0f);
+    g.setColour (juce::Colour (0xf0101828));
+    g.fillRoundedRectangle (l.panel, 8.0f);
+    g.setColour (juce::Colour (0x35ffffff));
+    g.drawRoundedRectangle (l.panel, 8.0f, 0.5f);
 
-    const auto& chord = stampChordAt (s.stampFamily, s.stampChordIndex);
-    PanelDrawing::text (g, "STAMP", { left + 18.0f, top + 10.0f, 120.0f, 16.0f }, getBoldFont (12.0f), p.accent,
-                        juce::Justification::centredLeft);
-    PanelDrawing::text (g, juce::String (chord.name) + "  " + stampInversionName (s.stampInversion),
-                        { left + 18.0f, top + 28.0f, width - 36.0f, 16.0f }, getRegularFont (11.0f), p.secondaryText,
-                        juce::Justification::centredLeft);
+    for (const auto& c : l.captions)
+        PanelDrawing::text (g, c.text, c.bounds, fontFor (c.bold, c.fontHeight), c.colour, juce::Justification::centredLeft);
 
-    for (const auto* row : { &l.families, &l.chords, &l.inversions, &l.rates, &l.timings, &l.patterns })
+    const auto accent = p.accent;
+    const BoxLook tabOn { accent.withAlpha (0.2f), accent, accent.brighter (0.3f), 1.0f, 5.0f };
+    for (const auto* row : { &l.families, &l.inversions })
         for (const auto& box : *row)
-            paintBox (g, box, p);
-    paintBox (g, l.arp, p);
-    paintBox (g, l.bass, p);
+            paintBox (g, box, box.selected ? tabOn : idleLook (5.0f));
+
+    const BoxLook chordOn { accent.withAlpha (0.25f), accent, juce::Colours::white, 1.5f, 5.0f };
+    const BoxLook chordOff { idleFill, idleOutline, juce::Colour (0xffe2e8f0), 0.5f, 5.0f };
+    for (const auto& box : l.chords)
+        paintBox (g, box, box.selected ? chordOn : chordOff);
+
+    g.setColour (juce::Colour (0x4c2d3a52));
+    g.fillRect (juce::Rectangle<float> (left + 18.0f, l.separatorY, contentWidth, 1.0f));
+
+    paintBox (g, l.arp, l.arp.selected ? BoxLook { green.withAlpha (0.2f), green, green.brighter (0.3f), 1.5f, 5.0f } : idleLook (5.0f));
+    paintBox (g, l.bass, l.bass.selected ? BoxLook { amber.withAlpha (0.2f), amber, juce::Colour (0xfff7b443), 1.5f, 5.0f } : idleLook (5.0f));
     if (l.hasIncludeBass)
-        paintBox (g, l.includeBass, p);
-    if (l.hasGate)
-        paintBox (g, l.gate, p);
+        paintBox (g, l.includeBass,
+                  l.includeBass.selected ? BoxLook { green.withAlpha (0.15f), green, green.brighter (0.3f), 1.0f, 4.0f } : idleLook (4.0f));
+
+    const BoxLook smallOn { juce::Colour (0x3322c55e), green, green, 1.0f, 3.0f };
+    for (const auto* row : { &l.rates, &l.timings, &l.patterns })
+        for (const auto& box : *row)
+            paintBox (g, box, box.selected ? smallOn : idleLook (3.0f));
     return l.panel;
 }
 

@@ -11,7 +11,7 @@ struct StampPanelSettings
 {
     int stampFamily = 2;         // 0 Single .. 5 Special
     int stampChordIndex = 0;
-    int stampInversion = 0;      // 0..3
+    int stampInversion = 0;      // 0 .. the chord's note count - 1
     bool stampBass = false;
     bool stampArpEnabled = false;
     bool stampIncludeBassInArp = false;
@@ -30,23 +30,40 @@ struct StampPanelBox
     float fontHeight = 11.0f; // bold while selected, else regular
 };
 
-// Every box of the stamp panel where the painter draws it; presses test the same boxes.
+// A caption drawn beside the rows, where the painter draws it.
+struct StampPanelCaption
+{
+    juce::Rectangle<float> bounds;
+    juce::String text;
+    bool bold = false;
+    float fontHeight = 11.0f;
+    juce::Colour colour;
+};
+
+// Every box and caption of the stamp panel where the painter draws it; presses test the same
+// boxes. `panel` is the card, sized by its own measure of the rows (it can be a row taller than
+// what is drawn in it).
 struct StampPanelLayout
 {
     juce::Rectangle<float> panel;
+    std::vector<StampPanelCaption> captions;
     std::vector<StampPanelBox> families, chords, inversions;
     StampPanelBox arp, bass;
     bool hasIncludeBass = false;
     StampPanelBox includeBass;
     std::vector<StampPanelBox> rates, timings, patterns; // empty while the arpeggio is off
     bool hasGate = false;
-    StampPanelBox gate;
+    StampPanelBox gate;                                   // the "Gate" caption and its value
+    float separatorY = 0.0f;
 };
 
 namespace StampPanel
 {
 constexpr float width = 380.0f;
 constexpr float top = 76.0f;
+
+// The panel's left edge in a piano roll `componentWidth` wide: its top-right corner.
+constexpr float leftFor (float componentWidth) noexcept { return componentWidth - width - 8.0f; }
 
 // The panel with its left edge at `left` for the settings it shows.
 StampPanelLayout layout (const StampPanelSettings&, float left);

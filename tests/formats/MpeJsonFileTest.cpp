@@ -427,18 +427,16 @@ TEST (MpeJsonReading, ByteOrderMarkAndTrailingZeroBytesAreTolerated)
 
 TEST (MpeJsonReading, ListsBeyondTheLimitsAreCut)
 {
-    juce::String notes;
-    for (size_t i = 0; i <= MpeJsonLimits::maxNotes; ++i)
-        notes << (i == 0 ? "{}" : ",{}");
+    // One more than each limit, each list written in one piece: appending element by element to
+    // a juce::String copies the whole text every time, which took most of a minute.
+    const auto notes = "{}" + juce::String::repeatedString (",{}", (int) MpeJsonLimits::maxNotes);
 
     const auto manyNotes = parseMpeJson (R"({"notes": [)" + notes + "]}");
     ASSERT_TRUE (manyNotes.wasOk());
     EXPECT_EQ (MpeJsonLimits::maxNotes, manyNotes.notes.size());
     EXPECT_TRUE (manyNotes.truncated);
 
-    juce::String points;
-    for (size_t i = 0; i <= MpeJsonLimits::maxPointsPerCurve; ++i)
-        points << (i == 0 ? R"({"t": 0})" : R"(,{"t": 0})");
+    const auto points = R"({"t": 0})" + juce::String::repeatedString (R"(,{"t": 0})", (int) MpeJsonLimits::maxPointsPerCurve);
 
     const auto manyPoints = parseMpeJson (R"({"notes": [{"panPoints": [)" + points + "]}]}");
     ASSERT_EQ (1u, manyPoints.notes.size());

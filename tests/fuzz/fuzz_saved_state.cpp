@@ -6,9 +6,10 @@
 // behind it get the mutations. Whatever the checked reader lets through must nest no deeper than
 // its bound: the framework's parser, which still reads the parts handed on as its trees, recurses
 // once per level.
-#include "app/KestreluneParts.h"
 #include "engine/Processor.h"
+#include "engine/ProcessorParts.h"
 #include "engine/SavedState.h"
+#include "hosting/SoundEngines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -32,7 +33,11 @@ KestreluneAudioProcessor& processor()
     // Created once: a processor starts servers and threads, far too slow to make per input.
     static auto* instance = []
     {
-        installKestreluneParts();
+        // The sound engines a restored state is handed to, as the program installs them; the
+        // editor and the usage heartbeat read nothing of it.
+        ProcessorParts parts;
+        parts.createSoundBackend = createSoundEngines;
+        installProcessorParts (parts);
         auto* p = new KestreluneAudioProcessor();
         p->setPlayConfigDetails (0, 2, 48000.0, 512);
         p->prepareToPlay (48000.0, 512);

@@ -55,12 +55,14 @@ INSTANTIATE_TEST_SUITE_P (Table, Inversions,
                                              InversionCase { { 0, 5, 10, 15, 19 }, 4, { 0, 2, 4, 7, 9 } }),
     [] (const auto& param) { return "case" + std::to_string (param.index); });
 
-TEST (StampChords, InversionNamesStopAtThree)
+TEST (StampChords, EveryReachableInversionHasAName)
 {
     EXPECT_STREQ (stampInversionName (0), "Root");
     EXPECT_STREQ (stampInversionName (2), "2nd Inv");
     EXPECT_STREQ (stampInversionName (3), "3rd Inv");
-    EXPECT_STREQ (stampInversionName (4), "Root");
+    EXPECT_STREQ (stampInversionName (4), "4th Inv");
+    EXPECT_STREQ (stampInversionName (5), "5th Inv");
+    EXPECT_STREQ (stampInversionName (6), "Root");
     EXPECT_STREQ (stampInversionName (-1), "Root");
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 // Every field of two point lists is the same, point by point.
 inline void expectSamePoints (const PointList& a, const PointList& b)
 {
@@ -17,5 +20,16 @@ inline void expectSamePoints (const PointList& a, const PointList& b)
         EXPECT_EQ (a[i].handleOutX, b[i].handleOutX) << i;
         EXPECT_EQ (a[i].handleOutY, b[i].handleOutY) << i;
         EXPECT_EQ (a[i].handlesBroken, b[i].handlesBroken) << i;
+    }
+}
+
+// The times and values of a curve, point by point, within 1e-12; handles not compared.
+inline void expectCurve (const PointList& actual, const std::vector<std::pair<double, double>>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR (actual[i].time, expected[i].first, 1e-12) << i;
+        EXPECT_NEAR (actual[i].value, expected[i].second, 1e-12) << i;
     }
 }

@@ -21,6 +21,17 @@ struct DragWorld
                                   [this] (int id) { reanchored.push_back (id); } };
     }
 
+    // An LFO dialog open on the note over all its points, as the drags see it.
+    void openLfoOn (int id)
+    {
+        lfo.noteId = id;
+        lfo.fromPoint = 0;
+        lfo.toPoint = (int) store.findNote (id)->pitchPoints.size() - 1;
+        lfo.savedPoints = store.findNote (id)->pitchPoints;
+        lfo.setRange = [] (double, double, double, double) {};
+        lfo.setBaseCurve = [] (std::function<double (double)>) {};
+    }
+
     std::vector<double> times (int id) const
     {
         std::vector<double> out;
@@ -109,10 +120,7 @@ TEST (PointMoveDrag, OpenLfoDialogFollowsTheRangeEnd)
 {
     DragWorld w;
     const int id = w.store.addNote (threePointNote());
-    w.lfo.noteId = id;
-    w.lfo.fromPoint = 0;
-    w.lfo.toPoint = 2;
-    w.lfo.savedPoints = w.store.findNote (id)->pitchPoints;
+    w.openLfoOn (id);
     std::vector<double> range;
     std::function<double (double)> base;
     w.lfo.setRange = [&range] (double t0, double p0, double t1, double p1) { range = { t0, p0, t1, p1 }; };
@@ -181,6 +189,24 @@ TEST (HandleDrag, NewHandlesNeedEightPixelsAndMirror)
     // Shift keeps only the larger offset.
     drag.drag (w.context(), pointer (press.x - 30.0f, press.y - 10.0f, withLeft (juce::ModifierKeys::shiftModifier)), {});
     EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].handleInY, 0.0);
+}
+
+TEST (HandleDrag, AnOpenLfoDialogKeepsTheDraggedHandlesForItsApply)
+{
+    DragWorld w;
+    const int id = w.store.addNote (threePointNote());
+    w.openLfoOn (id);
+
+    HandleDrag drag;
+    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (61));
+    drag.press (id, 1, false, true, press);
+    drag.drag (w.context(), pointer (press.x - 12.0f, press.y), {});
+
+    const auto& stored = w.store.findNote (id)->pitchPoints[1];
+    ASSERT_TRUE (stored.hasHandles());
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].handleInX, stored.handleInX);
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].handleOutX, stored.handleOutX);
+    EXPECT_DOUBLE_EQ (w.lfo.savedPoints[1].value, 1.0);
 }
 
 TEST (SegmentDrag, MovesBothBoundingPointsAndWidensTheNote)

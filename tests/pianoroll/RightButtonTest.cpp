@@ -368,7 +368,7 @@ TEST_F (RightButtonRoll, TheStampsQuickDeleteGoesOnErasingAlongTheDragInTheSameU
     mark();
     roll->syncNotesFromModel();
     const auto emptyGround = at (7.0, 64);
-    ASSERT_FALSE (StampPanel::layout (roll->stampPanel, roll->getNoteAreaBounds().getX() + 8.0f).panel.contains (emptyGround))
+    ASSERT_FALSE (StampPanel::layout (roll->stampPanel, StampPanel::leftFor ((float) roll->getWidth())).panel.contains (emptyGround))
         << "the stamp panel would take the press";
     press (emptyGround, rightButton);
     EXPECT_EQ (steps(), 0u);

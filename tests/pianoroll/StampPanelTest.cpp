@@ -18,8 +18,6 @@ std::vector<StampPanelBox> allBoxes (const StampPanelLayout& l)
     boxes.push_back (l.bass);
     if (l.hasIncludeBass)
         boxes.push_back (l.includeBass);
-    if (l.hasGate)
-        boxes.push_back (l.gate);
     return boxes;
 }
 
@@ -116,6 +114,87 @@ TEST (StampPanel, ArpControlsOnlyWhileTheArpIsOn)
     EXPECT_TRUE (on.hasIncludeBass);
     EXPECT_EQ (on.rates.size(), 4u);
     EXPECT_GT (on.panel.getHeight(), off.panel.getHeight());
+}
+
+TEST (StampPanel, SitsAtTheTopRightAndStartsOnAMajorTriadInRootPosition)
+{
+    StampPanelSettings s;
+    const float componentWidth = 1200.0f;
+    const auto l = StampPanel::layout (s, StampPanel::leftFor (componentWidth));
+    EXPECT_EQ (l.panel.getX(), componentWidth - 388.0f);
+    EXPECT_EQ (l.panel.getY(), 76.0f);
+    EXPECT_EQ (l.panel.getWidth(), 380.0f);
+
+    auto selectedLabels = [] (const std::vector<StampPanelBox>& row) {
+        juce::StringArray out;
+        for (const auto& b : row)
+            if (b.selected)
+                out.add (b.label);
+        return out.joinIntoString (",");
+    };
+    EXPECT_EQ (selectedLabels (l.families), "Triads");
+    EXPECT_EQ (selectedLabels (l.chords), "Major");
+    EXPECT_EQ (selectedLabels (l.inversions), "Root");
+    EXPECT_FALSE (l.arp.selected);
+    EXPECT_FALSE (l.bass.selected);
+    EXPECT_TRUE (l.rates.empty());
+    // The rows start where the captions above them end.
+    EXPECT_EQ (l.families.front().bounds.getY(), 126.0f);
+    EXPECT_EQ (l.families.front().bounds.getX(), l.panel.getX() + 18.0f);
+    EXPECT_EQ (l.chords.front().bounds.getY(), 126.0f + 30.0f + 18.0f);
+}
+
+struct StampRowCase
+{
+    const char* name;
+    int family, chord, inversion;
+    bool arp, bass;
+    size_t inversionsOffered;
+    const char* litInversion; // "" none
+    bool includeBass;
+};
+
+class StampPanelRows : public ::testing::TestWithParam<StampRowCase> {};
+
+TEST_P (StampPanelRows, ShowWhatTheChoiceOffers)
+{
+    const auto& c = GetParam();
+    StampPanelSettings s;
+    s.stampFamily = c.family;
+    s.stampChordIndex = c.chord;
+    s.stampInversion = c.inversion;
+    s.stampArpEnabled = c.arp;
+    s.stampBass = c.bass;
+    const auto l = StampPanel::layout (s, left);
+    EXPECT_EQ (l.inversions.size(), c.inversionsOffered);
+    juce::String lit;
+    for (const auto& b : l.inversions)
+        if (b.selected)
+            lit = b.label;
+    EXPECT_EQ (lit, juce::String (c.litInversion));
+    EXPECT_EQ (l.hasIncludeBass, c.includeBass);
+    EXPECT_EQ (l.hasGate, c.arp);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, StampPanelRows,
+                          ::testing::Values (StampRowCase { "Single", 0, 0, 0, false, false, 1, "Root", false },
+                                             StampRowCase { "SoWhatFourthInversion", 5, 3, 4, false, false, 4, "", false },
+                                             StampRowCase { "ArpAlone", 2, 0, 1, true, false, 3, "1st", false },
+                                             StampRowCase { "BassAlone", 2, 0, 0, false, true, 3, "Root", false },
+                                             StampRowCase { "ArpAndBass", 3, 0, 3, true, true, 4, "3rd", true }),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST (StampPanel, GateAndRateReadOuts)
+{
+    StampPanelSettings s;
+    s.stampArpEnabled = true;
+    const auto l = StampPanel::layout (s, left);
+    EXPECT_EQ (l.gate.label, "80%");
+    juce::String lit;
+    for (const auto& b : l.rates)
+        if (b.selected)
+            lit = b.label;
+    EXPECT_EQ (lit, "1/8");
 }
 
 TEST (StampPanel, GateSteps)

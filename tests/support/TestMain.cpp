@@ -1,4 +1,5 @@
 #include "app/KestreluneParts.h"
+#include "tests/support/ForeignWindowErrors.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -87,9 +88,10 @@ void createWindowManagerAtoms()
 }
 } // namespace
 
-// Every test binary runs with JUCE's message manager and GUI subsystem initialised once,
-// so processors, components and timers can be created freely in tests; processors get the
-// program's own engines and editor.
+// Every test binary makes X errors about other programs' windows harmless before anything
+// speaks to the X server (see ForeignWindowErrors.h), and runs with JUCE's message manager and
+// GUI subsystem initialised once, so processors, components and timers can be created freely in
+// tests; processors get the program's own engines and editor.
 //
 // The process-wide settings live in the user's application-data folder and tests write
 // temporary files: each test process gets a home and a temporary folder of its own, so that
@@ -97,6 +99,7 @@ void createWindowManagerAtoms()
 // a scratch folder.
 int main (int argc, char** argv)
 {
+    foreign_window_errors::install();
     ::testing::InitGoogleTest (&argc, argv);
     installKestreluneParts();
 

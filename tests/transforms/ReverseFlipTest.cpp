@@ -1,0 +1,108 @@
+#include "transforms/ReverseFlip.h"
+
+#include "support/NoteEquality.h"
+#include "support/Points.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+TEST (Reverse, TwoNotesSwapAndTheirCurvesRunBackwards)
+{
+    NoteData a = makeNote (60, 0, 1);
+    a.id = 1;
+    a.pitchPoints = { pt (0, 0, 0, 0, 0.2, 0.5), pt (1, 2, -0.3, -0.1) };
+    NoteData b = makeNote (64, 2, 1);
+    b.id = 2;
+    const auto out = reverseNotes ({ a, b });
+    EXPECT_DOUBLE_EQ (out[0].startBeat, 2);
+    EXPECT_DOUBLE_EQ (out[1].startBeat, 0);
+    ASSERT_EQ (out[0].pitchPoints.size(), 2u);
+    // The rise from 0 to 2 now falls from 2 to 0, its handles mirrored.
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[0].value, 2);
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[0].handleOutX, 0.3);
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[0].handleOutY, -0.1);
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[1].value, 0);
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[1].handleInX, -0.2);
+    EXPECT_DOUBLE_EQ (out[0].pitchPoints[1].handleInY, 0.5);
+}
+
+// Times that 1 - t maps back exactly, so twice reversed compares equal field by field.
+TEST (Reverse, MirrorsLfoRegionsKeepsChopAndTwiceIsTheOriginal)
+{
+    NoteData a = makeNote (60, 1, 3);
+    a.id = 1;
+    a.pitchPoints = { pt (0, 0), pt (0.375, 1, -0.125, 0, 0.125, 0.25), pt (0.375, 1.5), pt (1, 2) };
+    a.pressurePoints = { pt (0, 0.125), pt (0.625, 0.875), pt (1, 0.25) };
+    PitchLfoRegion region;
+    region.t0 = 0.25;
+    region.t1 = 0.5;
+    region.p0 = 1;
+    region.p1 = 3;
+    region.generatedPoints = { pt (0.25, 1), pt (0.375, 4), pt (0.5, 3) };
+    a.pitchLfos = { region };
+    ExprLfoRegion expr;
+    expr.t0 = 0.0;
+    expr.t1 = 0.625;
+    expr.anchorIndex0 = 0;
+    expr.anchorIndex1 = 1;
+    a.exprLfos = { expr };
+    a.chopEnabled = true;
+    a.chop.slices = 6;
+    NoteData b = makeNote (62, 5, 1);
+    b.id = 2;
+
+    const auto once = reverseNotes ({ a, b });
+    const auto& r = once[0].pitchLfos.at (0);
+    EXPECT_DOUBLE_EQ (r.t0, 0.5);
+    EXPECT_DOUBLE_EQ (r.t1, 0.75);
+    EXPECT_DOUBLE_EQ (r.p0, 3);
+    EXPECT_DOUBLE_EQ (r.p1, 1);
+    EXPECT_DOUBLE_EQ (r.generatedPoints.front().time, 0.5);
+    const auto& e = once[0].exprLfos.at (0);
+    EXPECT_DOUBLE_EQ (e.t0, 0.375);
+    EXPECT_DOUBLE_EQ (e.t1, 1.0);
+    EXPECT_EQ (e.anchorIndex0, 1);
+    EXPECT_EQ (e.anchorIndex1, 2);
+    EXPECT_TRUE (once[0].chopEnabled);
+    EXPECT_EQ (once[0].chop.slices, 6);
+
+    EXPECT_TRUE (sameNotes (reverseNotes (once), { a, b }, CompareIds::yes));
+}
+
+TEST (Flip, TriadTurnsOverAndBendsInvert)
+{
+    NoteList triad { makeNote (60, 0, 1), makeNote (64, 0, 1), makeNote (67, 0, 1) };
+    triad[1].pitchPoints = { pt (0, 0), pt (1, 2, -0.2, 0.5) };
+    PitchLfoRegion region;
+    region.p0 = 1;
+    region.generatedPoints = { pt (0, 1) };
+    triad[1].pitchLfos = { region };
+    const auto out = flipNotes (triad);
+    EXPECT_EQ (out[0].noteNumber, 67);
+    EXPECT_EQ (out[1].noteNumber, 63);
+    EXPECT_EQ (out[2].noteNumber, 60);
+    EXPECT_DOUBLE_EQ (out[1].pitchPoints[1].value, -2);
+    EXPECT_DOUBLE_EQ (out[1].pitchPoints[1].handleInY, -0.5);
+    EXPECT_DOUBLE_EQ (out[1].pitchLfos[0].p0, -1);
+    EXPECT_DOUBLE_EQ (out[1].pitchLfos[0].generatedPoints[0].value, -1);
+}
+
+TEST (ReverseFlipInStore, OneUndoStepAndNoneWithoutNotes)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    const int b = store.addNote (makeNote (64, 2, 1));
+    const auto before = store.getNotes();
+
+    EXPECT_FALSE (reverseSelectedNotes (store, {}));
+    EXPECT_FALSE (flipSelectedNotesVertically (store, { 999 }));
+    EXPECT_EQ (store.undoDepth(), 0u);
+
+    EXPECT_TRUE (reverseSelectedNotes (store, { a, b }));
+    EXPECT_DOUBLE_EQ (store.findNote (a)->startBeat, 2);
+    EXPECT_EQ (store.undoDepth(), 1u);
+    store.undo();
+    EXPECT_TRUE (sameNotes (store.getNotes(), before, CompareIds::yes));
+}
+} // namespace

@@ -1,0 +1,76 @@
+#include "transforms/JoinTransform.h"
+
+#include "generators/JoinSettingsDialog.h"
+#include "transforms/Join.h"
+
+JoinTransform::JoinTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
+{
+}
+
+void JoinTransform::joinNotes()
+{
+    auto& selection = roll.selection;
+    if (selection.selectedNoteIds.size() < 2)
+        return;
+    if (const auto id = ::joinNotes (protocol.store(), selection.selectedNoteIds, roll.joinSettings, joinSeed))
+    {
+        selection.selectedNoteIds = { *id };
+        selection.selectedNoteId = *id;
+        selection.selectedPoints.clear();
+    }
+    protocol.refresh();
+}
+
+void JoinTransform::joinSelectedPoints()
+{
+    auto& selection = roll.selection;
+    if (selection.selectedPoints.size() < 2)
+        return;
+    const auto result = ::joinSelectedPoints (protocol.store(), selection.selectedPoints);
+    if (result.joinedNoteId)
+    {
+        selection.selectedNoteIds = { *result.joinedNoteId };
+        selection.selectedNoteId = *result.joinedNoteId;
+    }
+    selection.selectedPoints = result.selectedPoints;
+    protocol.refresh();
+}
+
+void JoinTransform::takeRandomSettings (const JoinSettingsDialog& d)
+{
+    roll.joinSettings.randomize = d.randomize;
+    roll.joinSettings.randomMin = d.randomMin;
+    roll.joinSettings.randomMax = d.randomMax;
+}
+
+void JoinTransform::showJoinSettingsDialog()
+{
+    roll.helpCard.showHelpOverlay = false;
+    auto d = std::make_unique<JoinSettingsDialog> (&roll.joinSettings.length);
+    d->joinEnabled = ! roll.selection.selectedNoteIds.empty();
+
+    auto* shown = d.get();
+    d->onJoin = protocol.whileOpen ([this, shown]
+    {
+        takeRandomSettings (*shown);
+        if (roll.joinSettings.randomize)
+        {
+            // The dialog's seed (a fresh one from its "Seed" button or from the last join) is
+            // the one this join uses; the next join gets a new one.
+            joinSeed = shown->seed;
+            shown->seed = juce::Random::getSystemRandom().nextInt();
+        }
+        if (! roll.selection.selectedNoteIds.empty())
+            joinNotes();
+        roll.repaint();
+    });
+    d->onDone = protocol.whileOpen ([this, shown]
+    {
+        takeRandomSettings (*shown);
+        protocol.close();
+        roll.repaint();
+    });
+
+    const int w = roll.getWidth(), h = roll.getHeight();
+    protocol.show (std::move (d), { std::max (10, w - 440), std::max (30, h - 370), 420, 300 }, [] {});
+}

@@ -1,0 +1,87 @@
+#include "transforms/RampTransform.h"
+
+#include "engine/Curves.h"
+#include "generators/RampDialog.h"
+#include "transforms/PreviewInPlace.h"
+#include "transforms/Ramp.h"
+
+RampTransform::RampTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
+{
+}
+
+RampDialog* RampTransform::dialog() const
+{
+    return protocol.dialogAs<RampDialog>();
+}
+
+RampSettings RampTransform::settingsOf (const RampDialog& d) const
+{
+    RampSettings s;
+    s.depth = d.depthSlider.getValue();
+    s.time = d.rampTime;
+    s.extendMidi = d.extendMidi;
+    s.atEnd = d.atEnd;
+    s.randomDepth = d.randomDepth;
+    s.shape = d.shapeCanvas.points;
+    return s;
+}
+
+void RampTransform::showRampDialog()
+{
+    if (! PreviewInPlace::begin (protocol))
+        return;
+
+    const auto& first = protocol.session.sources.front();
+    auto d = std::make_unique<RampDialog>();
+    d->noteLength = first.lengthBeats;
+    d->basePitch = first.pitchPoints.empty() ? 0.0 : evaluatePitchCurve (first.pitchPoints, 0.0);
+    d->rampTime = std::min (d->rampTime, d->noteLength);
+    d->updateTimeLabel();
+    if (roll.link != nullptr)
+    {
+        d->bpm = roll.link->getBpm();
+        d->updateTimeLabel();
+    }
+    d->onPreview = protocol.whileOpen ([this] (std::vector<PitchPoint>) { preview(); });
+    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onCancel = protocol.whileOpen ([this] { cancel(); });
+
+    const int w = roll.getWidth(), h = roll.getHeight();
+    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 545), 480, 475 }, [this] { cancel(); });
+}
+
+void RampTransform::preview()
+{
+    const auto* d = dialog();
+    if (d == nullptr || protocol.session.sources.empty())
+        return;
+    writeRampedNotes (protocol.store(), protocol.session.sources, settingsOf (*d), d->seed);
+    protocol.refresh();
+}
+
+void RampTransform::apply()
+{
+    const auto* d = dialog();
+    if (d == nullptr)
+        return;
+    roll.rampSettings = settingsOf (*d);
+    const int seed = d->seed;
+    PreviewInPlace::apply (protocol, [this, seed] (const NoteList& sources)
+    {
+        writeRampedNotes (protocol.store(), sources, roll.rampSettings, seed);
+    });
+}
+
+void RampTransform::cancel()
+{
+    PreviewInPlace::cancel (protocol);
+}
+
+void RampTransform::applyQuickRamp()
+{
+    if (roll.selection.selectedNoteIds.empty())
+        return;
+    roll.syncNotesFromModel();
+    ::applyQuickRamp (protocol.store(), protocol.store().getNotes(), roll.selection.selectedNoteIds, roll.rampSettings);
+    protocol.refresh();
+}

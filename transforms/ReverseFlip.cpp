@@ -1,0 +1,137 @@
+#include "transforms/ReverseFlip.h"
+
+#include "engine/NoteStoreEditing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+void negateCurve (PointList& curve)
+{
+    for (auto& p : curve)
+    {
+        p.value = -p.value; // 0 becomes -0, which compares equal to 0
+        p.handleInY = -p.handleInY;
+        p.handleOutY = -p.handleOutY;
+    }
+}
+
+// An index into a curve of `count` points after the curve ran backwards.
+int32_t mirroredIndex (int32_t index, size_t count) noexcept
+{
+    return index >= 0 && index < (int32_t) count ? (int32_t) count - 1 - index : index;
+}
+
+template <typename Region>
+void reverseRegionCurves (Region& r)
+{
+    const double t0 = r.t0;
+    r.t0 = 1.0 - r.t1;
+    r.t1 = 1.0 - t0;
+    // The shape runs backwards within each cycle; the envelopes over the region.
+    for (auto* curve : { &r.shapePoints, &r.depthPoints, &r.speedPoints, &r.generatedPoints })
+        reverseCurve (*curve);
+}
+
+bool mirrorInStore (NoteStore& store, const std::set<int>& ids, const std::function<NoteList (NoteList)>& mirror)
+{
+    if (ids.empty())
+        return false;
+    NoteList kept;
+    for (const auto& n : store.getNotes())
+        if (ids.count (n.id) != 0)
+            kept.push_back (n);
+    if (kept.empty())
+        return false;
+
+    const auto mirrored = mirror (kept);
+    store.pushUndoSnapshot();
+    for (const auto& n : mirrored)
+        store.updateNote (n.id, n);
+    return true;
+}
+} // namespace
+
+void reverseCurve (PointList& curve)
+{
+    for (auto& p : curve)
+    {
+        p.time = 1.0 - p.time;
+        const double inX = p.handleInX, inY = p.handleInY;
+        p.handleInX = -p.handleOutX;
+        p.handleOutX = -inX;
+        p.handleInY = p.handleOutY;
+        p.handleOutY = inY;
+    }
+    std::reverse (curve.begin(), curve.end());
+    sortPointsByTime (curve);
+}
+
+NoteList reverseNotes (NoteList notes)
+{
+    double lo = 1.0e9, hi = -1.0e9;
+    for (const auto& n : notes)
+    {
+        lo = std::min (lo, n.startBeat);
+        hi = std::max (hi, n.startBeat + n.lengthBeats);
+    }
+
+    for (auto& n : notes)
+    {
+        n.startBeat = std::max (0.0, lo + hi - n.startBeat - n.lengthBeats);
+        for (auto* curve : { &n.pitchPoints, &n.pressurePoints, &n.slidePoints, &n.panPoints })
+            reverseCurve (*curve);
+
+        for (auto& r : n.pitchLfos)
+        {
+            reverseRegionCurves (r);
+            std::swap (r.p0, r.p1);
+        }
+        for (auto& r : n.exprLfos)
+        {
+            reverseRegionCurves (r);
+            std::swap (r.v0, r.v1);
+            const size_t count = n.expressionPoints (r.type).size();
+            const int32_t a0 = r.anchorIndex0;
+            r.anchorIndex0 = mirroredIndex (r.anchorIndex1, count);
+            r.anchorIndex1 = mirroredIndex (a0, count);
+        }
+    }
+    return notes;
+}
+
+NoteList flipNotes (NoteList notes)
+{
+    int low = 127, high = 0;
+    for (const auto& n : notes)
+    {
+        low = std::min (low, n.noteNumber);
+        high = std::max (high, n.noteNumber);
+    }
+
+    for (auto& n : notes)
+    {
+        n.noteNumber = std::clamp (low + high - n.noteNumber, 0, 127);
+        negateCurve (n.pitchPoints);
+        for (auto& r : n.pitchLfos)
+        {
+            r.p0 = -r.p0;
+            r.p1 = -r.p1;
+            negateCurve (r.shapePoints);
+            negateCurve (r.generatedPoints);
+        }
+    }
+    return notes;
+}
+
+bool reverseSelectedNotes (NoteStore& store, const std::set<int>& ids)
+{
+    return mirrorInStore (store, ids, reverseNotes);
+}
+
+bool flipSelectedNotesVertically (NoteStore& store, const std::set<int>& ids)
+{
+    return mirrorInStore (store, ids, flipNotes);
+}

@@ -1,0 +1,141 @@
+#include "transforms/Simplify.h"
+
+#include "generators/CurveSimplify.h"
+
+#include <algorithm>
+
+namespace
+{
+const NoteData* findIn (const NoteList& notes, int id)
+{
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+void count (SimplifyScope& scope, const PointList& curve)
+{
+    ++scope.noteCount;
+    scope.totalPoints += (int) curve.size();
+    scope.maxPoints = std::max (scope.maxPoints, (int) curve.size());
+}
+
+void writeCurve (NoteStore& store, const SimplifyScope& scope, int id, const PointList& curve)
+{
+    if (scope.kind == SimplifyScope::Kind::expression)
+        store.setExpressionPoints (id, scope.lane, curve);
+    else
+        store.setPitchPoints (id, curve);
+}
+} // namespace
+
+int firstSimplifyTarget (int maxPoints) noexcept
+{
+    return std::max (2, maxPoints / 2);
+}
+
+std::optional<SimplifyScope> simplifyPitchScope (const NoteList& notes, const std::set<int>& selectedIds)
+{
+    SimplifyScope scope;
+    scope.kind = SimplifyScope::Kind::pitch;
+    for (const auto& n : notes)
+        if (selectedIds.count (n.id) != 0 && ! n.pitchPoints.empty() && scope.originals.count (n.id) == 0)
+        {
+            scope.originals[n.id] = n.pitchPoints;
+            count (scope, n.pitchPoints);
+        }
+    if (scope.noteCount == 0 || scope.maxPoints < 3)
+        return std::nullopt;
+    return scope;
+}
+
+std::optional<SimplifyScope> simplifyExpressionScope (const NoteList& notes, const std::set<int>& selectedIds,
+                                                      int focusedNoteId, int laneKind)
+{
+    if (laneKind < 1 || laneKind > 3)
+        return std::nullopt;
+    SimplifyScope scope;
+    scope.kind = SimplifyScope::Kind::expression;
+    scope.lane = (ExpressionKind) (laneKind - 1);
+    for (const auto& n : notes)
+    {
+        const auto& curve = n.expressionPoints (scope.lane);
+        if ((selectedIds.count (n.id) != 0 || n.id == focusedNoteId) && curve.size() >= 3 && scope.originals.count (n.id) == 0)
+        {
+            scope.originals[n.id] = curve;
+            count (scope, curve);
+        }
+    }
+    if (scope.noteCount == 0)
+        return std::nullopt;
+    return scope;
+}
+
+std::optional<SimplifyScope> simplifyPointsScope (const NoteList& notes, int noteId,
+                                                  const std::set<std::pair<int, int>>& points)
+{
+    SimplifyScope scope;
+    scope.kind = SimplifyScope::Kind::points;
+    scope.noteId = noteId;
+    for (const auto& [id, index] : points)
+        if (id == noteId)
+            scope.indices.push_back (index);
+    std::sort (scope.indices.begin(), scope.indices.end());
+    if (scope.indices.size() < 3)
+        return std::nullopt;
+
+    const auto* note = findIn (notes, noteId);
+    if (note == nullptr || note->pitchPoints.empty())
+        return std::nullopt;
+    // Indices past the curve's end name no point: the stretch ends at the last one that does.
+    const int last = (int) note->pitchPoints.size() - 1;
+    scope.indices.erase (std::remove_if (scope.indices.begin(), scope.indices.end(), [last] (int i) { return i < 0 || i > last; }),
+                         scope.indices.end());
+    if (scope.indices.size() < 3)
+        return std::nullopt;
+
+    scope.firstIndex = scope.indices.front();
+    scope.lastIndex = scope.indices.back();
+    scope.originals[noteId] = note->pitchPoints;
+    scope.noteCount = 1;
+    scope.totalPoints = scope.maxPoints = (int) scope.indices.size();
+    return scope;
+}
+
+void previewSimplify (NoteStore& store, const NoteList& notes, const SimplifyScope& scope, int count)
+{
+    for (const auto& [id, saved] : scope.originals)
+    {
+        const auto* note = findIn (notes, id);
+        if (note == nullptr)
+            continue;
+        switch (scope.kind)
+        {
+            case SimplifyScope::Kind::pitch:
+            {
+                NoteData copy = *note;
+                copy.pitchPoints = saved;
+                writeCurve (store, scope, id, simplifyPitchCurve (copy, std::min (count, (int) saved.size())));
+                break;
+            }
+            case SimplifyScope::Kind::expression:
+                writeCurve (store, scope, id, reducePointsToCount (saved, std::min (count, (int) saved.size())));
+                break;
+            case SimplifyScope::Kind::points:
+                if (count >= (int) scope.indices.size())
+                    writeCurve (store, scope, id, saved);
+                else
+                    writeCurve (store, scope, id,
+                                simplifySelectedRange (*note, saved, scope.indices, scope.firstIndex, scope.lastIndex, count));
+                break;
+        }
+    }
+}
+
+void restoreSimplify (NoteStore& store, const SimplifyScope& scope)
+{
+    for (const auto& [id, saved] : scope.originals)
+        if (store.findNote (id) != nullptr)
+            writeCurve (store, scope, id, saved);
+}

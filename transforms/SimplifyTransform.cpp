@@ -1,0 +1,82 @@
+#include "transforms/SimplifyTransform.h"
+
+#include "generators/SimplifyDialog.h"
+
+SimplifyTransform::SimplifyTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
+{
+}
+
+void SimplifyTransform::showSimplifyPitchDialog()
+{
+    protocol.cancelOpen();
+    roll.syncNotesFromModel();
+    if (auto s = simplifyPitchScope (protocol.store().getNotes(), roll.selection.selectedNoteIds))
+        open (std::move (*s));
+}
+
+void SimplifyTransform::showSimplifyExpressionDialog()
+{
+    protocol.cancelOpen();
+    roll.syncNotesFromModel();
+    if (auto s = simplifyExpressionScope (protocol.store().getNotes(), roll.selection.selectedNoteIds,
+                                          roll.selection.selectedNoteId, roll.lane.laneKind))
+        open (std::move (*s));
+}
+
+void SimplifyTransform::showSimplifyPointsDialog (int noteId, const std::set<std::pair<int, int>>& points)
+{
+    protocol.cancelOpen();
+    roll.syncNotesFromModel();
+    if (auto s = simplifyPointsScope (protocol.store().getNotes(), noteId, points))
+        open (std::move (*s));
+}
+
+void SimplifyTransform::open (SimplifyScope opened)
+{
+    std::set<int> ids;
+    for (const auto& [id, curve] : opened.originals)
+        ids.insert (id);
+    if (! protocol.gather (ids))
+        return;
+    protocol.takeUndoStep();
+    scope = std::move (opened);
+
+    auto d = std::make_unique<SimplifyDialog>();
+    d->setMaxPoints (scope->maxPoints);
+    d->setSummary (scope->noteCount, scope->totalPoints);
+    d->onPointsChanged = protocol.whileOpen ([this] (int count) { preview (count); });
+    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onCancel = protocol.whileOpen ([this] { cancel(); });
+
+    const int w = roll.getWidth(), h = roll.getHeight();
+    protocol.show (std::move (d), { (w - 280) / 2, (h - 130) / 2, 280, 130 }, [this] { cancel(); });
+    // The slider's own first value follows from the message loop.
+    preview (firstSimplifyTarget (scope->maxPoints));
+}
+
+void SimplifyTransform::preview (int count)
+{
+    if (! scope || ! protocol.isOpen())
+        return;
+    previewSimplify (protocol.store(), protocol.store().getNotes(), *scope, count);
+    protocol.refresh();
+}
+
+void SimplifyTransform::apply()
+{
+    // The point indices no longer match the simplified curve.
+    if (scope && scope->kind == SimplifyScope::Kind::points)
+        roll.selection.selectedPoints.clear();
+    scope.reset();
+    protocol.close();
+    protocol.refresh();
+}
+
+void SimplifyTransform::cancel()
+{
+    protocol.store().restoreNotes (protocol.session.sources);
+    protocol.withdrawUndoStep();
+    scope.reset();
+    protocol.close();
+    protocol.refresh();
+}

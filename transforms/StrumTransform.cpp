@@ -1,0 +1,82 @@
+#include "transforms/StrumTransform.h"
+
+#include "generators/StrumDialog.h"
+#include "transforms/PreviewInPlace.h"
+#include "transforms/Strum.h"
+
+StrumTransform::StrumTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
+{
+}
+
+StrumDialog* StrumTransform::dialog() const
+{
+    return protocol.dialogAs<StrumDialog>();
+}
+
+StrumSettings StrumTransform::settingsOf (const StrumDialog& d) const
+{
+    StrumSettings s;
+    s.amount = d.amount;
+    s.direction = d.direction == strumUp || d.direction == strumDown ? d.direction : strumRandom;
+    s.keepEnds = d.endMode == strumMaintain;
+    s.curve = d.timingCanvas.points;
+    s.seed = d.seed;
+    return s;
+}
+
+void StrumTransform::showStrumDialog()
+{
+    if (! PreviewInPlace::begin (protocol))
+        return;
+
+    auto d = std::make_unique<StrumDialog>();
+    if (roll.link != nullptr)
+    {
+        d->bpm = roll.link->getBpm();
+        d->updateAmountLabel();
+    }
+    d->onPreview = protocol.whileOpen ([this] { preview(); });
+    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onCancel = protocol.whileOpen ([this] { cancel(); });
+
+    const int w = roll.getWidth(), h = roll.getHeight();
+    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 470), 480, 400 }, [this] { cancel(); });
+}
+
+void StrumTransform::preview()
+{
+    const auto* d = dialog();
+    if (d == nullptr || protocol.session.sources.empty())
+        return;
+    writeStrummedNotes (protocol.store(), protocol.session.sources, settingsOf (*d));
+    protocol.refresh();
+}
+
+void StrumTransform::apply()
+{
+    const auto* d = dialog();
+    if (d == nullptr)
+        return;
+    roll.strumSettings = settingsOf (*d);
+    roll.strumSettingsStored = true;
+    PreviewInPlace::apply (protocol, [this] (const NoteList& sources)
+    {
+        writeStrummedNotes (protocol.store(), sources, roll.strumSettings);
+    });
+}
+
+void StrumTransform::cancel()
+{
+    PreviewInPlace::cancel (protocol);
+}
+
+void StrumTransform::applyQuickStrum()
+{
+    if (roll.selection.selectedNoteIds.empty())
+        return;
+    roll.syncNotesFromModel();
+    if (roll.strumSettings.direction == strumRandom)
+        roll.strumSettings.seed = juce::Random::getSystemRandom().nextInt();
+    ::applyQuickStrum (protocol.store(), protocol.store().getNotes(), roll.selection.selectedNoteIds, roll.strumSettings);
+    protocol.refresh();
+}

@@ -1,0 +1,90 @@
+#include "transforms/TuneTransform.h"
+
+#include "generators/JustTuning.h"
+#include "generators/TuneDialog.h"
+#include "transforms/Tune.h"
+
+TuneTransform::TuneTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
+{
+}
+
+juce::Rectangle<int> TuneTransform::boundsAround (juce::Point<float> centre) const
+{
+    const int w = roll.getWidth(), h = roll.getHeight();
+    const int x = centre.x < 170.0f ? 10 : std::min (w - 330, (int) centre.x - 160);
+    const int above = (int) centre.y - 150;
+    const int y = above >= 10 ? std::min (above, h - 310) : 10;
+    return { x, y, 320, 300 };
+}
+
+void TuneTransform::show (std::unique_ptr<TuneDialog> d, juce::Point<float> centre, std::function<void (int, int)> apply)
+{
+    auto* shown = d.get();
+    d->onApply = protocol.whileOpen ([this, shown, apply]
+    {
+        const int root = shown->chosenRoot(), scale = shown->chosenScale();
+        protocol.store().pushUndoSnapshot();
+        apply (root, scale);
+        protocol.close();
+        protocol.refresh();
+    });
+    d->onCancel = protocol.whileOpen ([this]
+    {
+        protocol.close();
+        roll.repaint();
+    });
+    protocol.show (std::move (d), boundsAround (centre), [] {});
+}
+
+void TuneTransform::showTuneNotesDialog()
+{
+    if (roll.selection.selectedNoteIds.size() < 2)
+        return;
+    protocol.cancelOpen();
+
+    NoteList taken;
+    juce::Point<float> sum;
+    for (const auto& n : protocol.store().getNotes())
+        if (roll.selection.selectedNoteIds.count (n.id) != 0)
+        {
+            taken.push_back (n);
+            sum += { roll.beatToX (n.startBeat), roll.noteToY (n.noteNumber) };
+        }
+    if (taken.empty())
+        return;
+
+    std::set<int> ids;
+    for (const auto& n : taken)
+        ids.insert (n.id);
+    auto d = std::make_unique<TuneDialog>();
+    d->setNotes (taken);
+    show (std::move (d), sum / (float) taken.size(),
+          [this, ids] (int root, int scale) { applyJustTuning (protocol.store(), ids, root, scale); });
+}
+
+void TuneTransform::showTunePointsDialog()
+{
+    if (roll.selection.selectedPoints.empty())
+        return;
+    protocol.cancelOpen();
+
+    const auto points = roll.selection.selectedPoints;
+    const auto listed = tunePointNotes (protocol.store().getNotes(), points);
+    if (listed.empty())
+        return;
+
+    NoteList pointNotes;
+    juce::Point<float> sum;
+    for (const auto& p : listed)
+    {
+        pointNotes.push_back (p.note);
+        sum += { roll.beatToX (p.note.startBeat), roll.noteToY (p.ownerNoteNumber) };
+    }
+    auto d = std::make_unique<TuneDialog>();
+    d->setNotes (pointNotes);
+    show (std::move (d), sum / (float) listed.size(), [this, points] (int root, int scale)
+    {
+        roll.syncNotesFromModel();
+        tunePoints (protocol.store(), protocol.store().getNotes(), points, root, scale);
+    });
+}
