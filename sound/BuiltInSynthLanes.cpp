@@ -91,19 +91,23 @@ struct LoadedTableReads
 };
 
 #if KESTRELUNE_VECTOR_DISPATCH
-// The same reads as gathers, for the copies built for 256-bit vectors and up.
+// The same reads as gathers, for the copies built for 256-bit vectors and up: one 64-bit read
+// per lane brings the sample and the one after it, which are then parted.
 struct GatheredTableReads
 {
     __attribute__ ((target ("avx2"))) static inline void read (const float* table, const Ints4& i, Floats4& a, Floats4& b) noexcept
     {
-        a = (Floats4) _mm_i32gather_ps (table, (__m128i) i, 4);
-        b = (Floats4) _mm_i32gather_ps (table + 1, (__m128i) i, 4);
+        const __m256i pairs = _mm256_i32gather_epi64 ((const long long*) table, (__m128i) i, 4);
+        const __m256i parted = _mm256_permutevar8x32_epi32 (pairs, _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7));
+        a = (Floats4) _mm256_castsi256_si128 (parted);
+        b = (Floats4) _mm256_extracti128_si256 (parted, 1);
     }
 
-    __attribute__ ((target ("avx2"))) static inline void read (const float* table, const Ints8& i, Floats8& a, Floats8& b) noexcept
+    __attribute__ ((target ("avx512f"))) static inline void read (const float* table, const Ints8& i, Floats8& a, Floats8& b) noexcept
     {
-        a = (Floats8) _mm256_i32gather_ps (table, (__m256i) i, 4);
-        b = (Floats8) _mm256_i32gather_ps (table + 1, (__m256i) i, 4);
+        const __m512i pairs = _mm512_i32gather_epi64 ((__m256i) i, table, 4);
+        a = (Floats8) _mm512_cvtepi64_epi32 (pairs);
+        b = (Floats8) _mm512_cvtepi64_epi32 (_mm512_srli_epi64 (pairs, 32));
     }
 };
 #endif
