@@ -361,17 +361,30 @@ struct SynthVoiceLanes
         }
     }
 
-    // Adds each voice's chunk into the output, voice after voice.
-    KESTRELUNE_LANES_INLINE void mix (float* left, float* right) const noexcept
+    // Adds each voice's chunk into the output. Sample by sample, the voices' shares go in in
+    // voice order, which gives each sample the sum it would have voice after voice.
+    KESTRELUNE_LANES_INLINE void mix (float* left, float* right, int count) const noexcept
     {
         const int rightChannel = mono ? 0 : 1;
+        int allLive = count;
         for (int v = 0; v < used; ++v)
+            allLive = std::min (allLive, live[v]);
+
+        for (int s = 0; s < count; ++s)
         {
-            for (int s = 0; s < live[v]; ++s)
+            const Floats l = out[0][s];
+            const Floats r = out[rightChannel][s];
+            float sumLeft = left[s], sumRight = right[s];
+            for (int v = 0; v < used; ++v)
             {
-                left[s] += out[0][s][v];
-                right[s] += out[rightChannel][s][v];
+                if (s < allLive || s < live[v])
+                {
+                    sumLeft += l[v];
+                    sumRight += r[v];
+                }
             }
+            left[s] = sumLeft;
+            right[s] = sumRight;
         }
     }
 
@@ -494,7 +507,7 @@ struct SynthVoiceLanes
             const int n = std::min (chunkSamples, count - done);
             stepEnvelopes (n);
             renderChunkForPath (n);
-            mix (left + done, right + done);
+            mix (left + done, right + done, n);
         }
 
         store();
