@@ -1,5 +1,6 @@
 #include "bench/BenchDocuments.h"
 #include "bench/BlockTimes.h"
+#include "bench/SavedStates.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -18,15 +19,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 constexpr double patternBeats = 1.0;
-
-juce::MemoryBlock savedStateOf (const NoteList& notes)
-{
-    KestreluneAudioProcessor source;
-    source.noteStore.replaceAll (notes);
-    juce::MemoryBlock saved;
-    source.getStateInformation (saved);
-    return saved;
-}
 
 void restoreUntil (KestreluneAudioProcessor& processor, const juce::MemoryBlock* states, int numStates,
                    const std::atomic<bool>& stop, int& restores)

@@ -83,7 +83,8 @@ namespace
 
     // Times are kept within the note; values within a wide band so that no later arithmetic
     // (bend scaling, drawing) overflows.
-    PitchPoint readPoint (pugi::xml_node e, const char* valueKey, double missingValue, bool withHandles)
+    template <typename Node>
+    PitchPoint readPoint (Node e, const char* valueKey, double missingValue, bool withHandles)
     {
         const XmlValues::Attributes<7> a (e, { "t", valueKey, "hix", "hiy", "hox", "hoy", "broken" });
         PitchPoint p;
@@ -100,8 +101,10 @@ namespace
         return p;
     }
 
-    PitchPoint readCurvePointElement (pugi::xml_node e)         { return readPoint (e, "p", 0.0, true); }
-    PitchPoint readExpressionPoint (pugi::xml_node e)           { return readPoint (e, "v", 0.0, true); }
+    template <typename Node>
+    PitchPoint readCurvePointElement (Node e) { return readPoint (e, "p", 0.0, true); }
+    template <typename Node>
+    PitchPoint readExpressionPoint (Node e) { return readPoint (e, "v", 0.0, true); }
 
     // Element names of an LFO's four curves: shape, depth, speed and the generated points.
     struct LfoCurveTags
@@ -131,14 +134,14 @@ namespace
         w.endElement();
     }
 
-    template <typename Region>
-    void readLfoShape (pugi::xml_node e, Region& r, const LfoCurveTags& tags,
+    template <typename Node, typename Region>
+    void readLfoShape (Node e, Region& r, const LfoCurveTags& tags,
                        const char* generatedValueKey, double generatedMissingValue)
     {
-        r.cycles = readDouble (e, "cy", 2.0);
-        r.depth = readDouble (e, "dp", 2.0);
-        r.tied = readBool (e, "tied", true);
-        r.perp = readBool (e, "perp", false);
+        r.cycles = readDouble (XmlValues::find (e, "cy"), 2.0);
+        r.depth = readDouble (XmlValues::find (e, "dp"), 2.0);
+        r.tied = readBool (XmlValues::find (e, "tied"), true);
+        r.perp = readBool (XmlValues::find (e, "perp"), false);
         using XmlValues::hasTag;
         for (auto c = e.first_child(); c; c = c.next_sibling())
         {
@@ -161,13 +164,14 @@ namespace
         writeLfoShape (w, r, pitchLfoTags, PointForm::full);
     }
 
-    PitchLfoRegion readPitchLfoElement (pugi::xml_node e)
+    template <typename Node>
+    PitchLfoRegion readPitchLfoElement (Node e)
     {
         PitchLfoRegion r;
-        r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
-        r.t1 = readClamped (e, "t1", 1.0, 0.0, 1.0);
-        r.p0 = readClamped (e, "p0", 0.0, -1000.0, 1000.0);
-        r.p1 = readClamped (e, "p1", 0.0, -1000.0, 1000.0);
+        r.t0 = readClamped (XmlValues::find (e, "t0"), 0.0, 0.0, 1.0);
+        r.t1 = readClamped (XmlValues::find (e, "t1"), 1.0, 0.0, 1.0);
+        r.p0 = readClamped (XmlValues::find (e, "p0"), 0.0, -1000.0, 1000.0);
+        r.p1 = readClamped (XmlValues::find (e, "p1"), 0.0, -1000.0, 1000.0);
         readLfoShape (e, r, pitchLfoTags, "p", 0.0);
         return r;
     }
@@ -187,17 +191,18 @@ namespace
         writeLfoShape (w, r, exprLfoTags, PointForm::generatedExpr);
     }
 
-    ExprLfoRegion readExprLfoElement (pugi::xml_node e)
+    template <typename Node>
+    ExprLfoRegion readExprLfoElement (Node e)
     {
         ExprLfoRegion r;
         // Only types 0..2 name a curve; anything else would never be played or drawn.
-        r.type = (ExpressionKind) readClampedInt (e, "type", 0, 0, 2);
-        r.t0 = readClamped (e, "t0", 0.0, 0.0, 1.0);
-        r.t1 = readClamped (e, "t1", 1.0, 0.0, 1.0);
-        r.v0 = readClamped (e, "v0", 0.5, 0.0, 1.0);
-        r.v1 = readClamped (e, "v1", 0.5, 0.0, 1.0);
-        r.anchorIndex0 = std::max (-1, readInt (e, "ai0", -1));
-        r.anchorIndex1 = std::max (-1, readInt (e, "ai1", -1));
+        r.type = (ExpressionKind) readClampedInt (XmlValues::find (e, "type"), 0, 0, 2);
+        r.t0 = readClamped (XmlValues::find (e, "t0"), 0.0, 0.0, 1.0);
+        r.t1 = readClamped (XmlValues::find (e, "t1"), 1.0, 0.0, 1.0);
+        r.v0 = readClamped (XmlValues::find (e, "v0"), 0.5, 0.0, 1.0);
+        r.v1 = readClamped (XmlValues::find (e, "v1"), 0.5, 0.0, 1.0);
+        r.anchorIndex0 = std::max (-1, readInt (XmlValues::find (e, "ai0"), -1));
+        r.anchorIndex1 = std::max (-1, readInt (XmlValues::find (e, "ai1"), -1));
         readLfoShape (e, r, exprLfoTags, "v", 0.5);
         return r;
     }
@@ -220,12 +225,13 @@ namespace
         w.endElement();
     }
 
-    ChopSettings readChopElement (pugi::xml_node e)
+    template <typename Node>
+    ChopSettings readChopElement (Node e)
     {
         ChopSettings c;
-        c.slices = readClampedInt (e, "slices", 4, 1, 1024);
-        c.gap = readClamped (e, "gap", 0.1, 0.0, 1.0);
-        c.followCurve = readBool (e, "curve", true);
+        c.slices = readClampedInt (XmlValues::find (e, "slices"), 4, 1, 1024);
+        c.gap = readClamped (XmlValues::find (e, "gap"), 0.1, 0.0, 1.0);
+        c.followCurve = readBool (XmlValues::find (e, "curve"), true);
         using XmlValues::hasTag;
         for (auto child = e.first_child(); child; child = child.next_sibling())
         {
@@ -236,11 +242,79 @@ namespace
             else if (hasTag (child, "CGP"))
                 c.gapPoints.push_back (readPoint (child, "p", 1.0, true));
             else if (hasTag (child, "CSlice"))
-                c.slicePositions.push_back (readClamped (child, "t", 0.0, 0.0, 1.0));
+                c.slicePositions.push_back (readClamped (XmlValues::find (child, "t"), 0.0, 0.0, 1.0));
         }
         // Playback reads the boundaries as ascending; a hand-edited document may not be.
         std::sort (c.slicePositions.begin(), c.slicePositions.end());
         return c;
+    }
+
+    template <typename Node>
+    NoteData readNote (Node e)
+    {
+        const XmlValues::Attributes<13> a (e, { "nn", "start", "len", "vel", "relVel", "colA", "colB", "ghosted", "prEd",
+                                                 "slEd", "paEd", "lineW", "ptCol" });
+        NoteData n;
+        n.noteNumber = readClampedInt (a[0], 60, 0, 127);
+        n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
+        n.lengthBeats = readClamped (a[2], 1.0, minLength, maxBeat);
+        n.velocity = readClampedInt (a[3], 100, 1, 127);
+        n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
+        n.customColour = a[5] != nullptr;
+        if (n.customColour)
+        {
+            n.colourA = readColour (a[5], 0xff22c55eu);
+            n.colourB = readColour (a[6], 0xff16a34au);
+        }
+        n.ghosted = readBool (a[7], false);
+        n.pressureEdited = readBool (a[8], false);
+        n.slideEdited = readBool (a[9], false);
+        n.panEdited = readBool (a[10], false);
+        n.lineWidth = (float) readClamped (a[11], -1.0, -1.0, 100.0);
+        n.customPointColour = a[12] != nullptr;
+        if (n.customPointColour)
+            n.pointColour = readColour (a[12], 0xfffbbf24u);
+
+        using XmlValues::hasTag;
+
+        // Counted first, so each curve is allocated once.
+        size_t pitch = 0, pressure = 0, slide = 0, pan = 0;
+        for (auto c = e.first_child(); c; c = c.next_sibling())
+        {
+            if (hasTag (c, "PP"))              ++pitch;
+            else if (hasTag (c, "PressP"))     ++pressure;
+            else if (hasTag (c, "SlideP"))     ++slide;
+            else if (hasTag (c, "PanP"))       ++pan;
+        }
+        n.pitchPoints.reserve (pitch);
+        n.pressurePoints.reserve (pressure);
+        n.slidePoints.reserve (slide);
+        n.panPoints.reserve (pan);
+
+        for (auto c = e.first_child(); c; c = c.next_sibling())
+        {
+            if (hasTag (c, "PP"))
+                n.pitchPoints.push_back (readCurvePointElement (c));
+            else if (hasTag (c, "PressP"))
+                n.pressurePoints.push_back (readExpressionPoint (c));
+            else if (hasTag (c, "SlideP"))
+                n.slidePoints.push_back (readExpressionPoint (c));
+            else if (hasTag (c, "PanP"))
+                n.panPoints.push_back (readExpressionPoint (c));
+            else if (hasTag (c, "LFO"))
+                n.pitchLfos.push_back (readPitchLfoElement (c));
+            else if (hasTag (c, "ExprLFO"))
+                n.exprLfos.push_back (readExprLfoElement (c));
+            else if (hasTag (c, "Chop"))
+            {
+                n.chopEnabled = true;
+                n.chop = readChopElement (c);
+            }
+        }
+
+        std::stable_sort (n.pitchPoints.begin(), n.pitchPoints.end(),
+                          [] (const PitchPoint& x, const PitchPoint& y) { return x.time < y.time; });
+        return n;
     }
 } // namespace
 
@@ -386,68 +460,11 @@ void writeNoteElement (XmlStreamWriter& w, const NoteData& n)
 
 NoteData readNoteElement (pugi::xml_node e)
 {
-    const XmlValues::Attributes<13> a (e, { "nn", "start", "len", "vel", "relVel", "colA", "colB", "ghosted", "prEd",
-                                             "slEd", "paEd", "lineW", "ptCol" });
-    NoteData n;
-    n.noteNumber = readClampedInt (a[0], 60, 0, 127);
-    n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
-    n.lengthBeats = readClamped (a[2], 1.0, minLength, maxBeat);
-    n.velocity = readClampedInt (a[3], 100, 1, 127);
-    n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
-    n.customColour = a[5] != nullptr;
-    if (n.customColour)
-    {
-        n.colourA = readColour (a[5], 0xff22c55eu);
-        n.colourB = readColour (a[6], 0xff16a34au);
-    }
-    n.ghosted = readBool (a[7], false);
-    n.pressureEdited = readBool (a[8], false);
-    n.slideEdited = readBool (a[9], false);
-    n.panEdited = readBool (a[10], false);
-    n.lineWidth = (float) readClamped (a[11], -1.0, -1.0, 100.0);
-    n.customPointColour = a[12] != nullptr;
-    if (n.customPointColour)
-        n.pointColour = readColour (a[12], 0xfffbbf24u);
+    return readNote (e);
+}
 
-    using XmlValues::hasTag;
-
-    // Counted first, so each curve is allocated once.
-    size_t pitch = 0, pressure = 0, slide = 0, pan = 0;
-    for (auto c = e.first_child(); c; c = c.next_sibling())
-    {
-        if (hasTag (c, "PP"))              ++pitch;
-        else if (hasTag (c, "PressP"))     ++pressure;
-        else if (hasTag (c, "SlideP"))     ++slide;
-        else if (hasTag (c, "PanP"))       ++pan;
-    }
-    n.pitchPoints.reserve (pitch);
-    n.pressurePoints.reserve (pressure);
-    n.slidePoints.reserve (slide);
-    n.panPoints.reserve (pan);
-
-    for (auto c = e.first_child(); c; c = c.next_sibling())
-    {
-        if (hasTag (c, "PP"))
-            n.pitchPoints.push_back (readCurvePointElement (c));
-        else if (hasTag (c, "PressP"))
-            n.pressurePoints.push_back (readExpressionPoint (c));
-        else if (hasTag (c, "SlideP"))
-            n.slidePoints.push_back (readExpressionPoint (c));
-        else if (hasTag (c, "PanP"))
-            n.panPoints.push_back (readExpressionPoint (c));
-        else if (hasTag (c, "LFO"))
-            n.pitchLfos.push_back (readPitchLfoElement (c));
-        else if (hasTag (c, "ExprLFO"))
-            n.exprLfos.push_back (readExprLfoElement (c));
-        else if (hasTag (c, "Chop"))
-        {
-            n.chopEnabled = true;
-            n.chop = readChopElement (c);
-        }
-    }
-
-    std::stable_sort (n.pitchPoints.begin(), n.pitchPoints.end(),
-                      [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-    return n;
+NoteData readNoteElement (FlatXmlTree::Node e)
+{
+    return readNote (e);
 }
 } // namespace NoteXml

@@ -34,5 +34,7 @@ namespace NoteXml
 
     void writeNoteElement (XmlStreamWriter&, const NoteData&);
     // A note with the defaults for everything the element does not hold; pitch points sorted.
+    // The same note from the element in the full parser's tree and in a FlatXmlTree.
     NoteData readNoteElement (pugi::xml_node);
+    NoteData readNoteElement (FlatXmlTree::Node);
 }

@@ -58,6 +58,18 @@ size_t referenceLength (std::string_view text, size_t at) noexcept
     return p + 1 - at;
 }
 
+// The characters of a start tag that need a look: quotes, the tag's end and what may not stand
+// there; and those of a quoted value.
+constexpr std::array<bool, 256> markTable (std::string_view marks)
+{
+    std::array<bool, 256> table {};
+    for (char c : marks)
+        table[(unsigned char) c] = true;
+    return table;
+}
+constexpr auto marksInTag = markTable ("\"'/><&");
+constexpr auto marksInValue = markTable ("\"'<&");
+
 // A quoted attribute value: no '<', and every '&' starts a reference the writer produces.
 bool isPlainValue (std::string_view value) noexcept
 {
@@ -159,9 +171,12 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth,
             openedAt[(size_t) depth] = pos;
 
         // Inside the opening tag: a raw '<' or '&' is never written there, and quoted values
-        // hold no '<', so skipping over them cannot hide the start of an element.
+        // hold no '<', so skipping over them cannot hide the start of an element. Runs of
+        // characters that need no look are passed over by table.
         for (++pos;;)
         {
+            while (pos < text.size() && ! marksInTag[(unsigned char) text[pos]])
+                ++pos;
             if (pos >= text.size())
                 return std::nullopt;
 
@@ -171,15 +186,21 @@ std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth,
             {
                 // Values are short: read in place rather than searched for, and checked for
                 // references only when they hold one.
-                auto close = pos + 1;
+                auto valueEnd = pos + 1;
                 bool marked = false;
-                for (; close < text.size() && text[close] != t; ++close)
-                    marked = marked || text[close] == '<' || text[close] == '&';
-                if (close >= text.size())
+                for (;; ++valueEnd)
+                {
+                    while (valueEnd < text.size() && ! marksInValue[(unsigned char) text[valueEnd]])
+                        ++valueEnd;
+                    if (valueEnd >= text.size())
+                        return std::nullopt;
+                    if (text[valueEnd] == t)
+                        break;
+                    marked = marked || text[valueEnd] == '<' || text[valueEnd] == '&';
+                }
+                if (marked && ! isPlainValue (text.substr (pos + 1, valueEnd - pos - 1)))
                     return std::nullopt;
-                if (marked && ! isPlainValue (text.substr (pos + 1, close - pos - 1)))
-                    return std::nullopt;
-                pos = close + 1;
+                pos = valueEnd + 1;
                 continue;
             }
 

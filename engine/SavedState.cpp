@@ -165,7 +165,7 @@ std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInByt
     // Every child counts as a note, whatever its tag, as it always has. The list is sized once
     // (a run of text between notes, which also counts, is rare).
     state->notes.reserve (xml->setAsideElementCount() + 1);
-    if (! xml->readChildren (data, [&] (pugi::xml_node note) { state->notes.push_back (readNoteElement (note)); }))
+    if (! xml->readChildren (data, [&] (auto note) { state->notes.push_back (readNoteElement (note)); }))
         return {};
 
     // The hosted plug-in's state and the theme go to readers that take the framework's trees;

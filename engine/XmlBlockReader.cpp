@@ -219,6 +219,7 @@ void ParsedXmlBlock::setAsideContent (std::string_view whole, size_t rootStart, 
 
 bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
 {
+    flat = false;
     while (! failed && position < text.size())
     {
         const auto childStart = nextChild < children.size() ? children[nextChild].start : text.size();
@@ -239,6 +240,16 @@ bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
 
         const auto start = position;
         position = children[nextChild++].end;
+
+        // Elements in the plain form our writer gives them are read the quick way; the rest by
+        // the full parser, which decides whether they are well-formed.
+        if (tree.read (text.substr (start, position - start)))
+        {
+            flat = true;
+            child = pugi::xml_node();
+            return true;
+        }
+
         element.assign (text.data() + start, text.data() + position);
         element.push_back (0);
         const auto result = document.load_buffer_inplace (element.data(), position - start, pugi::parse_escapes,
@@ -256,48 +267,68 @@ bool ParsedXmlBlock::ChildReader::next (pugi::xml_node& child)
 
 namespace XmlValues
 {
-const char* find (pugi::xml_node element, const char* attribute) noexcept
-{
-    for (auto a = element.first_attribute(); a; a = a.next_attribute())
-        if (std::strcmp (a.name(), attribute) == 0)
-            return a.value();
-    return nullptr;
-}
-
 double toDouble (const char* text) noexcept
 {
     // Plain decimal text of up to 17 significant digits, as every writer of ours and the
     // framework's writer produce, converts exactly; so does the framework's own reader, which
-    // takes the rest.
+    // takes the rest. The digits are gathered on the way, so that the short ones (up to 2^53,
+    // within 22 powers of ten) convert with one exact operation, as correctly rounded as
+    // std::from_chars, which converts the longer ones.
     const char* p = text;
-    if (*p == '-')
+    const bool negative = *p == '-';
+    if (negative)
         ++p;
     while (*p == '0')
         ++p;
-    int digits = 0;
+    int digits = 0, fractionDigits = 0;
+    uint64_t mantissa = 0;
     bool any = p != text && p[-1] == '0';
     for (; *p >= '0' && *p <= '9'; ++p)
-        ++digits, any = true;
+    {
+        if (++digits <= 17)
+            mantissa = mantissa * 10 + (uint64_t) (*p - '0');
+        any = true;
+    }
     if (*p == '.')
         for (++p; *p >= '0' && *p <= '9'; ++p)
-            ++digits, any = true;
+        {
+            if (++digits <= 17)
+                mantissa = mantissa * 10 + (uint64_t) (*p - '0');
+            ++fractionDigits;
+            any = true;
+        }
     bool plain = any && digits <= 17;
+    int exponent = 0;
     if (plain && (*p == 'e' || *p == 'E'))
     {
         ++p;
+        const bool negativeExponent = *p == '-';
         if (*p == '-' || *p == '+')
             ++p;
-        int exponent = 0, exponentDigits = 0;
+        int exponentDigits = 0;
         for (; *p >= '0' && *p <= '9' && exponentDigits < 4; ++p, ++exponentDigits)
             exponent = exponent * 10 + (*p - '0');
         plain = exponentDigits > 0 && exponent <= 300;
+        if (negativeExponent)
+            exponent = -exponent;
     }
 
     if (plain && *p == 0)
     {
+        // Zero keeps the framework's sign rules, which differ by the way it is written.
+        static constexpr double powersOfTen[] { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+        const int scale = exponent - fractionDigits;
+        if (mantissa != 0 && mantissa <= (uint64_t (1) << 53) && scale >= -22 && scale <= 22)
+        {
+            const auto m = (double) mantissa;
+            const auto value = scale >= 0 ? m * powersOfTen[scale] : m / powersOfTen[-scale];
+            return negative ? -value : value;
+        }
+
         double value = 0.0;
         const auto result = std::from_chars (text, p, value, std::chars_format::general);
-        // Zero keeps the framework's sign rules, which differ by the way it is written.
         if (result.ec == std::errc() && result.ptr == p && value != 0.0)
             return value;
     }
@@ -314,6 +345,12 @@ int64_t toLargeInt (const char* text) noexcept
 bool hasTag (pugi::xml_node element, const char* tag) noexcept
 {
     return element.type() == pugi::node_element && equalIgnoringCase (element.name(), tag);
+}
+
+bool hasTag (FlatXmlTree::Node element, const char* tag) noexcept
+{
+    // Such a tree holds elements only.
+    return element && equalIgnoringCase (element.name(), tag);
 }
 
 pugi::xml_node child (pugi::xml_node element, const char* tag) noexcept

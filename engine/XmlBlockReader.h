@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FlatXmlTree.h"
 #include "engine/PlainXml.h"
 
 #include <juce_core/juce_core.h>
@@ -37,10 +38,11 @@ public:
     size_t setAsideElementCount() const noexcept { return asideChildren.size(); }
 
     // The children of the element set aside, one at a time in document order, as the tree would
-    // have held them: each child element parsed on its own (`visit` gets it), each run of text
-    // that is not only blanks as a text node (`visit` gets a null node). False, with the visits
-    // stopped, when a child is not well-formed, which refuses the block as a whole parse would.
-    // `data` must be the block, unchanged since parse().
+    // have held them: each child element read on its own (`visit` gets the root of a
+    // FlatXmlTree where the element is in its plain form, else the element as the full parser
+    // reads it), each run of text that is not only blanks as a text node (`visit` gets a null
+    // pugi::xml_node). False, with the visits stopped, when a child is not well-formed, which
+    // refuses the block as a whole parse would. `data` must be the block, unchanged since parse().
     template <typename Visit>
     bool readChildren (const void* data, Visit&& visit) const
     {
@@ -48,7 +50,12 @@ public:
                             asideChildren);
         pugi::xml_node child;
         while (reader.next (child))
-            visit (child);
+        {
+            if (reader.readFlat())
+                visit (reader.flatTree().root());
+            else
+                visit (child);
+        }
         return reader.wellFormed();
     }
 
@@ -73,6 +80,9 @@ private:
             : text (content), children (childElements) {}
         bool next (pugi::xml_node& child);
         bool wellFormed() const noexcept { return ! failed; }
+        // Whether the current child was read into the flat tree (else `child` holds it).
+        bool readFlat() const noexcept { return flat; }
+        const FlatXmlTree& flatTree() const noexcept { return tree; }
 
     private:
         std::string_view text;
@@ -80,6 +90,8 @@ private:
         size_t nextChild = 0;
         size_t position = 0;
         bool failed = false;
+        bool flat = false;
+        FlatXmlTree tree;
         std::vector<char> element; // the current child's text, parsed in place
         pugi::xml_document document;
     };
@@ -98,15 +110,23 @@ private:
 namespace XmlValues
 {
     // The attribute's text, or null when the element has no such attribute (the first of
-    // several with one name counts).
-    const char* find (pugi::xml_node element, const char* attribute) noexcept;
+    // several with one name counts). Of an element of the parsed tree or of a FlatXmlTree alike.
+    template <typename Node>
+    const char* find (Node element, const char* attribute) noexcept
+    {
+        for (auto a = element.first_attribute(); a; a = a.next_attribute())
+            if (std::strcmp (a.name(), attribute) == 0)
+                return a.value();
+        return nullptr;
+    }
 
     // The texts of several attributes found in one pass over the element's attributes (null
     // where one is missing; the first of several with one name counts).
     template <size_t count>
     struct Attributes
     {
-        Attributes (pugi::xml_node element, const std::array<const char*, count>& names) noexcept
+        template <typename Node>
+        Attributes (Node element, const std::array<const char*, count>& names) noexcept
         {
             for (auto a = element.first_attribute(); a; a = a.next_attribute())
             {
@@ -134,6 +154,7 @@ namespace XmlValues
 
     // An element's tag compared as the framework's tag test does: letter case ignored.
     bool hasTag (pugi::xml_node element, const char* tag) noexcept;
+    bool hasTag (FlatXmlTree::Node element, const char* tag) noexcept;
 
     // The first child element whose tag matches, letter case ignored.
     pugi::xml_node child (pugi::xml_node element, const char* tag) noexcept;
