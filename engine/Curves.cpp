@@ -72,6 +72,24 @@ double pitchLeadIn (const PitchPoint& first, double x) noexcept
     return bezierValueAtTime (u, 0.0, c2, 0.0, 0.0, first.value + first.handleInY, first.value);
 }
 
+// A pitch curve at x: its lead-in up to the first point, its last value from the last point
+// on, and between them the value of the segment findSegment (x, result) finds (0 if none).
+template <typename FindSegment>
+double pitchCurveAt (const PointList& points, double x, FindSegment&& findSegment) noexcept
+{
+    if (points.empty())
+        return 0.0;
+
+    if (x <= points.front().time)
+        return pitchLeadIn (points.front(), x);
+
+    if (x >= points.back().time)
+        return points.back().value;
+
+    double result = 0.0;
+    return findSegment (x, result) ? result : 0.0;
+}
+
 // Straight segments only, handles ignored. `shortIsLeft` decides whether a segment exactly
 // minSpan long still reads its left value or is interpolated.
 double linearLookup (const PointList& points, double x, double noSegment, bool shortIsLeft) noexcept
@@ -161,17 +179,7 @@ double bezierParameterForTime (double u, double c1, double c2) noexcept
 
 double evaluatePitchCurve (const PointList& points, double x) noexcept
 {
-    if (points.empty())
-        return 0.0;
-
-    if (x <= points.front().time)
-        return pitchLeadIn (points.front(), x);
-
-    if (x >= points.back().time)
-        return points.back().value;
-
-    double result = 0.0;
-    return findSegmentValue (points, x, result) ? result : 0.0;
+    return pitchCurveAt (points, x, [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
 }
 
 double evaluateExpressionCurve (const PointList& points, double x) noexcept
@@ -255,18 +263,7 @@ bool CurveCursor::findSegmentValue (double x, double& result) noexcept
 
 double CurveCursor::pitchAt (double x) noexcept
 {
-    const auto& list = *points;
-    if (list.empty())
-        return 0.0;
-
-    if (x <= list.front().time)
-        return pitchLeadIn (list.front(), x);
-
-    if (x >= list.back().time)
-        return list.back().value;
-
-    double result = 0.0;
-    return findSegmentValue (x, result) ? result : 0.0;
+    return pitchCurveAt (*points, x, [this] (double at, double& result) { return findSegmentValue (at, result); });
 }
 
 double CurveCursor::heldAt (double x, double fallback) noexcept
