@@ -41,9 +41,10 @@ bool findSegmentValue (const PointList& points, double x, double& result) noexce
     return false;
 }
 
-// Shared by the expression and generic evaluators: hold the end values outside the curve's
-// range, use the segment rule inside, and give `fallback` when no segment is found.
-double evaluateHeld (const PointList& points, double x, double fallback) noexcept
+// A curve that holds its end values outside its range, with the value of the segment
+// findSegment (x, result) finds inside, `fallback` when it finds none.
+template <typename FindSegment>
+double heldCurveAt (const PointList& points, double x, double fallback, FindSegment&& findSegment) noexcept
 {
     if (points.empty())
         return fallback;
@@ -54,7 +55,14 @@ double evaluateHeld (const PointList& points, double x, double fallback) noexcep
         return points.back().value;
 
     double result = fallback;
-    return findSegmentValue (points, x, result) ? result : fallback;
+    return findSegment (x, result) ? result : fallback;
+}
+
+// Shared by the expression and generic evaluators: hold the end values outside the curve's
+// range, use the segment rule inside, and give `fallback` when no segment is found.
+double evaluateHeld (const PointList& points, double x, double fallback) noexcept
+{
+    return heldCurveAt (points, x, fallback, [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
 }
 
 // The lead-in of a pitch curve, from (0, 0) to its first point, at x <= first.time.
@@ -268,17 +276,7 @@ double CurveCursor::pitchAt (double x) noexcept
 
 double CurveCursor::heldAt (double x, double fallback) noexcept
 {
-    const auto& list = *points;
-    if (list.empty())
-        return fallback;
-
-    if (x <= list.front().time)
-        return list.front().value;
-    if (x >= list.back().time)
-        return list.back().value;
-
-    double result = fallback;
-    return findSegmentValue (x, result) ? result : fallback;
+    return heldCurveAt (*points, x, fallback, [this] (double at, double& result) { return findSegmentValue (at, result); });
 }
 
 double NoteData::pitchOffsetAtBeat (double beat) const noexcept
