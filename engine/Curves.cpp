@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr double minSpan = 0.0001;
+constexpr double minSpan = curveMinSpan;
 constexpr double newtonTolerance = 0.0001;
 constexpr double minSlope = 0.00001;
 constexpr int maxNewtonSteps = 8;
@@ -21,20 +21,7 @@ double bezierValueAtTime (double u, double c1, double c2,
 
 double segmentValue (const PitchPoint& a, const PitchPoint& b, double x) noexcept
 {
-    const double span = b.time - a.time;
-    if (span < minSpan)
-        return a.value;
-
-    const double u = (x - a.time) / span;
-
-    if (a.handleOutX == 0.0 && a.handleOutY == 0.0 && b.handleInX == 0.0 && b.handleInY == 0.0)
-        return a.value + (b.value - a.value) * u;
-
-    const double c1 = clampUnit (a.handleOutX / span);
-    const double c2 = clampUnit (b.handleInX / span + 1.0);
-    return bezierValueAtTime (u, c1, c2,
-                              a.value, a.value + a.handleOutY,
-                              b.value + b.handleInY, b.value);
+    return CurveSegment::between (a, b).valueAt (x);
 }
 
 // Finds the first segment, in list order, whose closed range holds x. Returns false when none
@@ -54,9 +41,10 @@ bool findSegmentValue (const PointList& points, double x, double& result) noexce
     return false;
 }
 
-// Shared by the expression and generic evaluators: hold the end values outside the curve's
-// range, use the segment rule inside, and give `fallback` when no segment is found.
-double evaluateHeld (const PointList& points, double x, double fallback) noexcept
+// A curve that holds its end values outside its range, with the value of the segment
+// findSegment (x, result) finds inside, `fallback` when it finds none.
+template <typename FindSegment>
+double heldCurveAt (const PointList& points, double x, double fallback, FindSegment&& findSegment) noexcept
 {
     if (points.empty())
         return fallback;
@@ -67,7 +55,47 @@ double evaluateHeld (const PointList& points, double x, double fallback) noexcep
         return points.back().value;
 
     double result = fallback;
-    return findSegmentValue (points, x, result) ? result : fallback;
+    return findSegment (x, result) ? result : fallback;
+}
+
+// Shared by the expression and generic evaluators: hold the end values outside the curve's
+// range, use the segment rule inside, and give `fallback` when no segment is found.
+double evaluateHeld (const PointList& points, double x, double fallback) noexcept
+{
+    return heldCurveAt (points, x, fallback, [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
+}
+
+// The lead-in of a pitch curve, from (0, 0) to its first point, at x <= first.time.
+double pitchLeadIn (const PitchPoint& first, double x) noexcept
+{
+    if (first.time < minSpan)
+        return first.value;
+
+    // Lead in from (0, 0): the curve starts at the note's own pitch.
+    const double u = x / first.time;
+    if (first.handleInX == 0.0 && first.handleInY == 0.0)
+        return u * first.value;
+
+    const double c2 = clampUnit (first.handleInX / first.time + 1.0);
+    return bezierValueAtTime (u, 0.0, c2, 0.0, 0.0, first.value + first.handleInY, first.value);
+}
+
+// A pitch curve at x: its lead-in up to the first point, its last value from the last point
+// on, and between them the value of the segment findSegment (x, result) finds (0 if none).
+template <typename FindSegment>
+double pitchCurveAt (const PointList& points, double x, FindSegment&& findSegment) noexcept
+{
+    if (points.empty())
+        return 0.0;
+
+    if (x <= points.front().time)
+        return pitchLeadIn (points.front(), x);
+
+    if (x >= points.back().time)
+        return points.back().value;
+
+    double result = 0.0;
+    return findSegment (x, result) ? result : 0.0;
 }
 
 // Straight segments only, handles ignored. `shortIsLeft` decides whether a segment exactly
@@ -97,6 +125,46 @@ double linearLookup (const PointList& points, double x, double noSegment, bool s
 }
 } // namespace
 
+CurveSegment CurveSegment::between (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    CurveSegment segment;
+    segment.start = a.time;
+    segment.span = b.time - a.time;
+    segment.y0 = a.value;
+    segment.y3 = b.value;
+
+    if (segment.span < minSpan)
+    {
+        segment.shape = Shape::held;
+        return segment;
+    }
+
+    if (a.handleOutX == 0.0 && a.handleOutY == 0.0 && b.handleInX == 0.0 && b.handleInY == 0.0)
+    {
+        segment.shape = Shape::straight;
+        return segment;
+    }
+
+    segment.shape = Shape::bezier;
+    segment.c1 = clampUnit (a.handleOutX / segment.span);
+    segment.c2 = clampUnit (b.handleInX / segment.span + 1.0);
+    segment.y1 = a.value + a.handleOutY;
+    segment.y2 = b.value + b.handleInY;
+    return segment;
+}
+
+double CurveSegment::valueAt (double x) const noexcept
+{
+    if (shape == Shape::held)
+        return y0;
+
+    const double u = (x - start) / span;
+    if (shape == Shape::straight)
+        return y0 + (y3 - y0) * u;
+
+    return bezierValueAtTime (u, c1, c2, y0, y1, y2, y3);
+}
+
 double bezierParameterForTime (double u, double c1, double c2) noexcept
 {
     double s = u;
@@ -119,29 +187,7 @@ double bezierParameterForTime (double u, double c1, double c2) noexcept
 
 double evaluatePitchCurve (const PointList& points, double x) noexcept
 {
-    if (points.empty())
-        return 0.0;
-
-    const auto& first = points.front();
-    if (x <= first.time)
-    {
-        if (first.time < minSpan)
-            return first.value;
-
-        // Lead in from (0, 0): the curve starts at the note's own pitch.
-        const double u = x / first.time;
-        if (first.handleInX == 0.0 && first.handleInY == 0.0)
-            return u * first.value;
-
-        const double c2 = clampUnit (first.handleInX / first.time + 1.0);
-        return bezierValueAtTime (u, 0.0, c2, 0.0, 0.0, first.value + first.handleInY, first.value);
-    }
-
-    if (x >= points.back().time)
-        return points.back().value;
-
-    double result = 0.0;
-    return findSegmentValue (points, x, result) ? result : 0.0;
+    return pitchCurveAt (points, x, [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
 }
 
 double evaluateExpressionCurve (const PointList& points, double x) noexcept
@@ -176,6 +222,63 @@ double straightPitchAt (const PointList& points, double t) noexcept
     return linearLookup (points, t, 0.0, false);
 }
 
+//==============================================================================
+void CurveCursor::attach (const PointList& list) noexcept
+{
+    points = &list;
+    index = 0;
+    indexX = -INFINITY;
+    segmentReady = false;
+
+    // A time that is not a number fails the comparison too; a single point has no segment.
+    inOrder = list.size() >= 2;
+    for (size_t i = 0; i + 1 < list.size() && inOrder; ++i)
+        inOrder = list[i].time <= list[i + 1].time;
+}
+
+bool CurveCursor::findSegmentValue (double x, double& result) noexcept
+{
+    const auto& list = *points;
+    if (! inOrder)
+        return ::findSegmentValue (list, x, result);
+
+    // Only called with x strictly inside the list's times, so in time order the segment holding
+    // x first is the first whose end is not before x. Segments before the one found for an
+    // earlier position end before that position, so the search may start there.
+    if (! (x >= indexX))
+    {
+        if (std::isnan (x))
+            return false; // no segment holds it
+        index = 0;
+        segmentReady = false;
+    }
+
+    while (list[index + 1].time < x)
+    {
+        ++index;
+        segmentReady = false;
+    }
+    indexX = x;
+
+    if (! segmentReady)
+    {
+        segment = CurveSegment::between (list[index], list[index + 1]);
+        segmentReady = true;
+    }
+    result = segment.valueAt (x);
+    return true;
+}
+
+double CurveCursor::pitchAt (double x) noexcept
+{
+    return pitchCurveAt (*points, x, [this] (double at, double& result) { return findSegmentValue (at, result); });
+}
+
+double CurveCursor::heldAt (double x, double fallback) noexcept
+{
+    return heldCurveAt (*points, x, fallback, [this] (double at, double& result) { return findSegmentValue (at, result); });
+}
+
 double NoteData::pitchOffsetAtBeat (double beat) const noexcept
 {
     if (lengthBeats < minSpan)
@@ -187,29 +290,36 @@ double NoteData::pitchOffsetAtBeat (double beat) const noexcept
 double NoteData::pitchOffsetAt (double t) const noexcept
 {
     t = clampUnit (t);
-
-    for (const auto& region : pitchLfos)
-        if (region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
-            return evaluatePitchCurve (region.generatedPoints, t);
-
-    return evaluatePitchCurve (pitchPoints, t);
+    return evaluatePitchCurve (pitchCurveAt (*this, t), t);
 }
 
 double NoteData::expressionAtBeat (ExpressionKind kind, double beat) const noexcept
 {
-    const auto& points = expressionPoints (kind);
-    if (points.empty() && exprLfos.empty())
-        return kind == ExpressionKind::pressure ? 1.0 : 0.5; // an undrawn note plays at full pressure
+    if (! hasExpressionCurve (*this, kind))
+        return undrawnExpressionValue (kind);
 
     // No guard against a zero length: at the note's start the time is NaN, which no region and
     // no segment matches, so the curve's fallback (0.5) is read; elsewhere ±inf clamps to an end.
     const double t = clampUnit ((beat - startBeat) / lengthBeats);
+    return evaluateExpressionCurve (expressionCurveAt (*this, kind, t), t);
+}
 
-    for (const auto& region : exprLfos)
+const PointList& pitchCurveAt (const NoteData& note, double t) noexcept
+{
+    for (const auto& region : note.pitchLfos)
+        if (region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
+            return region.generatedPoints;
+
+    return note.pitchPoints;
+}
+
+const PointList& expressionCurveAt (const NoteData& note, ExpressionKind kind, double t) noexcept
+{
+    for (const auto& region : note.exprLfos)
         if (region.type == kind && region.t0 <= t && t <= region.t1 && ! region.generatedPoints.empty())
-            return evaluateExpressionCurve (region.generatedPoints, t);
+            return region.generatedPoints;
 
-    return evaluateExpressionCurve (points, t);
+    return note.expressionPoints (kind);
 }
 
 PointList& NoteData::expressionPoints (ExpressionKind kind) noexcept

@@ -494,6 +494,11 @@ void MpeRenderer::sendUpdates (OrderedMidiWriter& out, NoteSequence notes, doubl
 {
     const int step = std::max (1, numSamples / updatesPerBlock);
 
+    // The notes stay as they are through the block, and the updates move forward through it.
+    for (int slot = 0; slot < numVoices; ++slot)
+        if (voices[(size_t) slot].active && voiceNoteIndex[(size_t) slot] >= 0)
+            curveReaders[(size_t) slot].attach (notes[(size_t) voiceNoteIndex[(size_t) slot]]);
+
     for (int k = 0; k < updatesPerBlock; ++k)
     {
         const int sample = k * step;
@@ -511,25 +516,25 @@ void MpeRenderer::sendUpdates (OrderedMidiWriter& out, NoteSequence notes, doubl
             if (! voice.active || voice.noteOnOffset >= sample || index < 0)
                 continue;
 
-            const auto& note = notes[(size_t) index];
+            const auto values = curveReaders[(size_t) slot].read (beat);
             const auto channel = voiceChannel (slot);
 
-            if (const auto bend = bendFor (note.pitchOffsetAtBeat (beat)); bend != voice.lastBend)
+            if (const auto bend = bendFor (values.pitch); bend != voice.lastBend)
             {
                 addPitchBend (out, sample, channel, bend);
                 voice.lastBend = bend;
             }
-            if (const auto pressure = levelFor (note.pressureAtBeat (beat)); pressure != voice.lastPressure)
+            if (const auto pressure = levelFor (values.pressure); pressure != voice.lastPressure)
             {
                 addPressure (out, sample, channel, pressure);
                 voice.lastPressure = pressure;
             }
-            if (const auto slide = levelFor (note.slideAtBeat (beat)); slide != voice.lastSlide)
+            if (const auto slide = levelFor (values.slide); slide != voice.lastSlide)
             {
                 addController (out, sample, channel, 74, slide);
                 voice.lastSlide = slide;
             }
-            if (const auto pan = levelFor (note.panAtBeat (beat)); pan != voice.lastPan)
+            if (const auto pan = levelFor (values.pan); pan != voice.lastPan)
             {
                 addController (out, sample, channel, 10, pan);
                 voice.lastPan = pan;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoteCurveReader.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
 #include "engine/OrderedMidiWriter.h"
@@ -137,6 +138,8 @@ private:
 
     // Per-block scratch: index in the note list of each voice's note (-1 when gone).
     std::array<int, numVoices> voiceNoteIndex {};
+    // Per-block scratch: each voice's note's curves, read along the block's updates.
+    std::array<NoteCurveReader, numVoices> curveReaders {};
     // Per-block scratch: list positions of the notes an index named.
     std::array<int, 512> candidates {};
     // Scratch for trimming the started-id set when it fills up.

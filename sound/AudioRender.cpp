@@ -3,6 +3,7 @@
 #include "engine/AudioThreadHandOver.h"
 #include "engine/ChopExpansion.h"
 #include "engine/MpeRenderer.h"
+#include "engine/PlaybackIndex.h"
 #include "engine/Processor.h"
 #include "platform/PrivateTempFolder.h"
 
@@ -83,6 +84,10 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
     const NoteList expanded = hasChops ? expandChoppedNotes (notes) : NoteList();
     const NoteList& played = hasChops ? expanded : notes;
 
+    // Each block then looks only at the notes near its position, not at the whole list.
+    const PlaybackIndex index { NoteSequence (played) };
+    const NoteSequence sequence (played, &index);
+
     auto stream = std::make_unique<juce::FileOutputStream> (file, 32768);
     if (stream->failedToOpen())
         return false;
@@ -119,7 +124,7 @@ bool renderNotesToWav (const juce::File& file, AudioRenderCallback renderer, con
 
             audio.clear();
             midi.clear();
-            mpe->renderBlock (midi, played, beat, nextBeat, n, settings.endBeat > beat);
+            mpe->renderBlock (midi, sequence, beat, nextBeat, n, settings.endBeat > beat);
             renderer (audio, midi);
 
             if (! writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), 2, n))

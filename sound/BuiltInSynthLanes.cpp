@@ -17,12 +17,18 @@
 // precision; the oscillators are summed in single precision, which moves the output by a few
 // parts in 10^7 at most.
 
-#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
- // Copies of the loop for processors with 256-bit and 512-bit vectors, picked once at load.
+#if defined(__GNUC__) && defined(__x86_64__)
+ // Copies of the loop for processors with 256-bit and 512-bit vectors, picked once at load
+ // (GCC and Clang alike take the target attributes and the processor check).
  #define KESTRELUNE_VECTOR_DISPATCH 1
+ #include <immintrin.h>
 #else
  #define KESTRELUNE_VECTOR_DISPATCH 0
 #endif
+
+// Everything the loop calls is inlined into each copy, so that each is compiled for its own
+// vectors: GCC's flatten reaches that far, Clang's only the calls written in the copy itself.
+#define KESTRELUNE_LANES_INLINE __attribute__ ((always_inline)) inline
 
 namespace
 {
@@ -47,21 +53,21 @@ template <> struct LaneVectors<4> { using Doubles = Doubles4; using Floats = Flo
 template <> struct LaneVectors<8> { using Doubles = Doubles8; using Floats = Floats8; using Ints = Ints8; using Bits = Bits8; };
 
 template <typename To, typename From>
-inline To convert (From x) noexcept { return __builtin_convertvector (x, To); }
+KESTRELUNE_LANES_INLINE To convert (From x) noexcept { return __builtin_convertvector (x, To); }
 
 template <typename Doubles>
-inline Doubles splat (double x) noexcept { return Doubles {} + x; }
+KESTRELUNE_LANES_INLINE Doubles splat (double x) noexcept { return Doubles {} + x; }
 
 // Each lane of `yes` where the mask is set, of `no` elsewhere.
 template <typename Doubles, typename Bits>
-inline Doubles select (Bits mask, Doubles yes, Doubles no) noexcept
+KESTRELUNE_LANES_INLINE Doubles select (Bits mask, Doubles yes, Doubles no) noexcept
 {
     return (Doubles) ((mask & (Bits) yes) | (~mask & (Bits) no));
 }
 
 // driveTanh in every lane.
 template <typename Doubles, typename Bits>
-inline Doubles driveTanhLanes (Doubles y) noexcept
+KESTRELUNE_LANES_INLINE Doubles driveTanhLanes (Doubles y) noexcept
 {
     const Bits signBit = (Bits) splat<Doubles> (-0.0);
     const Doubles magnitude = (Doubles) ((Bits) y & ~signBit);
@@ -69,6 +75,42 @@ inline Doubles driveTanhLanes (Doubles y) noexcept
     const Doubles a = select<Doubles, Bits> ((Bits) (magnitude < limit), magnitude, limit);
     return (Doubles) ((Bits) tanhOfNonNegative (a) | ((Bits) y & signBit));
 }
+
+// Reads each lane's sample of the table and the one after it.
+struct LoadedTableReads
+{
+    template <typename Floats, typename Ints>
+    static KESTRELUNE_LANES_INLINE void read (const float* table, const Ints& i, Floats& a, Floats& b) noexcept
+    {
+        for (int v = 0; v < (int) (sizeof (Ints) / sizeof (int32_t)); ++v)
+        {
+            a[v] = table[i[v]];
+            b[v] = table[i[v] + 1];
+        }
+    }
+};
+
+#if KESTRELUNE_VECTOR_DISPATCH
+// The same reads as gathers, for the copies built for 256-bit vectors and up: one 64-bit read
+// per lane brings the sample and the one after it, which are then parted.
+struct GatheredTableReads
+{
+    __attribute__ ((target ("avx2"))) static inline void read (const float* table, const Ints4& i, Floats4& a, Floats4& b) noexcept
+    {
+        const __m256i pairs = _mm256_i32gather_epi64 ((const long long*) table, (__m128i) i, 4);
+        const __m256i parted = _mm256_permutevar8x32_epi32 (pairs, _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7));
+        a = (Floats4) _mm256_castsi256_si128 (parted);
+        b = (Floats4) _mm256_extracti128_si256 (parted, 1);
+    }
+
+    __attribute__ ((target ("avx512f"))) static inline void read (const float* table, const Ints8& i, Floats8& a, Floats8& b) noexcept
+    {
+        const __m512i pairs = _mm512_i32gather_epi64 ((__m256i) i, table, 4);
+        a = (Floats8) _mm512_cvtepi64_epi32 (pairs);
+        b = (Floats8) _mm512_cvtepi64_epi32 (_mm512_srli_epi64 (pairs, 32));
+    }
+};
+#endif
 
 // How the filter shapes a voice: off, or one of the modes (passThrough: any other mode number,
 // which passes the driven input while the first stage runs).
@@ -100,15 +142,16 @@ struct FilterLanes
     Doubles ic2[2][2] {};
 
     // One stage on channel c: returns the low-pass output, the band-pass one in `band`.
-    inline Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
+    KESTRELUNE_LANES_INLINE Doubles stage (Doubles in, int c, int st, Doubles& band) noexcept
     {
         return filterStage (in, ic1[c][st], ic2[c][st], a1, a2, a3, band);
     }
 };
 } // namespace
 
-// The state of up to Lanes voices, one per lane, while a span renders.
-template <int Lanes>
+// The state of up to Lanes voices, one per lane, while a span renders. TableReads reads the
+// wavetable for all lanes.
+template <int Lanes, typename TableReads>
 struct SynthVoiceLanes
 {
     using Doubles = typename LaneVectors<Lanes>::Doubles;
@@ -131,15 +174,21 @@ struct SynthVoiceLanes
     Doubles step[maxUnison] {}; // phase step per sample, 0 <= step < 1
     FilterLanes<Lanes> filter;
 
+    // Both channels of every lane carry the same samples: one oscillator in the centre, whose
+    // two pan gains are equal, and filter states that agree. Only the left is then worked out.
+    bool mono = false;
+
     float gainScale[(size_t) Lanes] {};
     bool ended[(size_t) Lanes] {};  // the voice's release ended during this span
     int live[(size_t) Lanes] {};    // samples of the chunk the voice sounds for
-    Floats gain[chunkSamples] {};
-    Floats out[2][chunkSamples] {};
+    // Written for the samples of each chunk before they are read; left unset until then, since
+    // a span is often far shorter than a chunk.
+    Floats gain[chunkSamples];
+    Floats out[2][chunkSamples];
 
     // Whether the voice can share lanes with those already taken: same table, unison count and
     // filter path and drive.
-    bool canJoin (BuiltInSynthVoice& voice) noexcept
+    KESTRELUNE_LANES_INLINE bool canJoin (BuiltInSynthVoice& voice) noexcept
     {
         if (used == 0)
             return true;
@@ -148,7 +197,7 @@ struct SynthVoiceLanes
                && (! driven || voice.filter.getDriveGain() == driveGain);
     }
 
-    void add (BuiltInSynthVoice& voice) noexcept
+    KESTRELUNE_LANES_INLINE void add (BuiltInSynthVoice& voice) noexcept
     {
         const int v = used++;
         voices[v] = &voice;
@@ -200,7 +249,7 @@ struct SynthVoiceLanes
     }
 
     // Lanes beyond the voices run on harmless values and are never added to the output.
-    void padUnusedLanes() noexcept
+    KESTRELUNE_LANES_INLINE void padUnusedLanes() noexcept
     {
         for (int v = used; v < Lanes; ++v)
         {
@@ -214,25 +263,61 @@ struct SynthVoiceLanes
                 for (int s = 0; s < 2; ++s)
                     filter.ic1[c][s][v] = filter.ic2[c][s][v] = 0.0;
             live[v] = 0;
-            for (auto& g : gain)
-                g[v] = 0.0f;
         }
     }
 
-    // Each voice's envelope over the chunk, as gains; a voice whose release ends stops there.
-    void stepEnvelopes (int count) noexcept
+    // Whether the lanes are mono (see above); the unused lanes' filters are cleared.
+    KESTRELUNE_LANES_INLINE bool lanesAreMono() const noexcept
     {
+        if (unison != 1 || panLeft[0] != panRight[0])
+            return false;
+        for (int st = 0; st < 2; ++st)
+        {
+            const Bits same = (Bits) (filter.ic1[0][st] == filter.ic1[1][st]) & (Bits) (filter.ic2[0][st] == filter.ic2[1][st]);
+            for (int v = 0; v < Lanes; ++v)
+                if (same[v] == 0)
+                    return false;
+        }
+        return true;
+    }
+
+    // Each voice's envelope over the chunk, as gains; a voice whose release ends stops there.
+    // Lanes without a voice get no gain.
+    KESTRELUNE_LANES_INLINE void stepEnvelopes (int count) noexcept
+    {
+        // Most of a note: every voice holds its sustain level, sample after sample.
+        Floats held {};
+        bool allHeld = true;
+        for (int v = 0; v < used && allHeld; ++v)
+        {
+            auto& voice = *voices[v];
+            allHeld = ! ended[v] && voice.envelope.state == envelopeSustain;
+            if (allHeld)
+            {
+                voice.envelope.level = voice.envelopeSettings.sustain;
+                held[v] = (float) voice.envelope.level * gainScale[v];
+            }
+        }
+
+        if (allHeld)
+        {
+            for (int s = 0; s < count; ++s)
+                gain[s] = held;
+            for (int v = 0; v < used; ++v)
+                live[v] = count;
+            return;
+        }
+
         for (int v = 0; v < used; ++v)
         {
             auto& voice = *voices[v];
             int sounding = 0;
             if (! ended[v] && voice.envelope.state == envelopeSustain)
             {
-                // Most of a note: the level is the sustain level, sample after sample.
                 voice.envelope.level = voice.envelopeSettings.sustain;
-                const float held = (float) voice.envelope.level * gainScale[v];
+                const float level = (float) voice.envelope.level * gainScale[v];
                 for (; sounding < count; ++sounding)
-                    gain[sounding][v] = held;
+                    gain[sounding][v] = level;
             }
             else if (! ended[v])
             {
@@ -251,10 +336,13 @@ struct SynthVoiceLanes
                 gain[s][v] = 0.0f;
             live[v] = sounding;
         }
+        for (int v = used; v < Lanes; ++v)
+            for (int s = 0; s < count; ++s)
+                gain[s][v] = 0.0f;
     }
 
     // The phases and filter states go back to the voices.
-    void store() noexcept
+    KESTRELUNE_LANES_INLINE void store() noexcept
     {
         for (int v = 0; v < used; ++v)
         {
@@ -265,28 +353,43 @@ struct SynthVoiceLanes
             {
                 for (int s = 0; s < 2; ++s)
                 {
-                    voice.filter.ic1eq[c][s] = filter.ic1[c][s][v];
-                    voice.filter.ic2eq[c][s] = filter.ic2[c][s][v];
+                    // Mono lanes run the left channel's filter only; the right one's is the same.
+                    voice.filter.ic1eq[c][s] = filter.ic1[mono ? 0 : c][s][v];
+                    voice.filter.ic2eq[c][s] = filter.ic2[mono ? 0 : c][s][v];
                 }
             }
         }
     }
 
-    // Adds each voice's chunk into the output, voice after voice.
-    void mix (float* left, float* right) const noexcept
+    // Adds each voice's chunk into the output. Sample by sample, the voices' shares go in in
+    // voice order, which gives each sample the sum it would have voice after voice.
+    KESTRELUNE_LANES_INLINE void mix (float* left, float* right, int count) const noexcept
     {
+        const int rightChannel = mono ? 0 : 1;
+        int allLive = count;
         for (int v = 0; v < used; ++v)
+            allLive = std::min (allLive, live[v]);
+
+        for (int s = 0; s < count; ++s)
         {
-            for (int s = 0; s < live[v]; ++s)
+            const Floats l = out[0][s];
+            const Floats r = out[rightChannel][s];
+            float sumLeft = left[s], sumRight = right[s];
+            for (int v = 0; v < used; ++v)
             {
-                left[s] += out[0][s][v];
-                right[s] += out[1][s][v];
+                if (s < allLive || s < live[v])
+                {
+                    sumLeft += l[v];
+                    sumRight += r[v];
+                }
             }
+            left[s] = sumLeft;
+            right[s] = sumRight;
         }
     }
 
     template <FilterPath Path, bool Driven>
-    inline Floats filterChannel (FilterLanes<Lanes>& f, Floats x, int c) const noexcept
+    KESTRELUNE_LANES_INLINE Floats filterChannel (FilterLanes<Lanes>& f, Floats x, int c) const noexcept
     {
         if constexpr (Path == filterOff)
         {
@@ -319,8 +422,8 @@ struct SynthVoiceLanes
         }
     }
 
-    template <FilterPath Path, bool Driven>
-    void renderChunk (int count) noexcept
+    template <FilterPath Path, bool Driven, bool Mono>
+    KESTRELUNE_LANES_INLINE void renderChunk (int count) noexcept
     {
         const Doubles one = splat<Doubles> (1.0);
         const Doubles tableSize = splat<Doubles> (wavetableSize);
@@ -345,29 +448,33 @@ struct SynthVoiceLanes
                 const Doubles x = p * tableSize;
                 const Ints i = convert<Ints> (x);
                 Floats a, b;
-                for (int v = 0; v < Lanes; ++v)
-                {
-                    a[v] = table[i[v]];
-                    b[v] = table[i[v] + 1];
-                }
+                TableReads::read (table, i, a, b);
                 const Floats sample = a + (b - a) * convert<Floats> (x - convert<Doubles> (i));
                 sumLeft += panLeft[j] * sample;
-                sumRight += panRight[j] * sample;
+                if constexpr (! Mono)
+                    sumRight += panRight[j] * sample;
             }
 
-            const Floats l = filterChannel<Path, Driven> (f, sumLeft, 0);
-            const Floats r = filterChannel<Path, Driven> (f, sumRight, 1);
-
-            out[0][s] = gain[s] * l;
-            out[1][s] = gain[s] * r;
+            out[0][s] = gain[s] * filterChannel<Path, Driven> (f, sumLeft, 0);
+            if constexpr (! Mono)
+                out[1][s] = gain[s] * filterChannel<Path, Driven> (f, sumRight, 1);
         }
 
         filter = f;
         std::copy (phases, phases + unison, phase);
     }
 
+    template <FilterPath Path, bool Driven>
+    KESTRELUNE_LANES_INLINE void renderChunk (int count) noexcept
+    {
+        if (mono)
+            renderChunk<Path, Driven, true> (count);
+        else
+            renderChunk<Path, Driven, false> (count);
+    }
+
     template <FilterPath Path>
-    void renderChunk (int count) noexcept
+    KESTRELUNE_LANES_INLINE void renderChunk (int count) noexcept
     {
         if (driven)
             renderChunk<Path, true> (count);
@@ -375,7 +482,7 @@ struct SynthVoiceLanes
             renderChunk<Path, false> (count);
     }
 
-    void renderChunkForPath (int count) noexcept
+    KESTRELUNE_LANES_INLINE void renderChunkForPath (int count) noexcept
     {
         switch (path)
         {
@@ -390,16 +497,17 @@ struct SynthVoiceLanes
     }
 
     // Renders the lanes' voices over the span and adds them into it.
-    void render (float* left, float* right, int count) noexcept
+    KESTRELUNE_LANES_INLINE void render (float* left, float* right, int count) noexcept
     {
         padUnusedLanes();
+        mono = lanesAreMono();
 
         for (int done = 0; done < count; done += chunkSamples)
         {
             const int n = std::min (chunkSamples, count - done);
             stepEnvelopes (n);
             renderChunkForPath (n);
-            mix (left + done, right + done);
+            mix (left + done, right + done, n);
         }
 
         store();
@@ -409,10 +517,10 @@ struct SynthVoiceLanes
 namespace
 {
 // Runs of voices that can share lanes, in the order given, so the output sums keep that order.
-template <int Lanes>
-void renderInGroups (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
+template <int Lanes, typename TableReads>
+KESTRELUNE_LANES_INLINE void renderInGroups (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
 {
-    SynthVoiceLanes<Lanes> group;
+    SynthVoiceLanes<Lanes, TableReads> group;
     for (int i = 0; i < numVoices; ++i)
     {
         auto& voice = *voices[i];
@@ -434,20 +542,20 @@ void renderInGroups (BuiltInSynthVoice* const* voices, int numVoices, float* lef
 __attribute__ ((flatten))
 void renderPlain (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
 {
-    renderInGroups<4> (voices, numVoices, left, right, count);
+    renderInGroups<4, LoadedTableReads> (voices, numVoices, left, right, count);
 }
 
 #if KESTRELUNE_VECTOR_DISPATCH
 __attribute__ ((target ("avx2"), flatten))
 void render256 (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
 {
-    renderInGroups<4> (voices, numVoices, left, right, count);
+    renderInGroups<4, GatheredTableReads> (voices, numVoices, left, right, count);
 }
 
 __attribute__ ((target ("avx512f,avx512dq,avx512vl"), flatten))
 void render512 (BuiltInSynthVoice* const* voices, int numVoices, float* left, float* right, int count) noexcept
 {
-    renderInGroups<8> (voices, numVoices, left, right, count);
+    renderInGroups<8, GatheredTableReads> (voices, numVoices, left, right, count);
 }
 
 enum class VectorWidth { plain, bits256, bits512 };

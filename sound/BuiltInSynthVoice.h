@@ -61,7 +61,7 @@ struct BuiltInSynthVoice
     double nextRandom() noexcept;
 
 private:
-    template <int> friend struct SynthVoiceLanes;
+    template <int, typename> friend struct SynthVoiceLanes;
 
     // Each oscillator's pitch ratio and pan gains, worked out again only when the unison count
     // or the detune changes.
