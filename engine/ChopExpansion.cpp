@@ -133,12 +133,7 @@ void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice)
     // not restart a sounding slice; negative, so never a store id.
     slice.id = static_cast<int32_t> (-(static_cast<int64_t> (note.id) * 100) - 1 - static_cast<int64_t> (sliceIndex));
 
-    slice.customColour = defaultNote.customColour;
-    slice.colourA = defaultNote.colourA;
-    slice.colourB = defaultNote.colourB;
-    slice.lineWidth = defaultNote.lineWidth;
-    slice.customPointColour = defaultNote.customPointColour;
-    slice.pointColour = defaultNote.pointColour;
+    slice.copyLookFrom (defaultNote);
     slice.pitchLfos.clear();
     slice.exprLfos.clear();
     slice.chopEnabled = false;
@@ -192,12 +187,7 @@ NoteList bakeChopSlices (const NoteData& note)
         auto& slice = slices[i];
         buildChopSlice (note, i, slice);
         slice.id = 0;
-        slice.customColour = note.customColour;
-        slice.colourA = note.colourA;
-        slice.colourB = note.colourB;
-        slice.lineWidth = note.lineWidth;
-        slice.customPointColour = note.customPointColour;
-        slice.pointColour = note.pointColour;
+        slice.copyLookFrom (note);
     }
     return slices;
 }

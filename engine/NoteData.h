@@ -123,6 +123,18 @@ struct NoteData
     PointList& expressionPoints (ExpressionKind kind) noexcept;
     const PointList& expressionPoints (ExpressionKind kind) const noexcept;
     bool& expressionEdited (ExpressionKind kind) noexcept;
+
+    // The note's own look (colours, line width, point colour), which the notes cut, sliced or
+    // gated out of it keep.
+    void copyLookFrom (const NoteData& other) noexcept
+    {
+        customColour = other.customColour;
+        colourA = other.colourA;
+        colourB = other.colourB;
+        lineWidth = other.lineWidth;
+        customPointColour = other.customPointColour;
+        pointColour = other.pointColour;
+    }
 };
 
 using NoteList = std::vector<NoteData>;

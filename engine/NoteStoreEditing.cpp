@@ -245,12 +245,7 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
         half->pressureEdited = note.pressureEdited;
         half->slideEdited = note.slideEdited;
         half->panEdited = note.panEdited;
-        half->customColour = note.customColour;
-        half->colourA = note.colourA;
-        half->colourB = note.colourB;
-        half->lineWidth = note.lineWidth;
-        half->customPointColour = note.customPointColour;
-        half->pointColour = note.pointColour;
+        half->copyLookFrom (note);
     }
 
     splitCurveAt (note.pitchPoints, cut, straightPitchAt (note.pitchPoints, cut), left.pitchPoints, right.pitchPoints);

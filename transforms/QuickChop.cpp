@@ -38,12 +38,7 @@ NoteList quickChopSlices (const NoteData& source, const ChopSettings& remembered
             slice.velocity = v >= 127.0 ? 127 : (v >= 1.0 ? (int) v : 1);
         }
         slice.ghosted = source.ghosted;
-        slice.customColour = source.customColour;
-        slice.colourA = source.colourA;
-        slice.colourB = source.colourB;
-        slice.lineWidth = source.lineWidth;
-        slice.customPointColour = source.customPointColour;
-        slice.pointColour = source.pointColour;
+        slice.copyLookFrom (source);
 
         if (! source.pitchPoints.empty())
         {

@@ -1,6 +1,6 @@
 #include "transforms/RhythmGateTransform.h"
 
-#include "transforms/RhythmPieces.h"
+#include "transforms/GatedNotes.h"
 
 juce::Rectangle<int> RhythmGateTransform::dialogBounds (int rollWidth, int rollHeight)
 {
@@ -35,7 +35,7 @@ void RhythmGateTransform::preview()
     for (const auto& source : protocol.session.sources)
     {
         store.setGhosted (source.id, true);
-        auto cut = rhythmPieces (source, d->gatePieces (source.startBeat, source.lengthBeats));
+        auto cut = gatedNotes (source, d->gatePieces (source.startBeat, source.lengthBeats));
         if (! cut.empty())
             gatedSources.insert (source.id);
         pieces.insert (pieces.end(), std::make_move_iterator (cut.begin()), std::make_move_iterator (cut.end()));

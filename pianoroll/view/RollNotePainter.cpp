@@ -251,12 +251,7 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
             slice.lengthBeats = d * note.lengthBeats;
             slice.id = note.id;
             slice.ghosted = note.ghosted;
-            slice.customColour = note.customColour;
-            slice.colourA = note.colourA;
-            slice.colourB = note.colourB;
-            slice.lineWidth = note.lineWidth;
-            slice.customPointColour = note.customPointColour;
-            slice.pointColour = note.pointColour;
+            slice.copyLookFrom (note);
 
             if (curved)
             {

@@ -5,7 +5,7 @@
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/QuickChop.h"
 #include "transforms/QuickLfo.h"
-#include "transforms/RhythmPieces.h"
+#include "transforms/GatedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +154,14 @@ TEST (QuickChop, TheSpeedCurveIsReadAsStraightLinesAndTheSlicesKeepTheSourcesInn
     EXPECT_NEAR (curve[3].value, evaluatePitchCurve (source.pitchPoints, 0.5), 1.0e-9);
 }
 
-TEST (RhythmPieces, PiecesCarryTheSourceAndResampleItsCurve)
+TEST (GatedNotes, CarryTheSourceAndResampleItsCurve)
 {
     auto source = makeNote (60, 0.0, 2.0, 77);
     source.pitchPoints = { pt (0.0, 0.0), pt (1.0, 12.0) };
     source.releaseVelocity = 20;
     source.lineWidth = 2.5f;
 
-    const auto pieces = rhythmPieces (source, { { 0.0, 2.0 }, { 0.5, 0.625 }, { 1.0, 1.0015 } });
+    const auto pieces = gatedNotes (source, { { 0.0, 2.0 }, { 0.5, 0.625 }, { 1.0, 1.0015 } });
     ASSERT_EQ (pieces.size(), 3u);
     EXPECT_EQ (pieces[0].pitchPoints.size(), 65u) << "the whole note: 64 steps";
     EXPECT_DOUBLE_EQ (pieces[0].pitchPoints.back().value, 12.0);
@@ -177,7 +177,7 @@ TEST (RhythmPieces, PiecesCarryTheSourceAndResampleItsCurve)
     }
     EXPECT_DOUBLE_EQ (pieces[1].startBeat, 0.5);
     EXPECT_DOUBLE_EQ (pieces[1].lengthBeats, 0.125);
-    EXPECT_TRUE (rhythmPieces (makeNote (60, 0.0, 2.0), { { 0.0, 1.0 } })[0].pitchPoints.empty());
+    EXPECT_TRUE (gatedNotes (makeNote (60, 0.0, 2.0), { { 0.0, 1.0 } })[0].pitchPoints.empty());
 }
 
 TEST (QuickLfo, EndPointsRangesAndOverlaps)

@@ -1,25 +1,20 @@
-#include "transforms/RhythmPieces.h"
+#include "transforms/GatedNotes.h"
 
 #include <algorithm>
 
-NoteList rhythmPieces (const NoteData& source, const std::vector<std::pair<double, double>>& pieces)
+NoteList gatedNotes (const NoteData& source, const std::vector<std::pair<double, double>>& spans)
 {
     NoteList out;
-    out.reserve (pieces.size());
+    out.reserve (spans.size());
     const bool bent = ! source.pitchPoints.empty() || ! source.pitchLfos.empty();
-    for (const auto& [s, e] : pieces)
+    for (const auto& [s, e] : spans)
     {
-        NoteData piece;
-        piece.noteNumber = source.noteNumber;
-        piece.velocity = source.velocity;
-        piece.startBeat = s;
-        piece.lengthBeats = e - s;
-        piece.customColour = source.customColour;
-        piece.colourA = source.colourA;
-        piece.colourB = source.colourB;
-        piece.lineWidth = source.lineWidth;
-        piece.customPointColour = source.customPointColour;
-        piece.pointColour = source.pointColour;
+        NoteData gated;
+        gated.noteNumber = source.noteNumber;
+        gated.velocity = source.velocity;
+        gated.startBeat = s;
+        gated.lengthBeats = e - s;
+        gated.copyLookFrom (source);
 
         if (bent && source.lengthBeats > 0.0)
         {
@@ -34,11 +29,11 @@ NoteList rhythmPieces (const NoteData& source, const std::vector<std::pair<doubl
                     PitchPoint p;
                     p.time = (double) j / m;
                     p.value = source.pitchOffsetAt (std::clamp (u + span * j / m, 0.0, 1.0));
-                    piece.pitchPoints.push_back (p);
+                    gated.pitchPoints.push_back (p);
                 }
             }
         }
-        out.push_back (std::move (piece));
+        out.push_back (std::move (gated));
     }
     return out;
 }
