@@ -23,7 +23,7 @@ bool isHidden (const RollPaintContext& c, const NoteData& note)
     return note.ghosted && c.hideGhosts;
 }
 
-// The spec's test is against the note area's left edge and the component's right edge; the
+// A note counts as on screen against the note area's left edge and the component's right edge; the
 // notes layer moves both with its scrolled picture.
 bool isOnScreen (const NotePixels& p, const RollPaintContext& c)
 {
