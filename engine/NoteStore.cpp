@@ -144,6 +144,7 @@ const NoteData* NoteStore::findNote (int id) const
 void NoteStore::clear()
 {
     std::lock_guard<std::mutex> guard (lock);
+    endPreviewsLocked();
     commitLocked ({});
 }
 
@@ -156,6 +157,7 @@ void NoteStore::replaceAll (NoteList newNotes)
         applyDefaultExpressionCurves (note);
 
     std::lock_guard<std::mutex> guard (lock);
+    endPreviewsLocked();
     for (auto& note : newNotes)
     {
         note.id = nextId++;
@@ -188,9 +190,10 @@ bool NoteStore::pullChangedNotes (NoteList& out)
 SnapshotPointer NoteStore::pushUndoSnapshot()
 {
     std::lock_guard<std::mutex> guard (lock);
-    pushBounded (undoStack, current);
+    auto entry = keptStateLocked();
+    pushBounded (undoStack, entry);
     redoStack.clear();
-    return current;
+    return entry;
 }
 
 bool NoteStore::withdrawUndoSnapshot (const SnapshotPointer& entry)
@@ -232,9 +235,10 @@ void NoteStore::undo()
     if (undoStack.empty())
         return;
 
-    pushBounded (redoStack, current);
+    pushBounded (redoStack, keptStateLocked());
     auto restored = std::move (undoStack.back());
     undoStack.pop_back();
+    endPreviewsLocked();
     commitLocked (restored->notes);
 }
 
@@ -244,10 +248,99 @@ void NoteStore::redo()
     if (redoStack.empty())
         return;
 
-    pushBounded (undoStack, current);
+    pushBounded (undoStack, keptStateLocked());
     auto restored = std::move (redoStack.back());
     redoStack.pop_back();
+    endPreviewsLocked();
     commitLocked (restored->notes);
+}
+
+//==============================================================================
+SnapshotPointer NoteStore::revertedState (const SnapshotPointer& state,
+                                          const std::vector<std::shared_ptr<const PreviewRevert>>& reverts)
+{
+    if (reverts.empty())
+        return state;
+    auto notes = state->notes;
+    // The newest preview first: each takes back only what it wrote over the ones before it.
+    for (auto it = reverts.rbegin(); it != reverts.rend(); ++it)
+        (**it) (notes);
+    auto kept = std::make_shared<NoteSnapshot>();
+    for (const auto& note : notes)
+        kept->endBeat = std::max (kept->endBeat, note->startBeat + note->lengthBeats);
+    kept->notes = std::move (notes);
+    return kept;
+}
+
+SnapshotPointer NoteStore::keptStateLocked() const
+{
+    if (previews.empty())
+        return current;
+    std::vector<std::shared_ptr<const PreviewRevert>> reverts;
+    reverts.reserve (previews.size());
+    for (const auto& preview : previews)
+        reverts.push_back (preview.second);
+    return revertedState (current, reverts);
+}
+
+void NoteStore::endPreviewsLocked()
+{
+    previews.clear();
+    generation.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void NoteStore::setPreview (const void* owner, PreviewRevert revert)
+{
+    auto shared = std::make_shared<const PreviewRevert> (std::move (revert));
+    std::lock_guard<std::mutex> guard (lock);
+    for (auto& preview : previews)
+        if (preview.first == owner)
+        {
+            preview.second = std::move (shared);
+            return;
+        }
+    previews.emplace_back (owner, std::move (shared));
+}
+
+void NoteStore::keepPreview (const void* owner)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; }),
+                    previews.end());
+}
+
+void NoteStore::cancelPreview (const void* owner)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto found = std::find_if (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; });
+    if (found == previews.end())
+        return;
+    const auto revert = found->second;
+    previews.erase (found);
+    auto notes = current->notes;
+    (*revert) (notes);
+    commitLocked (std::move (notes));
+}
+
+bool NoteStore::hasPreview (const void* owner) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return std::any_of (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; });
+}
+
+SnapshotPointer NoteStore::documentSnapshot() const
+{
+    SnapshotPointer state;
+    std::vector<std::shared_ptr<const PreviewRevert>> reverts;
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        state = current;
+        for (const auto& preview : previews)
+            reverts.push_back (preview.second);
+    }
+    // Run outside the lock: the reverts hold values only, and a save on a host's thread should
+    // not hold up the message thread's edits.
+    return revertedState (state, reverts);
 }
 
 bool NoteStore::editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit)

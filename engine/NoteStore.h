@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DocumentPreview.h"
 #include "engine/LatestHandOver.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
@@ -63,7 +64,8 @@ public:
 
     // Replaces the whole document in one change (restores, file opens, imports): the audio
     // thread sees either the old notes or all the new ones. Every note gets a new id and its
-    // default expression curves, as addNote gives them.
+    // default expression curves, as addNote gives them. Like clear, undo and redo, it ends every
+    // open preview (see below).
     void replaceAll (NoteList newNotes);
 
     // Counts the changes of the document, so views re-read notes only after one.
@@ -111,6 +113,29 @@ public:
     bool canRedo() const;
     void undo();
     void redo();
+
+    //==============================================================================
+    // Previews of open dialogs. A dialog that writes its preview into the notes registers how
+    // to take it out again under a key of its own (its dialog slot). While any preview is
+    // registered, what is kept of the document holds none: every undo or redo entry the store
+    // pushes, and documentSnapshot, are the notes with every open preview reverted, the newest
+    // first. Each call replaces the owner's earlier revert.
+    void setPreview (const void* owner, PreviewRevert revert);
+    // Apply: the preview's notes stay as they are and become the document.
+    void keepPreview (const void* owner);
+    // Cancel: the owner's revert runs on the current notes as one change, without an undo step;
+    // nothing when the owner has no preview registered (it ended with a replacement).
+    void cancelPreview (const void* owner);
+    bool hasPreview (const void* owner) const;
+
+    // The document as it is kept (saved): the current notes with every open preview reverted, the
+    // current state itself when none is open. From any thread. Holds no playback list.
+    SnapshotPointer documentSnapshot() const;
+
+    // Counts the replacements of the whole note list (replaceAll, clear, undo, redo). Each ends
+    // every registered preview without running it: the notes a dialog captured belong to another
+    // state of the document, so a dialog opened before must close without writing anything.
+    uint64_t documentGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 
     // Takes one undo snapshot and runs `edit` on the note; returns false (and leaves the
     // history alone) when the id is unknown or `edit` returns false.
@@ -195,7 +220,7 @@ private:
             return false;
         if (withUndo)
         {
-            pushBounded (undoStack, current);
+            pushBounded (undoStack, keptStateLocked());
             redoStack.clear();
         }
         SharedNoteList next = notes;
@@ -205,6 +230,11 @@ private:
     }
 
     SharedNoteList playbackOf (const SharedNoteList& notes);
+    // The current state with every open preview reverted (`current` itself with none open).
+    SnapshotPointer keptStateLocked() const;
+    static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewRevert>>& reverts);
+    // A replacement of the whole list: the previews end unrun and the generation moves on.
+    void endPreviewsLocked();
 
     mutable std::mutex lock; // never taken by the audio thread
     SnapshotPointer current = std::make_shared<const NoteSnapshot>();
@@ -212,6 +242,9 @@ private:
     std::deque<SnapshotPointer> redoStack;
     int32_t nextId = 1;
     std::atomic<uint64_t> changes { 0 };
+    std::atomic<uint64_t> generation { 0 };
+    // The open previews in the order they were first registered.
+    std::vector<std::pair<const void*, std::shared_ptr<const PreviewRevert>>> previews;
     // A state as the audio side gets it; only published states carry an index, so the undo
     // history holds none. An edit's index is patched from the one published before it.
     struct PublishedState

@@ -94,8 +94,9 @@ namespace
 
 void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destination)
 {
-    // The store's current snapshot is shared, not copied.
-    const auto snapshot = p.noteStore.snapshot();
+    // The document as kept: an open dialog's preview is not saved. The store's snapshot is
+    // shared, not copied.
+    const auto snapshot = p.noteStore.documentSnapshot();
 
     XmlStreamWriter w (destination, expectedBlockSize (*snapshot));
     w.startElement (rootTag);

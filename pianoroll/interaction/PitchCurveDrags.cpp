@@ -430,8 +430,13 @@ void SegmentDrag::press (const NoteData& note, int fromPoint, juce::Point<float>
 
 void SegmentDrag::takeBack (NoteStore& store)
 {
+    // The note goes back as it was at the press and the step is withdrawn; an undo would also
+    // end an open dialog's preview on the note.
     if (undo.taken)
-        store.undo();
+    {
+        store.updateNote (atPress.id, atPress);
+        store.withdrawUndoSnapshot (undo.step);
+    }
     undo.reset();
 }
 

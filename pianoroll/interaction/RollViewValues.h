@@ -71,16 +71,22 @@ template <typename Store>
 struct UndoOnce
 {
     bool taken = false;
+    // The entry pushed, so that a gesture taken back can withdraw it.
+    decltype (std::declval<Store&>().pushUndoSnapshot()) step {};
 
     void before (Store& store)
     {
         if (! taken)
         {
-            store.pushUndoSnapshot();
+            step = store.pushUndoSnapshot();
             taken = true;
         }
     }
-    void reset() noexcept { taken = false; }
+    void reset() noexcept
+    {
+        taken = false;
+        step = {};
+    }
 };
 
 // Where each dragged note was at the press: id -> (note number, start beat).
