@@ -98,6 +98,7 @@ void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)
 
 void GeneratorDialogProtocol::close()
 {
+    keepPreview();
     cancelOpenEdit = nullptr;
     openDialogToken.reset();
     if (destroyingNow && open != nullptr)

@@ -18,6 +18,7 @@ struct GeneratorSession
     RollSelection savedSelection;  // the roll's selection at the opening
     std::vector<int> previewIds;   // the notes the last preview added, in the order added
     SnapshotPointer undoStep;      // the dialog's one undo snapshot (null: none taken for it)
+    uint64_t documentGeneration = 0; // the store's when the dialog was shown
 };
 
 // The rules every generator dialog of the piano roll follows, for one dialog slot:
@@ -37,6 +38,13 @@ struct GeneratorSession
 //  8. Close: the dialog leaves the roll at once and is destroyed from the message loop, so a
 //     dialog's own Apply or Cancel button may close it.
 //  9. Refresh: after every change the roll re-reads the store and repaints.
+// 10. Keep: what a preview wrote into the store is registered with the store as a revert, so
+//     that a save, and every undo step taken while the dialog is open, holds the document as
+//     Cancel would leave it; Cancel's change to the notes is that revert and nothing else.
+// 11. Replaced: a dialog whose document was replaced wholesale (a file opened, a host's restore,
+//     an undo) runs its cancel, which then finds no preview to revert: nothing of the old notes
+//     reaches the new ones. Its handlers do that instead of their own work, and the roll asks
+//     for it as soon as it sees the replacement.
 //
 // Each transform holds one of these per slot and states only what differs. Message thread only;
 // the roll outlives it.
@@ -90,6 +98,7 @@ public:
         cancelOpen();
         auto& shown = *dialog;
         open = std::move (dialog);
+        session.documentGeneration = store().documentGeneration();
         openDialogToken = std::move (nextDialogToken);
         cancelOpenEdit = std::move (cancel);
         shown.setBounds (bounds);
@@ -107,11 +116,29 @@ public:
     {
         if (nextDialogToken == nullptr)
             nextDialogToken = std::make_shared<char>();
-        return [token = std::weak_ptr<char> (nextDialogToken), handler] (auto&&... args)
+        // While the token lives, so does this protocol: it owns the token.
+        return [this, token = std::weak_ptr<char> (nextDialogToken), handler] (auto&&... args)
         {
-            if (! token.expired())
+            if (token.expired())
+                return;
+            if (documentReplaced())
+                cancelOpen();
+            else
                 handler (std::forward<decltype (args)> (args)...);
         };
+    }
+
+    // 10. Keep: registers (or renews) this dialog's revert with the store; revertPreview runs it
+    // on the store's notes (Cancel), keepPreview leaves the notes as the preview left them
+    // (Apply). Closing drops a revert still registered, keeping the notes.
+    void setPreview (PreviewRevert revert) { store().setPreview (this, std::move (revert)); }
+    void revertPreview() { store().cancelPreview (this); }
+    void keepPreview() { store().keepPreview (this); }
+
+    // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
+    bool documentReplaced() const noexcept
+    {
+        return open != nullptr && store().documentGeneration() != session.documentGeneration;
     }
 
     bool isOpen() const noexcept { return open != nullptr; }

@@ -66,6 +66,13 @@ void RollTransforms::install()
         simplify.showSimplifyPointsDialog (noteId, points);
     };
 
+    s.documentReplaced = [this]
+    {
+        for (auto* slot : slots())
+            if (slot->documentReplaced())
+                slot->cancelOpen();
+    };
+
     // The two mirrors need no dialog: one undo step each, then the roll shows them.
     const auto mirror = [this] (bool (*transform) (NoteStore&, const std::set<int>&))
     {

@@ -40,6 +40,8 @@ struct RollDialogSeams
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
     // The simplification of a stretch of one note's pitch points (the point menu's note).
     std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
+    // The store's notes were replaced wholesale: every dialog opened on the notes before closes.
+    std::function<void()> documentReplaced;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;

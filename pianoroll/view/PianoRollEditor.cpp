@@ -66,6 +66,18 @@ void PianoRollEditor::syncNotesFromModel()
     syncedChangeCount = noteStore.changeCount();
     snapshot = noteStore.snapshot();
 
+    if (const auto generation = noteStore.documentGeneration(); generation != syncedGeneration)
+    {
+        syncedGeneration = generation;
+        // The open dialogs close from the message loop: this may run inside paint, and a dialog
+        // leaves the roll when it closes.
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<PianoRollEditor> (this)]
+        {
+            if (safe != nullptr && safe->dialogSeams.documentReplaced)
+                safe->dialogSeams.documentReplaced();
+        });
+    }
+
     if (processor != nullptr)
         InstanceRegistry::getInstance().publishNotes (processor, snapshot->notes);
 }

@@ -559,6 +559,7 @@ private:
     PlaybackFrame playbackFrame() const;
     SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
     uint64_t syncedChangeCount = ~uint64_t {};
+    uint64_t syncedGeneration = 0; // the store's document generation at the last sync
     SystemPianoRollClock systemClock;
     const PianoRollClock* clock = &systemClock;
     RollEmbeddedPanel* pressedPanel = nullptr;
