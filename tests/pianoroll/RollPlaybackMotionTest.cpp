@@ -112,6 +112,33 @@ TEST_F (RollPlaybackMotion, APerformTakeStoresTheWheelsCurveInPlaceOfTheDefaultA
     EXPECT_DOUBLE_EQ (released.back().time, 1.0);
 }
 
+TEST_F (RollPlaybackMotion, EscapeDropsAPerformTakeButKeepsWhatItsLoopsStored)
+{
+    EXPECT_TRUE (typed ('t'));
+    roll->setTransport (1.0, true);
+    press (at (1.0, 60));
+    performTick (1.5, 60.0);
+    performTick (2.0, 60.0);
+    performTick (0.0, 60.0); // the loop came round: the first pass is stored
+    ASSERT_EQ (store.getNotes().size(), 1u);
+    const auto depth = store.undoDepth();
+    performTick (0.5, 62.0);
+    performTick (1.0, 62.0);
+    const int panics = link.panics;
+
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    EXPECT_EQ (link.panics, panics + 1) << "the take's note stops sounding";
+
+    // The pointer comes up later: nothing more is stored.
+    performTick (1.5, 62.0);
+    release (at (1.5, 62));
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_EQ (store.undoDepth(), depth);
+}
+
 TEST_F (RollPlaybackMotion, CameraShakeWhileFollowingThePlayheadSwaysAboutTheRowAndNeverDrifts)
 {
     auto& settings = AppSettings::getInstance();
