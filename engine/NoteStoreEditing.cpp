@@ -39,16 +39,18 @@ PitchPoint plainPoint (double time, double value) noexcept
     return p;
 }
 
+bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    if (std::isnan (a.time))
+        return false;
+    if (std::isnan (b.time))
+        return true;
+    return a.time < b.time;
+}
+
 void sortPointsByTime (PointList& points)
 {
-    std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b)
-    {
-        if (std::isnan (a.time))
-            return false;
-        if (std::isnan (b.time))
-            return true;
-        return a.time < b.time;
-    });
+    std::stable_sort (points.begin(), points.end(), pointTimeBefore);
 }
 
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept

@@ -14,6 +14,8 @@ PitchPoint plainPoint (double time, double value) noexcept;
 // Orders points by ascending time (stable). Points whose time is not a number go last, so a
 // damaged list cannot break the sort.
 void sortPointsByTime (PointList& points);
+// The ordering sortPointsByTime uses, for code that must follow its points through the sort.
+bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept;
 
 // The time a move operation may give point `index`: at least 0.001 of note time away from
 // its neighbours, within 0..1 at the ends; when the neighbours are too close the lower limit wins.

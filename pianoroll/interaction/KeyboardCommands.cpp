@@ -900,6 +900,22 @@ KeyCommandResult handleKeyboardCommand (const juce::KeyPress& key, KeyboardComma
 
     if (isEscape (key))
     {
+        const auto stopAllSound = [&env]
+        {
+            if (env.link == nullptr)
+                return false;
+            env.link->requestPanic();
+            if (env.forgetSoundingPreviews)
+                env.forgetSoundingPreviews();
+            return true;
+        };
+
+        // A take that records is what Escape cancels first; its note stops sounding with it.
+        if (env.dropPerformTake && env.dropPerformTake())
+        {
+            stopAllSound();
+            return used();
+        }
         if (s.designPanelVisible)
         {
             s.designPanelVisible = false;
@@ -910,13 +926,8 @@ KeyCommandResult handleKeyboardCommand (const juce::KeyPress& key, KeyboardComma
             s.cameraSettingsPanelVisible = false;
             return used();
         }
-        if (env.link != nullptr)
-        {
-            env.link->requestPanic();
-            if (env.forgetSoundingPreviews)
-                env.forgetSoundingPreviews();
+        if (stopAllSound())
             return used();
-        }
     }
 
     if (env.computerKeyboard)

@@ -105,6 +105,9 @@ struct KeyCommandEnv
     std::function<bool (const juce::KeyPress&, bool& changed)> computerKeyboard;
     std::function<void (const juce::KeyPress&)> spaceKey;
     std::function<void()> forgetSoundingPreviews; // Escape: the processor silences everything
+    // Escape: drops the perform take that records, if any (what its loop wraps stored stays);
+    // true when there was one.
+    std::function<bool()> dropPerformTake;
 };
 
 // The commands of the table.

@@ -127,10 +127,11 @@ MenuModel buildNoteContextMenu (const NoteMenuState& state, const NoteMenuContex
 
     m.separator()
         .item (ghost, (anySelectedGhosted (notes, selection.selectedNoteIds) ? "Unghost " : "Ghost ") + countedNotes (count))
-        .separator()
-        .item (follow, state.followMode == 3 && state.followedNoteId == context.noteId ? "Stop Following Note" : "Follow Note")
-        .separator()
-        .item (changeDesign, count < 2 ? juce::String ("Change Design...") : "Change Design (" + juce::String (count) + " notes)...");
+        .separator();
+    const bool followed = state.followMode == 3 && state.followedNoteId == context.noteId;
+    if (followed || state.offerFollowNote)
+        m.item (follow, followed ? "Stop Following Note" : "Follow Note").separator();
+    m.item (changeDesign, count < 2 ? juce::String ("Change Design...") : "Change Design (" + juce::String (count) + " notes)...");
     if (note != nullptr && note->customColour)
         m.item (resetColour, "Reset Color");
 

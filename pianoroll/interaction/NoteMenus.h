@@ -67,6 +67,9 @@ struct NoteMenuState
     double copiedPitch = -1.0;
     int followMode = 0;
     int followedNoteId = -1;
+    // The "Right-Click Follow" setting: "Follow Note" is offered only while it is on; a note
+    // already followed still offers "Stop Following Note".
+    bool offerFollowNote = true;
     ShortcutKeyText keyText;
 };
 

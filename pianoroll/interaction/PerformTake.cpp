@@ -16,7 +16,8 @@ bool PerformTake::sample (double beat, double pitch, double wheel)
     return true;
 }
 
-bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, double timelineLength)
+bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, int wheelTarget,
+                                double timelineLength)
 {
     if (trail.empty() || beat >= trail.back().beat - 0.5)
         return false;
@@ -27,7 +28,7 @@ bool PerformTake::wrapIfNeeded (NoteStore& store, double beat, double seedPitch,
     const double first = trail.front().beat;
     const double span = trail.back().beat - first;
     if (trail.size() > 1 && span > 0.05)
-        storeTake (store, trail, first, span, 0); // the pitch curve only: the release stores the wheel
+        storeTake (store, trail, first, span, wheelTarget);
 
     start (beat, seedPitch, wheel);
     return true;
@@ -73,7 +74,8 @@ bool PerformTake::tick (NoteStore& store, const RollViewValues& view, const Tick
 {
     auto lockedToScale = [&view] (double p) { return view.scaleLocked() ? (double) view.snapNote ((int) std::round (p)) : p; };
 
-    if (wrapIfNeeded (store, t.position, lockedToScale (continuousPitchAt (view, t.pointer.y)), t.wheel, t.timelineLength))
+    if (wrapIfNeeded (store, t.position, lockedToScale (continuousPitchAt (view, t.pointer.y)), t.wheel, t.wheelTarget,
+                      t.timelineLength))
         return false; // the seed sample is this tick's only sample
 
     if (t.pointer.y < 70.0f || t.pointer.x < 0.0f)
@@ -115,9 +117,9 @@ int storeTake (NoteStore& store, const std::vector<TakeSample>& samples, double 
 
     if (wheelTarget >= 1 && wheelTarget <= 3)
     {
-        // Beside the two points the new note's curve starts with.
+        // The recorded curve replaces the new note's default one.
         const auto kind = (ExpressionKind) (wheelTarget - 1);
-        auto wheel = store.findNote (id)->expressionPoints (kind);
+        PointList wheel;
         const int wheelStep = std::max (1, n / std::min (n, 32));
         for (int i = 0; i < n; i += wheelStep)
             wheel.push_back ({ timeOf (samples[(size_t) i].beat), juce::jlimit (0.0, 1.0, samples[(size_t) i].wheel) });

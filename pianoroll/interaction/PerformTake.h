@@ -26,10 +26,11 @@ public:
     // One timer tick's sample; at most one per 0.01 beat. True when it was taken.
     bool sample (double beat, double pitch, double wheel);
 
-    // When the transport jumped back (a loop), stores the take so far as a note with its pitch
-    // curve only (the wheel's values of that part are not kept) and starts a new take at `beat`.
-    // True when it wrapped.
-    bool wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, double timelineLength);
+    // When the transport jumped back (a loop), stores the take so far as a note, with the
+    // wheel's curve as the release stores it, and starts a new take at `beat`. True when it
+    // wrapped.
+    bool wrapIfNeeded (NoteStore& store, double beat, double seedPitch, double wheel, int wheelTarget,
+                       double timelineLength);
 
     // The release: the last sample at `endBeat`, then the take as a note, selected. Returns the
     // note's id, or -1 when the take was too short (nothing stored, no undo step).
@@ -63,8 +64,9 @@ private:
 double continuousPitchAt (const RollViewValues& view, float y) noexcept;
 
 // Stores samples as one note (one undo step): the mean pitch as its number, at most about 64
-// pitch points and 32 wheel points plus a closing point each. The wheel's points join the two
-// points the new note's curve starts with. Returns the note's id.
+// pitch points and 32 wheel points plus a closing point each. The wheel's points replace the
+// curve a new note starts with, so the note begins and ends at the recorded values. Returns the
+// note's id.
 int storeTake (NoteStore& store, const std::vector<TakeSample>& samples, double first, double duration, int wheelTarget);
 
 // The MIDI of one sample while recording: the bend from the sounding note (48 semitones each

@@ -471,9 +471,8 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         d.noteId = noteId;
         d.originTime = point.time;
         d.originValue = point.value;
-        d.pointsAtPress.clear();
-        for (const auto& p : pts)
-            d.pointsAtPress.emplace_back (p.time, p.value);
+        d.pointsAtPress = pts;
+        d.selectionAtPress = state.selectedLanePoints;
     }
     else
     {
@@ -620,7 +619,7 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
 }
 
 std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent& e, const ExpressionLaneView& v,
-                                                            ExpressionLaneServices& services) const
+                                                            ExpressionLaneServices& services)
 {
     const auto& d = state.laneMultiPointDrag;
     const NoteData* note = services.store.findNote (d.noteId);
@@ -633,15 +632,39 @@ std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent&
     const double dt = t - d.originTime;
     const double dv = value - d.originValue;
 
-    PointList pts = note->expressionPoints (ExpressionLaneState::expressionKindOf (state.laneKind));
-    for (int i : state.selectedLanePoints)
+    // The group moves from where it was at the press, not from the last event's curve: once the
+    // store has sorted a moved point past a neighbour, the indices of the last event name other
+    // points.
+    PointList moved = d.pointsAtPress;
+    for (int i : d.selectionAtPress)
     {
-        if (! validIndex (pts, i) || i >= (int) d.pointsAtPress.size())
+        if (! validIndex (moved, i))
             continue;
-        pts[(size_t) i].time = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].first + dt);
-        pts[(size_t) i].value = juce::jlimit (0.0, 1.0, d.pointsAtPress[(size_t) i].second + dv);
+        moved[(size_t) i].time = juce::jlimit (0.0, 1.0, moved[(size_t) i].time + dt);
+        moved[(size_t) i].value = juce::jlimit (0.0, 1.0, moved[(size_t) i].value + dv);
     }
-    return pts;
+
+    // Sorted here as the store sorts it, the selection follows its points to their new indices.
+    std::vector<int> order ((size_t) moved.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int) i;
+    std::stable_sort (order.begin(), order.end(), [&moved] (int a, int b)
+    {
+        return pointTimeBefore (moved[(size_t) a], moved[(size_t) b]);
+    });
+
+    PointList sorted;
+    sorted.reserve (moved.size());
+    std::set<int> selection;
+    for (int from : order)
+    {
+        if (d.selectionAtPress.count (from) > 0)
+            selection.insert ((int) sorted.size());
+        sorted.push_back (moved[(size_t) from]);
+    }
+    state.selectedLanePoints = std::move (selection);
+    state.selectedLanePointsNoteId = d.noteId;
+    return sorted;
 }
 
 std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent& e, const ExpressionLaneView& v,

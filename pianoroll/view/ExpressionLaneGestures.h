@@ -83,8 +83,9 @@ private:
     bool setStemVelocity (ExpressionLaneServices&, int noteId, const NoteData& note, int value);
     LaneGestureResult pressCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
-    // The dragged note's curve after this drag event, or nothing when the note or the point is gone.
-    std::optional<PointList> movedGroup (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
+    // The dragged note's curve after this drag event, or nothing when the note or the point is
+    // gone. The lane's point selection follows the moved points to their indices in it.
+    std::optional<PointList> movedGroup (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     std::optional<PointList> movedPoint (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     std::optional<PointList> movedHandles (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
     void startHandleDrag (int noteId, int index, bool isIn, bool createHandles, juce::Point<float> press);

@@ -76,7 +76,10 @@ struct ExpressionLaneState
         bool active = false;
         int noteId = -1;
         double originTime = 0.0, originValue = 0.0;
-        std::vector<std::pair<double, double>> pointsAtPress; // (time, value) of the whole curve
+        // The whole curve and the selected indices as they were at the press: every drag event
+        // moves the group from there, so a point that passes a neighbour keeps its identity.
+        PointList pointsAtPress;
+        std::set<int> selectionAtPress;
     } laneMultiPointDrag;
 
     struct HandleDrag

@@ -196,7 +196,8 @@ void PianoRollEditor::setViewState (const ViewState& state)
     transport.playStartMarker = state.tools.playStartMarker;
     lane.laneHeight = state.tools.expressionLaneHeight;
     defaultNoteLength = state.tools.noteLength;
-    keys.keyboardOctave = state.tools.keyboardOctave;
+    // The live octave takes the document's, so the next mirror of the keyboard state keeps it.
+    keys.keyboardOctave = computerKeyboard.octave = state.tools.keyboardOctave;
     rampSettings.depth = state.ramp.depth;
     rampSettings.time = state.ramp.time;
     rampSettings.extendMidi = state.ramp.extendMidi;

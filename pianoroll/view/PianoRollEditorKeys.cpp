@@ -122,6 +122,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         audition.dragPreviewPitch = -1;
         mirrorKeyStates();
     };
+    env.dropPerformTake = [this]
+    {
+        if (! gestures.performRecording)
+            return false;
+        mouse.performTake.cancel();
+        gestures.performRecording = false;
+        return true;
+    };
 
     const auto result = handleKeyboardCommand (key, s, env);
 

@@ -96,6 +96,7 @@ void PianoRollEditor::openNoteMenu (int noteId, juce::Point<float> position)
     state.copiedPitch = copiedPitch;
     state.followMode = view.followMode;
     state.followedNoteId = view.followedNoteId;
+    state.offerFollowNote = rollSettings().cameraRightClickFollow;
     state.keyText = [this] (int command) { return rollShortcuts().getKeyText (command); };
 
     juce::Component::SafePointer<PianoRollEditor> safe (this);

@@ -197,6 +197,44 @@ TEST_F (EditorFixture, HostSaveWhileOpenStoresTheCurrentValues)
     EXPECT_TRUE (other.savedDesigns[0].gradient);
 }
 
+// A document's computer-keyboard octave is the roll's live octave: the roll losing the focus
+// (a click elsewhere), which copies its live keyboard state back, keeps it, and the document is
+// saved again with it, whether it was restored before the window opened or while it was open.
+TEST_F (EditorFixture, ADocumentsKeyboardOctaveIsSavedAgainAfterTheRollLosesTheFocus)
+{
+    KestreluneAudioProcessor source;
+    editViewState (source, [] (ViewState& v) { v.tools.keyboardOctave = 6; });
+    juce::MemoryBlock document;
+    source.getStateInformation (document);
+
+    for (const bool restoredWhileOpen : { false, true })
+    {
+        SCOPED_TRACE (restoredWhileOpen ? "restored while the window is open" : "restored before the window");
+        closeEditor();
+        processor = std::make_unique<KestreluneAudioProcessor>();
+        if (! restoredWhileOpen)
+            processor->setStateInformation (document.getData(), (int) document.getSize());
+        openEditor();
+        tick();
+        if (restoredWhileOpen)
+        {
+            processor->setStateInformation (document.getData(), (int) document.getSize());
+            tick(); // the window takes the restored document over
+        }
+
+        roll().focusLost (juce::Component::focusChangedByMouseClick);
+        tick();
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        KestreluneAudioProcessor reopened;
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (reopened.getViewState().tools.keyboardOctave, 6) << "saved while open";
+
+        closeEditor();
+        EXPECT_EQ (processor->getViewState().tools.keyboardOctave, 6) << "kept at close";
+    }
+}
+
 TEST_F (EditorFixture, FirstSwitchToTheSynthViewShowsTheQuickStartCardOnce)
 {
     testSettings.settings.showSynthQuickStart = true;

@@ -32,7 +32,7 @@ TEST (PerformTake, ReleaseOfTwoHundredSamplesKeepsSixtyEightPoints)
     EXPECT_TRUE (take.samples().empty());
 }
 
-TEST (PerformTake, TheReleaseAddsTheWheelPointsBesideTheCurvesTwoStartingPoints)
+TEST (PerformTake, TheReleasesWheelPointsReplaceTheNewNotesCurve)
 {
     NoteStore store;
     EditSelection selection;
@@ -41,11 +41,9 @@ TEST (PerformTake, TheReleaseAddsTheWheelPointsBesideTheCurvesTwoStartingPoints)
     take.sample (1.5, 60.0, 0.6);
     const int id = take.release (store, 2.0, 60.0, 0.9, 1, 16.0, selection);
 
-    // A new note's pressure runs flat at 1 from 0 to 1; the three samples and the closing point
-    // join those two, each after a point of the same time.
-    const std::vector<std::pair<double, double>> expected {
-        { 0.0, 1.0 }, { 0.0, 0.2 }, { 0.5, 0.6 }, { 1.0, 1.0 }, { 1.0, 0.9 }, { 1.0, 0.9 }
-    };
+    // A new note's pressure runs flat at 1; the take's note starts and ends at the wheel's values:
+    // the three samples and the closing point, nothing else.
+    const std::vector<std::pair<double, double>> expected { { 0.0, 0.2 }, { 0.5, 0.6 }, { 1.0, 0.9 }, { 1.0, 0.9 } };
     const auto& pressure = store.findNote (id)->pressurePoints;
     ASSERT_EQ (pressure.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -57,7 +55,7 @@ TEST (PerformTake, TheReleaseAddsTheWheelPointsBesideTheCurvesTwoStartingPoints)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 
-TEST (PerformTake, AWrapStoresTheTakeToTheTimelineEndWithItsPitchCurveOnly)
+TEST (PerformTake, AWrapWithoutAWheelTargetStoresTheTakeToTheTimelineEndWithPlainCurves)
 {
     NoteStore store;
     PerformTake take;
@@ -66,8 +64,8 @@ TEST (PerformTake, AWrapStoresTheTakeToTheTimelineEndWithItsPitchCurveOnly)
         take.sample (b, 62.5, 0.7);
     take.sample (7.97, 62.0, 0.7);
 
-    EXPECT_FALSE (take.wrapIfNeeded (store, 7.8, 60.0, 0.5, 8.0)); // not a jump back
-    ASSERT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.5, 8.0));
+    EXPECT_FALSE (take.wrapIfNeeded (store, 7.8, 60.0, 0.5, 0, 8.0)); // not a jump back
+    ASSERT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.5, 0, 8.0));
 
     const auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 1u);
@@ -75,7 +73,7 @@ TEST (PerformTake, AWrapStoresTheTakeToTheTimelineEndWithItsPitchCurveOnly)
     EXPECT_DOUBLE_EQ (notes[0].startBeat + notes[0].lengthBeats, 8.0);
     EXPECT_EQ (notes[0].noteNumber, 62);
     EXPECT_GE (notes[0].pitchPoints.size(), 2u);
-    // The expression curves stay as a new note's: the wheel's values are not kept.
+    // Without a wheel target the expression curves stay as a new note's.
     NoteStore fresh;
     const auto* plain = fresh.findNote (fresh.createNote (62, 6.0, 2.0));
     for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
@@ -100,7 +98,7 @@ TEST (PerformTake, ShortTakesStoreNothing)
     EXPECT_EQ (take.release (store, 1.04, 60.0, 0.0, 0, 16.0, selection), -1);
     take.start (1.0, 60.0, 0.0);
     EXPECT_FALSE (take.sample (1.005, 61.0, 0.0)); // within 0.01 beat of the last sample
-    EXPECT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.0, 1.04));
+    EXPECT_TRUE (take.wrapIfNeeded (store, 0.0, 60.0, 0.0, 0, 1.04));
     EXPECT_TRUE (store.getNotes().empty());
     EXPECT_EQ (store.undoDepth(), 0u);
 }

@@ -4,7 +4,6 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 
-#include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/Points.h"
 
@@ -12,8 +11,6 @@
 
 namespace
 {
-constexpr int rollWidth = 1960, rollHeight = 570;
-
 class RollClipboards : public RollMouseFixture
 {
 protected:
@@ -22,28 +19,6 @@ protected:
         return roll->keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), 0));
     }
     bool ctrlKey (char letter) { return key (letter, juce::ModifierKeys::ctrlModifier); }
-
-    // The lane strip's left end opens it; then its "Pressure (Z)" tab.
-    void openPressureLane()
-    {
-        click ({ 50.0f, ExpressionLane::stripTop (roll->lane, rollHeight) + 17.0f });
-        ASSERT_TRUE (roll->lane.laneExpanded);
-        const auto bar = ExpressionLane::layoutTabBar (roll->lane, rollWidth, rollHeight);
-        for (size_t i = 0; i < bar.tabKinds.size(); ++i)
-            if (bar.tabKinds[i] == ExpressionLaneState::pressure)
-                click (bar.tabHits[i].getCentre());
-        ASSERT_EQ (roll->lane.laneKind, ExpressionLaneState::pressure);
-    }
-
-    // Where the lane draws a point of the note's curve.
-    juce::Point<float> lanePoint (int id, double t, double v) const
-    {
-        const auto* n = store.findNote (id);
-        const auto content = ExpressionLane::contentBounds (roll->lane, rollWidth, rollHeight);
-        return { xOfBeat (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (v, content) };
-    }
-
-    float headerY() const { return ExpressionLane::headerBounds (roll->lane, rollWidth, rollHeight).getCentreY(); }
 
     void expectCurve (const PointList& curve, const std::vector<std::pair<double, double>>& expected) const
     {
@@ -100,16 +75,16 @@ TEST_F (RollClipboards, LaneCtrlCCopiesTheRangeAndCtrlVPastesItAtTheLanesPasteCu
 
     // A right drag along the header row picks beats 3..5 of the source: note time 0.25..0.75.
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    press ({ xOfBeat (3.0), headerY() }, right);
-    drag ({ xOfBeat (5.0), headerY() }, right);
-    release ({ xOfBeat (5.0), headerY() });
+    press ({ xOfBeat (3.0), laneHeaderY() }, right);
+    drag ({ xOfBeat (5.0), laneHeaderY() }, right);
+    release ({ xOfBeat (5.0), laneHeaderY() });
     ASSERT_TRUE (roll->lane.laneSelection.active);
     EXPECT_TRUE (ctrlKey ('c'));
 
     // The target focused, a left press on the header row at its middle places the paste cursor.
     click (at (9.0, 64));
     ASSERT_EQ (roll->selection.selectedNoteId, target);
-    click ({ xOfBeat (10.0), headerY() });
+    click ({ xOfBeat (10.0), laneHeaderY() });
     ASSERT_TRUE (roll->lane.lanePasteCursor.set);
     const auto depth = store.undoDepth();
     EXPECT_TRUE (ctrlKey ('v'));

@@ -5,6 +5,7 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "settings/AppSettings.h"
 #include "tests/pianoroll/MouseTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
@@ -110,6 +111,33 @@ struct RollMouseWorld
         ASSERT_NE (chosen, nullptr) << text;
         ASSERT_TRUE (chosen->enabled) << text;
         menus.back().onResult (chosen->id);
+    }
+
+    // The lane strip's left end opens it; then its "Pressure (Z)" tab.
+    void openPressureLane()
+    {
+        const int w = roll->getWidth(), h = roll->getHeight();
+        click ({ 50.0f, ExpressionLane::stripTop (roll->lane, h) + 17.0f });
+        ASSERT_TRUE (roll->lane.laneExpanded);
+        const auto bar = ExpressionLane::layoutTabBar (roll->lane, w, h);
+        for (size_t i = 0; i < bar.tabKinds.size(); ++i)
+            if (bar.tabKinds[i] == ExpressionLaneState::pressure)
+                click (bar.tabHits[i].getCentre());
+        ASSERT_EQ (roll->lane.laneKind, ExpressionLaneState::pressure);
+    }
+
+    // Where the open lane draws the point (note time t, value v) of the note's curve.
+    juce::Point<float> lanePoint (int id, double t, double v) const
+    {
+        const auto* n = store.findNote (id);
+        const auto content = ExpressionLane::contentBounds (roll->lane, roll->getWidth(), roll->getHeight());
+        return { xOfBeat (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (v, content) };
+    }
+
+    // The vertical middle of the open lane's header row.
+    float laneHeaderY() const
+    {
+        return ExpressionLane::headerBounds (roll->lane, roll->getWidth(), roll->getHeight()).getCentreY();
     }
 
     static bool hasItem (const MenuModel& model, int id)

@@ -6,12 +6,16 @@
 
 #include "pianoroll/interaction/PointerHits.h"
 #include "pianoroll/interaction/StatusTexts.h"
+#include "pianoroll/view/SettingsPanels.h"
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
+#include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/FakeProcessorLink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -350,6 +354,80 @@ TEST_F (RollMouseWiring, APerformTakeWhilePlayingStoresOneNoteInOneStep)
     EXPECT_GE (notes[0].pitchPoints.size(), 2u);
     EXPECT_EQ (store.undoDepth(), 1u);
     EXPECT_TRUE (isChannel16Controller (link.queued.back(), 123));
+}
+
+// The note menu under the camera settings' "Right-Click Follow", with settings of the test's own.
+class FollowNoteSetting : public RollMouseFixture
+{
+protected:
+    void SetUp() override
+    {
+        roll->useSettings (home.settings, home.shortcuts);
+        home.settings.rightClickMode = RightClickMode::contextMenu;
+    }
+    void TearDown() override { roll.reset(); } // before the settings it uses go
+
+    // The checkbox row clicked in the camera settings panel, which Escape then closes.
+    void clickRightClickFollow()
+    {
+        roll->openPanel (PianoRollEditor::Panel::cameraSettings);
+        const auto layout = SettingsPanels::cameraSettingsLayout ((float) roll->getWidth(), (float) roll->getHeight());
+        click (layout.followRow.getCentre());
+        EXPECT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_FALSE (roll->getOpenPanels().cameraSettings);
+    }
+
+    // The rows of the menu a right click on the note opens.
+    std::vector<juce::String> noteMenuRows (juce::Point<float> onNote)
+    {
+        const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+        const auto before = menus.size();
+        press (onNote, right);
+        release (onNote, right);
+        std::vector<juce::String> rows;
+        if (menus.size() == before + 1)
+            for (const auto& row : menus.back().model)
+                rows.push_back (row.text);
+        return rows;
+    }
+
+    static bool offers (const std::vector<juce::String>& rows, const juce::String& text)
+    {
+        return std::find (rows.begin(), rows.end(), text) != rows.end();
+    }
+
+    PanelTest::SettingsHome home;
+};
+
+TEST_F (FollowNoteSetting, TheNoteMenuOffersFollowNoteOnlyWhileRightClickFollowIsOn)
+{
+    const int id = store.createNote (60, 1.0, 2.0);
+    roll->syncNotesFromModel();
+    const auto onNote = at (1.5, 60);
+    ASSERT_TRUE (home.settings.cameraRightClickFollow);
+    EXPECT_TRUE (offers (noteMenuRows (onNote), "Follow Note"));
+
+    clickRightClickFollow();
+    ASSERT_FALSE (home.settings.cameraRightClickFollow);
+    auto rows = noteMenuRows (onNote);
+    ASSERT_FALSE (rows.empty());
+    EXPECT_FALSE (offers (rows, "Follow Note"));
+    EXPECT_FALSE (offers (rows, "Stop Following Note"));
+
+    clickRightClickFollow();
+    ASSERT_TRUE (home.settings.cameraRightClickFollow);
+    ASSERT_TRUE (offers (noteMenuRows (onNote), "Follow Note"));
+    for (const auto& row : menus.back().model)
+        if (row.text == "Follow Note")
+            menus.back().onResult (row.id);
+    EXPECT_EQ (roll->view.followMode, 3);
+    EXPECT_EQ (roll->view.followedNoteId, id);
+
+    // Switched off while the note is followed, the menu still lets it go.
+    clickRightClickFollow();
+    rows = noteMenuRows (onNote);
+    EXPECT_TRUE (offers (rows, "Stop Following Note"));
+    EXPECT_FALSE (offers (rows, "Follow Note"));
 }
 } // namespace
 

@@ -19,6 +19,15 @@ class RollPlaybackMotion : public RollMouseFixture
 protected:
     bool typed (juce::juce_wchar c) { return roll->keyPressed (juce::KeyPress ((int) c, {}, c)); }
 
+    // Wheel steps over the roll; during a take with a wheel target each moves its value 0.15.
+    void wheel (float steps)
+    {
+        WheelInput in;
+        in.position = roll->gestures.pointer;
+        in.deltaY = steps;
+        roll->wheelAt (in);
+    }
+
     // One tick of the perform take at a playhead beat, the pointer at a pitch.
     void performTick (double beat, double pitch)
     {
@@ -41,9 +50,15 @@ int countValue (const PointList& curve, double value)
     return (int) std::count_if (curve.begin(), curve.end(), [value] (const PitchPoint& p) { return p.value == value; });
 }
 
-TEST_F (RollPlaybackMotion, APerformTakeKeepsOnlyItsPitchAtALoopAndAddsItsWheelBesideTheCurvesTwoPointsAtTheRelease)
+// Points whose value lies within a rounding of `value` (wheel steps add up in binary).
+int countNear (const PointList& curve, double value)
 {
-    // The perform tool, its wheel on pressure (left at 0, so every wheel point is 0).
+    return (int) std::count_if (curve.begin(), curve.end(), [value] (const PitchPoint& p) { return std::abs (p.value - value) < 1.0e-9; });
+}
+
+TEST_F (RollPlaybackMotion, APerformTakeStoresTheWheelsCurveInPlaceOfTheDefaultAtALoopAndAtTheRelease)
+{
+    // The perform tool, its wheel on pressure (starting at 0).
     EXPECT_TRUE (typed ('t'));
     ASSERT_EQ (roll->currentTool, PianoRollEditor::Tool::perform);
     EXPECT_TRUE (typed ('w'));
@@ -52,10 +67,18 @@ TEST_F (RollPlaybackMotion, APerformTakeKeepsOnlyItsPitchAtALoopAndAddsItsWheelB
     press (at (6.0, 60));
     ASSERT_TRUE (roll->gestures.performRecording);
     for (int i = 1; i <= 20; ++i)
+    {
+        if (i == 10)
+            wheel (2.0f); // 0.3
         performTick (6.0 + 0.05 * i, 60.0 + 0.05 * i);
+    }
     // The loop jumps back to the start: the take so far becomes a note.
     for (int i = 0; i <= 20; ++i)
+    {
+        if (i == 10)
+            wheel (-2.0f); // 0 again
         performTick (0.05 * i, 62.0);
+    }
     release (at (1.0, 62));
 
     auto notes = store.getNotes();
@@ -65,19 +88,55 @@ TEST_F (RollPlaybackMotion, APerformTakeKeepsOnlyItsPitchAtALoopAndAddsItsWheelB
     const auto& atTheRelease = notes[1];
     EXPECT_DOUBLE_EQ (atTheLoop.startBeat, 6.0);
     EXPECT_DOUBLE_EQ (atTheRelease.startBeat, 0.0);
-
-    // A new note's pressure is two points at 1; the loop's note keeps exactly those.
     EXPECT_GE (atTheLoop.pitchPoints.size(), 2u);
-    ASSERT_EQ (atTheLoop.pressurePoints.size(), 2u);
-    EXPECT_EQ (countValue (atTheLoop.pressurePoints, 1.0), 2);
 
-    // The release's note has them still, the wheel's points (at 0) beside them.
-    const auto& pressure = atTheRelease.pressurePoints;
-    EXPECT_EQ (countValue (pressure, 1.0), 2);
-    EXPECT_GE (countValue (pressure, 0.0), 2);
-    EXPECT_EQ (countValue (pressure, 1.0) + countValue (pressure, 0.0), (int) pressure.size());
-    EXPECT_DOUBLE_EQ (pressure.front().time, 0.0);
-    EXPECT_DOUBLE_EQ (pressure.back().time, 1.0);
+    // A new note's pressure is flat at 1; each note has the wheel's values only, from its first
+    // point on. The loop's: the press and ticks 1..9 at 0; ticks 10..20, the sample carrying the
+    // take to the timeline's end and the closing point at 0.3.
+    const auto& looped = atTheLoop.pressurePoints;
+    ASSERT_EQ (looped.size(), 23u);
+    EXPECT_EQ (countValue (looped, 0.0), 10);
+    EXPECT_EQ (countNear (looped, 0.3), 13);
+    EXPECT_DOUBLE_EQ (looped.front().time, 0.0);
+    EXPECT_DOUBLE_EQ (looped.front().value, 0.0);
+    EXPECT_DOUBLE_EQ (looped.back().time, 1.0);
+
+    // The release's: the seed sample and ticks 1..9 at 0.3; ticks 10..20, the release's sample
+    // and the closing point at 0.
+    const auto& released = atTheRelease.pressurePoints;
+    ASSERT_EQ (released.size(), 23u);
+    EXPECT_EQ (countNear (released, 0.3), 10);
+    EXPECT_EQ (countValue (released, 0.0), 13);
+    EXPECT_NEAR (released.front().value, 0.3, 1.0e-9);
+    EXPECT_DOUBLE_EQ (released.front().time, 0.0);
+    EXPECT_DOUBLE_EQ (released.back().time, 1.0);
+}
+
+TEST_F (RollPlaybackMotion, EscapeDropsAPerformTakeButKeepsWhatItsLoopsStored)
+{
+    EXPECT_TRUE (typed ('t'));
+    roll->setTransport (1.0, true);
+    press (at (1.0, 60));
+    performTick (1.5, 60.0);
+    performTick (2.0, 60.0);
+    performTick (0.0, 60.0); // the loop came round: the first pass is stored
+    ASSERT_EQ (store.getNotes().size(), 1u);
+    const auto depth = store.undoDepth();
+    performTick (0.5, 62.0);
+    performTick (1.0, 62.0);
+    const int panics = link.panics;
+
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (roll->gestures.performRecording);
+    EXPECT_EQ (link.panics, panics + 1) << "the take's note stops sounding";
+
+    // The pointer comes up later: nothing more is stored.
+    performTick (1.5, 62.0);
+    release (at (1.5, 62));
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_EQ (store.undoDepth(), depth);
 }
 
 TEST_F (RollPlaybackMotion, CameraShakeWhileFollowingThePlayheadSwaysAboutTheRowAndNeverDrifts)

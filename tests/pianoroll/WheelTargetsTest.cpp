@@ -344,7 +344,7 @@ TEST_F (RollWheelTargets, ThePerformWheelValueIsRecordedIntoTheTakesExpression)
     ASSERT_EQ (notes.size(), 1u);
     // 32 samples (the press, 30 ticks, the release) and the closing point: 10 at 0 (the press
     // and ticks 1..9), 10 at 0.3 (ticks 10..19), 13 at 1 (ticks 20..30, the release, the close),
-    // beside the two centred points a new note's slide starts with.
+    // in place of the centred curve a new note's slide starts with.
     int zeros = 0, thirds = 0, ones = 0, centred = 0;
     for (const auto& p : notes[0].slidePoints)
     {
@@ -353,11 +353,12 @@ TEST_F (RollWheelTargets, ThePerformWheelValueIsRecordedIntoTheTakesExpression)
         ones += std::abs (p.value - 1.0) < 1e-6 ? 1 : 0;
         centred += std::abs (p.value - 0.5) < 1e-6 ? 1 : 0;
     }
-    EXPECT_EQ (notes[0].slidePoints.size(), 35u);
+    EXPECT_EQ (notes[0].slidePoints.size(), 33u);
     EXPECT_EQ (zeros, 10);
     EXPECT_EQ (thirds, 10);
     EXPECT_EQ (ones, 13);
-    EXPECT_EQ (centred, 2);
+    EXPECT_EQ (centred, 0);
+    EXPECT_DOUBLE_EQ (notes[0].slidePoints.front().value, 0.0);
     EXPECT_DOUBLE_EQ (notes[0].slidePoints.back().time, 1.0);
 }
 
