@@ -60,7 +60,9 @@ class PianoRollEditor : public juce::Component,
 {
 public:
     // Enumerations of the piano roll, all held as int.
-    struct Tool { enum : int { pencil = 0, point = 1, select = 2, cut = 3, brush = 4, stamp = 5, perform = 6, camera = 7 }; };
+    // The tools are plain constants rather than enumerators, which would hide the C library's
+    // select function inside the class.
+    struct Tool { static constexpr int pencil = 0, point = 1, select = 2, cut = 3, brush = 4, stamp = 5, perform = 6, camera = 7; };
     struct FollowMode { enum : int { off = 0, playhead = 1, camera = 2, note = 3 }; };
     struct LaneKind { enum : int { velocity = 0, pressure = 1, slide = 2, pan = 3 }; };
     struct VelocityLaneMode { enum : int { strike = 0, release = 1 }; };
