@@ -365,8 +365,7 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
     {
         copyStateToPianoRoll();
         copyDesignsToPianoRoll();
-        pianoRollEditor.syncNotesFromModel();
-        pianoRollEditor.repaint();
+        pianoRollEditor.notesReplaced();
 
         // The document read and the one it replaced leave their blocks freed in the heap.
         returnFreedMemoryToSystem();
@@ -397,8 +396,7 @@ void KestreluneAudioProcessorEditor::takeAuditionNotes()
     store.pushUndoSnapshot();
     store.replaceAll (std::move (notes));
 
-    pianoRollEditor.syncNotesFromModel();
-    pianoRollEditor.repaint();
+    pianoRollEditor.notesReplaced();
 }
 
 void KestreluneAudioProcessorEditor::takeRecordedNotes()

@@ -263,6 +263,12 @@ void EditorFileCommands::notesChanged()
         pianoRoll->repaint();
 }
 
+void EditorFileCommands::notesReplaced()
+{
+    if (pianoRoll != nullptr)
+        pianoRoll->notesReplaced();
+}
+
 void EditorFileCommands::launch (const FileChooserSetup& setup, FileHandler handler)
 {
     const bool saving = setup.slot == ChooserSlot::save;
@@ -334,7 +340,7 @@ void EditorFileCommands::confirmNewWorkspace (int result)
 
     processor.noteStore.pushUndoSnapshot();
     processor.noteStore.clear();
-    notesChanged();
+    notesReplaced();
 }
 
 //==============================================================================
@@ -395,7 +401,7 @@ bool EditorFileCommands::loadQuarloFile (const juce::File& file)
 
     processor.noteStore.pushUndoSnapshot();
     SavedState::restoreState (processor, *state);
-    notesChanged();
+    notesReplaced();
     return true;
 }
 
@@ -435,11 +441,15 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
     auto& store = processor.noteStore;
     store.pushUndoSnapshot();
     if (replace)
+    {
         store.replaceAll (std::move (notes));
+        notesReplaced();
+    }
     else
+    {
         store.replaceNotes ({}, notes);
-
-    notesChanged();
+        notesChanged();
+    }
     return true;
 }
 

@@ -115,6 +115,10 @@ public:
 
     // Re-reads the store's notes (after an edit) and publishes them to the instance registry.
     void syncNotesFromModel();
+    // The store's notes were replaced as a whole (a document opened, imported or restored, a new
+    // workspace): the note and lane selections named notes of the old document, whose ids the
+    // new notes may reuse, so they go; then the notes are read again.
+    void notesReplaced();
     // The notes as the roll shows them: the store's snapshot of the last sync.
     NoteSequence viewNotes() const noexcept;
     const SnapshotPointer& getNotesSnapshot() const noexcept { return snapshot; }

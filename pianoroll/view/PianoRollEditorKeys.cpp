@@ -392,8 +392,7 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int, int)
         }
 
         case FileDropResult::Taken::notes:
-            selection = {};
-            syncNotesFromModel();
+            notesReplaced();
             break;
 
         case FileDropResult::Taken::nothing:
