@@ -5,6 +5,7 @@
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "formats/MidiExport.h"
+#include "pianoroll/view/AudioScanPrompt.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
 #include "hosting/SoundEngines.h"
@@ -529,9 +530,8 @@ bool EditorFileCommands::confirmScanAudio (const juce::File& file)
         return false;
     }
 
-    auto bpm = processor.currentBpm.load();
-    if (bpm <= 0.0)
-        bpm = 120.0;
+    const auto tempo = processor.currentBpm.load();
+    const auto bpm = AudioScanPrompt::scanTempo (&tempo);
 
     juce::WeakReference<EditorFileCommands> weakThis (this);
     asker (scanAudioQuestion (file), messageParent.getComponent(), [weakThis, file, bpm] (int result)
