@@ -261,7 +261,13 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     addHoverHint (soundButton, "Mute/unmute audio output");
     addAndMakeVisible (soundButton);
 
-    bpmDisplay.onTempoChange = [this] (double bpm) { audioProcessor.currentBpm.store (bpm); };
+    bpmDisplay.onTempoChange = [this] (double bpm)
+    {
+        // Played from the next block wherever no host gives a tempo, and read at once by
+        // whatever asks for the tempo before that block.
+        audioProcessor.localBpm.store (bpm);
+        audioProcessor.currentBpm.store (bpm);
+    };
     addAndMakeVisible (bpmDisplay);
 
     // Shown as it is from the start; the timer does not mirror it.
