@@ -146,12 +146,12 @@ void KestreluneAudioProcessorEditor::paint (juce::Graphics& g)
     juce::String state;
     juce::Colour stateColour;
 
-    if (processor.localPlaying.load())
+    if (audioProcessor.localPlaying.load())
     {
         state = "PLAYING";
         stateColour = juce::Colour (0xff22c55e);
     }
-    else if (processor.hostPlaying.load())
+    else if (audioProcessor.hostPlaying.load())
     {
         state = "DAW PLAYING";
         stateColour = juce::Colour (0xffef4444);
@@ -203,19 +203,19 @@ bool KestreluneAudioProcessorEditor::handleSpaceBar()
         return false;
     }
 
-    if (! processor.outputEnabled.load())
+    if (! audioProcessor.outputEnabled.load())
     {
         roll.showOutputDisabledHint();
         return false;
     }
 
-    if (processor.hostPlaying.load())
+    if (audioProcessor.hostPlaying.load())
     {
         roll.showPauseDawHint();
         return false;
     }
 
-    processor.togglePlayback (roll.getPlayStartBeat());
+    audioProcessor.togglePlayback (roll.getPlayStartBeat());
     return true;
 }
 

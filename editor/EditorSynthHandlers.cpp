@@ -27,7 +27,7 @@ const juce::String automationGuideText (
 
 void KestreluneAudioProcessorEditor::showFileMenu()
 {
-    MainMenu::show (fileButton, *this, MainMenu::readState (processor, pianoRollEditor),
+    MainMenu::show (fileButton, *this, MainMenu::readState (audioProcessor, pianoRollEditor),
                     [safe = juce::Component::SafePointer<KestreluneAudioProcessorEditor> (this)] (int itemId)
                     {
                         if (safe != nullptr)
@@ -50,8 +50,8 @@ MainMenu::Actions KestreluneAudioProcessorEditor::makeFileMenuActions()
     actions.clearScan = [this]
     {
         // A running analysis would otherwise put its spectrogram back when it finishes.
-        soundEngines (processor).referenceAudio.cancelAnalysis();
-        soundEngines (processor).referenceAudio.clear();
+        soundEngines (audioProcessor).referenceAudio.cancelAnalysis();
+        soundEngines (audioProcessor).referenceAudio.clear();
         pianoRollEditor.repaint();
     };
     actions.toggleOscilloscope = [&roll]
@@ -97,7 +97,7 @@ void KestreluneAudioProcessorEditor::exportMpeFile()
 
 void KestreluneAudioProcessorEditor::exportAudioFile()
 {
-    const auto result = exportNotesToAudio (processor, pianoRollEditor.getTimelineLengthBeats());
+    const auto result = exportNotesToAudio (audioProcessor, pianoRollEditor.getTimelineLengthBeats());
 
     if (result.status == AudioExportResult::Status::noSource)
     {
@@ -137,7 +137,7 @@ void KestreluneAudioProcessorEditor::exportAudioFile()
 
 void KestreluneAudioProcessorEditor::showSynthMenu()
 {
-    ::showSynthMenu (processor, *synthMenuScans, &synthBrowser.browseButton,
+    ::showSynthMenu (audioProcessor, *synthMenuScans, &synthBrowser.browseButton,
                      [safe = SafeEditor (this)] (const SynthMenuModel& menu, int id)
                      {
                          if (safe == nullptr)
@@ -168,7 +168,7 @@ void KestreluneAudioProcessorEditor::showScanPathsMenu()
 
 void KestreluneAudioProcessorEditor::loadHostedPluginFile (const juce::String& path)
 {
-    requestHostedPluginLoad (processor, path, [safe = SafeEditor (this)] (bool ok, const juce::String& error)
+    requestHostedPluginLoad (audioProcessor, path, [safe = SafeEditor (this)] (bool ok, const juce::String& error)
     {
         if (safe != nullptr)
             safe->onHostedPluginLoaded (ok, error);
@@ -181,7 +181,7 @@ void KestreluneAudioProcessorEditor::onHostedPluginLoaded (bool ok, const juce::
     ::onHostedPluginLoaded (views, ok, error);
 
     // The timer need not hand the same plug-in over a second time.
-    hostedPluginSeen = soundEngines (processor).pluginHost.isPluginLoaded();
+    hostedPluginSeen = soundEngines (audioProcessor).pluginHost.isPluginLoaded();
 }
 
 void KestreluneAudioProcessorEditor::showRoutingDialog()
@@ -189,7 +189,7 @@ void KestreluneAudioProcessorEditor::showRoutingDialog()
     // The plug-in's native window would sit on top of the dialog.
     if (routingDialog == nullptr)
     {
-        routingDialog = std::make_unique<RoutingDialog> (processor);
+        routingDialog = std::make_unique<RoutingDialog> (audioProcessor);
         routingDialog->onChange = [this]
         {
             routingDialog->applyToProcessor();
@@ -220,12 +220,12 @@ void KestreluneAudioProcessorEditor::closeRoutingDialog()
 
 void KestreluneAudioProcessorEditor::showMpeRecordingDialog()
 {
-    ::showMpeRecordingDialog (processor, this);
+    ::showMpeRecordingDialog (audioProcessor, this);
 }
 
 void KestreluneAudioProcessorEditor::showUnloadSynthMenu()
 {
-    ::showUnloadSynthMenu (processor, &synthTabButton, [safe = SafeEditor (this)] (int result)
+    ::showUnloadSynthMenu (audioProcessor, &synthTabButton, [safe = SafeEditor (this)] (int result)
     {
         if (safe == nullptr || result != 1)
             return;

@@ -83,7 +83,7 @@ void KestreluneAudioProcessorEditor::timerCallback()
         resized();
     }
 
-    const auto playing = processor.hostPlaying.load() || processor.localPlaying.load();
+    const auto playing = audioProcessor.hostPlaying.load() || audioProcessor.localPlaying.load();
 
     if (playing != lastTransportPlaying)
     {
@@ -91,7 +91,7 @@ void KestreluneAudioProcessorEditor::timerCallback()
         repaint (0, 0, getWidth(), 40);
     }
 
-    const auto bpm = processor.currentBpm.load();
+    const auto bpm = audioProcessor.currentBpm.load();
 
     if (bpm > 0.0 && bpmDisplay.linked && bpm != bpmDisplay.hostBpm)
     {
@@ -106,7 +106,7 @@ void KestreluneAudioProcessorEditor::timerCallback()
     if (polyphonyHintCooldown > 0)
         --polyphonyHintCooldown;
 
-    if (processor.renderer.getActiveVoiceCount() >= MpeRenderer::numVoices && polyphonyHintCooldown == 0)
+    if (audioProcessor.renderer.getActiveVoiceCount() >= MpeRenderer::numVoices && polyphonyHintCooldown == 0)
     {
         pianoRollEditor.showMaxPolyphonyHint();
         polyphonyHintCooldown = polyphonyHintCooldownTicks;
@@ -149,7 +149,7 @@ void KestreluneAudioProcessorEditor::timerCallback()
         playButton.repaint();
     }
 
-    const auto soundOn = ! processor.muted.load();
+    const auto soundOn = ! audioProcessor.muted.load();
 
     if (soundButton.soundOn != soundOn)
     {
@@ -203,8 +203,8 @@ void KestreluneAudioProcessorEditor::applyMenuColours()
 
 void KestreluneAudioProcessorEditor::updateUndoRedoButtons()
 {
-    const auto canUndo = processor.noteStore.canUndo();
-    const auto canRedo = processor.noteStore.canRedo();
+    const auto canUndo = audioProcessor.noteStore.canUndo();
+    const auto canRedo = audioProcessor.noteStore.canRedo();
 
     if (undoButton.enabled != canUndo)
     {
@@ -221,7 +221,7 @@ void KestreluneAudioProcessorEditor::updateUndoRedoButtons()
 
 void KestreluneAudioProcessorEditor::updateRecordButton()
 {
-    const auto mpe = processor.recordMpe.load();
+    const auto mpe = audioProcessor.recordMpe.load();
 
     if (mpe != recordButton.mpeMode)
     {
@@ -231,7 +231,7 @@ void KestreluneAudioProcessorEditor::updateRecordButton()
         resized();
     }
 
-    const auto armed = processor.recordArmed.load();
+    const auto armed = audioProcessor.recordArmed.load();
 
     if (armed != recordButton.armed)
     {
@@ -242,13 +242,13 @@ void KestreluneAudioProcessorEditor::updateRecordButton()
 
 void KestreluneAudioProcessorEditor::updateBuiltInKeys()
 {
-    if (! processor.builtInActive.load())
+    if (! audioProcessor.builtInActive.load())
         return;
 
     std::array<uint64_t, 2> mask {};
 
     for (int note = 0; note < 128; ++note)
-        if (soundEngines (processor).builtInSynth.noteHeld[(size_t) note].load())
+        if (soundEngines (audioProcessor).builtInSynth.noteHeld[(size_t) note].load())
             mask[(size_t) (note / 64)] |= uint64_t { 1 } << (note % 64);
 
     if (pianoRollEditor.setSoundingKeys (mask))
@@ -330,43 +330,42 @@ void KestreluneAudioProcessorEditor::placeStatusLine()
 //==============================================================================
 void KestreluneAudioProcessorEditor::updateHostedEditor()
 {
-    const auto loaded = soundEngines (processor).pluginHost.isPluginLoaded();
+    const auto loaded = soundEngines (audioProcessor).pluginHost.isPluginLoaded();
 
     if (loaded && ! hostedPluginSeen)
     {
-        synthTabButton.setText (soundEngines (processor).pluginHost.getPluginName());
+        synthTabButton.setText (soundEngines (audioProcessor).pluginHost.getPluginName());
         paramStrip.refreshParamNames();
 
         // The browser gives up any editor it holds before the plug-in's is asked for, so one
         // editor is never owned twice.
         synthBrowser.closePluginEditor();
 
-        if (handPluginEditorToBrowser (synthBrowser, processor) && synthBrowser.pluginEditor != nullptr)
+        if (handPluginEditorToBrowser (synthBrowser, audioProcessor) && synthBrowser.pluginEditor != nullptr)
             growEditorToHold (*this, *synthBrowser.pluginEditor);
     }
 
     hostedPluginSeen = loaded;
 
     // A restored document whose plug-in could not come back says which one and why.
-    const auto restoreProblem = soundEngines (processor).pluginHost.takeRestoreProblem();
+    const auto restoreProblem = soundEngines (audioProcessor).pluginHost.takeRestoreProblem();
     if (restoreProblem.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Plugin not loaded", restoreProblem);
 }
 
 void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
 {
-    const auto hostIsPlaying = processor.hostPlaying.load();
-    auto position = hostIsPlaying ? processor.hostPositionBeats.load() : processor.localPositionBeats.load();
+    const auto hostIsPlaying = audioProcessor.hostPlaying.load();
+    auto position = hostIsPlaying ? audioProcessor.hostPositionBeats.load() : audioProcessor.localPositionBeats.load();
 
     // A restore is handed over exactly once, even when it was raised on another thread. The
     // restored designs come along: the copy-back below would otherwise replace them with the
     // ones shown before the restore.
-    if (processor.stateRestored.exchange (false))
+    if (audioProcessor.stateRestored.exchange (false))
     {
         copyStateToPianoRoll();
         copyDesignsToPianoRoll();
-        pianoRollEditor.syncNotesFromModel();
-        pianoRollEditor.repaint();
+        pianoRollEditor.notesReplaced();
 
         // The document read and the one it replaced leave their blocks freed in the heap.
         returnFreedMemoryToSystem();
@@ -375,8 +374,8 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
     copyTickStateToProcessor();
 
     position = adjustPlayheadPosition (position, hostIsPlaying, pianoRollEditor.getPlaybackSettings().playbackMode,
-                                       processor.loopStartBar.load(), processor.loopCount.load(),
-                                       processor.loopLengthBeats.load());
+                                       audioProcessor.loopStartBar.load(), audioProcessor.loopCount.load(),
+                                       audioProcessor.loopLengthBeats.load());
 
     pianoRollEditor.setTransport (position, playing);
 }
@@ -384,32 +383,31 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
 //==============================================================================
 void KestreluneAudioProcessorEditor::takeAuditionNotes()
 {
-    if (! processor.hasPendingAudition.load())
+    if (! audioProcessor.hasPendingAudition.load())
         return;
 
-    auto notes = processor.takePendingAuditionNotes();
+    auto notes = audioProcessor.takePendingAuditionNotes();
 
     if (notes.empty())
         return;
 
     // The audition replaces the whole document behind one undo step.
-    auto& store = processor.noteStore;
+    auto& store = audioProcessor.noteStore;
     store.pushUndoSnapshot();
     store.replaceAll (std::move (notes));
 
-    pianoRollEditor.syncNotesFromModel();
-    pianoRollEditor.repaint();
+    pianoRollEditor.notesReplaced();
 }
 
 void KestreluneAudioProcessorEditor::takeRecordedNotes()
 {
     NoteList recorded;
 
-    if (processor.drainRecordedNotes (recorded) <= 0)
+    if (audioProcessor.drainRecordedNotes (recorded) <= 0)
         return;
 
     // However many notes a tick brings, they are one undo step.
-    auto& store = processor.noteStore;
+    auto& store = audioProcessor.noteStore;
     store.pushUndoSnapshot();
 
     for (const auto& note : recorded)

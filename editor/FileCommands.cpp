@@ -5,6 +5,7 @@
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "formats/MidiExport.h"
+#include "pianoroll/view/AudioScanPrompt.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "platform/AtomicFileWrite.h"
 #include "hosting/SoundEngines.h"
@@ -263,6 +264,12 @@ void EditorFileCommands::notesChanged()
         pianoRoll->repaint();
 }
 
+void EditorFileCommands::notesReplaced()
+{
+    if (pianoRoll != nullptr)
+        pianoRoll->notesReplaced();
+}
+
 void EditorFileCommands::launch (const FileChooserSetup& setup, FileHandler handler)
 {
     const bool saving = setup.slot == ChooserSlot::save;
@@ -334,7 +341,7 @@ void EditorFileCommands::confirmNewWorkspace (int result)
 
     processor.noteStore.pushUndoSnapshot();
     processor.noteStore.clear();
-    notesChanged();
+    notesReplaced();
 }
 
 //==============================================================================
@@ -395,7 +402,7 @@ bool EditorFileCommands::loadQuarloFile (const juce::File& file)
 
     processor.noteStore.pushUndoSnapshot();
     SavedState::restoreState (processor, *state);
-    notesChanged();
+    notesReplaced();
     return true;
 }
 
@@ -435,11 +442,15 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
     auto& store = processor.noteStore;
     store.pushUndoSnapshot();
     if (replace)
+    {
         store.replaceAll (std::move (notes));
+        notesReplaced();
+    }
     else
+    {
         store.replaceNotes ({}, notes);
-
-    notesChanged();
+        notesChanged();
+    }
     return true;
 }
 
@@ -519,9 +530,8 @@ bool EditorFileCommands::confirmScanAudio (const juce::File& file)
         return false;
     }
 
-    auto bpm = processor.currentBpm.load();
-    if (bpm <= 0.0)
-        bpm = 120.0;
+    const auto tempo = processor.currentBpm.load();
+    const auto bpm = AudioScanPrompt::scanTempo (&tempo);
 
     juce::WeakReference<EditorFileCommands> weakThis (this);
     asker (scanAudioQuestion (file), messageParent.getComponent(), [weakThis, file, bpm] (int result)

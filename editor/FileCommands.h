@@ -180,6 +180,7 @@ private:
     bool takeNotes (const juce::File& file, bool replace, const juce::String& commandTitle);
     void report (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
     void notesChanged();
+    void notesReplaced(); // the notes of another document took the place of the old ones
 
     KestreluneAudioProcessor& processor;
     juce::Component::SafePointer<PianoRollEditor> pianoRoll;

@@ -60,7 +60,7 @@ void invert (std::atomic<bool>& flag)
 //==============================================================================
 KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      audioProcessor (p),
       pianoRollLink (p),
       pianoRollEditor (p.noteStore),
       rollTransforms (pianoRollEditor),
@@ -74,7 +74,7 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     updateBanner.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     // The size the processor remembers from the last editor.
-    const auto size = processor.getViewState().editor;
+    const auto size = audioProcessor.getViewState().editor;
     const auto width = size.width, height = size.height;
     setSize (width, height);
 
@@ -97,13 +97,13 @@ KestreluneAudioProcessorEditor::KestreluneAudioProcessorEditor (KestreluneAudioP
     wireToolbar();
 
     // 10. The preferred output bend range replaces the one restored with a document.
-    processor.mpePitchBendRange.store (AppSettings::getInstance().pitchBendRange);
+    audioProcessor.mpePitchBendRange.store (AppSettings::getInstance().pitchBendRange);
 
     // The synth views.
     wireSynthViews();
 
     // 15.
-    pianoRollEditor.attachProcessor (pianoRollLink, &processor, &soundEngines (processor).referenceAudio);
+    pianoRollEditor.attachProcessor (pianoRollLink, &audioProcessor, &soundEngines (audioProcessor).referenceAudio);
     pianoRollEditor.onPlayFromBeat = [this] (double beat) { playFromBeat (beat); };
     // The roll's space key (and its count-in) reach the host through the window's forwarder.
     pianoRollEditor.onForwardSpaceToHost = [this]
@@ -134,7 +134,7 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     copyTickStateToProcessor();
 
     // Nothing outside may call back into this window any more.
-    soundEngines (processor).pluginHost.beforePluginRemoved = nullptr;
+    soundEngines (audioProcessor).pluginHost.beforePluginRemoved = nullptr;
     pianoRollEditor.onPlayFromBeat = nullptr;
     pianoRollEditor.onForwardSpaceToHost = nullptr;
     synthBrowser.onBrowse = nullptr;
@@ -213,22 +213,22 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     };
     exportButton.canRenderAudio = [this]
     {
-        return soundEngines (processor).pluginHost.isPluginLoaded() || processor.builtInActive.load();
+        return soundEngines (audioProcessor).pluginHost.isPluginLoaded() || audioProcessor.builtInActive.load();
     };
     addAndMakeVisible (exportButton);
 
     recordButton.onClick = [this]
     {
-        const auto wasArmed = processor.recordArmed.load();
-        invert (processor.recordArmed);
+        const auto wasArmed = audioProcessor.recordArmed.load();
+        invert (audioProcessor.recordArmed);
 
         if (wasArmed)
         {
-            processor.recordClockRunning.store (false);
-            processor.recordClockBeats.store (0.0);
+            audioProcessor.recordClockRunning.store (false);
+            audioProcessor.recordClockBeats.store (0.0);
         }
 
-        recordButton.armed = processor.recordArmed.load();
+        recordButton.armed = audioProcessor.recordArmed.load();
         recordButton.repaint();
         pianoRollEditor.grabKeyboardFocus();
     };
@@ -246,30 +246,36 @@ void KestreluneAudioProcessorEditor::wireToolbar()
     addHoverHint (synthTabButton, "Switch between Piano Roll and Synth view - right-click to unload");
     addAndMakeVisible (recordButton);
 
-    playButton.onClick = [this] { processor.togglePlayback (pianoRollEditor.getPlayStartMarker()); };
+    playButton.onClick = [this] { audioProcessor.togglePlayback (pianoRollEditor.getPlayStartMarker()); };
     addHoverHint (playButton, "Play/Pause - toggle local playback from the playhead marker");
     addAndMakeVisible (playButton);
 
-    soundButton.soundOn = ! processor.muted.load();
+    soundButton.soundOn = ! audioProcessor.muted.load();
     soundButton.onClick = [this]
     {
-        invert (processor.muted);
-        soundButton.soundOn = ! processor.muted.load();
+        invert (audioProcessor.muted);
+        soundButton.soundOn = ! audioProcessor.muted.load();
         soundButton.repaint();
         pianoRollEditor.repaint();
     };
     addHoverHint (soundButton, "Mute/unmute audio output");
     addAndMakeVisible (soundButton);
 
-    bpmDisplay.onTempoChange = [this] (double bpm) { processor.currentBpm.store (bpm); };
+    bpmDisplay.onTempoChange = [this] (double bpm)
+    {
+        // Played from the next block wherever no host gives a tempo, and read at once by
+        // whatever asks for the tempo before that block.
+        audioProcessor.localBpm.store (bpm);
+        audioProcessor.currentBpm.store (bpm);
+    };
     addAndMakeVisible (bpmDisplay);
 
     // Shown as it is from the start; the timer does not mirror it.
-    metronomeButton.metronomeOn = processor.metronomeEnabled.load();
+    metronomeButton.metronomeOn = audioProcessor.metronomeEnabled.load();
     metronomeButton.onClick = [this]
     {
-        invert (processor.metronomeEnabled);
-        metronomeButton.metronomeOn = processor.metronomeEnabled.load();
+        invert (audioProcessor.metronomeEnabled);
+        metronomeButton.metronomeOn = audioProcessor.metronomeEnabled.load();
         metronomeButton.repaint();
     };
     addHoverHint (metronomeButton, "Metronome - toggle click track during playback");
@@ -282,12 +288,12 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     addChildComponent (synthBrowser);
     addChildComponent (synthPanel);
 
-    synthPanel.setEngine (soundEngines (processor).builtInSynth);
+    synthPanel.setEngine (soundEngines (audioProcessor).builtInSynth);
     synthPanel.repaint();
     synthPanel.onSwitchToSampler = [this] { auto views = makeSynthViews(); switchToSampler (views); };
 
     addChildComponent (samplerPanel);
-    samplerPanel.setEngine (soundEngines (processor).builtInSampler);
+    samplerPanel.setEngine (soundEngines (audioProcessor).builtInSampler);
     samplerPanel.repaint();
     samplerPanel.onSwitchToSynth = [this] { auto views = makeSynthViews(); switchToBuiltInSynth (views); };
 
@@ -305,13 +311,13 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
     if (! synthBrowser.hasPluginEditor())
         synthBrowser.repaint();
 
-    synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
-    synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
+    synthBrowser.catalog = &soundEngines (audioProcessor).getPluginCatalog();
+    synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (audioProcessor).getPluginCatalog());
 
     // The hosted instance's editor never outlives the instance: whatever takes the instance away
     // (a restored or opened document, another load, an unload) closes its editor first, and the
     // next tick hands over the editor of the instance that follows.
-    soundEngines (processor).pluginHost.beforePluginRemoved = [this]
+    soundEngines (audioProcessor).pluginHost.beforePluginRemoved = [this]
     {
         synthBrowser.closePluginEditor();
         hostedPluginSeen = false;
@@ -328,19 +334,19 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
             safeBrowser->refreshListsIfCatalogFilled();
     };
 
-    paramStrip.setProcessor (&processor);
+    paramStrip.setProcessor (&audioProcessor);
     paramStrip.onShowGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
     paramStrip.onNewSynth = [this] { confirmSynthSwitch(); };
     paramStrip.onShowHelp = [this] { showParameterAutomationHelp(); };
     addChildComponent (paramStrip);
 
-    synthTabButton.setText (soundEngines (processor).pluginHost.isPluginLoaded() ? soundEngines (processor).pluginHost.getPluginName()
+    synthTabButton.setText (soundEngines (audioProcessor).pluginHost.isPluginLoaded() ? soundEngines (audioProcessor).pluginHost.getPluginName()
                                                                   : juce::String ("Synth"));
 }
 
 SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
 {
-    return SynthViews { processor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
+    return SynthViews { audioProcessor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
                         [this] (const juce::String& path) { loadHostedPluginFile (path); },
@@ -359,12 +365,12 @@ void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, con
 
 void KestreluneAudioProcessorEditor::playFromBeat (double beat)
 {
-    const auto wasPlaying = processor.localPlaying.load();
+    const auto wasPlaying = audioProcessor.localPlaying.load();
 
-    if (! wasPlaying && processor.recordArmed.load())
+    if (! wasPlaying && audioProcessor.recordArmed.load())
         pianoRollEditor.setRecordingLength (pianoRollEditor.getTimelineLengthBeats());
 
-    processor.togglePlayback (beat);
+    audioProcessor.togglePlayback (beat);
 
     if (wasPlaying)
         pianoRollEditor.setRecordingLength (0.0);
@@ -372,11 +378,11 @@ void KestreluneAudioProcessorEditor::playFromBeat (double beat)
 
 juce::String KestreluneAudioProcessorEditor::getSynthTabText() const
 {
-    if (soundEngines (processor).pluginHost.isPluginLoaded())
-        return soundEngines (processor).pluginHost.getPluginName();
-    if (processor.samplerSelected.load())
+    if (soundEngines (audioProcessor).pluginHost.isPluginLoaded())
+        return soundEngines (audioProcessor).pluginHost.getPluginName();
+    if (audioProcessor.samplerSelected.load())
         return "Sampler";
-    if (processor.builtInActive.load())
+    if (audioProcessor.builtInActive.load())
         return "Built-in Synth";
     return "Synth";
 }
@@ -388,29 +394,29 @@ void KestreluneAudioProcessorEditor::copyStateToPianoRoll()
 {
     auto& roll = pianoRollEditor;
 
-    processor.applyRestoredTheme();
+    audioProcessor.applyRestoredTheme();
 
     auto playback = roll.getPlaybackSettings();
-    playback.loopStartBar = processor.loopStartBar.load();
-    playback.loopCount = processor.loopCount.load();
-    playback.playbackMode = processor.playbackMode.load();
-    playback.triggerNote = processor.triggerNote.load();
+    playback.loopStartBar = audioProcessor.loopStartBar.load();
+    playback.loopCount = audioProcessor.loopCount.load();
+    playback.playbackMode = audioProcessor.playbackMode.load();
+    playback.triggerNote = audioProcessor.triggerNote.load();
     roll.setPlaybackSettings (playback);
-    roll.setViewState (processor.getViewState());
+    roll.setViewState (audioProcessor.getViewState());
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToPianoRoll()
 {
-    const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
-    pianoRollEditor.setSavedDesigns (processor.savedDesigns);
+    const std::lock_guard<std::mutex> guard (audioProcessor.savedDesignsLock);
+    pianoRollEditor.setSavedDesigns (audioProcessor.savedDesigns);
 }
 
 void KestreluneAudioProcessorEditor::copyDesignsToProcessor()
 {
     // A host may read the list for a save on another thread.
-    const std::lock_guard<std::mutex> guard (processor.savedDesignsLock);
-    if (processor.savedDesigns != pianoRollEditor.getSavedDesigns())
-        processor.savedDesigns = pianoRollEditor.getSavedDesigns();
+    const std::lock_guard<std::mutex> guard (audioProcessor.savedDesignsLock);
+    if (audioProcessor.savedDesigns != pianoRollEditor.getSavedDesigns())
+        audioProcessor.savedDesigns = pianoRollEditor.getSavedDesigns();
 }
 
 void KestreluneAudioProcessorEditor::copyTickStateToProcessor()
@@ -418,21 +424,21 @@ void KestreluneAudioProcessorEditor::copyTickStateToProcessor()
     const auto& roll = pianoRollEditor;
     const auto playback = roll.getPlaybackSettings();
 
-    processor.loopStartBar.store (playback.loopStartBar);
-    processor.loopCount.store (playback.loopCount);
-    processor.loopLengthBeats.store (roll.getTimelineLengthBeats());
-    processor.loopRangeEnabled.store (playback.loopRangeActive);
-    processor.loopRangeStart.store (playback.loopRangeStart);
-    processor.loopRangeEnd.store (playback.loopRangeEnd);
-    processor.playbackMode.store (playback.playbackMode);
-    processor.triggerNote.store (playback.triggerNote);
+    audioProcessor.loopStartBar.store (playback.loopStartBar);
+    audioProcessor.loopCount.store (playback.loopCount);
+    audioProcessor.loopLengthBeats.store (roll.getTimelineLengthBeats());
+    audioProcessor.loopRangeEnabled.store (playback.loopRangeActive);
+    audioProcessor.loopRangeStart.store (playback.loopRangeStart);
+    audioProcessor.loopRangeEnd.store (playback.loopRangeEnd);
+    audioProcessor.playbackMode.store (playback.playbackMode);
+    audioProcessor.triggerNote.store (playback.triggerNote);
 
     // A host may save at any moment while the window is open, so the whole view state, the
     // theme and the saved designs travel every tick.
     auto state = roll.getViewState();
     state.editor = { getWidth(), getHeight() };
-    processor.setViewState (state);
-    processor.refreshThemeSnapshot();
+    audioProcessor.setViewState (state);
+    audioProcessor.refreshThemeSnapshot();
     copyDesignsToProcessor();
 }
 
@@ -443,9 +449,9 @@ void KestreluneAudioProcessorEditor::resized()
     const auto H = getHeight();
 
     // The size is remembered for the next editor.
-    auto state = processor.getViewState();
+    auto state = audioProcessor.getViewState();
     state.editor = { W, H };
-    processor.setViewState (state);
+    audioProcessor.setViewState (state);
     pianoRollEditor.setHandedEditorSize (state.editor);
 
     synthTabButton.setBounds (W - 110, 10, 100, 28);
@@ -554,7 +560,7 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
         synthTabButton.setText ("Piano Roll");
         synthTabButton.repaint();
 
-        const auto pluginLoaded = soundEngines (processor).pluginHost.isPluginLoaded();
+        const auto pluginLoaded = soundEngines (audioProcessor).pluginHost.isPluginLoaded();
 
         if (samplerPanel.isVisible() && ! pluginLoaded)
         {
@@ -575,9 +581,9 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
             paramStrip.setVisible (true);
 
             if (! synthBrowser.hasPluginEditor())
-                handPluginEditorToBrowser (synthBrowser, processor);
+                handPluginEditorToBrowser (synthBrowser, audioProcessor);
         }
-        else if (processor.samplerSelected.load())
+        else if (audioProcessor.samplerSelected.load())
         {
             synthPanel.setVisible (false);
             samplerPanel.setVisible (true);

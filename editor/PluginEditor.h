@@ -140,7 +140,7 @@ public:
     float quickStartAlpha = 0.0f;
     std::unique_ptr<juce::Component> quickStartOverlay;
 
-    KestreluneAudioProcessor& processor;
+    KestreluneAudioProcessor& audioProcessor; // named apart from the base class's plain AudioProcessor reference
 
     SynthTabButton synthTabButton;
     FileButton fileButton;

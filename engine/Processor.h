@@ -169,6 +169,9 @@ public:
 
     std::atomic<double> hostPositionBeats { 0.0 };
     std::atomic<double> currentBpm { 120.0 };
+    // The tempo played where no host gives one (the standalone program's player gives a position
+    // without a tempo): the one the BPM display reports.
+    std::atomic<double> localBpm { 120.0 };
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> outputEnabled { true };
     std::atomic<bool> exporting { false };

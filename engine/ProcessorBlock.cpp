@@ -233,13 +233,14 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
 KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport() const
 {
     BlockTransport transport;
+    transport.tempo = localBpm.load();
 
     if (auto* hostPlayHead = getPlayHead())
     {
         if (const auto position = hostPlayHead->getPosition())
         {
             transport.position = position->getPpqPosition().orFallback (0.0);
-            transport.tempo = position->getBpm().orFallback (120.0);
+            transport.tempo = position->getBpm().orFallback (transport.tempo);
             transport.hostIsPlaying = position->getIsPlaying();
         }
     }

@@ -82,6 +82,17 @@ void PianoRollEditor::syncNotesFromModel()
         InstanceRegistry::getInstance().publishNotes (processor, snapshot->notes);
 }
 
+void PianoRollEditor::notesReplaced()
+{
+    selection.clear();
+    lane.selectedLanePoints.clear();
+    lane.selectedLanePointsNoteId = -1;
+    lane.laneSelection.active = false;
+    lane.laneSelection.noteId = -1;
+    syncNotesFromModel();
+    repaint();
+}
+
 NoteSequence PianoRollEditor::viewNotes() const noexcept
 {
     return NoteSequence (snapshot->notes);

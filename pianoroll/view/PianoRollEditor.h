@@ -60,7 +60,9 @@ class PianoRollEditor : public juce::Component,
 {
 public:
     // Enumerations of the piano roll, all held as int.
-    struct Tool { enum : int { pencil = 0, point = 1, select = 2, cut = 3, brush = 4, stamp = 5, perform = 6, camera = 7 }; };
+    // The tools are plain constants rather than enumerators, which would hide the C library's
+    // select function inside the class.
+    struct Tool { static constexpr int pencil = 0, point = 1, select = 2, cut = 3, brush = 4, stamp = 5, perform = 6, camera = 7; };
     struct FollowMode { enum : int { off = 0, playhead = 1, camera = 2, note = 3 }; };
     struct LaneKind { enum : int { velocity = 0, pressure = 1, slide = 2, pan = 3 }; };
     struct VelocityLaneMode { enum : int { strike = 0, release = 1 }; };
@@ -113,6 +115,10 @@ public:
 
     // Re-reads the store's notes (after an edit) and publishes them to the instance registry.
     void syncNotesFromModel();
+    // The store's notes were replaced as a whole (a document opened, imported or restored, a new
+    // workspace): the note and lane selections named notes of the old document, whose ids the
+    // new notes may reuse, so they go; then the notes are read again.
+    void notesReplaced();
     // The notes as the roll shows them: the store's snapshot of the last sync.
     NoteSequence viewNotes() const noexcept;
     const SnapshotPointer& getNotesSnapshot() const noexcept { return snapshot; }

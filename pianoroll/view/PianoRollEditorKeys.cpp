@@ -389,7 +389,9 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int, int)
         case FileDropResult::Taken::audio:
         {
             juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-            AudioScanPrompt::show (*this, result.audioFile, link != nullptr ? link->getBpm() : 120.0,
+            // A host may report no tempo (0): the scan then aligns to 120.
+            const double hostTempo = link != nullptr ? link->getBpm() : 0.0;
+            AudioScanPrompt::show (*this, result.audioFile, AudioScanPrompt::scanTempo (link != nullptr ? &hostTempo : nullptr),
                                    [safeThis]() -> ReferenceAudio* { return safeThis != nullptr ? safeThis->referenceAudio : nullptr; },
                                    [safeThis]
                                    {
@@ -400,8 +402,7 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int, int)
         }
 
         case FileDropResult::Taken::notes:
-            selection = {};
-            syncNotesFromModel();
+            notesReplaced();
             break;
 
         case FileDropResult::Taken::nothing:

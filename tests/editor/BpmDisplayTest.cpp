@@ -1,4 +1,5 @@
 #include "editor/BpmDisplay.h"
+#include "EditorTestSupport.h"
 #include "ui/ThemeManager.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
@@ -303,3 +304,110 @@ TEST_F (BpmDisplayFixture, APromptOutlivingItsDisplayClosesAndReportsNothing)
     EXPECT_EQ (reports, 0);
     EXPECT_TRUE (reported.empty());
 }
+
+//==============================================================================
+namespace
+{
+// What the audio device or the host hands the processor as its play head.
+enum class PlayHeadKind
+{
+    none,                 // no play head at all
+    positionWithoutTempo, // the standalone program's player: a position, no tempo
+    hostTempo             // a host that gives a tempo
+};
+
+struct TestPlayHead : juce::AudioPlayHead
+{
+    explicit TestPlayHead (bool withTempo) : givesTempo (withTempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setTimeInSamples (0);
+        if (givesTempo)
+            info.setBpm (hostBpm);
+        return info;
+    }
+
+    bool givesTempo;
+    double hostBpm = 140.0;
+};
+
+struct PlayedTempoCase
+{
+    const char* name;
+    PlayHeadKind playHead;
+    bool typed; // "Set BPM" with 110 typed, else one step of the "−" zone
+};
+
+void PrintTo (const PlayedTempoCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayedTempo : public editor_test::EditorFixture, public ::testing::WithParamInterface<PlayedTempoCase>
+{
+protected:
+    // One block of local playback; returns the beats it advanced.
+    double playOneBlock()
+    {
+        const double before = processor->localPositionBeats.load();
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        return processor->localPositionBeats.load() - before;
+    }
+
+    static constexpr int blockSize = 512;
+    static constexpr double sampleRate = 44100.0;
+};
+} // namespace
+
+// The tempo the display shows is the one played, wherever no host gives a tempo; a host's own
+// tempo is played whatever the display shows.
+TEST_P (PlayedTempo, TheDisplaysTempoIsPlayedUnlessTheHostGivesOne)
+{
+    const auto& c = GetParam();
+    std::unique_ptr<TestPlayHead> playHead;
+    if (c.playHead != PlayHeadKind::none)
+        playHead = std::make_unique<TestPlayHead> (c.playHead == PlayHeadKind::hostTempo);
+    processor->setPlayHead (playHead.get());
+    processor->prepareToPlay (sampleRate, blockSize);
+    playOneBlock();
+    tick();
+
+    auto& display = editor->bpmDisplay;
+    if (c.typed)
+    {
+        display.showTempoPrompt();
+        answerPrompt ("110", 1);
+    }
+    else
+    {
+        display.mouseDown (mouseAt (display, 5.0f));
+        display.mouseUp (mouseAt (display, 5.0f));
+    }
+    ASSERT_FALSE (display.linked);
+    const double shown = display.customBpm;
+    ASSERT_NE (shown, 120.0);
+
+    processor->togglePlayback (0.0);
+    const double played = c.playHead == PlayHeadKind::hostTempo ? playHead->hostBpm : shown;
+    EXPECT_NEAR (playOneBlock(), blockSize / sampleRate * played / 60.0, 1.0e-9);
+    EXPECT_EQ (processor->currentBpm.load(), played) << "what the metronome, exports and scans read";
+
+    // The display keeps the tempo it shows.
+    tick();
+    EXPECT_FALSE (display.linked);
+    EXPECT_EQ (display.customBpm, shown);
+    EXPECT_NEAR (playOneBlock(), blockSize / sampleRate * played / 60.0, 1.0e-9);
+
+    processor->releaseResources();
+    processor->setPlayHead (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    EveryPlayHead, PlayedTempo,
+    ::testing::Values (PlayedTempoCase { "NoPlayHeadStepDown", PlayHeadKind::none, false },
+                       PlayedTempoCase { "NoPlayHeadTyped", PlayHeadKind::none, true },
+                       PlayedTempoCase { "PositionWithoutTempoStepDown", PlayHeadKind::positionWithoutTempo, false },
+                       PlayedTempoCase { "PositionWithoutTempoTyped", PlayHeadKind::positionWithoutTempo, true },
+                       PlayedTempoCase { "HostTempoStepDown", PlayHeadKind::hostTempo, false }),
+    [] (const ::testing::TestParamInfo<PlayedTempoCase>& row) { return std::string (row.param.name); });

@@ -272,11 +272,16 @@ TEST_F (HostedPluginEditorTest, ScanCompletionAfterTheBrowserIsGoneDoesNothing)
         HostedPluginEditor shortLived;
         shortLived.catalog = scanned.get();
         shortLived.startQuickScan();
-        EXPECT_TRUE (shortLived.quickScanRunning);
+        ASSERT_TRUE (shortLived.quickScanRunning) << "the scan runs on the catalogue's thread";
     }
-    // The posted completion finds no browser.
-    hosted_test::pumpUntil ([] { return false; }, 300);
-    SUCCEED();
+
+    // The catalogue joins its scan thread when it goes, so the scan's completion has been posted
+    // by then, and a call posted after it runs after it: once that call has run, the completion
+    // has found no browser, and touched none (a build with AddressSanitizer reports any touch).
+    scanned.reset();
+    auto postedAfterTheCompletionRan = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([postedAfterTheCompletionRan] { *postedAfterTheCompletionRan = true; });
+    EXPECT_TRUE (hosted_test::pumpUntil ([postedAfterTheCompletionRan] { return *postedAfterTheCompletionRan; }));
 }
 
 TEST_F (HostedPluginEditorTest, DeepScanAsksFirstShowsProgressAndStops)

@@ -2,14 +2,20 @@
 
 #include "generators/ComputerKeyboardMap.h"
 #include "pianoroll/interaction/NoteMenus.h"
+#include "sound/ReferenceAudio.h"
 #include "tests/generators/DialogTestSupport.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/ModalAlerts.h"
 #include "tests/support/Points.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 // The keyboard, the space key, file drops and the panels as the roll itself wires them: keys go
@@ -279,6 +285,63 @@ TEST_F (RollKeysWiringTest, ADroppedMidiFileReplacesTheNotesInOneUndoStep)
     ASSERT_EQ (store.getNotes().size(), 1u);
     EXPECT_EQ (store.getNotes()[0].id, before);
     EXPECT_FALSE (store.canUndo()) << "the drop was one step";
+}
+
+// A dropped audio file is scanned, once the user says "Scan", at the host's tempo; a host that
+// reports none (0) gives the tempo a scan is otherwise aligned to, 120, never a division by 0.
+TEST_F (RollKeysWiringTest, ADroppedAudioFileIsScannedAtTheHostTempoOr120WithoutOne)
+{
+    juce::MemoryBlock wav;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            juce::WavAudioFormat().createWriterFor (new juce::MemoryOutputStream (wav, false), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> tone (1, 22050);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.0627f));
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+    const auto file = writeFile ("loop.wav", wav.getData(), wav.getSize());
+
+    const auto finish = [] (ReferenceAudio& audio)
+    {
+        for (int i = 0; i < 2000 && audio.isAnalyzing(); ++i)
+            pumpMessages (10);
+    };
+    const auto frameTimes = [] (const ReferenceAudio& audio)
+    {
+        std::vector<double> times;
+        for (const auto& frame : audio.getSpectrogramFrames())
+            times.push_back (frame.time);
+        return times;
+    };
+
+    struct Case
+    {
+        double hostTempo, scannedAt;
+    };
+    for (const auto& c : { Case { 0.0, 120.0 }, Case { 90.0, 90.0 } })
+    {
+        SCOPED_TRACE (c.hostTempo);
+        ReferenceAudio dropped, expected;
+        roll->attachProcessor (link, nullptr, &dropped);
+        link.bpm = c.hostTempo;
+
+        roll->filesDropped ({ file.getFullPathName() }, 300, 300);
+        auto* question = openAlert();
+        ASSERT_NE (question, nullptr);
+        question->exitModalState (1); // "Scan"
+        pumpMessages (50);
+        ASSERT_EQ (openAlert(), nullptr);
+        finish (dropped);
+        ASSERT_FALSE (dropped.isAnalyzing());
+
+        expected.startAnalysis (file.getFullPathName(), c.scannedAt, 0.0);
+        finish (expected);
+        ASSERT_TRUE (expected.hasSpectrogram());
+        EXPECT_EQ (frameTimes (dropped), frameTimes (expected));
+        roll->attachProcessor (link, nullptr, nullptr);
+    }
 }
 
 TEST_F (RollKeysWiringTest, ADamagedNoteFileChangesNothingAndSaysSo)
