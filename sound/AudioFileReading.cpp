@@ -9,11 +9,14 @@
 
 namespace
 {
-// The file is decoded in slices of this many samples, so a stop is noticed while a long file
-// is being read and only one slice of every channel is held besides the mono mix.
-constexpr int decodeSliceLength = 65536;
+// The file is decoded in slices of about this many samples in all channels together, so a stop
+// is noticed while a long file is being read and only one slice is held besides the mono mix.
+constexpr int decodeSliceSamples = 131072;
 
 constexpr juce::int64 largestInt64 = std::numeric_limits<juce::int64>::max();
+
+// The most channels a file names: WAV and AIFF headers hold the count in 16 bits.
+constexpr unsigned int maxFileChannels = 65535;
 
 bool hasTag (const juce::uint8* bytes, const char* tag) noexcept
 {
@@ -150,12 +153,10 @@ std::unique_ptr<juce::AudioFormatReader> withCheckedLength (std::unique_ptr<juce
 
     if (isFormat (".wav") || isFormat (".aiff"))
     {
-        const auto bytesPerFrame = (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8;
-        if (bytesPerFrame > 0)
-        {
-            const auto audioBytes = juce::jmax ((juce::int64) 0, fileBytes - juce::jmax ((juce::int64) 0, chunks.audioStart));
-            reader->lengthInSamples = juce::jmin (reader->lengthInSamples, audioBytes / bytesPerFrame);
-        }
+        // Every frame takes at least a byte, whatever a damaged header says its samples take.
+        const auto bytesPerFrame = juce::jmax ((juce::int64) 1, (juce::int64) reader->numChannels * (juce::int64) reader->bitsPerSample / 8);
+        const auto audioBytes = juce::jmax ((juce::int64) 0, fileBytes - juce::jmax ((juce::int64) 0, chunks.audioStart));
+        reader->lengthInSamples = juce::jmin (reader->lengthInSamples, audioBytes / bytesPerFrame);
         return reader;
     }
 
@@ -190,7 +191,8 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileReader (const juce::File& 
     if (reader == nullptr)
         reader.reset (formats.createReaderFor (file.createInputStream()));
 
-    if (reader == nullptr)
+    // A channel count read from a damaged header can be zero or beyond what a buffer can index.
+    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > maxFileChannels)
         return nullptr;
     return withCheckedLength (std::move (reader), formats, file.getSize(), chunks);
 }
@@ -215,7 +217,9 @@ bool decodeAudioFileToMono (const juce::File& file, std::vector<float>& mono, do
     sampleRate = reader->sampleRate;
     mono.assign ((size_t) length, 0.0f);
 
-    juce::AudioBuffer<float> slice ((int) reader->numChannels, juce::jmin (length, decodeSliceLength));
+    const int channels = (int) reader->numChannels;
+    const int decodeSliceLength = juce::jmax (64, decodeSliceSamples / channels);
+    juce::AudioBuffer<float> slice (channels, juce::jmin (length, decodeSliceLength));
 
     for (int start = 0; start < length; start += decodeSliceLength)
     {
@@ -226,24 +230,21 @@ bool decodeAudioFileToMono (const juce::File& file, std::vector<float>& mono, do
         slice.setSize (slice.getNumChannels(), count, false, false, true);
         if (! reader->read (&slice, 0, count, start, true, true))
             slice.clear();
-        replaceNonFiniteSamples (slice);
 
+        // Checked after the mix: two large channels can add up to infinity.
         const auto part = NoteLevelAnalysis::mixToMono (slice);
         std::copy (part.begin(), part.end(), mono.begin() + start);
+        replaceNonFiniteSamples (mono.data() + start, part.size());
     }
 
     return true;
 }
 
-void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+void replaceNonFiniteSamples (float* samples, size_t count) noexcept
 {
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
 }
 
 juce::String unreadableAudioFileMessage (const juce::File& file)

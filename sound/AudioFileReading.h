@@ -29,9 +29,9 @@ std::unique_ptr<juce::AudioFormatReader> openAnalysableAudioFile (const juce::Fi
 bool decodeAudioFileToMono (const juce::File& file, std::vector<float>& mono, double& sampleRate,
                             const std::function<bool()>& shouldStop, juce::int64 maxSamples = maxReferenceSamples);
 
-// Decoders hand back whatever a damaged file holds; a value that is not a number would stick in
-// a filter or reach the output, so it becomes silence.
-void replaceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept;
+// Decoders hand back whatever a damaged file holds; a value that is not a number (or one that
+// grew infinite in a mix) would stick in a filter or reach the output, so it becomes silence.
+void replaceNonFiniteSamples (float* samples, size_t count) noexcept;
 
 // What the program tells the user about an audio file it cannot read.
 juce::String unreadableAudioFileMessage (const juce::File& file);

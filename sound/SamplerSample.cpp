@@ -75,7 +75,8 @@ std::unique_ptr<SamplerSample> SamplerSample::loadFromFile (const juce::File& fi
             && ! reader->read (sample->samples.getArrayOfWritePointers(), sample->numChannels, 0, sample->numSamples))
             return nullptr;
 
-        replaceNonFiniteSamples (sample->samples);
+        for (int c = 0; c < sample->numChannels; ++c)
+            replaceNonFiniteSamples (sample->samples.getWritePointer (c), (size_t) sample->numSamples);
         sample->loopMode = oneShot;
         sample->loopStart = 0;
         sample->loopEnd = sample->numSamples;

@@ -227,38 +227,87 @@ TEST (AudioFileReading, ACompressedFileClaimingMoreThanItCanHoldIsNotRead)
     EXPECT_EQ (nullptr, SamplerSample::loadFromFile (claiming));
 }
 
-// Float files can hold values that are not numbers; the reference track plays its samples into
-// the output as they are, so they arrive as silence, as they do in the sampler.
+// A float WAV file of the given frames (one value a channel).
+Bytes floatWav (const std::vector<std::vector<float>>& frames)
+{
+    const auto channels = (uint32_t) frames.front().size();
+    Bytes fmt;
+    put16 (fmt, 3, true);
+    put16 (fmt, channels, true);
+    put32 (fmt, 8000, true);
+    put32 (fmt, 8000 * 4 * channels, true);
+    put16 (fmt, 4 * channels, true);
+    put16 (fmt, 32, true);
+    Bytes data;
+    for (const auto& frame : frames)
+        for (const float v : frame)
+        {
+            uint32_t raw;
+            std::memcpy (&raw, &v, 4);
+            put32 (data, raw, true);
+        }
+    return container ("RIFF", "WAVE", { chunk ("fmt ", fmt, true), chunk ("data", data, true) }, true);
+}
+
+// Float files can hold values that are not numbers, and two channels of huge values add up to
+// infinity in the reference track's mono mix. The reference track plays its samples into the
+// output as they are, so such values arrive as silence there, as they do in the sampler.
 TEST (AudioFileReading, ValuesThatAreNotNumbersDecodeAsSilence)
 {
     TempFolder temp;
-    const std::vector<float> values { 0.25f, std::numeric_limits<float>::quiet_NaN(), -0.5f,
-                                      std::numeric_limits<float>::infinity(), 0.125f };
-    Bytes fmt;
-    put16 (fmt, 3, true);
-    put16 (fmt, 1, true);
-    put32 (fmt, 8000, true);
-    put32 (fmt, 32000, true);
-    put16 (fmt, 4, true);
-    put16 (fmt, 32, true);
-    Bytes data;
-    for (const float v : values)
-    {
-        uint32_t raw;
-        std::memcpy (&raw, &v, 4);
-        put32 (data, raw, true);
-    }
-    const auto file = writeFile (temp, "float.wav", container ("RIFF", "WAVE", { chunk ("fmt ", fmt, true), chunk ("data", data, true) }, true));
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float huge = 3.0e38f;
 
-    const auto mono = decodedByTheReferenceTrack (file);
-    const auto sample = SamplerSample::loadFromFile (file);
-    ASSERT_EQ (values.size(), mono.size());
-    ASSERT_NE (sample, nullptr);
-    for (size_t i = 0; i < values.size(); ++i)
+    struct Case
     {
-        const float expected = std::isfinite (values[i]) ? values[i] : 0.0f;
-        EXPECT_EQ (expected, mono[i]) << i;
-        EXPECT_EQ (expected, sample->channelData (0)[i]) << i;
+        const char* name;
+        std::vector<std::vector<float>> frames;
+        std::vector<float> mono; // as the reference track holds it
+    };
+    const Case cases[] = {
+        { "mono.wav", { { 0.25f }, { nan }, { -0.5f }, { infinity }, { 0.125f } }, { 0.25f, 0.0f, -0.5f, 0.0f, 0.125f } },
+        { "stereo.wav", { { 0.5f, 0.25f }, { huge, huge }, { -huge, -huge }, { nan, 0.5f } }, { 0.375f, 0.0f, 0.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeFile (temp, c.name, floatWav (c.frames));
+        EXPECT_EQ (c.mono, decodedByTheReferenceTrack (file));
+
+        const auto sample = SamplerSample::loadFromFile (file);
+        ASSERT_NE (sample, nullptr);
+        for (int channel = 0; channel < sample->numChannels; ++channel)
+            for (size_t i = 0; i < c.frames.size(); ++i)
+            {
+                const float value = c.frames[i][(size_t) channel];
+                EXPECT_EQ (std::isfinite (value) ? value : 0.0f, sample->channelData (channel)[i]) << channel << ", " << i;
+            }
+    }
+}
+
+// A channel count read from a damaged header (a WAV or AIFF count of 32768 or more reads as a
+// number beyond what a buffer can index) makes neither reader set aside memory for it.
+TEST (AudioFileReading, AChannelCountBeyondReachIsNotRead)
+{
+    TempFolder temp;
+    for (const uint32_t channels : { 1u, 0x8000u, 0xffffu })
+    {
+        SCOPED_TRACE (channels);
+        Bytes fmt;
+        put16 (fmt, 1, true);
+        put16 (fmt, channels, true);
+        put32 (fmt, 8000, true);
+        put32 (fmt, 16000, true);
+        put16 (fmt, 2, true);
+        put16 (fmt, 16, true);
+        const auto file = writeFile (temp, "channels.wav",
+                                     container ("RIFF", "WAVE", { chunk ("fmt ", fmt, true), chunk ("data", pcm16 (400, true), true) }, true));
+
+        const bool usable = channels == 1;
+        EXPECT_EQ (usable, SamplerSample::loadFromFile (file) != nullptr);
+        EXPECT_EQ (usable, ReferenceAudio::canRead (file));
     }
 }
 
