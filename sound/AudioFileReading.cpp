@@ -104,7 +104,8 @@ ChunkList readChunkList (juce::InputStream& in)
                 list.audioStart = body + 8 + (juce::int64) (juce::int32) read32 (offset, false);
             }
 
-            // Audio cut short is still read: the readers find its real end.
+            // Audio cut short is still read, as far as it goes (withCheckedLength); nothing after
+            // it can be reached.
             if (length > size - body)
                 break;
         }
@@ -200,7 +201,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileReader (const juce::File& 
 std::unique_ptr<juce::AudioFormatReader> openAnalysableAudioFile (const juce::File& file, juce::int64 maxSamples)
 {
     auto reader = openAudioFileReader (file);
-    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0) || reader->numChannels < 1
+    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
         || reader->lengthInSamples > juce::jmin (maxSamples, (juce::int64) std::numeric_limits<int>::max()))
         return nullptr;
     return reader;
