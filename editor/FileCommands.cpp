@@ -240,6 +240,11 @@ FileCommandMessage EditorFileCommands::noNotesFoundMessage (const juce::String& 
     return { juce::MessageBoxIconType::InfoIcon, commandTitle, "No notes found in: " + file.getFileName(), {}, {} };
 }
 
+FileCommandMessage EditorFileCommands::notesLeftOutMessage (const juce::String& commandTitle, const juce::File& file)
+{
+    return { juce::MessageBoxIconType::WarningIcon, commandTitle, noteFileTruncatedMessage (file), {}, {} };
+}
+
 FileCommandMessage EditorFileCommands::scanAudioQuestion (const juce::File& file)
 {
     return { juce::MessageBoxIconType::InfoIcon,
@@ -432,7 +437,8 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
     if (! isChosen (file) || ! file.existsAsFile())
         return false;
 
-    auto notes = readNoteFile (file);
+    bool truncated = false;
+    auto notes = readNoteFile (file, nullptr, &truncated);
     if (notes.empty())
     {
         reporter (noNotesFoundMessage (commandTitle, file));
@@ -451,6 +457,10 @@ bool EditorFileCommands::takeNotes (const juce::File& file, bool replace, const 
         store.replaceNotes ({}, notes);
         notesChanged();
     }
+
+    // What could be read is in; the user still learns that the file held more.
+    if (truncated)
+        reporter (notesLeftOutMessage (commandTitle, file));
     return true;
 }
 

@@ -159,6 +159,7 @@ public:
     // Message texts.
     static FileCommandMessage newWorkspaceQuestion();
     static FileCommandMessage noNotesFoundMessage (const juce::String& commandTitle, const juce::File& file);
+    static FileCommandMessage notesLeftOutMessage (const juce::String& commandTitle, const juce::File& file);
     static FileCommandMessage scanAudioQuestion (const juce::File& file);
     static FileCommandMessage overwriteQuestion (const juce::File& target);
 

@@ -73,7 +73,7 @@ size_t chopSliceCount (const NoteData& note) noexcept
     return note.chopEnabled && n >= 2 ? n - 1 : 0;
 }
 
-void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice)
+void buildChopSlice (const NoteData& note, size_t sliceIndex, int32_t sliceId, NoteData& slice)
 {
     const auto& chop = note.chop;
     const double a = chop.slicePositions[sliceIndex];
@@ -129,9 +129,7 @@ void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice)
     slice.releaseVelocity = note.releaseVelocity;
     slice.ghosted = note.ghosted;
 
-    // Stable from block to block while the note keeps its id and slices, so the renderer does
-    // not restart a sounding slice; negative, so never a store id.
-    slice.id = static_cast<int32_t> (-(static_cast<int64_t> (note.id) * 100) - 1 - static_cast<int64_t> (sliceIndex));
+    slice.id = sliceId;
 
     slice.copyLookFrom (defaultNote);
     slice.pitchLfos.clear();
@@ -159,6 +157,7 @@ void expandChoppedNotes (const NoteList& notes, NoteList& out)
     out.resize (count);
 
     size_t k = 0;
+    int32_t nextSliceId = -1;
     for (const auto& note : notes)
     {
         const auto slices = chopSliceCount (note);
@@ -168,7 +167,7 @@ void expandChoppedNotes (const NoteList& notes, NoteList& out)
             continue;
         }
         for (size_t i = 0; i < slices; ++i)
-            buildChopSlice (note, i, out[k++]);
+            buildChopSlice (note, i, nextSliceId--, out[k++]);
     }
 }
 
@@ -185,8 +184,7 @@ NoteList bakeChopSlices (const NoteData& note)
     for (size_t i = 0; i < slices.size(); ++i)
     {
         auto& slice = slices[i];
-        buildChopSlice (note, i, slice);
-        slice.id = 0;
+        buildChopSlice (note, i, 0, slice);
         slice.copyLookFrom (note);
     }
     return slices;

@@ -3,18 +3,22 @@
 #include "engine/NoteData.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Chopped notes play, and bake, as a run of slice notes cut from their ChopSettings.
 
 // Number of slices the note plays as; 0 when it plays unsliced.
 size_t chopSliceCount (const NoteData& note) noexcept;
 
-// Writes playback slice `sliceIndex` (< chopSliceCount) of `note` into `slice`, reusing the
-// capacity of slice's lists. Slices carry the note's pitch and expression curves re-timed into
-// the slice, its velocities, edited flags and ghosting, and an id derived from the note's id.
-void buildChopSlice (const NoteData& note, size_t sliceIndex, NoteData& slice);
+// Writes playback slice `sliceIndex` (< chopSliceCount) of `note` into `slice` under the id
+// `sliceId`, reusing the capacity of slice's lists. Slices carry the note's pitch and expression
+// curves re-timed into the slice, its velocities, edited flags and ghosting.
+void buildChopSlice (const NoteData& note, size_t sliceIndex, int32_t sliceId, NoteData& slice);
 
-// Each note in order: its slices when it is chopped, else an unchanged copy.
+// Each note in order: its slices when it is chopped, else an unchanged copy. The slices are
+// numbered -1, -2, ... through the whole list, so no two share an id and none has a note's id;
+// the same list always gets the same ids. (The store's playback list keeps a note's slice ids
+// across edits: ChopSliceIds.)
 NoteList expandChoppedNotes (const NoteList& notes);
 
 // The same into a caller-owned list, assigning into its existing elements: on the audio thread

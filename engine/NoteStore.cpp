@@ -39,35 +39,47 @@ void NoteStore::pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer
 
 SharedNoteList NoteStore::playbackOf (const SharedNoteList& notes)
 {
-    const bool anyChopped = std::any_of (notes.begin(), notes.end(), [] (const SharedNote& n) { return n->chopEnabled; });
-    if (! anyChopped)
+    size_t slicesInList = 0;
+    for (const auto& note : notes)
+        slicesInList += chopSliceCount (*note);
+
+    if (slicesInList == 0)
     {
         sliceCache.clear();
+        sliceIds.beginList (0);
+        sliceIds.endList();
         return notes;
     }
+
+    // Slices built under ids that were given up must be built again.
+    if (sliceIds.beginList (slicesInList))
+        sliceCache.clear();
 
     // Cut once per change of a chopped note, not per state: a drag elsewhere reuses them.
     decltype (sliceCache) kept;
     SharedNoteList playback;
-    playback.reserve (notes.size());
+    playback.reserve (notes.size() + slicesInList);
     for (const auto& note : notes)
     {
-        if (chopSliceCount (*note) == 0)
+        const auto count = chopSliceCount (*note);
+        if (count == 0)
         {
             playback.push_back (note);
             continue;
         }
 
+        // Asked for a cached note too, so that its block of ids is kept; it is the same block
+        // the cached slices were built under, as the note is unchanged.
+        const auto firstId = sliceIds.firstSliceId (note->id, count);
         auto found = sliceCache.find (note.get());
         if (found == sliceCache.end())
         {
             SharedNoteList slices;
-            const auto count = chopSliceCount (*note);
             slices.reserve (count);
             for (size_t i = 0; i < count; ++i)
             {
                 NoteData slice;
-                buildChopSlice (*note, i, slice);
+                buildChopSlice (*note, i, (int32_t) (firstId - (int64_t) i), slice);
                 slices.push_back (std::make_shared<const NoteData> (std::move (slice)));
             }
             found = sliceCache.emplace (note.get(), std::make_pair (note, std::move (slices))).first;
@@ -75,6 +87,7 @@ SharedNoteList NoteStore::playbackOf (const SharedNoteList& notes)
         playback.insert (playback.end(), found->second.second.begin(), found->second.second.end());
         kept.insert (*found);
     }
+    sliceIds.endList();
     sliceCache = std::move (kept);
     return playback;
 }

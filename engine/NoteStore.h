@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChopSliceIds.h"
 #include "engine/DocumentPreview.h"
 #include "engine/LatestHandOver.h"
 #include "engine/NoteData.h"
@@ -265,4 +266,6 @@ private:
     // Slices of chopped notes, kept while their note is unchanged (a note's pointer changes
     // with every edit of it). The note is held so its address cannot be reused.
     std::map<const NoteData*, std::pair<SharedNote, SharedNoteList>> sliceCache;
+    // The ids the slices play under, kept from one playback list to the next.
+    ChopSliceIds sliceIds;
 };

@@ -179,25 +179,51 @@ MidiImportResult readMidiNotesFromFile (const juce::File& file)
     return readMidiNotes (data.getData(), data.getSize());
 }
 
-NoteList readNoteFile (const juce::File& file, juce::String* error)
+NoteList readNoteFile (const juce::File& file, juce::String* error, bool* truncated)
 {
     juce::String message;
     NoteList notes;
+    bool cut = false;
 
     if (hasMpeExtension (file))
     {
         auto read = readMpeJsonFile (file);
         message = read.error;
+        cut = read.truncated;
         notes = std::move (read.notes);
     }
     else
     {
         auto read = readMidiNotesFromFile (file);
         message = read.error;
+        cut = read.truncated;
         notes = std::move (read.notes);
     }
 
     if (error != nullptr)
         *error = message;
+    if (truncated != nullptr)
+        *truncated = cut;
     return notes;
+}
+
+namespace
+{
+// 100000 as "100,000".
+juce::String withThousands (size_t value)
+{
+    auto digits = juce::String ((juce::uint64) value);
+    for (int i = digits.length() - 3; i > 0; i -= 3)
+        digits = digits.substring (0, i) + "," + digits.substring (i);
+    return digits;
+}
+} // namespace
+
+juce::String noteFileTruncatedMessage (const juce::File& file)
+{
+    const auto start = "Part of " + file.getFileName() + " was left out: only the first ";
+    if (hasMpeExtension (file))
+        return start + withThousands (MpeJsonLimits::maxNotes) + " notes and the first "
+               + withThousands (MpeJsonLimits::maxPointsPerCurve) + " points of each curve are read.";
+    return start + withThousands (MidiImportLimits::maxNotes) + " notes are read.";
 }

@@ -48,5 +48,10 @@ MidiImportResult readMidiNotesFromFile (const juce::File& file);
 
 // The Import and Merge commands' reader: ".mpe" (letter case ignored) as an MPE JSON note
 // file, every other file as a Standard MIDI File. An empty list when nothing could be read;
-// the reason, when there is one, goes to `error`.
-NoteList readNoteFile (const juce::File& file, juce::String* error = nullptr);
+// the reason, when there is one, goes to `error`. `truncated` is set when the file held more
+// notes or curve points than the readers take, so that the rest was left out.
+NoteList readNoteFile (const juce::File& file, juce::String* error = nullptr, bool* truncated = nullptr);
+
+// What the user is told about a note file whose rest was left out (readNoteFile's `truncated`):
+// the file's name and how much of such a file is read.
+juce::String noteFileTruncatedMessage (const juce::File& file);

@@ -8,54 +8,6 @@
 #include <utility>
 #include <limits>
 
-namespace
-{
-// The file is decoded in slices of this many samples, so a stop is noticed while a long file
-// is being read and only one slice of every channel is held besides the mono mix.
-constexpr int decodeSliceLength = 65536;
-
-// A reader of a file the analysis can take: not empty, with a usable rate, short enough to index.
-std::unique_ptr<juce::AudioFormatReader> openAnalysableFile (const juce::File& file)
-{
-    auto reader = openAudioFileReader (file);
-    if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate > 0.0)
-        || reader->numChannels < 1 || reader->lengthInSamples > std::numeric_limits<int>::max())
-        return nullptr;
-    return reader;
-}
-
-// Decodes the whole file into one mono channel. False when it cannot be read, is empty, has
-// no usable rate or is too long to index, or when shouldStop says so between slices.
-bool decodeToMono (const juce::String& filePath, std::vector<float>& mono, double& sampleRate,
-                   const std::function<bool()>& shouldStop)
-{
-    const auto reader = openAnalysableFile (juce::File (filePath));
-    if (reader == nullptr)
-        return false;
-
-    const auto length = (int) reader->lengthInSamples;
-    sampleRate = reader->sampleRate;
-    mono.assign ((size_t) length, 0.0f);
-
-    juce::AudioBuffer<float> slice ((int) reader->numChannels, juce::jmin (length, decodeSliceLength));
-
-    for (int start = 0; start < length; start += decodeSliceLength)
-    {
-        if (shouldStop())
-            return false;
-
-        const int count = juce::jmin (decodeSliceLength, length - start);
-        slice.setSize (slice.getNumChannels(), count, false, false, true);
-        if (! reader->read (&slice, 0, count, start, true, true))
-            slice.clear();
-
-        const auto part = NoteLevelAnalysis::mixToMono (slice);
-        std::copy (part.begin(), part.end(), mono.begin() + start);
-    }
-
-    return true;
-}
-} // namespace
 
 ReferenceAudio::~ReferenceAudio()
 {
@@ -169,7 +121,7 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
     std::vector<float> mono;
     double rate = 0.0;
 
-    if (! decodeToMono (filePath, mono, rate, stopped))
+    if (! decodeAudioFileToMono (juce::File (filePath), mono, rate, stopped))
     {
         if (! stopped())
             setProgressIfCurrent (run, 0.0f);
@@ -217,7 +169,7 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
 //==============================================================================
 bool ReferenceAudio::canRead (const juce::File& file)
 {
-    return openAnalysableFile (file) != nullptr;
+    return openAnalysableAudioFile (file) != nullptr;
 }
 
 bool ReferenceAudio::hasSpectrogram() const

@@ -23,19 +23,6 @@ std::pair<int, int> clampRange (int start, int end, int numSamples) noexcept
     const int last = std::max (first + 1, std::min (end, numSamples));
     return { first, last };
 }
-
-// Decoders hand back whatever a damaged file holds; a value that is not a number would stick
-// in a voice's filter, so it becomes silence.
-void replaceNonFinite (juce::AudioBuffer<float>& buffer) noexcept
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
-}
 } // namespace
 
 juce::String sampleNameFromPath (const juce::String& path)
@@ -88,7 +75,8 @@ std::unique_ptr<SamplerSample> SamplerSample::loadFromFile (const juce::File& fi
             && ! reader->read (sample->samples.getArrayOfWritePointers(), sample->numChannels, 0, sample->numSamples))
             return nullptr;
 
-        replaceNonFinite (sample->samples);
+        for (int c = 0; c < sample->numChannels; ++c)
+            replaceNonFiniteSamples (sample->samples.getWritePointer (c), (size_t) sample->numSamples);
         sample->loopMode = oneShot;
         sample->loopStart = 0;
         sample->loopEnd = sample->numSamples;

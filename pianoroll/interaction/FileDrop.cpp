@@ -98,7 +98,8 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
         if (file.existsAsFile())
         {
             juce::String error;
-            auto notes = readNoteFile (file, &error);
+            bool truncated = false;
+            auto notes = readNoteFile (file, &error, &truncated);
             if (! notes.empty())
             {
                 result.notesTaken = notes.size();
@@ -106,6 +107,11 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
                 store.pushUndoSnapshot();
                 store.replaceAll (std::move (notes));
                 result.taken = FileDropResult::Taken::notes;
+                if (truncated)
+                {
+                    result.messageTitle = "Only part of the dropped file was imported";
+                    result.message = noteFileTruncatedMessage (file);
+                }
                 return result;
             }
 
@@ -120,5 +126,7 @@ FileDropResult handleFileDrop (const juce::StringArray& paths, NoteStore& store,
     }
 
     result.message = problems.joinIntoString ("\n");
+    if (result.message.isNotEmpty())
+        result.messageTitle = "Could not open the dropped file";
     return result;
 }

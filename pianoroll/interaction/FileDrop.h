@@ -48,7 +48,9 @@ struct FileDropResult
     Taken taken = Taken::nothing;
     juce::File audioFile;
     size_t notesTaken = 0;
-    // When nothing was taken but a dropped file could not be read: what to tell the user.
+    // What to tell the user: when nothing was taken but a dropped file could not be read, or
+    // when a note file was taken only in part. Empty when there is nothing to say.
+    juce::String messageTitle;
     juce::String message;
 };
 

@@ -410,6 +410,6 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int, int)
     }
 
     if (result.message.isNotEmpty())
-        showHint ("Could not open the dropped file", result.message);
+        showHint (result.messageTitle, result.message);
     repaint();
 }

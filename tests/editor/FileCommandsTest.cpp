@@ -559,6 +559,61 @@ TEST_F (FileCommandsTest, FileWithoutNotesReportsAndChangesNothing)
     EXPECT_TRUE (before == snapshot());
 }
 
+// A file holding more than the readers take brings in what they read, and the user learns
+// that the rest was left out and how much such a file gives.
+TEST_F (FileCommandsTest, AFileCutShortByTheReadersLimitsSaysWhatWasLeftOut)
+{
+    std::vector<NoteKey> manyNotes;
+    for (size_t i = 0; i <= MidiImportLimits::maxNotes; ++i)
+        manyNotes.emplace_back (60 + (int) (i % 12), 0.25 * (double) i, 0.25);
+    const auto manyMidi = folder.getChildFile ("many.mid");
+    writeMidiFile (manyMidi, manyNotes);
+
+    NoteData longCurve = makeNote (62, 1.0, 4.0);
+    for (size_t i = 0; i <= MpeJsonLimits::maxPointsPerCurve; ++i)
+        longCurve.pitchPoints.push_back (PitchPoint { (double) i / (double) MpeJsonLimits::maxPointsPerCurve, 0.5 });
+    const auto longMpe = folder.getChildFile ("long curve.mpe");
+    ASSERT_TRUE (writeMpeJsonFile (longMpe, { longCurve }, {}).wasOk());
+
+    struct Case
+    {
+        juce::File file;
+        size_t notesRead;
+        juce::String limitNamed; // how much of such a file is read, as the message gives it
+    };
+    const Case cases[] = {
+        { manyMidi, MidiImportLimits::maxNotes, "100,000 notes" },
+        { longMpe, 1, "10,000 points" },
+    };
+
+    const std::vector<NoteKey> existing { { 40, 0.0, 4.0 } };
+    for (const auto& c : cases)
+    {
+        for (const bool merge : { false, true })
+        {
+            SCOPED_TRACE (c.file.getFileName() + (merge ? " merge" : " import"));
+            setNotes (existing);
+            messages.clear();
+
+            ASSERT_TRUE (merge ? commands->mergeNotesFromFile (c.file) : commands->importNotesFromFile (c.file));
+            EXPECT_EQ (c.notesRead + (merge ? existing.size() : 0), store().getNotes().size());
+
+            ASSERT_EQ (1u, messages.size());
+            EXPECT_EQ (juce::MessageBoxIconType::WarningIcon, messages[0].icon);
+            EXPECT_EQ (juce::String (merge ? "Merge" : "Import"), messages[0].title);
+            EXPECT_TRUE (messages[0].message.contains (c.file.getFileName())) << messages[0].message;
+            EXPECT_TRUE (messages[0].message.contains (c.limitNamed)) << messages[0].message;
+
+            commands->undo();
+            EXPECT_EQ (keysOf (existing), keysOf (store().getNotes()));
+        }
+    }
+
+    ASSERT_TRUE (commands->importNotesFromFile (longMpe));
+    ASSERT_EQ (1u, store().getNotes().size());
+    EXPECT_EQ (MpeJsonLimits::maxPointsPerCurve, store().getNotes()[0].pitchPoints.size());
+}
+
 //==============================================================================
 TEST_F (FileCommandsTest, MidiExportWritesTheNotesUnderAMidName)
 {

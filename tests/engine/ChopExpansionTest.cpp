@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace
@@ -84,13 +85,39 @@ TEST (ChopExpansion, NotesThatAreNotSlicedPlayAsTheyAre)
     EXPECT_EQ (out[1].pitchPoints.size(), 1u);
 }
 
-TEST (ChopExpansion, SliceIdsDeriveFromTheNoteId)
+// The renderer tells notes apart by id: neighbouring notes cut into many slices must not share
+// one, nor may a slice take a note's id, and the same list always plays under the same ids.
+TEST (ChopExpansion, SliceIdsAreDistinctForEverySliceCount)
 {
-    const auto out = expandChoppedNotes (NoteList { chopped ({ 0, 0.3, 0.6, 1 }) });
-    ASSERT_EQ (out.size(), 3u);
-    EXPECT_EQ (out[0].id, -701);
-    EXPECT_EQ (out[1].id, -702);
-    EXPECT_EQ (out[2].id, -703);
+    for (const size_t slices : { 3u, 64u, 101u, 1024u, 1500u })
+    {
+        std::vector<double> positions;
+        for (size_t i = 0; i <= slices; ++i)
+            positions.push_back ((double) i / (double) slices);
+
+        NoteData first = chopped (positions);
+        NoteData second = chopped (positions);
+        second.id = first.id + 1;
+        NoteData plain;
+        plain.id = 1;
+
+        const NoteList notes { first, second, plain };
+        const auto out = expandChoppedNotes (notes);
+        ASSERT_EQ (out.size(), 2 * slices + 1) << slices;
+
+        std::set<int> ids;
+        for (size_t i = 0; i < 2 * slices; ++i)
+        {
+            EXPECT_LT (out[i].id, 0) << slices << " slices, slice " << i;
+            ids.insert (out[i].id);
+        }
+        EXPECT_EQ (ids.size(), 2 * slices) << slices;
+        EXPECT_EQ (out.back().id, plain.id);
+
+        const auto again = expandChoppedNotes (notes);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i].id, again[i].id) << slices << " slices, note " << i;
+    }
 }
 
 TEST (ChopExpansion, FollowedPitchCurveResolutionGrowsWithTheSlice)

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
 #include <chrono>
 #include <thread>
 
@@ -128,6 +132,90 @@ TEST (NoteStoreHandOver, ChoppedNotesArriveCutIntoSlices)
     const auto* next = store.takeLatest (&changed);
     ASSERT_TRUE (changed);
     EXPECT_EQ (next->playback.front(), firstSlice);
+}
+
+// A note cut into `slices` equal slices.
+NoteData slicedNote (int id, int noteNumber, size_t slices)
+{
+    NoteData note;
+    note.id = id;
+    note.noteNumber = noteNumber;
+    note.lengthBeats = 4.0;
+    note.pitchPoints = { PitchPoint { 0.0, 0.0 }, PitchPoint { 1.0, 2.0 } };
+    note.chopEnabled = true;
+    note.chop.slices = (int) slices;
+    for (size_t i = 0; i <= slices; ++i)
+        note.chop.slicePositions.push_back ((double) i / (double) slices);
+    return note;
+}
+
+// The ids the playback list plays each note number under, in order.
+std::map<int, std::vector<int>> playbackIds (const NoteStore& store)
+{
+    std::map<int, std::vector<int>> ids;
+    for (const auto& note : store.snapshot()->playback)
+        ids[note->noteNumber].push_back (note->id);
+    return ids;
+}
+
+void expectDistinctSliceIds (const NoteStore& store, const char* when)
+{
+    const auto snapshot = store.snapshot();
+    std::set<int> noteIds, sliceIds;
+    size_t slices = 0;
+    for (const auto& note : snapshot->notes)
+    {
+        noteIds.insert (note->id);
+        slices += chopSliceCount (*note);
+    }
+    for (const auto& played : snapshot->playback)
+    {
+        if (noteIds.count (played->id) != 0)
+            continue;
+        EXPECT_LT (played->id, 0) << when;
+        sliceIds.insert (played->id);
+    }
+    EXPECT_EQ (sliceIds.size(), slices) << when << ": every slice under an id of its own";
+}
+
+// The renderer tells the notes it plays apart by id. Neighbouring notes cut into many slices,
+// and notes of large ids, play every slice under an id of its own, never a note's; a note's
+// slices keep their ids while other notes, or its own curves, are edited.
+TEST (NoteStoreHandOver, SliceIdsStayDistinctAndHoldAcrossEdits)
+{
+    NoteStore store;
+    NoteData plain;
+    plain.id = 9;
+    plain.noteNumber = 50;
+    store.restoreNotes ({ slicedNote (7, 60, 1024), slicedNote (8, 62, 150), plain,
+                          slicedNote (30000000, 64, 1024), slicedNote (30000001, 66, 2) });
+    expectDistinctSliceIds (store, "restored");
+    EXPECT_EQ (playbackIds (store)[50], std::vector<int> { 9 });
+
+    const auto before = playbackIds (store);
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        { "another note moved", [&] { store.moveNote (9, 51, 2.0); } },
+        { "an earlier chopped note removed", [&] { store.removeNote (7); } },
+        { "its own pitch shifted", [&] { store.shiftPitchPoints (8, 1.5); } },
+        { "a chopped note added", [&] { store.addNote (slicedNote (0, 68, 300)); } },
+    };
+    for (const auto& edit : edits)
+    {
+        edit.apply();
+        expectDistinctSliceIds (store, edit.name);
+        EXPECT_EQ (before.at (62), playbackIds (store)[62]) << edit.name;
+        EXPECT_EQ (before.at (64), playbackIds (store)[64]) << edit.name;
+    }
+
+    // Cut into more slices, the note plays under ids that are still its own.
+    store.setChopSettings (8, slicedNote (8, 62, 700).chop);
+    expectDistinctSliceIds (store, "cut finer");
+    EXPECT_EQ (700u, playbackIds (store)[62].size());
 }
 
 // The processor plays on while the message thread moves, undoes and replaces the document.

@@ -433,6 +433,33 @@ TEST_F (ProcessorTest, ChoppedNotesPlayTheirSlicesAndFollowEdits)
     }
 }
 
+// Neighbouring notes cut into many slices each: every slice of both sounds once in a pass.
+TEST_F (ProcessorTest, NeighbouringFinelyChoppedNotesPlayEverySlice)
+{
+    for (const int slices : { 64, 101, 1024 })
+    {
+        SCOPED_TRACE (slices);
+        processor->noteStore.clear();
+        ChopSettings chop;
+        chop.slices = slices;
+        for (int i = 0; i <= slices; ++i)
+            chop.slicePositions.push_back ((double) i / slices);
+        processor->noteStore.setChopSettings (addNote (60, 0.0, 4.0), chop);
+        processor->noteStore.setChopSettings (addNote (62, 4.0, 4.0), chop);
+
+        playHead.ppq = 0.0;
+        int first = 0, second = 0;
+        while (playHead.ppq < 8.2)
+        {
+            const auto midi = runHostBlock();
+            first += countNoteOns (midi, 60);
+            second += countNoteOns (midi, 62);
+        }
+        EXPECT_EQ (first, slices);
+        EXPECT_EQ (second, slices);
+    }
+}
+
 TEST_F (ProcessorTest, OutputSwitchedOffEndsSoundingNotesThenSendsNothing)
 {
     addNote (60, 0.0, 16.0);

@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "formats/MidiFileImport.h"
+#include "formats/MpeJsonFile.h"
 #include "generators/ComputerKeyboardMap.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "sound/ReferenceAudio.h"
@@ -364,6 +366,56 @@ TEST_F (RollKeysWiringTest, ADamagedNoteFileChangesNothingAndSaysSo)
         EXPECT_FALSE (store.canUndo());
         EXPECT_TRUE (roll->hint.visible) << "the user is told";
         EXPECT_TRUE (roll->hint.subtitle.isNotEmpty());
+    }
+}
+
+// A note file holding more than the readers take replaces the notes with what was read, and the
+// hint names the file and says how much of such a file is read.
+TEST_F (RollKeysWiringTest, ADroppedNoteFileReadInPartIsTakenAndSaysSo)
+{
+    juce::MidiMessageSequence track;
+    for (size_t i = 0; i <= MidiImportLimits::maxNotes; ++i)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 240.0 * (double) i);
+        track.addEvent (juce::MidiMessage::noteOff (1, 60), 240.0 * (double) i + 120.0);
+    }
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    juce::MemoryOutputStream midiBytes;
+    ASSERT_TRUE (midi.writeTo (midiBytes));
+
+    NoteData longCurve = makeNote (62, 1.0, 4.0);
+    for (size_t i = 0; i <= MpeJsonLimits::maxPointsPerCurve; ++i)
+        longCurve.pitchPoints.push_back (PitchPoint { (double) i / (double) MpeJsonLimits::maxPointsPerCurve, 0.5 });
+    const auto mpeText = notesToMpeJsonText ({ longCurve }, {});
+
+    struct Case
+    {
+        juce::File file;
+        size_t notesRead;
+        juce::String limitNamed; // how much of such a file is read, as the hint gives it
+    };
+    const Case cases[] = {
+        { writeFile ("many.mid", midiBytes.getData(), midiBytes.getDataSize()), MidiImportLimits::maxNotes, "100,000 notes" },
+        { writeFile ("long.mpe", mpeText.data(), mpeText.size()), 1, "10,000 points" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        store.clear();
+        store.addNote (makeNote (48, 8.0, 1.0));
+        roll->syncNotesFromModel();
+        roll->hint.visible = false;
+
+        roll->filesDropped ({ c.file.getFullPathName() }, 300, 300);
+
+        EXPECT_EQ (c.notesRead, store.getNotes().size());
+        EXPECT_TRUE (roll->hint.visible) << "the user is told";
+        EXPECT_EQ (juce::String ("Only part of the dropped file was imported"), roll->hint.title);
+        EXPECT_TRUE (roll->hint.subtitle.contains (c.file.getFileName())) << roll->hint.subtitle;
+        EXPECT_TRUE (roll->hint.subtitle.contains (c.limitNamed)) << roll->hint.subtitle;
     }
 }
 
