@@ -140,12 +140,15 @@ void KestreluneAudioProcessorEditor::showSynthMenu()
     ::showSynthMenu (processor, *synthMenuScans, &synthBrowser.browseButton,
                      [safe = SafeEditor (this)] (const SynthMenuModel& menu, int id)
                      {
-                         if (safe == nullptr)
-                             return;
-
-                         auto views = safe->makeSynthViews();
-                         handleSynthMenuResult (views, menu, id);
+                         if (safe != nullptr)
+                             safe->handleSynthMenuResult (menu, id);
                      });
+}
+
+void KestreluneAudioProcessorEditor::handleSynthMenuResult (const SynthMenuModel& menu, int id)
+{
+    auto views = makeSynthViews();
+    ::handleSynthMenuResult (views, menu, id);
 }
 
 void KestreluneAudioProcessorEditor::showScanPathsMenu()

@@ -340,15 +340,29 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
 SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
 {
+    // The load and the scan hooks may run after this window has closed (the VST3 chooser
+    // outlives it), so they reach it only while it exists.
+    using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;
+
     return SynthViews { processor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
-                        [this] (const juce::String& path) { loadHostedPluginFile (path); },
-                        [this]
+                        [safe = SafeEditor (this)] (const juce::String& path)
+                        {
+                            if (safe != nullptr)
+                                safe->loadHostedPluginFile (path);
+                        },
+                        [safe = SafeEditor (this)]
                         {
                             // A deep scan, then the menu again with what it found.
-                            synthMenuScans->run (SynthMenuScans::Kind::deep, [this] { showSynthMenu(); });
-                        } };
+                            if (safe != nullptr)
+                                safe->synthMenuScans->run (SynthMenuScans::Kind::deep, [safe]
+                                {
+                                    if (safe != nullptr)
+                                        safe->showSynthMenu();
+                                });
+                        },
+                        pluginChooserLauncher };
 }
 
 void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)

@@ -101,6 +101,7 @@ public:
     // sound subsystems).
     void exportAudioFile();
     void showSynthMenu();
+    void handleSynthMenuResult (const SynthMenuModel& menu, int id);
     void showScanPathsMenu();
     void loadHostedPluginFile (const juce::String& path);
     void onHostedPluginLoaded (bool ok, const juce::String& error);
@@ -175,6 +176,8 @@ public:
     PluginWindowCover pluginWindowCover;
     // The synth menu's scans of the catalogue, off the message thread.
     std::unique_ptr<SynthMenuScans> synthMenuScans;
+    // Shows the synth menu's "Select a VST3 plugin" chooser; empty: the system's chooser.
+    FileChooserLauncher pluginChooserLauncher;
     UpdateBanner updateBanner;
 
     // The document and note-file commands with the two chooser slots (open-type and
