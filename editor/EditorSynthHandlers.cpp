@@ -153,19 +153,23 @@ void KestreluneAudioProcessorEditor::handleSynthMenuResult (const SynthMenuModel
 
 void KestreluneAudioProcessorEditor::showScanPathsMenu()
 {
-    ScanPathsMenu::show (&synthBrowser.settingsButton, [safe = SafeEditor (this)] (int id)
+    ScanPathsMenu::show (&synthBrowser.settingsButton, [safe = SafeEditor (this)] (const juce::StringArray& listed, int id)
     {
-        if (safe == nullptr)
-            return;
+        if (safe != nullptr)
+            safe->handleScanPathsMenuResult (listed, id);
+    });
+}
 
-        // A menu scan reads the folder list: an edit waits until it has finished.
-        ScanPathsMenu::handleResult (id, [safe] (std::function<void()> edit)
-        {
-            if (safe != nullptr)
-                safe->synthMenuScans->whenIdle (std::move (edit));
-            else
-                edit();
-        });
+void KestreluneAudioProcessorEditor::handleScanPathsMenuResult (const juce::StringArray& listed, int id)
+{
+    // A menu scan reads the folder list: an edit waits until it has finished (or until the
+    // window closes, which ends the scan).
+    ScanPathsMenu::handleResult (id, listed, [safe = SafeEditor (this)] (std::function<void()> edit)
+    {
+        if (safe != nullptr)
+            safe->synthMenuScans->whenIdle (std::move (edit));
+        else
+            edit();
     });
 }
 

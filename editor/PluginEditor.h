@@ -103,6 +103,8 @@ public:
     void showSynthMenu();
     void handleSynthMenuResult (const SynthMenuModel& menu, int id);
     void showScanPathsMenu();
+    // `listed`: the custom folders as the chosen menu listed them.
+    void handleScanPathsMenuResult (const juce::StringArray& listed, int id);
     void loadHostedPluginFile (const juce::String& path);
     void onHostedPluginLoaded (bool ok, const juce::String& error);
     void showRoutingDialog();

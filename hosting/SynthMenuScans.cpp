@@ -36,6 +36,9 @@ SynthMenuScans::~SynthMenuScans()
         catalog.cancelDeepScan();
 
     worker.shutdown();
+
+    // No scan of the menu reads the folder list any more: the changes it held back are made.
+    runWaitingChanges();
 }
 
 bool SynthMenuScans::run (Kind kind, std::function<void()> done)
@@ -81,7 +84,11 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
 void SynthMenuScans::finished()
 {
     scanning = false;
+    runWaitingChanges();
+}
 
+void SynthMenuScans::runWaitingChanges()
+{
     auto changes = std::move (waiting);
     waiting.clear();
     for (auto& change : changes)

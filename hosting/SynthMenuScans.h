@@ -32,7 +32,8 @@ public:
     bool isScanning() const noexcept { return scanning; }
 
     // Runs `change` at once when no scan of the menu runs, else right after it has finished
-    // (so the folder list a running scan reads never changes under it).
+    // (so the folder list a running scan reads never changes under it), or when this object
+    // goes before that: a change asked for is never dropped.
     void whenIdle (std::function<void()> change);
 
     // The catalogue as it is now; read only while no scan of the menu runs.
@@ -44,6 +45,7 @@ public:
 
 private:
     void finished();
+    void runWaitingChanges();
 
     PluginCatalog& catalog;
     bool scanning = false;

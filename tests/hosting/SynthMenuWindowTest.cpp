@@ -2,6 +2,7 @@
 #include "tests/hosting/CatalogTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
 
+#include "hosting/ScanPathsMenu.h"
 #include "hosting/SoundEngines.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,20 @@
 #include <chrono>
 #include <future>
 
-// The synth menu as the editor window runs it: the VST3 chooser.
+// The synth menu and the scan-path menu as the editor window runs them: the VST3 chooser and
+// the folder edits a running scan holds back.
 namespace
 {
+juce::StringArray savedScanPaths()
+{
+    const auto json = juce::JSON::parse (AppSettings::getInstance().getFile().loadFileAsString());
+    juce::StringArray paths;
+    if (auto* list = json.getProperty ("customScanPaths", {}).getArray())
+        for (const auto& v : *list)
+            paths.add (v.toString());
+    return paths;
+}
+
 class SynthMenuWindow : public editor_test::EditorFixture
 {
 protected:
@@ -76,4 +88,55 @@ TEST_F (SynthMenuWindow, AChooserAnsweredAfterTheWindowClosedLoadsNothing)
     }
 }
 
+// Removals chosen from the gear menu while a scan of the synth menu runs wait for it (the scan
+// reads the folder list). Both choices come from the same shown list, since the first one had
+// not been made when the menu opened again: each removes the folder the user chose, and the
+// window closing before the scan has ended makes them too.
+TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
+{
+    auto& settings = testSettings.settings;
+    const auto a = tree.folder ("A").getFullPathName();
+    const auto b = tree.folder ("B").getFullPathName();
+    const auto c = tree.folder ("C").getFullPathName();
+
+    const struct
+    {
+        const char* what;
+        juce::StringArray chosen;
+        juce::StringArray left;
+    } cases[] = {
+        { "A, then B", { a, b }, { c } },
+        { "A twice", { a, a }, { b, c } },
+        { "B, then C", { b, c }, { a } },
+    };
+
+    for (const auto& removal : cases)
+    {
+        for (const bool closeWindow : { false, true })
+        {
+            SCOPED_TRACE (juce::String (removal.what) + (closeWindow ? ", window closed during the scan" : ""));
+            if (editor == nullptr)
+                openEditor();
+
+            settings.customScanPaths = juce::StringArray (a, b, c);
+
+            // A scan of the menu that has not reported its end yet.
+            editor->synthMenuScans->scanner = [] (SynthMenuScans::Kind) {};
+            ASSERT_TRUE (editor->synthMenuScans->run (SynthMenuScans::Kind::quick, {}));
+
+            const auto listed = settings.customScanPaths;
+            for (const auto& folder : removal.chosen)
+                editor->handleScanPathsMenuResult (listed, ScanPathsMenu::firstRemoveId + listed.indexOf (folder));
+            ASSERT_EQ (settings.customScanPaths, listed) << "the scan reads the list: the edits wait";
+
+            if (closeWindow)
+                closeEditor();
+            else
+                ASSERT_TRUE (hosted_test::pumpUntil ([this] { return ! editor->synthMenuScans->isScanning(); }));
+
+            EXPECT_EQ (settings.customScanPaths.joinIntoString ("; "), removal.left.joinIntoString ("; "));
+            EXPECT_EQ (savedScanPaths().joinIntoString ("; "), removal.left.joinIntoString ("; "));
+        }
+    }
+}
 } // namespace
