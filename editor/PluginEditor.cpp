@@ -307,6 +307,11 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthBrowser.catalog = &soundEngines (processor).getPluginCatalog();
     synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (processor).getPluginCatalog());
+    synthMenuScans->onRunningChanged = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)] (bool running, SynthMenuScans::Kind kind)
+    {
+        if (safeBrowser != nullptr)
+            safeBrowser->showMenuScanRunning (running, kind == SynthMenuScans::Kind::deep);
+    };
 
     // The hosted instance's editor never outlives the instance: whatever takes the instance away
     // (a restored or opened document, another load, an unload) closes its editor first, and the

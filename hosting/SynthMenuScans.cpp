@@ -78,6 +78,11 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
         return false;
 
     scanning = true;
+    runningKind = kind;
+
+    if (onRunningChanged)
+        onRunningChanged (true, kind);
+
     return true;
 }
 
@@ -85,6 +90,9 @@ void SynthMenuScans::finished()
 {
     scanning = false;
     runWaitingChanges();
+
+    if (onRunningChanged)
+        onRunningChanged (false, runningKind);
 }
 
 void SynthMenuScans::runWaitingChanges()

@@ -31,6 +31,10 @@ public:
     bool run (Kind kind, std::function<void()> done);
     bool isScanning() const noexcept { return scanning; }
 
+    // Called on the message thread when a scan of the menu starts (true) and when it has
+    // finished (false), before its `done`.
+    std::function<void (bool running, Kind kind)> onRunningChanged;
+
     // Runs `change` at once when no scan of the menu runs, else right after it has finished
     // (so the folder list a running scan reads never changes under it), or when this object
     // goes before that: a change asked for is never dropped.
@@ -49,6 +53,7 @@ private:
 
     PluginCatalog& catalog;
     bool scanning = false;
+    Kind runningKind = Kind::quick;
     // The running deep scan's number, asked for on the message thread before the worker starts,
     // so that the destructor's cancel reaches the scan even before the worker has begun it.
     PluginCatalog::DeepScanTicket deepScanTicket = 0;

@@ -10,8 +10,9 @@
 #include <chrono>
 #include <future>
 
-// The synth menu and the scan-path menu as the editor window runs them: the VST3 chooser and
-// the folder edits a running scan holds back.
+// The synth menu and the scan-path menu as the editor window runs them: the VST3 chooser, the
+// folder edits a running scan holds back, and what the synth browser shows while the menu's
+// scans run.
 namespace
 {
 juce::StringArray savedScanPaths()
@@ -138,5 +139,50 @@ TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
             EXPECT_EQ (savedScanPaths().joinIntoString ("; "), removal.left.joinIntoString ("; "));
         }
     }
+}
+
+// "Scan for all VSTs..." walks the folders for minutes on a large collection; meanwhile the
+// browser says so: "Browse..." waits as "Scanning..." and the hint line shows how far the scan
+// has come, as for the browser's own deep scan. Both come back once the scan has ended.
+TEST_F (SynthMenuWindow, BrowseShowsTheMenusScanAndItsProgressWhileItRuns)
+{
+    constexpr int bundles = 7;
+    for (int i = 0; i < bundles; ++i)
+        tree.addBundle ("deep/" + juce::String (i) + "/Synth " + juce::String (i) + ".vst3");
+
+    auto& browser = editor->synthBrowser;
+    auto& scans = *editor->synthMenuScans;
+    const auto idleHint = browser.getHintText();
+    const auto idleBrowseText = browser.browseButton.getButtonText();
+
+    // Tells when the walk is over; its end reaches the window only through the message loop.
+    std::promise<void> walked;
+    auto walkedFuture = walked.get_future();
+    scans.scanner = [scan = scans.scanner, &walked] (SynthMenuScans::Kind kind)
+    {
+        scan (kind);
+        if (kind == SynthMenuScans::Kind::deep)
+            walked.set_value();
+    };
+
+    editor->handleSynthMenuResult (buildSynthMenuModel ({}), SynthMenuIds::scan);
+    EXPECT_FALSE (browser.browseButton.isEnabled());
+    EXPECT_EQ (browser.browseButton.getButtonText(), juce::String ("Scanning..."));
+
+    ASSERT_EQ (walkedFuture.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+
+    const auto progress = catalog().getDeepScanProgress();
+    EXPECT_GE (progress.bundlesFound, bundles);
+    const auto hint = browser.getHintText();
+    EXPECT_NE (hint, idleHint);
+    EXPECT_TRUE (hint.contains (juce::String (progress.bundlesFound))) << hint;
+    EXPECT_TRUE (hint.contains (juce::String (progress.foldersListed))) << hint;
+    EXPECT_FALSE (browser.browseButton.isEnabled());
+
+    // The scan's end, then the menu's own quick scan before it opens again.
+    ASSERT_TRUE (hosted_test::pumpUntil ([&] { return browser.browseButton.isEnabled() && ! scans.isScanning(); }));
+    EXPECT_EQ (browser.getHintText(), idleHint);
+    EXPECT_EQ (browser.browseButton.getButtonText(), idleBrowseText);
+    EXPECT_EQ (catalog().getNumEntries(), (size_t) bundles);
 }
 } // namespace
