@@ -140,29 +140,36 @@ void KestreluneAudioProcessorEditor::showSynthMenu()
     ::showSynthMenu (audioProcessor, *synthMenuScans, &synthBrowser.browseButton,
                      [safe = SafeEditor (this)] (const SynthMenuModel& menu, int id)
                      {
-                         if (safe == nullptr)
-                             return;
-
-                         auto views = safe->makeSynthViews();
-                         handleSynthMenuResult (views, menu, id);
+                         if (safe != nullptr)
+                             safe->handleSynthMenuResult (menu, id);
                      });
+}
+
+void KestreluneAudioProcessorEditor::handleSynthMenuResult (const SynthMenuModel& menu, int id)
+{
+    auto views = makeSynthViews();
+    ::handleSynthMenuResult (views, menu, id);
 }
 
 void KestreluneAudioProcessorEditor::showScanPathsMenu()
 {
-    ScanPathsMenu::show (&synthBrowser.settingsButton, [safe = SafeEditor (this)] (int id)
+    ScanPathsMenu::show (&synthBrowser.settingsButton, [safe = SafeEditor (this)] (const juce::StringArray& listed, int id)
     {
-        if (safe == nullptr)
-            return;
+        if (safe != nullptr)
+            safe->handleScanPathsMenuResult (listed, id);
+    });
+}
 
-        // A menu scan reads the folder list: an edit waits until it has finished.
-        ScanPathsMenu::handleResult (id, [safe] (std::function<void()> edit)
-        {
-            if (safe != nullptr)
-                safe->synthMenuScans->whenIdle (std::move (edit));
-            else
-                edit();
-        });
+void KestreluneAudioProcessorEditor::handleScanPathsMenuResult (const juce::StringArray& listed, int id)
+{
+    // A menu scan reads the folder list: an edit waits until it has finished (or until the
+    // window closes, which ends the scan).
+    ScanPathsMenu::handleResult (id, listed, [safe = SafeEditor (this)] (std::function<void()> edit)
+    {
+        if (safe != nullptr)
+            safe->synthMenuScans->whenIdle (std::move (edit));
+        else
+            edit();
     });
 }
 

@@ -313,6 +313,11 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
     synthBrowser.catalog = &soundEngines (audioProcessor).getPluginCatalog();
     synthMenuScans = std::make_unique<SynthMenuScans> (soundEngines (audioProcessor).getPluginCatalog());
+    synthMenuScans->onRunningChanged = [safeBrowser = juce::Component::SafePointer<HostedPluginEditor> (&synthBrowser)] (bool running, SynthMenuScans::Kind kind)
+    {
+        if (safeBrowser != nullptr)
+            safeBrowser->showMenuScanRunning (running, kind == SynthMenuScans::Kind::deep);
+    };
 
     // The hosted instance's editor never outlives the instance: whatever takes the instance away
     // (a restored or opened document, another load, an unload) closes its editor first, and the
@@ -346,15 +351,29 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
 SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
 {
+    // The load and the scan hooks may run after this window has closed (the VST3 chooser
+    // outlives it), so they reach it only while it exists.
+    using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;
+
     return SynthViews { audioProcessor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
-                        [this] (const juce::String& path) { loadHostedPluginFile (path); },
-                        [this]
+                        [safe = SafeEditor (this)] (const juce::String& path)
+                        {
+                            if (safe != nullptr)
+                                safe->loadHostedPluginFile (path);
+                        },
+                        [safe = SafeEditor (this)]
                         {
                             // A deep scan, then the menu again with what it found.
-                            synthMenuScans->run (SynthMenuScans::Kind::deep, [this] { showSynthMenu(); });
-                        } };
+                            if (safe != nullptr)
+                                safe->synthMenuScans->run (SynthMenuScans::Kind::deep, [safe]
+                                {
+                                    if (safe != nullptr)
+                                        safe->showSynthMenu();
+                                });
+                        },
+                        pluginChooserLauncher };
 }
 
 void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)

@@ -101,7 +101,10 @@ public:
     // sound subsystems).
     void exportAudioFile();
     void showSynthMenu();
+    void handleSynthMenuResult (const SynthMenuModel& menu, int id);
     void showScanPathsMenu();
+    // `listed`: the custom folders as the chosen menu listed them.
+    void handleScanPathsMenuResult (const juce::StringArray& listed, int id);
     void loadHostedPluginFile (const juce::String& path);
     void onHostedPluginLoaded (bool ok, const juce::String& error);
     void showRoutingDialog();
@@ -175,6 +178,8 @@ public:
     PluginWindowCover pluginWindowCover;
     // The synth menu's scans of the catalogue, off the message thread.
     std::unique_ptr<SynthMenuScans> synthMenuScans;
+    // Shows the synth menu's "Select a VST3 plugin" chooser; empty: the system's chooser.
+    FileChooserLauncher pluginChooserLauncher;
     UpdateBanner updateBanner;
 
     // The document and note-file commands with the two chooser slots (open-type and

@@ -1,16 +1,23 @@
 #include "formats/CappedFileRead.h"
 
+#include "platform/RegularFileRead.h"
+
 juce::String readCappedFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data,
                              const CappedFileMessages& messages)
 {
-    if (! file.existsAsFile())
-        return messages.missing;
+    switch (readRegularFile (file, maxBytes, data))
+    {
+        case RegularFileRead::read:       return {};
+        case RegularFileRead::missing:    return messages.missing;
+        case RegularFileRead::tooLarge:   return messages.tooLarge;
+        case RegularFileRead::notRegular:
+        case RegularFileRead::unreadable: break;
+    }
 
-    if (file.getSize() > (juce::int64) maxBytes)
-        return messages.tooLarge;
+    return messages.unreadable;
+}
 
-    if (! file.loadFileAsData (data))
-        return messages.unreadable;
-
-    return {};
+bool readCappedFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
+{
+    return readRegularFile (file, maxBytes, data) == RegularFileRead::read;
 }

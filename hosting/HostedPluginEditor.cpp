@@ -190,9 +190,19 @@ void HostedPluginEditor::onDeepScanFinished()
     rebuildLists();
 }
 
+void HostedPluginEditor::showMenuScanRunning (bool running, bool deep)
+{
+    menuDeepScanRunning = running && deep;
+
+    // "Browse..." opens the menu once its scan has ended; until then it says why it waits.
+    browseButton.setButtonText (running ? "Scanning..." : "Browse...");
+    browseButton.setEnabled (! running);
+    showDeepScanProgress();
+}
+
 juce::String HostedPluginEditor::getHintText() const
 {
-    if (! deepScanRunning || catalog == nullptr)
+    if (! (deepScanRunning || menuDeepScanRunning) || catalog == nullptr)
         return hint;
 
     const auto progress = catalog->getDeepScanProgress();
@@ -418,7 +428,7 @@ void HostedPluginEditor::parentHierarchyChanged()
 
 void HostedPluginEditor::timerCallback()
 {
-    if (deepScanRunning)
+    if (deepScanRunning || menuDeepScanRunning)
         showDeepScanProgress();
 
     if (pluginEditor == nullptr)

@@ -20,7 +20,9 @@ class PluginCatalog;
 //
 // Scans run on the catalogue's scan thread; their completions come back to the message thread
 // through safe pointers, so a browser destroyed meanwhile is skipped. A deep scan shows its
-// progress in the hint line and "Deep Scan" cancels it while it runs.
+// progress in the hint line and "Deep Scan" cancels it while it runs. While a scan of the synth
+// menu runs (the editor says so), "Browse..." reads "Scanning..." and waits, and a deep one
+// shows its progress in the hint line too.
 class HostedPluginEditor : public juce::Component,
                            private juce::Timer
 {
@@ -52,6 +54,8 @@ public:
 
     bool deepScanRunning = false;
     bool quickScanRunning = false;
+    // A deep scan of the synth menu runs (its progress shows as the browser's own does).
+    bool menuDeepScanRunning = false;
     void* attachedWindowHandle = nullptr;
 
     juce::TextButton quickScanButton { "Quick Scan" };
@@ -72,6 +76,9 @@ public:
     void confirmDeepScan();
     void startDeepScan (int confirmationResult);
     void onDeepScanFinished();
+
+    // The synth menu's scan started (running, deep or quick) or ended.
+    void showMenuScanRunning (bool running, bool deep);
 
     void rebuildLists();
     void refreshListsIfCatalogFilled();
@@ -100,7 +107,8 @@ public:
     // The first show's fill: the cache when the catalogue is empty, else the lists; true when a
     // quick scan should follow (nothing cached).
     bool fillFromCatalogueOnFirstShow();
-    // The hint line under the title (the scan's progress while a deep scan runs).
+    // The hint line under the title (the scan's progress while a deep scan of the browser or of
+    // the synth menu runs).
     juce::String getHintText() const;
 
     static constexpr const char* samplerSentinelName = "__kestrelune_sampler_sentinel__";

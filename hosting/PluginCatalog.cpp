@@ -5,6 +5,7 @@
 #include "hosting/CompatTable.h"
 #include "hosting/PluginFolders.h"
 #include "hosting/ScanCache.h"
+#include "formats/CappedFileRead.h"
 
 #include <algorithm>
 #include <map>
@@ -12,6 +13,11 @@
 namespace
 {
 constexpr int maxBundleDepth = 4;
+
+// A bundle's metadata and the user's effect list are small text files; anything larger is not
+// one of them and is not read (a scan reads them again for every bundle).
+constexpr size_t maxModuleInfoBytes = 4u << 20;
+constexpr size_t maxEffectListBytes = 4u << 20;
 
 const char* const effectWords[] = { "\"fx\"", "\"effect\"", "\"analyzer\"", "\"delay\"", "\"reverb\"", "\"eq\"",
                                     "\"dynamics\"", "\"distortion\"", "\"modulation\"", "\"pitch shift\"",
@@ -28,6 +34,17 @@ bool isBundleName (const juce::String& fileName)
 juce::Array<juce::File> listChildren (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
+}
+
+// The text of a regular file of at most maxBytes, as the framework reads text files; empty when
+// there is none (missing, larger, a pipe or a device in its place, unreadable).
+juce::String readSmallTextFile (const juce::File& file, size_t maxBytes)
+{
+    juce::MemoryBlock data;
+    if (! readCappedFile (file, maxBytes, data))
+        return {};
+
+    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
 }
 
 bool fileContainsAny (const juce::String& text, const char* const* words, size_t count)
@@ -47,10 +64,7 @@ bool moduleInfoSaysEffect (const juce::File& bundle)
     if (! info.existsAsFile())
         info = bundle.getChildFile ("moduleinfo.json");
 
-    if (! info.existsAsFile())
-        return false;
-
-    const auto text = info.loadFileAsString().toLowerCase();
+    const auto text = readSmallTextFile (info, maxModuleInfoBytes).toLowerCase();
     return fileContainsAny (text, effectWords, std::size (effectWords))
         && ! fileContainsAny (text, instrumentWords, std::size (instrumentWords));
 }
@@ -64,7 +78,7 @@ bool effectListSaysEffect (const juce::File& list, const juce::String& bundlePat
 
     const auto prefix = bundlePath.toLowerCase() + "|";
 
-    for (const auto& line : juce::StringArray::fromLines (list.loadFileAsString()))
+    for (const auto& line : juce::StringArray::fromLines (readSmallTextFile (list, maxEffectListBytes)))
     {
         if (! line.startsWith (prefix))
             continue;

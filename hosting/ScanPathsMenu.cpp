@@ -35,16 +35,18 @@ juce::PopupMenu build (const juce::StringArray& custom)
     return menu;
 }
 
-void show (juce::Component* target, std::function<void (int)> onResult)
+void show (juce::Component* target, std::function<void (const juce::StringArray& listed, int id)> onResult)
 {
     auto options = juce::PopupMenu::Options();
     if (target != nullptr)
         options = options.withTargetComponent (target);
 
-    build (AppSettings::getInstance().customScanPaths).showMenuAsync (options, [onResult] (int id)
+    // The menu's ids stand for the folders as listed now; the choice is read against them.
+    const auto listed = AppSettings::getInstance().customScanPaths;
+    build (listed).showMenuAsync (options, [listed, onResult] (int id)
     {
         if (onResult)
-            onResult (id);
+            onResult (listed, id);
     });
 }
 
@@ -55,7 +57,7 @@ juce::File chooserStartFolder()
     return vst3.isDirectory() ? vst3 : home;
 }
 
-void handleResult (int id, std::function<void (std::function<void()>)> apply)
+void handleResult (int id, const juce::StringArray& listed, std::function<void (std::function<void()>)> apply)
 {
     auto change = [apply] (std::function<void()> edit)
     {
@@ -78,8 +80,9 @@ void handleResult (int id, std::function<void (std::function<void()>)> apply)
         return;
     }
 
-    if (id >= firstRemoveId)
-        change ([index = id - firstRemoveId] { removeScanPath (index, AppSettings::getInstance()); });
+    // By path: a change held back meanwhile, or made from another menu, may have moved it.
+    if (id >= firstRemoveId && id - firstRemoveId < listed.size())
+        change ([folder = listed[id - firstRemoveId]] { removeScanPath (folder, AppSettings::getInstance()); });
 }
 
 bool addScanPath (const juce::File& folder, AppSettings& settings)
@@ -96,12 +99,13 @@ bool addScanPath (const juce::File& folder, AppSettings& settings)
     return true;
 }
 
-bool removeScanPath (int index, AppSettings& settings)
+bool removeScanPath (const juce::String& folder, AppSettings& settings)
 {
-    if (index < 0 || index >= settings.customScanPaths.size())
+    const auto before = settings.customScanPaths.size();
+    settings.customScanPaths.removeString (folder); // exact, as addScanPath compares
+    if (settings.customScanPaths.size() == before)
         return false;
 
-    settings.customScanPaths.remove (index);
     settings.save();
     return true;
 }

@@ -18,23 +18,27 @@ constexpr int firstRemoveId = 200;
 // The folders every scan looks in, whether they exist or not.
 juce::StringArray defaultFolders();
 
+// The menu for these custom folders: the remove id of folder i is firstRemoveId + i.
 juce::PopupMenu build (const juce::StringArray& customFolders);
 
-// Shows the menu with the process-wide settings' folders at target; the id goes to onResult.
-void show (juce::Component* target, std::function<void (int)> onResult);
+// Shows the menu with the process-wide settings' folders at target; the id goes to onResult
+// together with the folders the menu listed, which its remove ids name.
+void show (juce::Component* target, std::function<void (const juce::StringArray& listed, int id)> onResult);
 
 // Where the folder chooser starts: ~/.vst3 when it exists, else the home folder.
 juce::File chooserStartFolder();
 
-// Acts on a menu id: addId opens the folder chooser ("Select VST3 scan directory"), whose
-// choice is added; firstRemoveId + i removes custom folder i; anything else does nothing. Each
-// change of the folder list goes through `apply` (which may hold it back while a scan reads
-// the list), or happens at once when `apply` is empty.
-void handleResult (int id, std::function<void (std::function<void()>)> apply = {});
+// Acts on an id of a menu that listed `listed`: addId opens the folder chooser ("Select VST3
+// scan directory"), whose choice is added; firstRemoveId + i removes the folder listed at i,
+// by its path (whatever the list has become since the menu was built); anything else does
+// nothing. Each change of the folder list goes through `apply` (which may hold it back while
+// a scan reads the list), or happens at once when `apply` is empty.
+void handleResult (int id, const juce::StringArray& listed, std::function<void (std::function<void()>)> apply = {});
 
 // Appends an existing folder that is not listed yet and saves; false otherwise. Folders are
 // compared as the file system names them: two that differ only in letter case are two folders.
 bool addScanPath (const juce::File& folder, AppSettings& settings);
-// Removes custom folder i, keeping the others in order, and saves; false when i is out of range.
-bool removeScanPath (int index, AppSettings& settings);
+// Removes the folder of this path, keeping the others in order, and saves; false when it is
+// not listed.
+bool removeScanPath (const juce::String& folder, AppSettings& settings);
 } // namespace ScanPathsMenu

@@ -35,8 +35,10 @@ SynthMenuScans::~SynthMenuScans()
     if (scanning && deepScanTicket != 0)
         catalog.cancelDeepScan();
 
-    if (worker.joinable())
-        worker.join();
+    worker.shutdown();
+
+    // No scan of the menu reads the folder list any more: the changes it held back are made.
+    runWaitingChanges();
 }
 
 bool SynthMenuScans::run (Kind kind, std::function<void()> done)
@@ -44,18 +46,22 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
     if (scanning)
         return false;
 
-    if (worker.joinable())
-        worker.join(); // the last scan has finished: its completion has run
-
-    scanning = true;
     deepScanTicket = kind == Kind::deep ? catalog.askForDeepScan() : PluginCatalog::DeepScanTicket {};
     std::weak_ptr<int> token = alive;
     auto scan = scanner;
 
-    worker = std::thread ([this, scan, kind, token, done = std::move (done)]
+    const auto started = worker.launch ([this, scan, kind, token, done = std::move (done)] (BackgroundTasks&)
     {
-        if (scan)
-            scan (kind);
+        try
+        {
+            if (scan)
+                scan (kind);
+        }
+        catch (...)
+        {
+            // A scan that fails (a file it could not take, no memory left) lists what the
+            // catalogue holds; the menu still hears that it has ended.
+        }
 
         juce::MessageManager::callAsync ([this, token, done]
         {
@@ -68,13 +74,29 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
         });
     });
 
+    if (! started)
+        return false;
+
+    scanning = true;
+    runningKind = kind;
+
+    if (onRunningChanged)
+        onRunningChanged (true, kind);
+
     return true;
 }
 
 void SynthMenuScans::finished()
 {
     scanning = false;
+    runWaitingChanges();
 
+    if (onRunningChanged)
+        onRunningChanged (false, runningKind);
+}
+
+void SynthMenuScans::runWaitingChanges()
+{
     auto changes = std::move (waiting);
     waiting.clear();
     for (auto& change : changes)

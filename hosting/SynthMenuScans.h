@@ -1,11 +1,11 @@
 #pragma once
 
+#include "engine/BackgroundTasks.h"
 #include "hosting/PluginCatalog.h"
 #include "hosting/SynthMenuModel.h"
 
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 // The synth menu's view of the plug-in catalogue: its entries (name and path, in display order)
@@ -16,7 +16,8 @@
 // only while this object exists; the destructor cancels a running deep scan and then waits for
 // the worker, so the worker never outlives the editor that owns this object (nor the catalogue,
 // which the processor outlives the editor with), and closing the editor does not wait for a
-// whole folder walk. Message thread only, apart from the worker.
+// whole folder walk. A scan that fails still reports back, so the menu never stays blocked.
+// Message thread only, apart from the worker.
 class SynthMenuScans
 {
 public:
@@ -26,12 +27,17 @@ public:
     enum class Kind { quick, deep };
 
     // Starts a scan and calls `done` on the message thread once it has finished. False, doing
-    // nothing, while a scan of the menu still runs.
+    // nothing, while a scan of the menu still runs or when no thread could be started.
     bool run (Kind kind, std::function<void()> done);
     bool isScanning() const noexcept { return scanning; }
 
+    // Called on the message thread when a scan of the menu starts (true) and when it has
+    // finished (false), before its `done`.
+    std::function<void (bool running, Kind kind)> onRunningChanged;
+
     // Runs `change` at once when no scan of the menu runs, else right after it has finished
-    // (so the folder list a running scan reads never changes under it).
+    // (so the folder list a running scan reads never changes under it), or when this object
+    // goes before that: a change asked for is never dropped.
     void whenIdle (std::function<void()> change);
 
     // The catalogue as it is now; read only while no scan of the menu runs.
@@ -43,13 +49,15 @@ public:
 
 private:
     void finished();
+    void runWaitingChanges();
 
     PluginCatalog& catalog;
-    std::thread worker;
     bool scanning = false;
+    Kind runningKind = Kind::quick;
     // The running deep scan's number, asked for on the message thread before the worker starts,
     // so that the destructor's cancel reaches the scan even before the worker has begun it.
     PluginCatalog::DeepScanTicket deepScanTicket = 0;
     std::vector<std::function<void()>> waiting;
     std::shared_ptr<int> alive = std::make_shared<int> (0);
+    BackgroundTasks worker; // last: joined before anything above goes
 };

@@ -129,7 +129,8 @@ void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int i
                                  {
                                      if (requestLoad)
                                          requestLoad (path);
-                                 });
+                                 },
+                                 views.launchChooser);
             break;
 
         case Kind::unload:
@@ -153,18 +154,29 @@ void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int i
     }
 }
 
-void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen)
+void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen, const FileChooserLauncher& launch)
 {
     auto chooser = std::make_shared<juce::FileChooser> ("Select a VST3 plugin", juce::File(), "*.vst3", true);
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                     | juce::FileBrowserComponent::canSelectDirectories;
 
     // The completion holds the chooser until it has run.
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectDirectories,
-                          [chooser, onChosen] (const juce::FileChooser& fc)
+    auto onResult = [chooser, onChosen] (const juce::File& chosen)
+    {
+        const auto path = chosen.getFullPathName();
+        if (path.isNotEmpty() && onChosen)
+            onChosen (vst3BundleFor (juce::File (path)).getFullPathName());
+    };
+
+    if (launch)
+    {
+        launch (*chooser, flags, std::move (onResult));
+        return;
+    }
+
+    chooser->launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& fc)
                           {
-                              const auto path = fc.getResult().getFullPathName();
-                              if (path.isNotEmpty() && onChosen)
-                                  onChosen (vst3BundleFor (juce::File (path)).getFullPathName());
+                              onResult (fc.getResult());
                           });
 }
 

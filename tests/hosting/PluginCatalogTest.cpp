@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -364,6 +370,70 @@ TEST (DeepScan, CancelledScanChangesNothing)
 
     EXPECT_TRUE (cancelledOnce);
     EXPECT_FALSE (catalog->isDeepScanRunning());
+}
+
+// A bundle's metadata and the effect list are read on the scan's thread for every bundle: in
+// their place a file of many gigabytes (sparse: no disk is used) or a named pipe that nobody
+// writes is not read. The scan ends, and the bundle is rated as if the file were not there.
+// Both begin with words that would rate the bundle an effect, were they read.
+TEST (DeepScan, HugeFilesAndPipesInPlaceOfTheRatingFilesAreNotRead)
+{
+    enum class Place { moduleInfo, effectList };
+    enum class Kind { huge, pipe };
+    const struct
+    {
+        const char* what;
+        Place place;
+        Kind kind;
+    } cases[] = {
+        { "moduleinfo.json of 6 GB", Place::moduleInfo, Kind::huge },
+        { "moduleinfo.json a pipe", Place::moduleInfo, Kind::pipe },
+        { "fx_cache.txt of 6 GB", Place::effectList, Kind::huge },
+        { "fx_cache.txt a pipe", Place::effectList, Kind::pipe },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const TempTree tree;
+        const auto program = tree.folder ("program");
+        const auto bundle = tree.addBundle ("plugins/Qrx Unlisted.vst3");
+
+        const auto file = c.place == Place::moduleInfo
+                              ? bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("moduleinfo.json")
+                              : program.getChildFile ("fx_cache.txt");
+        const auto head = c.place == Place::moduleInfo ? moduleInfoWithCategories ("\"Fx\", \"Reverb\"")
+                                                       : bundle.getFullPathName().toLowerCase() + "|fx\n";
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        const auto path = file.getFullPathName().toStdString();
+
+        if (c.kind == Kind::huge)
+        {
+            ASSERT_TRUE (file.replaceWithText (head));
+            ASSERT_EQ (::truncate (path.c_str(), (off_t) 6 << 30), 0);
+        }
+        else
+        {
+            ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+        }
+
+        // On a thread of its own, so that a scan stuck at the pipe fails the test instead of
+        // hanging it; the pipe is then written to until the scan has gone past it.
+        auto catalog = makeCatalog (program);
+        auto scan = std::async (std::launch::async, [&catalog, &tree] { return catalog->deepScan ({ tree.root.getChildFile ("plugins") }); });
+        const auto ended = scan.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+        EXPECT_TRUE (ended) << "the scan is stuck reading it";
+
+        while (scan.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
+            if (const int fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+
+        EXPECT_TRUE (scan.get());
+        const auto entries = catalog->getEntries();
+        ASSERT_EQ (namesOf (entries), juce::StringArray ("Qrx Unlisted"));
+        EXPECT_EQ (entries.front().tier, 3);
+        EXPECT_EQ (entries.front().notes, juce::String());
+    }
 }
 
 //==============================================================================

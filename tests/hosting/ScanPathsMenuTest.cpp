@@ -87,9 +87,10 @@ TEST_F (ScanPathsTest, FoldersPersistToSettingsJsonAtOnce)
     for (const auto& r : refused)
         EXPECT_FALSE (ScanPathsMenu::addScanPath (r.file, settings)) << r.what;
 
-    EXPECT_TRUE (ScanPathsMenu::removeScanPath (1, settings));
-    EXPECT_FALSE (ScanPathsMenu::removeScanPath (2, settings));
-    EXPECT_FALSE (ScanPathsMenu::removeScanPath (-1, settings));
+    EXPECT_TRUE (ScanPathsMenu::removeScanPath (b.getFullPathName(), settings));
+    EXPECT_FALSE (ScanPathsMenu::removeScanPath (b.getFullPathName(), settings)); // no longer listed
+    EXPECT_FALSE (ScanPathsMenu::removeScanPath (a.getFullPathName().toUpperCase(), settings));
+    EXPECT_FALSE (ScanPathsMenu::removeScanPath ({}, settings));
     EXPECT_EQ (savedScanPaths(), juce::StringArray (a.getFullPathName(), c.getFullPathName()));
 
     // Read back by settings of their own; a folder gone since is dropped on loading.
@@ -130,9 +131,11 @@ TEST_F (ScanPathsTest, RemovalGoesThroughTheApplyHookAndStartFolderIsVst3OrHome)
     std::vector<std::function<void()>> held;
     auto hold = [&] (std::function<void()> edit) { held.push_back (std::move (edit)); };
 
-    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId, hold);
-    ScanPathsMenu::handleResult (0, hold);
-    ScanPathsMenu::handleResult (-1, hold);
+    const auto listed = settings.customScanPaths;
+    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId, listed, hold);
+    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId + listed.size(), listed, hold); // not in that menu
+    ScanPathsMenu::handleResult (0, listed, hold);
+    ScanPathsMenu::handleResult (-1, listed, hold);
     ASSERT_EQ (held.size(), 1u);
     EXPECT_EQ (settings.customScanPaths.size(), 2);
     held.front()();

@@ -7,49 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-// Bundles whose moduleinfo.json is a named pipe: the deep scan stops at each one, reading it,
-// until a writer comes and goes. So the test decides when the scan may go on, and a scan that
-// is not cancelled has to pass every one of them.
-struct PipedBundles
+// A gate the menu's scan waits at before it walks the folders, so the test decides when the
+// scan may begin.
+struct Gate
 {
-    explicit PipedBundles (const catalog_test::TempTree& tree, int count)
+    void open()
     {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto bundle = tree.addBundle ("piped/Piped Synth " + juce::String (i) + ".vst3");
-            const auto info = bundle.getChildFile ("Contents").getChildFile ("Resources").getChildFile ("moduleinfo.json");
-            info.getParentDirectory().createDirectory();
-            if (::mkfifo (info.getFullPathName().toRawUTF8(), 0600) == 0)
-                pipes.push_back (info.getFullPathName().toStdString());
-        }
+        const std::lock_guard<std::mutex> guard (lock);
+        isOpen = true;
+        opened.notify_all();
     }
 
-    // Lets a scan that is reading one of the pipes go on (it reads an empty file); false when
-    // nobody reads any of them.
-    bool releaseAReader() const
+    void wait()
     {
-        for (const auto& pipe : pipes)
-        {
-            const int fd = ::open (pipe.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-            {
-                ::close (fd);
-                return true;
-            }
-        }
-        return false;
+        std::unique_lock<std::mutex> guard (lock);
+        opened.wait (guard, [this] { return isOpen; });
     }
 
-    std::vector<std::string> pipes;
+    std::mutex lock;
+    std::condition_variable opened;
+    bool isOpen = false;
 };
 
 class SynthMenuScanClose : public editor_test::EditorFixture
@@ -77,60 +60,55 @@ protected:
 // as they were.
 TEST_F (SynthMenuScanClose, ClosingTheWindowCancelsTheScanInsteadOfWaitingForIt)
 {
-    constexpr int pipeCount = 200;
-    const PipedBundles bundles (tree, pipeCount);
-    ASSERT_EQ ((int) bundles.pipes.size(), pipeCount);
+    // Bundles as single files (a bundle may be one), cheap to make and to clear away.
+    constexpr int bundleCount = 1000;
+    const auto many = tree.folder ("many");
+    for (int i = 0; i < bundleCount; ++i)
+        ASSERT_TRUE (many.getChildFile ("Synth " + juce::String (i) + ".vst3").create());
 
     auto& catalog = soundEngines (*processor).getPluginCatalog();
     catalog.getScanCacheFile().deleteFile();
     ASSERT_EQ (catalog.getNumEntries(), 0u);
 
+    // The menu's own scan, held at the gate until the closing window has come to its scans.
+    Gate gate;
+    auto& scans = *editor->synthMenuScans;
+    scans.scanner = [scan = scans.scanner, &gate] (SynthMenuScans::Kind kind)
+    {
+        gate.wait();
+        scan (kind);
+    };
+
     // What the menu's "Scan for all VSTs..." runs: a deep scan, then the menu again.
     int menusShown = 0;
-    ASSERT_TRUE (editor->synthMenuScans->run (SynthMenuScans::Kind::deep, [&menusShown] { ++menusShown; }));
+    ASSERT_TRUE (scans.run (SynthMenuScans::Kind::deep, [&menusShown] { ++menusShown; }));
 
-    // The scan has reached the pipes and waits at one of them.
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-    bool reading = false;
-    while (! reading && juce::Time::getMillisecondCounter() < end)
-    {
-        reading = bundles.releaseAReader();
-        if (! reading)
-            std::this_thread::yield();
-    }
-    ASSERT_TRUE (reading);
-
-    // Once the closing window has come to its scans (the update banner, the member before them,
-    // is gone), every pipe the scan reads lets it go on.
+    // Once the closing window has come to its scans (the update banner, the member after them,
+    // is gone), the scan may begin; a walk that has begun is stopped part-way.
     struct Departure : juce::ComponentListener
     {
-        void componentBeingDeleted (juce::Component&) override { gone = true; }
-        std::atomic<bool> gone { false };
-    } banner;
+        explicit Departure (Gate& g) : gate (g) {}
+        void componentBeingDeleted (juce::Component&) override { gate.open(); }
+        Gate& gate;
+    } banner (gate);
     editor->updateBanner.addComponentListener (&banner);
 
-    // Should the members ever be ordered otherwise, the pipes open after a while instead, and
+    // Should the members ever be ordered otherwise, the gate opens after a while instead, and
     // the test still ends.
     std::atomic<bool> closed { false };
-    std::atomic<int> released { 0 };
-    const auto fallback = juce::Time::getMillisecondCounter() + 5000;
-    std::thread releaser ([&]
+    std::thread fallback ([&]
     {
-        while (! closed.load())
-        {
-            const bool mayGoOn = banner.gone.load() || juce::Time::getMillisecondCounter() > fallback;
-            if (mayGoOn && bundles.releaseAReader())
-                ++released;
-            else
-                std::this_thread::yield();
-        }
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (! closed.load() && juce::Time::getMillisecondCounter() < end)
+            std::this_thread::yield();
+        gate.open();
     });
 
     editor.reset();
     closed = true;
-    releaser.join();
+    fallback.join();
 
-    EXPECT_LT (released.load(), pipeCount - 1) << "the scan went on to the end";
+    EXPECT_LT (catalog.getDeepScanProgress().bundlesFound, bundleCount) << "the scan went on to the end";
     EXPECT_FALSE (catalog.hasFullScan.load());
     EXPECT_EQ (catalog.getNumEntries(), 0u);
     EXPECT_FALSE (catalog.getScanCacheFile().existsAsFile());

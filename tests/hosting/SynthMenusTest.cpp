@@ -253,6 +253,26 @@ TEST (SynthMenuScans, ScansRunOffTheMessageThreadAndReportBack)
     EXPECT_EQ (done, 1);
 }
 
+// A scan of the menu that fails on its worker (a file it could not take, memory gone) ends as
+// any other: the program goes on, the menu hears that it has ended and can scan again.
+TEST (SynthMenuScans, AFailingScanStillReportsItsEnd)
+{
+    KestreluneAudioProcessor processor;
+    SynthMenuScans scans (soundEngines (processor).getPluginCatalog());
+    scans.scanner = [] (SynthMenuScans::Kind) { throw std::bad_alloc(); };
+
+    int done = 0;
+    for (const auto kind : { SynthMenuScans::Kind::deep, SynthMenuScans::Kind::quick })
+    {
+        const auto before = done;
+        ASSERT_TRUE (scans.run (kind, [&] { ++done; }));
+        for (int i = 0; i < 500 && done == before; ++i)
+            pumpMessages (10);
+        EXPECT_EQ (done, before + 1);
+        EXPECT_FALSE (scans.isScanning());
+    }
+}
+
 TEST_F (SynthMenusTest, BrowserEntryAndPanelTabsSwitchEngines)
 {
     processor.builtInActive.store (false);
