@@ -328,6 +328,8 @@ void KestreluneAudioProcessor::applyRestoredTheme()
         if (themeSnapshot != nullptr)
             restored = std::make_unique<juce::XmlElement> (*themeSnapshot);
     }
-    if (restored != nullptr)
-        DocumentTheme::apply (*restored);
+    // The standalone program restores its document before any window exists: until the
+    // interface has installed its theme, the document's theme waits here for it.
+    if (restored != nullptr && ! DocumentTheme::apply (*restored))
+        themeRestorePending = true;
 }

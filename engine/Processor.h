@@ -220,8 +220,8 @@ public:
     void setThemeSnapshot (std::unique_ptr<juce::XmlElement> theme);
     std::atomic<bool> themeRestorePending { false };
 
-    // Message thread: makes a restored document's theme the current one, or takes the current
-    // theme for the next save.
+    // Message thread: makes a restored document's theme the current one (it stays pending while
+    // no interface has installed the theme), or takes the current theme for the next save.
     void applyRestoredTheme();
     void refreshThemeSnapshot() { getThemeSnapshot(); }
 
