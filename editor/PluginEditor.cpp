@@ -130,8 +130,13 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     stopTimer();
 
     // The last values for the next editor and the next save (the tick's copy carries the
-    // destructor's values too, saved designs included).
-    copyTickStateToProcessor();
+    // destructor's values too, saved designs included); a restore still to be handed over keeps
+    // its own.
+    {
+        const std::lock_guard<std::mutex> handOver (processor.stateHandOverLock);
+        if (! processor.stateRestored.load())
+            copyTickStateToProcessor();
+    }
 
     // Nothing outside may call back into this window any more.
     soundEngines (processor).pluginHost.beforePluginRemoved = nullptr;
@@ -442,11 +447,11 @@ void KestreluneAudioProcessorEditor::resized()
     const auto W = getWidth();
     const auto H = getHeight();
 
-    // The size is remembered for the next editor.
-    auto state = processor.getViewState();
-    state.editor = { W, H };
-    processor.setViewState (state);
-    pianoRollEditor.setHandedEditorSize (state.editor);
+    // The size is remembered for the next editor (alone: a host may be restoring the rest of
+    // the view state on its own thread).
+    const ViewState::EditorSize size { W, H };
+    processor.setEditorSize (size);
+    pianoRollEditor.setHandedEditorSize (size);
 
     synthTabButton.setBounds (W - 110, 10, 100, 28);
     fileButton.setBounds (W - 162, 10, 48, 28);

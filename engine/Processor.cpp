@@ -296,6 +296,12 @@ void KestreluneAudioProcessor::setViewState (const ViewState& state)
     viewState = state;
 }
 
+void KestreluneAudioProcessor::setEditorSize (ViewState::EditorSize size)
+{
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    viewState.editor = size;
+}
+
 std::unique_ptr<juce::XmlElement> KestreluneAudioProcessor::getThemeSnapshot() const
 {
     // On the message thread the live theme is the one to save; elsewhere the last one seen.

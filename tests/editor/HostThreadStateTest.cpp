@@ -77,4 +77,52 @@ TEST_F (EditorFixture, HostSavesAndRestoresOnAnotherThreadWhileTheTimerRuns)
     EXPECT_EQ (torn.load(), 0) << firstTorn;
     EXPECT_EQ (unreadable.load(), 0);
 }
+
+// A restore on the host's thread and the window's timer, many times over: each round the window
+// shows its own loop start, zoom and design, and the restored document's must replace them.
+// The document carries many designs, so that the restore takes long enough for ticks to fall
+// inside it.
+TEST_F (EditorFixture, RestoreOnAnotherThreadIsNotOverwrittenByTheTimer)
+{
+    constexpr int numDesigns = 5000;
+    juce::MemoryBlock restoreBlock;
+    {
+        KestreluneAudioProcessor source;
+        source.loopStartBar = 3.0;
+        auto state = source.getViewState();
+        state.viewport.zoomX = state.viewport.zoomY = 3.0f;
+        source.setViewState (state);
+        for (int i = 0; i < numDesigns; ++i)
+            source.savedDesigns.push_back (SavedDesign { "Design " + juce::String (i), 0xff112233u, 0xff445566u, (i % 2) == 0 });
+        source.getStateInformation (restoreBlock);
+    }
+
+    for (int round = 0; round < 30 && ! HasFailure(); ++round)
+    {
+        auto playback = roll().getPlaybackSettings();
+        playback.loopStartBar = 1.0;
+        roll().setPlaybackSettings (playback);
+        roll().view.horizontalZoom = roll().view.verticalZoom = 1.0f;
+        roll().setSavedDesigns ({ SavedDesign { "Mine", 0xffff0000u, 0xff00ff00u, false } });
+        tick();
+        ASSERT_EQ (processor->loopStartBar.load(), 1.0);
+
+        std::atomic<bool> restored { false };
+        std::thread host ([&]
+        {
+            processor->setStateInformation (restoreBlock.getData(), (int) restoreBlock.getSize());
+            restored = true;
+        });
+        while (! restored.load())
+            tick();
+        host.join();
+        tick();
+
+        EXPECT_EQ (roll().getPlaybackSettings().loopStartBar, 3.0) << "round " << round;
+        EXPECT_EQ (roll().view.horizontalZoom, 3.0f) << "round " << round;
+        EXPECT_EQ (roll().view.verticalZoom, 3.0f) << "round " << round;
+        EXPECT_EQ (roll().getSavedDesigns().size(), (size_t) numDesigns) << "round " << round;
+        EXPECT_EQ (processor->loopStartBar.load(), 3.0) << "round " << round;
+    }
+}
 } // namespace
