@@ -125,4 +125,31 @@ TEST_F (EditorFixture, RestoreOnAnotherThreadIsNotOverwrittenByTheTimer)
         EXPECT_EQ (processor->loopStartBar.load(), 3.0) << "round " << round;
     }
 }
+
+// A note the window looked up stays whole while a host replaces the document on its own thread.
+TEST_F (EditorFixture, ANoteTheWindowHoldsOutlivesARestoreOnAnotherThread)
+{
+    juce::MemoryBlock emptyDocument;
+    KestreluneAudioProcessor().getStateInformation (emptyDocument);
+
+    auto& store = processor->noteStore;
+    const int id = store.createNote (61, 2.0, 3.0);
+    store.addPitchPoint (id, 0.5, 2.0);
+    const auto held = store.findNote (id);
+    ASSERT_NE (held, nullptr);
+    const auto pointsBefore = held->pitchPoints;
+    ASSERT_FALSE (pointsBefore.empty());
+
+    std::thread ([&] { processor->setStateInformation (emptyDocument.getData(), (int) emptyDocument.getSize()); }).join();
+    ASSERT_EQ (store.findNote (id), nullptr) << "the document was replaced";
+
+    EXPECT_EQ (held->noteNumber, 61);
+    EXPECT_EQ (held->startBeat, 2.0);
+    ASSERT_EQ (held->pitchPoints.size(), pointsBefore.size());
+    for (size_t i = 0; i < pointsBefore.size(); ++i)
+    {
+        EXPECT_EQ (held->pitchPoints[i].time, pointsBefore[i].time);
+        EXPECT_EQ (held->pitchPoints[i].value, pointsBefore[i].value);
+    }
+}
 } // namespace

@@ -38,7 +38,7 @@ protected:
     // Where the lane draws a point of the note's curve.
     juce::Point<float> lanePoint (int id, double t, double v) const
     {
-        const auto* n = store.findNote (id);
+        const auto n = store.findNote (id);
         const auto content = ExpressionLane::contentBounds (roll->lane, rollWidth, rollHeight);
         return { xOfBeat (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (v, content) };
     }
