@@ -5,6 +5,7 @@
 #include "engine/UsageHeartbeat.h"
 #include "hosting/SoundEngines.h"
 #include "settings/AppSettings.h"
+#include "ui/ThemeManager.h"
 
 namespace
 {
@@ -29,4 +30,7 @@ void installKestreluneParts()
     parts.createEditor = createKestreluneEditor;
     parts.instanceCreated = startInstanceHeartbeat;
     installProcessorParts (parts);
+
+    // The standalone program restores its document before any window exists.
+    ThemeManager::installDocumentTheme();
 }

@@ -360,18 +360,25 @@ void KestreluneAudioProcessorEditor::handOverTransport (bool playing)
 
     // A restore is handed over exactly once, even when it was raised on another thread. The
     // restored designs come along: the copy-back below would otherwise replace them with the
-    // ones shown before the restore.
-    if (audioProcessor.stateRestored.exchange (false))
+    // ones shown before the restore. A restore on another thread writes its values and raises
+    // the flag in one turn of the same lock, so the copy-back never lands in between.
+    bool restored = false;
     {
-        copyStateToPianoRoll();
-        copyDesignsToPianoRoll();
-        pianoRollEditor.notesReplaced();
+        const std::lock_guard<std::mutex> handOver (audioProcessor.stateHandOverLock);
+        restored = audioProcessor.stateRestored.exchange (false);
+        if (restored)
+        {
+            copyStateToPianoRoll();
+            copyDesignsToPianoRoll();
+            pianoRollEditor.notesReplaced();
+        }
 
-        // The document read and the one it replaced leave their blocks freed in the heap.
-        returnFreedMemoryToSystem();
+        copyTickStateToProcessor();
     }
 
-    copyTickStateToProcessor();
+    // The document read and the one it replaced leave their blocks freed in the heap.
+    if (restored)
+        returnFreedMemoryToSystem();
 
     position = adjustPlayheadPosition (position, hostIsPlaying, pianoRollEditor.getPlaybackSettings().playbackMode,
                                        audioProcessor.loopStartBar.load(), audioProcessor.loopCount.load(),

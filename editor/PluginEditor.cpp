@@ -130,8 +130,13 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
     stopTimer();
 
     // The last values for the next editor and the next save (the tick's copy carries the
-    // destructor's values too, saved designs included).
-    copyTickStateToProcessor();
+    // destructor's values too, saved designs included); a restore still to be handed over keeps
+    // its own.
+    {
+        const std::lock_guard<std::mutex> handOver (audioProcessor.stateHandOverLock);
+        if (! audioProcessor.stateRestored.load())
+            copyTickStateToProcessor();
+    }
 
     // Nothing outside may call back into this window any more.
     soundEngines (audioProcessor).pluginHost.beforePluginRemoved = nullptr;
@@ -467,11 +472,11 @@ void KestreluneAudioProcessorEditor::resized()
     const auto W = getWidth();
     const auto H = getHeight();
 
-    // The size is remembered for the next editor.
-    auto state = audioProcessor.getViewState();
-    state.editor = { W, H };
-    audioProcessor.setViewState (state);
-    pianoRollEditor.setHandedEditorSize (state.editor);
+    // The size is remembered for the next editor (alone: a host may be restoring the rest of
+    // the view state on its own thread).
+    const ViewState::EditorSize size { W, H };
+    audioProcessor.setEditorSize (size);
+    pianoRollEditor.setHandedEditorSize (size);
 
     synthTabButton.setBounds (W - 110, 10, 100, 28);
     fileButton.setBounds (W - 162, 10, 48, 28);

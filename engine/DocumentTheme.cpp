@@ -31,9 +31,12 @@ std::unique_ptr<juce::XmlElement> capture()
     return nullptr;
 }
 
-void apply (const juce::XmlElement& theme)
+bool apply (const juce::XmlElement& theme)
 {
-    if (auto* function = installedApply.load())
-        function (theme);
+    auto* function = installedApply.load();
+    if (function == nullptr)
+        return false;
+    function (theme);
+    return true;
 }
 } // namespace DocumentTheme

@@ -17,7 +17,8 @@ void install (Capture capture, Apply apply);
 // True where the theme may be touched: on the message thread, or in a process that has none.
 bool onThemeThread();
 
-// Message thread only. capture gives null and apply does nothing while none is installed.
+// Message thread only. capture gives null and apply does nothing (and says so) while none is
+// installed.
 std::unique_ptr<juce::XmlElement> capture();
-void apply (const juce::XmlElement& theme);
+bool apply (const juce::XmlElement& theme);
 } // namespace DocumentTheme

@@ -147,11 +147,11 @@ void NoteStore::getNotes (NoteList& out) const
     out = toNoteList (snapshot()->notes);
 }
 
-const NoteData* NoteStore::findNote (int id) const
+SharedNote NoteStore::findNote (int id) const
 {
     std::lock_guard<std::mutex> guard (lock);
     const int index = indexOf (current->notes, id);
-    return index >= 0 ? current->notes[(size_t) index].get() : nullptr;
+    return index >= 0 ? current->notes[(size_t) index] : nullptr;
 }
 
 void NoteStore::clear()

@@ -58,8 +58,9 @@ public:
     // The current state; cheap (one shared pointer), from any thread.
     SnapshotPointer snapshot() const;
 
-    // Pointer to a stored note, valid until the next change of the list; message thread only.
-    const NoteData* findNote (int id) const;
+    // A stored note, or null. The note stays as it was while the caller holds it, whatever
+    // changes the list meanwhile (a host may replace the document on another thread).
+    SharedNote findNote (int id) const;
 
     void clear();
 

@@ -296,6 +296,12 @@ void KestreluneAudioProcessor::setViewState (const ViewState& state)
     viewState = state;
 }
 
+void KestreluneAudioProcessor::setEditorSize (ViewState::EditorSize size)
+{
+    const std::lock_guard<std::mutex> guard (viewStateLock);
+    viewState.editor = size;
+}
+
 std::unique_ptr<juce::XmlElement> KestreluneAudioProcessor::getThemeSnapshot() const
 {
     // On the message thread the live theme is the one to save; elsewhere the last one seen.
@@ -328,6 +334,8 @@ void KestreluneAudioProcessor::applyRestoredTheme()
         if (themeSnapshot != nullptr)
             restored = std::make_unique<juce::XmlElement> (*themeSnapshot);
     }
-    if (restored != nullptr)
-        DocumentTheme::apply (*restored);
+    // The standalone program restores its document before any window exists: until the
+    // interface has installed its theme, the document's theme waits here for it.
+    if (restored != nullptr && ! DocumentTheme::apply (*restored))
+        themeRestorePending = true;
 }

@@ -208,6 +208,12 @@ public:
     std::atomic<double> loopCount { 1.0 };
     std::atomic<double> loopLengthBeats { 16.0 };
     std::atomic<bool> stateRestored { false };
+    // A restore, on whatever thread the host uses, and the editor's hand-over of the loop, view,
+    // theme and design values take turns under this lock: the restore writes those values and
+    // raises stateRestored inside it; the editor's tick takes the flag, reads them and copies the
+    // window's own back inside it. So no tick copies the window's old values over a restore's.
+    // Never the audio thread's.
+    std::mutex stateHandOverLock;
     std::atomic<bool> loopRangeEnabled { false };
     std::atomic<double> loopRangeStart { 0.0 };
     std::atomic<double> loopRangeEnd { 0.0 };
@@ -216,6 +222,7 @@ public:
     // restore on another thread, so it is read and written whole under its own lock.
     ViewState getViewState() const;
     void setViewState (const ViewState& state);
+    void setEditorSize (ViewState::EditorSize size); // the rest of the view state stays as it is
 
     // The colour theme as the message thread last saw it (the theme itself is the message
     // thread's); a restore leaves the document's theme here for the editor to apply.
@@ -223,8 +230,8 @@ public:
     void setThemeSnapshot (std::unique_ptr<juce::XmlElement> theme);
     std::atomic<bool> themeRestorePending { false };
 
-    // Message thread: makes a restored document's theme the current one, or takes the current
-    // theme for the next save.
+    // Message thread: makes a restored document's theme the current one (it stays pending while
+    // no interface has installed the theme), or takes the current theme for the next save.
     void applyRestoredTheme();
     void refreshThemeSnapshot() { getThemeSnapshot(); }
 

@@ -196,52 +196,59 @@ bool restoreState (KestreluneAudioProcessor& p, ParsedState& state)
     if (XmlValues::child (root, notesTag))
         p.noteStore.replaceAll (std::move (state.notes));
 
-    p.loopStartBar = readClamped (root, "loopStartBar", 1.0, 1.0, 1.0e6);
-    p.loopCount = readClamped (root, "loopCount", 1.0, 1.0, 1.0e6);
-    p.outputEnabled = readBool (root, "outputEnabled", true);
-    p.midiOutputEnabled = readBool (root, "midiOutputEnabled", true);
-    p.internalAudioEnabled = readBool (root, "internalAudioEnabled", true);
-    p.mpePitchBendRange = readClampedInt (root, "mpePitchBendRange", 48, 1, 96);
-    // Trigger-note mode is never restored: nothing visible could switch it off again.
-    p.playbackMode = 0;
-    p.triggerNote = readClampedInt (root, "triggerNote", -1, -1, 127);
-
-    // The theme is the message thread's: the editor applies the document's theme from here.
-    if (state.theme != nullptr)
     {
-        p.setThemeSnapshot (std::make_unique<juce::XmlElement> (*state.theme));
-        p.themeRestorePending = true;
-        if (DocumentTheme::onThemeThread())
-            p.applyRestoredTheme();
-    }
+        // The values an open editor hands back every tick are written, and the editor told, in
+        // one turn: a tick in between would copy the window's old values over them.
+        const std::lock_guard<std::mutex> handOver (p.stateHandOverLock);
 
-    {
-        // The edit mode is the session's own, not the document's.
-        auto view = p.getViewState();
-        ViewStateTable::read (root, view);
-        p.setViewState (view);
-    }
+        p.loopStartBar = readClamped (root, "loopStartBar", 1.0, 1.0, 1.0e6);
+        p.loopCount = readClamped (root, "loopCount", 1.0, 1.0, 1.0e6);
+        p.outputEnabled = readBool (root, "outputEnabled", true);
+        p.midiOutputEnabled = readBool (root, "midiOutputEnabled", true);
+        p.internalAudioEnabled = readBool (root, "internalAudioEnabled", true);
+        p.mpePitchBendRange = readClampedInt (root, "mpePitchBendRange", 48, 1, 96);
+        // Trigger-note mode is never restored: nothing visible could switch it off again.
+        p.playbackMode = 0;
+        p.triggerNote = readClampedInt (root, "triggerNote", -1, -1, 127);
 
-    if (XmlValues::find (root, "bisWave") != nullptr)
-        p.getSoundBackend().restoreBuiltInSynthState (root);
-
-    if (auto designs = XmlValues::child (root, "SavedDesigns"))
-    {
-        const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
-        p.savedDesigns.clear();
-        for (auto e = designs.first_child(); e; e = e.next_sibling())
+        // The theme is the message thread's: the editor applies the document's theme from here.
+        if (state.theme != nullptr)
         {
-            SavedDesign d;
-            const auto* name = XmlValues::find (e, "name");
-            d.name = name != nullptr ? XmlValues::toString (name) : juce::String ("Design");
-            d.colourA = readColour (e, "colA", 0xff22c55eu);
-            d.colourB = readColour (e, "colB", 0xff16a34au);
-            d.gradient = readBool (e, "grad", false);
-            p.savedDesigns.push_back (d);
+            p.setThemeSnapshot (std::make_unique<juce::XmlElement> (*state.theme));
+            p.themeRestorePending = true;
+            if (DocumentTheme::onThemeThread())
+                p.applyRestoredTheme();
         }
+
+        {
+            // The edit mode is the session's own, not the document's.
+            auto view = p.getViewState();
+            ViewStateTable::read (root, view);
+            p.setViewState (view);
+        }
+
+        if (XmlValues::find (root, "bisWave") != nullptr)
+            p.getSoundBackend().restoreBuiltInSynthState (root);
+
+        if (auto designs = XmlValues::child (root, "SavedDesigns"))
+        {
+            const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
+            p.savedDesigns.clear();
+            for (auto e = designs.first_child(); e; e = e.next_sibling())
+            {
+                SavedDesign d;
+                const auto* name = XmlValues::find (e, "name");
+                d.name = name != nullptr ? XmlValues::toString (name) : juce::String ("Design");
+                d.colourA = readColour (e, "colA", 0xff22c55eu);
+                d.colourB = readColour (e, "colB", 0xff16a34au);
+                d.gradient = readBool (e, "grad", false);
+                p.savedDesigns.push_back (d);
+            }
+        }
+
+        p.stateRestored = true;
     }
 
-    p.stateRestored = true;
     if (auto* guard = p.undoGuardParameter)
     {
         const float target = guard->get() > 0.5f ? 0.49f : 0.51f;

@@ -4,6 +4,7 @@
 
 #include "settings/AppSettings.h"
 #include "hosting/PluginFolders.h"
+#include "platform/LaterEventRound.h"
 
 #include <thread>
 #include <utility>
@@ -30,6 +31,13 @@ juce::String loadFailureMessage (const juce::String& path)
          + bullet + " It may be an AU/AAX plugin (Kestrelune only supports VST3)\n"
          + bullet + " On macOS, try re-downloading the VST3 version\n\nIf the plugin works in your DAW, try:\n"
                     "  Settings > Add scan path > browse to the folder containing the .vst3";
+}
+
+// Where the graph, the plug-in and its editor window may be touched: the message thread, or a
+// process that has none.
+bool onMessageThread()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread();
 }
 
 constexpr size_t midiBufferBytes = 16384;
@@ -73,6 +81,7 @@ PluginHost::~PluginHost()
     aliveToken.reset();
     graph.suspendProcessing (true);
     unloadPlugin();
+    retiredNodes.clear();
     graph.releaseResources();
     prepared.store (false);
 }
@@ -115,8 +124,11 @@ void PluginHost::loadHostedPlugin (const juce::String& path, CompletionCallback 
     }
 
     const auto description = *types.getFirst();
-    unrestoredElement.reset(); // the user's choice replaces a document's plug-in that never came
-    filePath = path;
+    {
+        const std::lock_guard<std::mutex> guard (documentLock);
+        unrestoredElement.reset(); // the user's choice replaces a document's plug-in that never came
+        filePath = path;
+    }
     rememberRecentPluginPath (path);
     createHostedPluginInstance (description, std::move (onDone));
 }
@@ -218,6 +230,7 @@ void PluginHost::finishCreation (std::unique_ptr<juce::AudioPluginInstance> inst
 
 void PluginHost::rememberRecentPluginPath (const juce::String& path)
 {
+    const std::lock_guard<std::mutex> guard (documentLock);
     recentPaths.removeString (path, false);
     recentPaths.insert (0, path);
 
@@ -369,6 +382,19 @@ void PluginHost::removePluginNode()
     }
     catch (...) {}
 
+    // The framework's VST3 hosting frees the event loop its plug-ins' editors share together
+    // with the last instance, while a callback of that loop may already be due in the round of
+    // events that made this call (a menu choice, a posted message) and would then run on the
+    // freed loop. The instance goes in a later round, when its editor (and with it every
+    // callback the loop had) is long gone.
+    retiredNodes.push_back (std::move (pluginNode));
+    std::weak_ptr<PluginHost*> weakHost = aliveToken;
+    callInLaterEventRound ([weakHost]
+    {
+        if (auto host = weakHost.lock())
+            (*host)->retiredNodes.clear();
+    });
+
     pluginNode = nullptr;
     pluginDescription = juce::PluginDescription();
 }
@@ -380,7 +406,10 @@ void PluginHost::unloadPlugin()
 
     graph.suspendProcessing (true);
     removePluginNode();
-    filePath.clear();
+    {
+        const std::lock_guard<std::mutex> guard (documentLock);
+        filePath.clear();
+    }
     graph.suspendProcessing (false);
 }
 
@@ -438,14 +467,38 @@ void PluginHost::setHostedParameter (int index, float value)
 
 std::unique_ptr<juce::XmlElement> PluginHost::saveHostedPluginState() const
 {
-    auto element = std::make_unique<juce::XmlElement> ("HostedPlugin");
+    if (onMessageThread() || ! isPluginLoaded())
+        return writeHostedPluginState (onMessageThread());
 
-    if (auto* processor = getHostedProcessor())
+    // A host saving on a thread of its own: the plug-in's state is the message thread's (the
+    // framework's VST3 hosting waits for that thread to take it anyway). Holding the message
+    // thread between two of its messages before the plug-in is touched means it cannot switch
+    // or unload the plug-in while its state is read.
+    const juce::MessageManagerLock messageThreadHeld;
+    return writeHostedPluginState (true);
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::writeHostedPluginState (bool mayReadInstance) const
+{
+    juce::MemoryBlock state;
+    juce::PluginDescription description;
+    const bool hasInstance = mayReadInstance && withHostedProcessor ([&] (juce::AudioProcessor& processor)
     {
-        element->addChildElement (pluginDescription.createXml().release());
+        description = pluginDescription;
+        processor.getStateInformation (state);
+    });
 
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
+    auto element = std::make_unique<juce::XmlElement> ("HostedPlugin");
+    const std::lock_guard<std::mutex> guard (documentLock);
+
+    // A document restored on another thread that the message thread has not applied yet goes
+    // back out as it came.
+    if (pendingRestore != nullptr)
+        return std::make_unique<juce::XmlElement> (*pendingRestore);
+
+    if (hasInstance)
+    {
+        element->addChildElement (description.createXml().release());
 
         if (state.getSize() > 0)
             element->createNewChildElement ("PluginState")->addTextElement (state.toBase64Encoding());
@@ -456,11 +509,11 @@ std::unique_ptr<juce::XmlElement> PluginHost::saveHostedPluginState() const
     else if (unrestoredElement != nullptr)
     {
         // The document's plug-in is not here (yet): what the document said goes back out.
-        if (auto* description = findChildIgnoringCase (*unrestoredElement, "plugin"))
-            element->addChildElement (new juce::XmlElement (*description));
+        if (auto* documentDescription = findChildIgnoringCase (*unrestoredElement, "plugin"))
+            element->addChildElement (new juce::XmlElement (*documentDescription));
 
-        if (auto* state = findChildIgnoringCase (*unrestoredElement, "PluginState"))
-            element->addChildElement (new juce::XmlElement (*state));
+        if (auto* documentState = findChildIgnoringCase (*unrestoredElement, "PluginState"))
+            element->addChildElement (new juce::XmlElement (*documentState));
 
         if (filePath.isNotEmpty())
             element->setAttribute ("filePath", filePath);
@@ -481,32 +534,73 @@ void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
     if (element.getTagName() != "HostedPlugin")
         return;
 
-    if (auto* paths = findChildIgnoringCase (element, "RecentPaths"))
+    if (onMessageThread())
     {
-        recentPaths.clear();
+        applyRestoredState (element, nullptr);
+        return;
+    }
 
-        for (auto* child : paths->getChildIterator())
+    // A host restoring on a thread of its own: unloading the current plug-in deletes its editor
+    // window, which the message thread's timers read, so the element is applied there.
+    auto pending = std::make_shared<const juce::XmlElement> (element);
+    {
+        const std::lock_guard<std::mutex> guard (documentLock);
+        pendingRestore = pending;
+    }
+
+    std::weak_ptr<PluginHost*> weakHost = aliveToken;
+    juce::MessageManager::callAsync ([weakHost, pending]
+    {
+        if (auto host = weakHost.lock())
+            (*host)->applyRestoredState (*pending, pending);
+    });
+}
+
+void PluginHost::applyRestoredState (const juce::XmlElement& element, const std::shared_ptr<const juce::XmlElement>& pending)
+{
+    juce::StringArray paths;
+    auto* pathsXml = findChildIgnoringCase (element, "RecentPaths");
+    if (pathsXml != nullptr)
+    {
+        for (auto* child : pathsXml->getChildIterator())
         {
             const auto path = child->getAllSubText().trim();
             if (path.isNotEmpty())
-                recentPaths.add (path);
+                paths.add (path);
         }
     }
 
-    filePath = element.getStringAttribute ("filePath");
-
-    auto* descriptionXml = findChildIgnoringCase (element, "plugin");
-    if (descriptionXml == nullptr)
-        return;
-
     juce::PluginDescription description;
-    if (! description.loadFromXml (*descriptionXml))
-        return;
+    auto* descriptionXml = findChildIgnoringCase (element, "plugin");
+    const bool hasDescription = descriptionXml != nullptr && description.loadFromXml (*descriptionXml);
 
     // The plug-in's own state can only be applied once the new instance exists; until then,
     // and for good if it never comes, saving writes this element back.
-    auto savedElement = std::make_shared<const juce::XmlElement> (element);
-    unrestoredElement = savedElement;
+    std::shared_ptr<const juce::XmlElement> savedElement;
+    if (hasDescription)
+        savedElement = pending != nullptr ? pending : std::make_shared<const juce::XmlElement> (element);
+
+    {
+        const std::lock_guard<std::mutex> guard (documentLock);
+
+        // Only the newest restore counts: one from another thread that a later restore replaced
+        // is dropped, and one made here replaces any still waiting.
+        if (pending != nullptr && pendingRestore != pending)
+            return;
+        pendingRestore.reset();
+
+        if (pathsXml != nullptr)
+            recentPaths = paths;
+
+        filePath = element.getStringAttribute ("filePath");
+
+        if (savedElement != nullptr)
+            unrestoredElement = savedElement;
+    }
+
+    if (savedElement == nullptr)
+        return;
+
     restoreProblem.clear();
 
     const auto allowed = PluginFolders::allowedFolders (getScanPaths != nullptr ? getScanPaths() : juce::StringArray());
@@ -534,8 +628,11 @@ void PluginHost::restoreHostedPluginState (const juce::XmlElement& element)
             return;
         }
 
-        if ((*host)->unrestoredElement == savedElement)
-            (*host)->unrestoredElement.reset();
+        {
+            const std::lock_guard<std::mutex> guard ((*host)->documentLock);
+            if ((*host)->unrestoredElement == savedElement)
+                (*host)->unrestoredElement.reset();
+        }
 
         auto* stateXml = findChildIgnoringCase (*savedElement, "PluginState");
         auto* processor = (*host)->getHostedProcessor();

@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Hosts one VST3 synth in a processor graph (MIDI in -> plug-in -> audio out) so the
 // processor's MPE output can play through it. Everything runs on the message thread except
 // setPlayHead, processBlock and the loaded test, which the audio thread uses, and the
-// parameter calls, which any thread may make.
+// parameter and saved-state calls, which any thread may make.
 //
 // The audio thread never waits: it renders only when it can take the graph's callback lock at
 // once, so suspending the graph on the message thread waits for a running block to end and
@@ -83,13 +84,17 @@ public:
     // being swapped out is dropped.
     void setHostedParameter (int index, float value);
 
-    // A new "HostedPlugin" element, never null.
+    // A new "HostedPlugin" element, never null. Any thread: off the message thread, a loaded
+    // plug-in's own state is taken while the message thread is held between two of its messages
+    // (so it cannot switch or unload the plug-in meanwhile).
     std::unique_ptr<juce::XmlElement> saveHostedPluginState() const;
 
     // Acts only on an element tagged exactly "HostedPlugin". A plug-in file outside the VST3
     // folders (see PluginFolders) is not loaded. Until the document's plug-in is loaded, and
     // for good when it cannot be, saving writes the document's plug-in and state back as they
-    // were, so a document whose plug-in is missing here loses nothing.
+    // were, so a document whose plug-in is missing here loses nothing. Any thread: off the
+    // message thread the element is applied later on the message thread, which owns the graph
+    // and the plug-in's editor window; until then saving writes it back as it came.
     void restoreHostedPluginState (const juce::XmlElement& element);
 
     // Why the plug-in of the last restored document is not loaded (its name and the reason),
@@ -100,7 +105,7 @@ public:
     std::function<juce::StringArray()> getScanPaths;
 
     // Recently loaded plug-in files, newest first, at most 10 (a restored document may hold more
-    // until the next load).
+    // until the next load). The message thread changes it under documentLock.
     juce::StringArray recentPaths;
 
     static constexpr int maxRecentPaths = 10;
@@ -113,6 +118,11 @@ private:
     void removePluginNode();
     void replaceWithNothing();
     static void prepareInstanceBuses (juce::AudioPluginInstance& instance);
+    // Message thread. `pending` is the element as a restore on another thread left it, or null.
+    void applyRestoredState (const juce::XmlElement& element, const std::shared_ptr<const juce::XmlElement>& pending);
+    // With `mayReadInstance` false the plug-in's own state is left out (a save on another thread
+    // that found none loaded).
+    std::unique_ptr<juce::XmlElement> writeHostedPluginState (bool mayReadInstance) const;
     void reportRestoreFailure (const std::shared_ptr<const juce::XmlElement>& element, const juce::String& name,
                                const juce::String& reason);
     void addBendRangeMessages (int numSamples, bool blockCarriesRpns);
@@ -128,6 +138,7 @@ private:
     NodeID pluginNodeId { 100 };
     juce::uint32 nextNodeId = 100;
     juce::AudioProcessorGraph::Node::Ptr pluginNode;
+    std::vector<juce::AudioProcessorGraph::Node::Ptr> retiredNodes; // removed; freed in a later round of events
     std::atomic<juce::AudioProcessor*> hostedProcessor { nullptr }; // the node's processor while loaded
     // Parameter calls under way on other threads; an unload waits for them after clearing
     // hostedProcessor, so none of them can meet a plug-in being freed.
@@ -149,10 +160,15 @@ private:
     std::mutex queueMutex;
     std::atomic<bool> queuedMidiPending { false };
 
+    // What a save writes besides the plug-in itself. The message thread changes these under
+    // documentLock, so that a save on another thread reads them whole.
+    mutable std::mutex documentLock;
     juce::String filePath;
 
     // The restored document's "HostedPlugin" element while its plug-in is not loaded.
     std::shared_ptr<const juce::XmlElement> unrestoredElement;
+    // The element of a restore on another thread, until the message thread applies it.
+    std::shared_ptr<const juce::XmlElement> pendingRestore;
     juce::String restoreProblem;
 
     // Lets a creation that finishes after this host is gone find out and do nothing.

@@ -105,7 +105,7 @@ void ChopTransform::bake()
 
     for (const int id : newIds)
     {
-        const auto* baked = store.findNote (id);
+        const auto baked = store.findNote (id);
         if (baked == nullptr || baked->pitchPoints.size() <= 6)
             continue;
         const auto copy = *baked;

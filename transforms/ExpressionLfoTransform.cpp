@@ -21,7 +21,7 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
 bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint)
 {
     auto& roll = protocol.roll;
-    const auto* stored = protocol.store().findNote (noteId);
+    const auto stored = protocol.store().findNote (noteId);
     if (stored == nullptr)
         return false;
     NoteData note = *stored;
@@ -113,7 +113,7 @@ void ExpressionLfoTransform::apply()
 void ExpressionLfoTransform::cancel()
 {
     auto& store = protocol.store();
-    if (const auto* stored = edit.noteId >= 0 ? store.findNote (edit.noteId) : nullptr)
+    if (const auto stored = edit.noteId >= 0 ? store.findNote (edit.noteId) : nullptr)
     {
         auto note = *stored;
         note.expressionPoints (edit.kind) = edit.savedCurve;
@@ -164,7 +164,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     protocol.cancelOpen();
 
     auto& store = protocol.store();
-    const auto* stored = store.findNote (noteId);
+    const auto stored = store.findNote (noteId);
     if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
         return;
     const auto region = stored->exprLfos[(size_t) regionIndex];
@@ -211,7 +211,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
 void ExpressionLfoTransform::bakeRegion (int noteId, int regionIndex)
 {
     auto& store = protocol.store();
-    const auto* stored = store.findNote (noteId);
+    const auto stored = store.findNote (noteId);
     if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
         return;
     const auto region = stored->exprLfos[(size_t) regionIndex];
@@ -237,7 +237,7 @@ void ExpressionLfoTransform::bakeRegion (int noteId, int regionIndex)
 void ExpressionLfoTransform::deleteRegion (int noteId, int regionIndex)
 {
     auto& store = protocol.store();
-    const auto* stored = store.findNote (noteId);
+    const auto stored = store.findNote (noteId);
     if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
         return;
     store.pushUndoSnapshot();

@@ -358,7 +358,7 @@ std::optional<PointJoinResult> joinTwoNotesAtPoints (NoteStore& store, const std
     const int id = *added.begin();
     result.changed = true;
     result.joinedNoteId = id;
-    if (const auto* stored = store.findNote (id))
+    if (const auto stored = store.findNote (id))
         for (int i = 0; i < (int) stored->pitchPoints.size(); ++i)
             if (std::abs (stored->pitchPoints[(size_t) i].time - k) <= 0.001)
             {
@@ -394,7 +394,7 @@ PointJoinResult joinSelectedPoints (NoteStore& store, const std::set<std::pair<i
         if (indices.size() < 2)
             continue;
         std::sort (indices.begin(), indices.end());
-        const auto* note = store.findNote (id);
+        const auto note = store.findNote (id);
         if (note == nullptr || indices.back() >= (int) note->pitchPoints.size() || indices.front() < 0)
             continue;
         if (! snapshotTaken)

@@ -11,7 +11,7 @@ namespace
 // Sets the generated points of the note's region `index` in place (when both are still there).
 void setRegionPoints (NoteStore& store, int noteId, int index, const PointList& points)
 {
-    const auto* stored = store.findNote (noteId);
+    const auto stored = store.findNote (noteId);
     if (stored == nullptr || index < 0 || index >= (int) stored->pitchLfos.size())
         return;
     auto note = *stored;
@@ -32,7 +32,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     roll.helpCard.showHelpOverlay = false;
     protocol.cancelOpen();
 
-    const auto* stored = store.findNote (request.noteId);
+    const auto stored = store.findNote (request.noteId);
     const int count = stored != nullptr ? (int) stored->pitchPoints.size() : 0;
     const bool inRange = request.fromPoint >= 0 && request.toPoint >= 0 && request.fromPoint < count && request.toPoint < count;
     if (! inRange)

@@ -63,15 +63,15 @@ ThemeManager::ThemeManager()
 ThemeManager& ThemeManager::getInstance()
 {
     static ThemeManager instance;
-    // Documents save and restore the theme through the engine's hook.
-    static const bool installed = []
-    {
-        DocumentTheme::install ([] { return getInstance().createXml(); },
-                                [] (const juce::XmlElement& theme) { getInstance().restoreFromXml (theme); });
-        return true;
-    }();
+    static const bool installed = [] { installDocumentTheme(); return true; }();
     juce::ignoreUnused (installed);
     return instance;
+}
+
+void ThemeManager::installDocumentTheme()
+{
+    DocumentTheme::install ([] { return getInstance().createXml(); },
+                            [] (const juce::XmlElement& theme) { getInstance().restoreFromXml (theme); });
 }
 
 const Skin& ThemeManager::getSkin (int index) const

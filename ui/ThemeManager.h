@@ -41,6 +41,11 @@ public:
 
     static ThemeManager& getInstance();
 
+    // Lets documents save and restore this theme (through the engine's hook). The first
+    // getInstance does it too; the program does it before it makes a processor, so a document
+    // restored before any window exists finds the theme to restore into.
+    static void installDocumentTheme();
+
     int getNumSkins() const { return (int) skins.size(); }
     int getNumPresetSkins() const { return getNumSkins() - 1; }
     const std::vector<Skin>& getSkins() const { return skins; }

@@ -95,14 +95,14 @@ void quickDeleteNote (NoteStore& store, EditSelection& selection, int noteId)
 
 void quickDeletePoint (NoteStore& store, EditSelection& selection, int noteId, int pointIndex)
 {
-    const auto* note = store.findNote (noteId);
+    const auto note = store.findNote (noteId);
     if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size())
         return;
     const bool wasLast = pointIndex == (int) note->pitchPoints.size() - 1;
     store.pushUndoSnapshot();
     store.deletePitchPoint (noteId, pointIndex);
     if (wasLast)
-        if (const auto* after = store.findNote (noteId); after != nullptr && ! after->pitchPoints.empty())
+        if (const auto after = store.findNote (noteId); after != nullptr && ! after->pitchPoints.empty())
             store.resizeNote (noteId, std::max (1.0 / 64.0, after->lengthBeats * after->pitchPoints.back().time));
     selection.selectedPoints.erase ({ noteId, pointIndex });
 }

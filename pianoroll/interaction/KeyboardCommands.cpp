@@ -336,7 +336,7 @@ void laneCopy (KeyboardCommandState& s, const NoteStore& store)
 {
     const double a = std::min (s.lane.rangeT0, s.lane.rangeT1);
     const double b = std::max (s.lane.rangeT0, s.lane.rangeT1);
-    const auto* note = store.findNote (s.lane.rangeNoteId);
+    const auto note = store.findNote (s.lane.rangeNoteId);
     if (note == nullptr || a >= b)
         return;
 
@@ -554,7 +554,7 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store)
     auto& lane = s.lane;
     if (laneIsExpression (lane) && ! lane.selectedPoints.empty())
     {
-        if (const auto* note = store.findNote (lane.selectedPointsNoteId))
+        if (const auto note = store.findNote (lane.selectedPointsNoteId))
         {
             const auto kind = laneExpressionKind (lane.kind);
             auto curve = note->expressionPoints (kind);
@@ -648,7 +648,7 @@ KeyCommandResult lfoCommand (KeyboardCommandState& s, NoteStore& store, bool ope
         return used();
 
     const int id = *sel.noteIds.begin();
-    const auto* note = store.findNote (id);
+    auto note = store.findNote (id);
     if (note == nullptr)
         return used();
 

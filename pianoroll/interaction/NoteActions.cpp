@@ -67,7 +67,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
         }
     }
 
-    const auto* now = c.store.findNote (noteId);
+    const auto now = c.store.findNote (noteId);
     if (now == nullptr || now->pitchPoints.size() < 2)
         return;
 
@@ -256,7 +256,7 @@ void bakeChopOf (RollEditContext& c, int noteId)
     const auto newIds = c.store.bakeChop (noteId);
     for (int id : newIds)
     {
-        const auto* note = c.store.findNote (id);
+        const auto note = c.store.findNote (id);
         if (note == nullptr || note->pitchPoints.size() <= 6)
             continue;
         const int target = juce::jlimit (4, 10, (int) note->pitchPoints.size() / 3);
@@ -281,7 +281,7 @@ void setPitchOfNotes (NoteStore& store, const std::set<int>& ids, double target)
     store.pushUndoSnapshot();
     for (int id : ids)
     {
-        const auto* found = store.findNote (id);
+        const auto found = store.findNote (id);
         if (found == nullptr)
             continue;
         const auto note = *found;
@@ -300,7 +300,7 @@ void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& po
     store.pushUndoSnapshot();
     for (const auto& [id, index] : points)
     {
-        const auto* note = store.findNote (id);
+        const auto note = store.findNote (id);
         if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
             continue;
         const double time = note->pitchPoints[(size_t) index].time;
@@ -336,12 +336,12 @@ void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>&
 
     for (const auto& [id, index] : order)
     {
-        const auto* note = c.store.findNote (id);
+        const auto note = c.store.findNote (id);
         const bool wasLast = note != nullptr && ! note->pitchPoints.empty() && index == (int) note->pitchPoints.size() - 1;
         c.store.deletePitchPoint (id, index);
         if (! wasLast)
             continue;
-        if (const auto* after = c.store.findNote (id); after != nullptr && ! after->pitchPoints.empty())
+        if (const auto after = c.store.findNote (id); after != nullptr && ! after->pitchPoints.empty())
             c.store.resizeNote (id, std::max (0.125, after->lengthBeats * after->pitchPoints.back().time));
     }
     c.selection.selectedPoints.clear();
@@ -399,7 +399,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
         {
             if (context.lfoRegionIndex < 0)
                 break;
-            const auto* note = c.store.findNote (noteId);
+            const auto note = c.store.findNote (noteId);
             if (note == nullptr || (int) note->pitchLfos.size() <= context.lfoRegionIndex)
                 break;
             if (c.seams.showPitchLfoDialog)
@@ -422,7 +422,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
             break;
         case unison: call (c.seams.showUnisonDialog); break;
         case copyPitch:
-            if (const auto* note = c.store.findNote (noteId))
+            if (const auto note = c.store.findNote (noteId))
                 c.copiedPitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
             break;
         case pastePitch:
@@ -501,7 +501,7 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
             if (! points.empty())
             {
                 const auto [id, index] = *points.begin();
-                if (const auto* note = c.store.findNote (id); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
+                if (const auto note = c.store.findNote (id); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
                     c.copiedPitch = note->noteNumber + note->pitchPoints[(size_t) index].value;
             }
             break;
@@ -511,7 +511,7 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
                 c.store.pushUndoSnapshot();
                 for (const auto& [id, index] : points)
                 {
-                    const auto* note = c.store.findNote (id);
+                    const auto note = c.store.findNote (id);
                     if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
                         continue;
                     const double time = note->pitchPoints[(size_t) index].time;
@@ -573,7 +573,7 @@ void handleExpressionPointPopupResult (NoteStore& store,
                                        int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
                                        std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result)
 {
-    const auto* found = store.findNote (noteId);
+    const auto found = store.findNote (noteId);
     if (found == nullptr || laneKind < 1 || laneKind > 3)
         return;
     auto note = *found;

@@ -63,7 +63,7 @@ bool NewNoteDrag::press (NoteStore& store, const NoteList& notes, const RollView
 
 void NewNoteDrag::drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e, Audition& audition)
 {
-    const auto* note = store.findNote (noteId);
+    const auto note = store.findNote (noteId);
     if (note == nullptr)
         return;
 
@@ -88,7 +88,7 @@ void NewNoteDrag::drag (NoteStore& store, const RollViewValues& view, const Poin
 double NewNoteDrag::release (const NoteStore& store, double defaultNoteLength)
 {
     if (lengthChanged)
-        if (const auto* note = store.findNote (noteId))
+        if (const auto note = store.findNote (noteId))
             defaultNoteLength = std::max (0.125, note->lengthBeats);
     noteId = -1;
     lengthChanged = false;

@@ -27,7 +27,7 @@ static void keepHandlesInLfoDialog (const CurveDragContext& c, int noteId)
 {
     if (c.lfoDialog == nullptr || ! c.lfoDialog->isOpenOn (noteId))
         return;
-    const auto* now = c.store.findNote (noteId);
+    const auto now = c.store.findNote (noteId);
     auto& saved = c.lfoDialog->savedPoints;
     for (size_t i = 0; now != nullptr && i < saved.size() && i < now->pitchPoints.size(); ++i)
     {
@@ -118,7 +118,7 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (noteId))
     {
         auto& lfo = *c.lfoDialog;
-        const auto* now = c.store.findNote (noteId);
+        const auto now = c.store.findNote (noteId);
         if (now == nullptr || pointIndex >= (int) now->pitchPoints.size())
             return;
         const auto& p = now->pitchPoints[(size_t) pointIndex];
@@ -304,7 +304,7 @@ void SegmentBendDrag::drag (const CurveDragContext& c, const PointerEvent& e)
 {
     if (! active)
         return;
-    const auto* found = c.store.findNote (note);
+    const auto found = c.store.findNote (note);
     if (found == nullptr || segment < 0 || segment + 1 >= (int) found->pitchPoints.size())
         return;
     const auto n = *found;
@@ -353,7 +353,7 @@ void HandleDrag::drag (const CurveDragContext& c, const PointerEvent& e, const s
         inHandle = pressPos.x > e.position.x;
     }
 
-    const auto* found = c.store.findNote (note);
+    const auto found = c.store.findNote (note);
     if (found == nullptr || index < 0 || index >= (int) found->pitchPoints.size())
         return;
     const auto n = *found;
@@ -445,7 +445,7 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     if (! active)
         return false;
     const int id = atPress.id;
-    const auto* current = c.store.findNote (id);
+    const auto current = c.store.findNote (id);
     const int k = current != nullptr ? current->noteNumber : 60;
     const auto& view = c.view;
 
@@ -532,7 +532,7 @@ bool resetHandlesOnMiddleClick (NoteStore& store, int noteId, int pointIndex, fl
 {
     if (! middleReleased || dragDistance >= 4.0f)
         return false;
-    const auto* note = store.findNote (noteId);
+    const auto note = store.findNote (noteId);
     if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size()
         || ! note->pitchPoints[(size_t) pointIndex].hasHandles())
         return false;

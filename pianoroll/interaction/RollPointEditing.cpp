@@ -101,7 +101,7 @@ double nearestPointTime (const PointList& points, double t)
 template <typename Write>
 void writeRegion (NoteStore& store, int noteId, Write&& write)
 {
-    const auto* stored = store.findNote (noteId);
+    const auto stored = store.findNote (noteId);
     if (stored == nullptr)
         return;
     NoteData changed = *stored;
@@ -112,7 +112,7 @@ void writeRegion (NoteStore& store, int noteId, Write&& write)
 
 void reanchorPitchLfos (NoteStore& store, int noteId)
 {
-    const auto* found = store.findNote (noteId);
+    const auto found = store.findNote (noteId);
     if (found == nullptr || found->pitchLfos.empty())
         return;
 
@@ -154,7 +154,7 @@ void reanchorPitchLfos (NoteStore& store, int noteId)
 
 void reanchorExpressionLfos (NoteStore& store, int noteId)
 {
-    const auto* found = store.findNote (noteId);
+    const auto found = store.findNote (noteId);
     if (found == nullptr || found->exprLfos.empty())
         return;
 

@@ -100,7 +100,7 @@ std::map<int, int> copyDraggedNotes (Store& store, PositionsAtPress& positions, 
     PositionsAtPress copies;
     std::map<int, int> copyOf;
     for (const auto& [id, position] : positions)
-        if (const auto* original = store.findNote (id))
+        if (const auto original = store.findNote (id))
         {
             const int copy = store.addNote (*original);
             copies[copy] = position;

@@ -28,7 +28,7 @@ void TrimDrag::press (const NoteList& notes, int id, bool start, const EditSelec
 
 void TrimDrag::drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e)
 {
-    const auto* pressed = store.findNote (noteId);
+    const auto pressed = store.findNote (noteId);
     if (! active || pressed == nullptr)
         return;
 

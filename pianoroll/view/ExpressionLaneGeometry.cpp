@@ -24,19 +24,19 @@ bool ExpressionLaneView::hasSelection() const noexcept
     return selectedNoteId >= 0 || (selectedNoteIds != nullptr && ! selectedNoteIds->empty());
 }
 
-const NoteData* ExpressionLaneView::focusedNote() const
+SharedNote ExpressionLaneView::focusedNote() const
 {
     return selectedNoteId >= 0 ? findNote (selectedNoteId) : nullptr;
 }
 
-const NoteData* ExpressionLaneView::findNote (int id) const
+SharedNote ExpressionLaneView::findNote (int id) const
 {
     if (store != nullptr)
         return store->findNote (id);
 
     for (const auto& n : notes)
         if (n.id == id)
-            return &n;
+            return SharedNote (SharedNote(), &n);
 
     return nullptr;
 }

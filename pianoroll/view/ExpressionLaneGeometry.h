@@ -34,9 +34,10 @@ struct ExpressionLaneView
     bool isSelected (int id) const noexcept;
     bool hasSelection() const noexcept;
     // The focused note as the store holds it now, or null.
-    const NoteData* focusedNote() const;
-    // A note by id, from the store when there is one, else from `notes`.
-    const NoteData* findNote (int id) const;
+    SharedNote focusedNote() const;
+    // A note by id, from the store when there is one, else from `notes` (which the view's owner
+    // keeps alive; the note is not shared then).
+    SharedNote findNote (int id) const;
     // The beat rounded to the grid step for the current zoom.
     double snapBeatToGrid (double beat) const noexcept;
 };

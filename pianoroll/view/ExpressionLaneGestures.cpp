@@ -53,7 +53,7 @@ bool sameCurve (const PointList& a, const PointList& b) noexcept
 }
 
 // The focused note as the store holds it now: gestures always edit the current curve.
-const NoteData* focusedNote (const ExpressionLaneView& v, const ExpressionLaneServices& services)
+SharedNote focusedNote (const ExpressionLaneView& v, const ExpressionLaneServices& services)
 {
     return v.selectedNoteId >= 0 ? services.store.findNote (v.selectedNoteId) : nullptr;
 }
@@ -162,7 +162,7 @@ LaneGestureResult ExpressionLaneGestures::pressHeader (const PointerEvent& e, co
     r.handled = true;
     r.repaint = true;
 
-    const NoteData* note = focusedNote (v, services);
+    const SharedNote note = focusedNote (v, services);
     if (note == nullptr || e.position.x < leftEdge)
         return r;
 
@@ -197,7 +197,7 @@ LaneGestureResult ExpressionLaneGestures::pressVelocity (const PointerEvent& e, 
     state.velocityDrag = { true, -1, false };
 
     // A press at the stem's own height changes nothing yet; the drag takes the step if it does.
-    if (const NoteData* note = id >= 0 ? services.store.findNote (id) : nullptr)
+    if (const SharedNote note = id >= 0 ? services.store.findNote (id) : nullptr)
         r.notesChanged = setStemVelocity (services, id, *note, yToVelocity (e.position.y, content));
     return r;
 }
@@ -266,7 +266,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
     const auto content = contentBounds (state, v.width, v.height);
     const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
     const auto pos = e.position;
-    const NoteData* note = focusedNote (v, services);
+    const SharedNote note = focusedNote (v, services);
 
     // Handles of the focused note's points: an in-handle end, then an out-handle end, within
     // the given distance.
@@ -456,7 +456,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
 
         LaneMenu menu;
         menu.position = pos;
-        menu.rows = buildExpressionPointPopup (note, state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
+        menu.rows = buildExpressionPointPopup (note.get(), state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
         pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePoints };
         r.menu = std::move (menu);
         r.repaint = true;
@@ -505,7 +505,7 @@ LaneGestureResult ExpressionLaneGestures::mouseDrag (const PointerEvent& e, cons
         r.handled = true;
         r.repaint = true;
         const int id = findLaneNoteAtX (state, v, pos.x);
-        const NoteData* note = id >= 0 ? services.store.findNote (id) : nullptr;
+        const SharedNote note = id >= 0 ? services.store.findNote (id) : nullptr;
         if (note == nullptr)
             return r;
 
@@ -515,7 +515,7 @@ LaneGestureResult ExpressionLaneGestures::mouseDrag (const PointerEvent& e, cons
 
     auto noteTime = [&] (int noteId, double& t)
     {
-        const NoteData* note = services.store.findNote (noteId);
+        const SharedNote note = services.store.findNote (noteId);
         if (note == nullptr)
             return false;
         t = noteTimeAtX (noteSpan (v, *note), pos.x, 0.0f);
@@ -554,7 +554,7 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
         r.handled = true;
         r.repaint = true;
         state.laneMarquee.end = pos;
-        const NoteData* note = focusedNote (v, services);
+        const SharedNote note = focusedNote (v, services);
         if (note == nullptr)
             return r;
 
@@ -603,7 +603,7 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
 
     r.handled = true;
     r.repaint = true;
-    const NoteData* note = services.store.findNote (noteId);
+    const SharedNote note = services.store.findNote (noteId);
     if (edited.has_value() && note != nullptr && ! sameCurve (*edited, note->expressionPoints (kind)))
     {
         if (undoAtFirstChange)
@@ -622,7 +622,7 @@ std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent&
                                                             ExpressionLaneServices& services)
 {
     const auto& d = state.laneMultiPointDrag;
-    const NoteData* note = services.store.findNote (d.noteId);
+    const SharedNote note = services.store.findNote (d.noteId);
     if (note == nullptr || d.pointsAtPress.empty())
         return std::nullopt;
 
@@ -671,7 +671,7 @@ std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent&
                                                             ExpressionLaneServices& services)
 {
     auto& d = state.lanePointDrag;
-    const NoteData* note = services.store.findNote (d.noteId);
+    const SharedNote note = services.store.findNote (d.noteId);
     const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
     if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
         return std::nullopt;
@@ -700,7 +700,7 @@ std::optional<PointList> ExpressionLaneGestures::movedHandles (const PointerEven
                                                               ExpressionLaneServices& services) const
 {
     const auto& d = state.laneHandleDrag;
-    const NoteData* note = services.store.findNote (d.noteId);
+    const SharedNote note = services.store.findNote (d.noteId);
     const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
     if (note == nullptr || ! validIndex (note->expressionPoints (kind), d.pointIndex))
         return std::nullopt;
@@ -754,7 +754,7 @@ LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const Ex
         {
             range.active = false;
         }
-        else if (const NoteData* note = services.store.findNote (range.noteId))
+        else if (const SharedNote note = services.store.findNote (range.noteId))
         {
             const double lo = std::min (range.t0, range.t1);
             const double hi = std::max (range.t0, range.t1);

@@ -147,7 +147,7 @@ void paintHeaderRow (juce::Graphics& g, const ExpressionLaneState& s, const Expr
         }
     }
 
-    const NoteData* note = v.focusedNote();
+    const SharedNote note = v.focusedNote();
     if (note == nullptr)
         return;
 
@@ -541,7 +541,7 @@ void paintExpressionCurveLane (juce::Graphics& g, const ExpressionLaneState& s, 
 
         if (s.laneSelection.active && s.laneSelection.noteId >= 0)
         {
-            if (const auto* n = v.findNote (s.laneSelection.noteId))
+            if (const auto n = v.findNote (s.laneSelection.noteId))
                 paintBand (g, rangeBox (noteSpan (v, *n), s.laneSelection, r.getY(), r.getHeight(), r.getRight()),
                            juce::Colour (0x18ff3333u), juce::Colour (0x66ff3333u));
         }

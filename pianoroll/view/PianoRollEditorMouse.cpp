@@ -807,7 +807,7 @@ void PianoRollEditor::addPitchPointOnEmptyGround (const PointerEvent& e, const N
     if (note->startBeat + note->lengthBeats < beat)
         noteStore.resizeNote (id, beat - note->startBeat);
     syncNotesFromModel();
-    if (const auto* now = noteStore.findNote (id))
+    if (const auto now = noteStore.findNote (id))
     {
         const double time = juce::jlimit (0.0, 1.0, (beat - now->startBeat) / now->lengthBeats);
         insertPitchPoint (id, time, semitones);
@@ -944,7 +944,7 @@ bool PianoRollEditor::middlePress (const PointerEvent& e)
     // A point: straightened when it has handles, else the drag pulls a new pair out of it.
     if (const auto point = hitTestPitchPoint (x, y); point.first >= 0)
     {
-        const auto* note = noteStore.findNote (point.first);
+        const auto note = noteStore.findNote (point.first);
         if (note != nullptr && note->pitchPoints[(size_t) point.second].hasHandles())
         {
             noteStore.pushUndoSnapshot();
@@ -1615,7 +1615,7 @@ void PianoRollEditor::wheelStampChord (const WheelInput& in)
 
 void PianoRollEditor::takeStampLengthFromFocusedNote()
 {
-    if (const auto* focused = noteStore.findNote (selection.selectedNoteId))
+    if (const auto focused = noteStore.findNote (selection.selectedNoteId))
         stampLengthBeats = focused->lengthBeats;
 }
 

@@ -91,3 +91,46 @@ TEST_F (StandaloneWindow, ShowsTheDocumentsBentNoteOnItsCurve)
     int exitCode = -1;
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
 }
+
+// The program restores its document before any window exists. A document with a skin and
+// Custom colours of its own is saved with them again after a start and a close.
+TEST_F (StandaloneWindow, KeepsTheDocumentsThemeFromStartToClose)
+{
+    constexpr int skin = 2;
+    constexpr juce::uint32 background = 0xff102030u, accent = 0xffa0b0c0u;
+    {
+        KestreluneAudioProcessor processor;
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->deleteAllChildElementsWithTagName ("Theme");
+        auto* theme = xml->createNewChildElement ("Theme");
+        theme->setAttribute ("skinIndex", skin);
+        theme->setAttribute ("customBg", (int) background);
+        theme->setAttribute ("customAccent", (int) accent);
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
+        properties.setValue ("filterState", state.toBase64Encoding());
+        ASSERT_TRUE (properties.saveIfNeeded());
+    }
+
+    unsigned long windowId = 0;
+    ASSERT_NO_FATAL_FAILURE (startAndFindWindow (windowId));
+    // Painted means the editor is up and its timer has handed the state over.
+    const auto painted = waitUntilPainted (windowId);
+    ASSERT_TRUE (painted.isComplete()) << "the window is not painted\n" << logText();
+
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
+    EXPECT_EQ (0, exitCode) << logText();
+
+    const auto saved = savedState();
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr) << logText();
+    const auto* theme = xml->getChildByName ("Theme");
+    ASSERT_NE (theme, nullptr);
+    EXPECT_EQ (theme->getIntAttribute ("skinIndex"), skin);
+    EXPECT_EQ ((juce::uint32) theme->getIntAttribute ("customBg"), background);
+    EXPECT_EQ ((juce::uint32) theme->getIntAttribute ("customAccent"), accent);
+}

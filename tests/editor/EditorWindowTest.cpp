@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
+#include "tests/support/ThemeRestorer.h"
 #include "tests/support/ViewStateEdit.h"
+
+#include "engine/DocumentTheme.h"
 
 #include "hosting/RoutingDialog.h"
 
@@ -132,6 +135,60 @@ TEST_F (EditorFixture, ConstructorHandsTheProcessorStateToThePianoRoll)
     EXPECT_EQ (roll().processor, processor.get());
     EXPECT_TRUE (editor->isTimerRunning());
     EXPECT_EQ (editor->getTimerInterval(), 33);
+}
+
+// The standalone program restores its document before any window exists, and so before
+// anything in the process has used the theme. The document's skin and Custom colours wait for
+// the window, which shows them, and the next save writes them again.
+TEST_F (EditorFixture, ThemeRestoredBeforeTheInterfaceExistsIsShownAndSavedAgain)
+{
+    ThemeRestorer themeGuard;
+    auto& theme = ThemeManager::getInstance();
+    closeEditor();
+
+    juce::MemoryBlock document;
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->deleteAllChildElementsWithTagName ("Theme");
+        auto* themeXml = xml->createNewChildElement ("Theme");
+        themeXml->setAttribute ("skinIndex", 2);
+        themeXml->setAttribute ("customBg", (int) 0xff102030u);
+        themeXml->setAttribute ("customAccent", (int) 0xffa0b0c0u);
+        juce::AudioProcessor::copyXmlToBinary (*xml, document);
+    }
+    theme.setCurrentSkin (0);
+    theme.copySkinToCustom (0);
+
+    {
+        // Put back however the test ends.
+        struct InterfaceArrives
+        {
+            ~InterfaceArrives() { ThemeManager::installDocumentTheme(); }
+        } interfaceArrives;
+
+        DocumentTheme::install (nullptr, nullptr); // nothing has used the theme yet
+        processor->setStateInformation (document.getData(), (int) document.getSize());
+    }
+
+    openEditor();
+    tick();
+
+    EXPECT_EQ (theme.getCurrentSkinIndex(), 2);
+    EXPECT_EQ (theme.getSkins().back().background, 0xff102030u);
+    EXPECT_EQ (theme.getSkins().back().accent, 0xffa0b0c0u);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+    const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (savedXml, nullptr);
+    const auto* savedTheme = savedXml->getChildByName ("Theme");
+    ASSERT_NE (savedTheme, nullptr);
+    EXPECT_EQ (savedTheme->getIntAttribute ("skinIndex"), 2);
+    EXPECT_EQ ((juce::uint32) savedTheme->getIntAttribute ("customBg"), 0xff102030u);
+    EXPECT_EQ ((juce::uint32) savedTheme->getIntAttribute ("customAccent"), 0xffa0b0c0u);
 }
 
 TEST_F (EditorFixture, ClosingStoresTheViewAndTheNextEditorShowsItAgain)

@@ -55,7 +55,7 @@ TEST (NoteStore, AddKeepsACurveThatHasPoints)
     note.pressurePoints = { pt (0.3, 0.7) };
     const int id = store.addNote (note);
 
-    const auto* stored = store.findNote (id);
+    const auto stored = store.findNote (id);
     ASSERT_NE (stored, nullptr);
     EXPECT_TRUE (samePoints (stored->pressurePoints, { pt (0.3, 0.7) }));
     EXPECT_TRUE (samePoints (stored->slidePoints, { pt (0, 0.5), pt (1, 0.5) }));
@@ -66,7 +66,7 @@ TEST (NoteStore, CreateStoresItsValuesUnclamped)
 {
     NoteStore store;
     const int id = store.createNote (130, -2.0, 0.0);
-    const auto* n = store.findNote (id);
+    const auto n = store.findNote (id);
     ASSERT_NE (n, nullptr);
     EXPECT_EQ (n->noteNumber, 130);
     EXPECT_EQ (n->startBeat, -2.0);

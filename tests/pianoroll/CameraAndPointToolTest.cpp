@@ -327,7 +327,7 @@ TEST_F (CameraAndPointToolRoll, ANoteHandleWithoutAPointUnderThePressComesBefore
     drag (handleEnd + juce::Point<float> (30.0f, 0.0f));
     release (handleEnd + juce::Point<float> (30.0f, 0.0f));
     EXPECT_FALSE (path[0].hasHandles());
-    const auto* moved = store.findNote (id);
+    const auto moved = store.findNote (id);
     ASSERT_NE (moved, nullptr);
     EXPECT_GT (moved->pitchPoints[0].handleOutX, 0.25) << "the note's handle was dragged";
 }
@@ -389,7 +389,7 @@ TEST_F (CameraAndPointToolRoll, AddPitchPointsOnASelectedNoteAddsARoundedScaleSn
         }
         release (at, mods);
 
-        const auto* note = store.findNote (id);
+        const auto note = store.findNote (id);
         ASSERT_NE (note, nullptr) << r.what;
         ASSERT_EQ (note->pitchPoints.size(), 3u) << r.what;
         EXPECT_DOUBLE_EQ (note->pitchPoints[0].value, r.semitones) << r.what;

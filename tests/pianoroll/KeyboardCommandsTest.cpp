@@ -499,7 +499,7 @@ TEST (KeyboardCommands, NormaliseMovesTheCurvesOffsetIntoTheNote)
     k.state.selection.focusedNoteId = id;
     EXPECT_TRUE (k.press (key ('n')).syncNotes);
 
-    const auto* note = k.store.findNote (id);
+    const auto note = k.store.findNote (id);
     EXPECT_EQ (62, note->noteNumber);
     EXPECT_NEAR (0.2, note->pitchPoints[0].value, 1e-12);
     EXPECT_NEAR (1.0, note->pitchPoints[1].value, 1e-12);

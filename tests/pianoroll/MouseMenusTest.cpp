@@ -386,7 +386,7 @@ TEST (NoteMenuActions, PointMenuDeleteShortensANoteThatLostItsLastPoint)
     auto c = w.context();
     w.selection.selectedPoints = { { id, 2 } };
     handlePointMenuResult (c, w.selection.selectedPoints, pointMenuLfoRange (w.selection.selectedPoints), PointMenuItem::deletePoints);
-    const auto* note = w.store.findNote (id);
+    const auto note = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (note->lengthBeats, 1.0);
     ASSERT_EQ (note->pitchPoints.size(), 2u);
     EXPECT_DOUBLE_EQ (note->pitchPoints[1].time, 1.0);

@@ -109,7 +109,7 @@ TEST_F (NoteDesignEditorTest, SolidApplyWritesColourAToBothEnds)
 {
     press (layout().presets[1]);
     press (layout().applyButton);
-    const auto* n = store.findNote (noteId);
+    const auto n = store.findNote (noteId);
     EXPECT_EQ (n->colourA, NoteDesignEditor::designPresets[1].colourA);
     EXPECT_EQ (n->colourB, NoteDesignEditor::designPresets[1].colourA);
 }

@@ -37,7 +37,7 @@ TEST (PencilGesture, NewNotePressDragResizeReleaseAndOneUndo)
     const juce::Point<float> press (xOfBeat (2.1), yOfPitch (64));
     ASSERT_TRUE (gesture.press (store, store.getNotes(), view, pointer (press.x, press.y), 1.5, selection, audition));
 
-    const auto* note = store.findNote (gesture.getNoteId());
+    auto note = store.findNote (gesture.getNoteId());
     ASSERT_NE (note, nullptr);
     EXPECT_EQ (note->noteNumber, 64);
     EXPECT_DOUBLE_EQ (note->startBeat, 2.0); // snapped to the quarter-beat grid

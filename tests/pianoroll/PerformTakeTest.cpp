@@ -19,7 +19,7 @@ TEST (PerformTake, ReleaseOfTwoHundredSamplesKeepsSixtyEightPoints)
     const int id = take.release (store, 199 * 0.02, 61.0, 0.5, 0, 16.0, selection);
     ASSERT_GE (id, 0);
 
-    const auto* note = store.findNote (id);
+    const auto note = store.findNote (id);
     // Every third sample (200 / 64 = 3): 0, 3, ..., 198 is 67 points, and the closing one.
     EXPECT_EQ (note->pitchPoints.size(), 68u);
     EXPECT_DOUBLE_EQ (note->pitchPoints.back().time, 1.0);
@@ -75,7 +75,7 @@ TEST (PerformTake, AWrapWithoutAWheelTargetStoresTheTakeToTheTimelineEndWithPlai
     EXPECT_GE (notes[0].pitchPoints.size(), 2u);
     // Without a wheel target the expression curves stay as a new note's.
     NoteStore fresh;
-    const auto* plain = fresh.findNote (fresh.createNote (62, 6.0, 2.0));
+    const auto plain = fresh.findNote (fresh.createNote (62, 6.0, 2.0));
     for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
     {
         const auto& curve = notes[0].expressionPoints (kind);

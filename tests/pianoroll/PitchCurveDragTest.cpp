@@ -53,7 +53,7 @@ TEST (PointMoveDrag, LastPointToTheRightLengthensTheNote)
     drag.press (w.store.getNotes(), id, 2, press, { { id, 2 } }, false);
     drag.drag (w.context(), pointer (xOfBeat (4.0), yOfPitch (62), juce::ModifierKeys::leftButtonModifier, press));
 
-    const auto* n = w.store.findNote (id);
+    const auto n = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (n->startBeat, 1.0);
     EXPECT_DOUBLE_EQ (n->lengthBeats, 3.0);
     const auto t = w.times (id);
@@ -78,7 +78,7 @@ TEST (PointMoveDrag, LastPointLeftAndBackKeepsEveryPoint)
     EXPECT_EQ (w.times (id).size(), 2u); // the middle point lies beyond the shortened note
 
     drag.drag (w.context(), pointer (xOfBeat (3.0), yOfPitch (60), juce::ModifierKeys::leftButtonModifier, press));
-    const auto* n = w.store.findNote (id);
+    const auto n = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (n->lengthBeats, before.lengthBeats);
     ASSERT_EQ (n->pitchPoints.size(), before.pitchPoints.size());
     for (size_t i = 0; i < before.pitchPoints.size(); ++i)
@@ -101,7 +101,7 @@ TEST (PointMoveDrag, FirstPointLeftMovesTheStartButNeverBelowZero)
     EXPECT_DOUBLE_EQ (w.store.findNote (id)->lengthBeats, 2.5);
 
     drag.drag (w.context(), pointer (30.0f, yOfPitch (60), juce::ModifierKeys::leftButtonModifier, press));
-    const auto* n = w.store.findNote (id);
+    const auto n = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (n->startBeat, 0.0);
     EXPECT_DOUBLE_EQ (n->lengthBeats, 3.0);
     const auto t = w.times (id);
@@ -218,7 +218,7 @@ TEST (SegmentDrag, MovesBothBoundingPointsAndWidensTheNote)
     drag.press (*w.store.findNote (id), 1, press);
     drag.drag (w.context(), pointer (press.x + 60.0f, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press));
 
-    const auto* n = w.store.findNote (id);
+    const auto n = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (n->startBeat, 1.0);
     EXPECT_DOUBLE_EQ (n->lengthBeats, 3.0); // the last point moved a beat past the end
     ASSERT_EQ (n->pitchPoints.size(), 3u);

@@ -129,7 +129,7 @@ struct RollMouseWorld
     // Where the open lane draws the point (note time t, value v) of the note's curve.
     juce::Point<float> lanePoint (int id, double t, double v) const
     {
-        const auto* n = store.findNote (id);
+        const auto n = store.findNote (id);
         const auto content = ExpressionLane::contentBounds (roll->lane, roll->getWidth(), roll->getHeight());
         return { xOfBeat (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (v, content) };
     }

@@ -26,7 +26,7 @@ TEST (RollPointEditing, InsertingOnAFlatNoteFramesThePoint)
         const int id = store.addNote (makeNote (60, 0.0, 4.0));
         insertPitchPoint (store, store.getNotes(), id, r.time, 2.0);
 
-        const auto* note = store.findNote (id);
+        const auto note = store.findNote (id);
         ASSERT_EQ (note->pitchPoints.size(), r.times.size()) << r.time;
         for (size_t i = 0; i < r.times.size(); ++i)
         {
@@ -116,7 +116,7 @@ TEST (RollPointEditing, PitchLfoEndsFollowNearbyPoints)
         store.movePitchPoint (id, 1, r.movedTo, 1.0);
         reanchorPitchLfos (store, id);
 
-        const auto* stored = store.findNote (id);
+        const auto stored = store.findNote (id);
         const auto& region = stored->pitchLfos[0];
         EXPECT_DOUBLE_EQ (region.t0, r.expectedT0) << r.what;
         EXPECT_DOUBLE_EQ (region.t1, 0.75) << r.what;

@@ -78,7 +78,7 @@ TEST (StampPlacement, ArpeggioWithAHeldBass)
         EXPECT_EQ (store.findNote (ids[i])->noteNumber, expected[i].noteNumber);
         EXPECT_DOUBLE_EQ (store.findNote (ids[i])->startBeat, expected[i].startBeat);
     }
-    const auto* held = store.findNote (ids.back());
+    const auto held = store.findNote (ids.back());
     EXPECT_EQ (held->noteNumber, 60);
     EXPECT_DOUBLE_EQ (held->lengthBeats, 3.0);
 }

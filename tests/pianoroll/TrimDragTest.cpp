@@ -35,7 +35,7 @@ TEST (TrimDrag, LengtheningABentNoteGivesItAnEndPointAtTheNewEnd)
     trim.drag (store, handyView(), pointer (xOfBeat (4.0), 0.0f));
     trim.release (store, [&reanchored] (int n) { reanchored.push_back (n); }, 1.0);
 
-    const auto* n = store.findNote (id);
+    const auto n = store.findNote (id);
     EXPECT_DOUBLE_EQ (n->lengthBeats, 4.0);
     ASSERT_EQ (n->pitchPoints.size(), 3u);
     EXPECT_DOUBLE_EQ (n->pitchPoints[1].time, 0.5); // the old end keeps its beat

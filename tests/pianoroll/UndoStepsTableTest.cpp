@@ -101,7 +101,7 @@ struct RollWorld : RollMouseWorld
     }
     juce::Point<float> lanePoint (int id, double t, double value) const
     {
-        const auto* n = store.findNote (id);
+        const auto n = store.findNote (id);
         return { roll->beatToX (n->startBeat + t * n->lengthBeats), ExpressionLane::valueToY (value, laneContent()) };
     }
     // The note as the document's only note, selected and so focused in the open pressure lane.

@@ -65,7 +65,7 @@ public:
     // The multi-note menu of a right press on a selected note, answered with `item`.
     void multiNoteMenu (int noteId, int item)
     {
-        const auto* n = store.findNote (noteId);
+        const auto n = store.findNote (noteId);
         ASSERT_NE (n, nullptr);
         menuAt (at (n->startBeat + n->lengthBeats * 0.5, n->noteNumber), item);
     }
