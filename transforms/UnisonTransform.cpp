@@ -18,8 +18,7 @@ void UnisonTransform::open()
     if (! protocol.gather ({ id }))
         return;
 
-    protocol.takeUndoStep();
-    protocol.store().removeNote (id);
+    protocol.takeOutSources();
 
     auto d = std::make_unique<UnisonDialog>();
     d->sourceNote = protocol.session.sources.front();
@@ -47,7 +46,9 @@ void UnisonTransform::apply()
     }
     else
     {
-        protocol.selectPreviewNotes();
+        protocol.applyPreview();
+        const auto& voices = protocol.session.previewIds;
+        protocol.selectExisting ({ voices.begin(), voices.end() }, voices.front());
     }
     protocol.close();
     protocol.refresh();
@@ -62,11 +63,10 @@ void UnisonTransform::cancel()
 
 void UnisonTransform::restoreSource()
 {
-    protocol.restoreSources();
-    protocol.withdrawUndoStep();
+    protocol.revertPreview();
     if (! protocol.session.sources.empty())
     {
         const int id = protocol.session.sources.front().id;
-        protocol.select ({ id }, id);
+        protocol.selectExisting ({ id }, id);
     }
 }
