@@ -49,7 +49,8 @@ struct GeneratorSession
 // 11. Replaced: a dialog whose document was replaced wholesale (a file opened, a host's restore,
 //     an undo) runs its cancel, which then finds no preview to revert: nothing of the old notes
 //     reaches the new ones. Its handlers do that instead of their own work, and the roll asks
-//     for it as soon as it sees the replacement.
+//     for it as soon as it sees the replacement. An undo or redo asks every dialog to cancel
+//     before it runs. A dialog that holds nothing of the notes stays open (holdsNotes false).
 //
 // Each transform holds one of these per slot and states only what differs. Message thread only;
 // the roll outlives it.
@@ -143,8 +144,12 @@ public:
     // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
     bool documentReplaced() const noexcept
     {
-        return open != nullptr && store().documentGeneration() != session.documentGeneration;
+        return holdsNotes && open != nullptr && store().documentGeneration() != session.documentGeneration;
     }
+
+    // False for a dialog that holds nothing of the notes (the join settings): it stays open
+    // through a replaced document and an undo.
+    bool holdsNotes = true;
 
     bool isOpen() const noexcept { return open != nullptr; }
     juce::Component* dialog() const noexcept { return open.get(); }

@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "formats/MpeJsonFile.h"
+#include "generators/JoinSettingsDialog.h"
 #include "generators/RampDialog.h"
 #include "generators/SimplifyDialog.h"
 #include "generators/StrumDialog.h"
@@ -75,6 +76,18 @@ NoteList savedByTheHost (DocumentWorld& w)
     juce::MemoryBlock block;
     w.processor.getStateInformation (block);
     return notesOfState (block);
+}
+
+bool allSelectedNotesExist (const TransformWorld& w)
+{
+    std::set<int> held;
+    for (const auto& n : w.store.getNotes())
+        held.insert (n.id);
+    const auto& s = w.roll->selection;
+    for (const int id : s.selectedNoteIds)
+        if (held.count (id) == 0)
+            return false;
+    return s.selectedNoteId < 0 || held.count (s.selectedNoteId) != 0;
 }
 
 NoteData wiggle (int number, double start, double length, int points)
@@ -513,4 +526,161 @@ std::string editedCaseName (const ::testing::TestParamInfo<EditedCase>& info)
 
 INSTANTIATE_TEST_SUITE_P (Dialogs, EditedWhileOpen, ::testing::ValuesIn (editedCases()), editedCaseName);
 
+//==============================================================================
+// Another note dragged while a dialog is open: neither that edit's undo step nor the redo step
+// holds the preview, whether the dialog was cancelled before the undo or the undo (key, toolbar
+// button or File menu) cancelled it.
+enum class UndoWay { cancelThenKey, key, toolbar, fileMenu };
+
+class AnotherEditThenUndo : public ::testing::TestWithParam<std::tuple<const DialogCase*, UndoWay>>
+{
+};
+
+TEST_P (AnotherEditThenUndo, NoStepHoldsThePreview)
+{
+    const auto& [dialog, way] = GetParam();
+    DocumentWorld w;
+    dialog->setUp (w);
+    const int other = w.add (makeNote (55, 12, 1));
+    const auto before = byId (w.store.getNotes());
+    openAndPreview (*dialog, w);
+
+    w.pressAt (spot (12.5, 55));
+    w.dragTo (spot (13.5, 55));
+    w.dragTo (spot (14.5, 55));
+    w.releaseAt (spot (14.5, 55));
+    auto afterEdit = before;
+    for (auto& n : afterEdit)
+        if (n.id == other)
+            n = *w.store.findNote (other);
+    ASSERT_GT (w.store.findNote (other)->startBeat, 13.0);
+
+    switch (way)
+    {
+        case UndoWay::cancelThenKey:
+            dialog->cancel (w);
+            drainMessages();
+            EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), afterEdit, CompareIds::yes)) << "Cancel keeps the other edit";
+            w.key ('z', ctrl);
+            break;
+        case UndoWay::key: w.key ('z', ctrl); break;
+        case UndoWay::toolbar: w.roll->undo(); break;
+        case UndoWay::fileMenu: w.commands->undo(); break;
+    }
+    w.paintFrame();
+    drainMessages();
+    EXPECT_FALSE (dialog->isOpen (w));
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), before, CompareIds::yes)) << "undo: the document before the other edit";
+    EXPECT_TRUE (allSelectedNotesExist (w));
+
+    w.key ('z', ctrl | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), afterEdit, CompareIds::yes)) << "redo: the other edit, no preview";
+}
+
+const char* undoWayName (UndoWay way)
+{
+    switch (way)
+    {
+        case UndoWay::cancelThenKey: return "CancelThenKey";
+        case UndoWay::key: return "Key";
+        case UndoWay::toolbar: return "Toolbar";
+        case UndoWay::fileMenu: return "FileMenu";
+    }
+    return "";
+}
+
+std::string undoCaseName (const ::testing::TestParamInfo<AnotherEditThenUndo::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param)->name) + undoWayName (std::get<1> (info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, AnotherEditThenUndo,
+                          ::testing::Combine (::testing::ValuesIn (everyDialog),
+                                              ::testing::Values (UndoWay::cancelThenKey, UndoWay::key, UndoWay::toolbar,
+                                                                 UndoWay::fileMenu)),
+                          undoCaseName);
+
+//==============================================================================
+// An undo (key, toolbar button or File menu) that takes notes away leaves none of them selected:
+// after a join is undone the join settings dialog stays open and no removed note is selected;
+// after a duplicate is undone the one note left is not offered "Tune".
+struct UndoneEdit
+{
+    const char* name;
+    std::function<void (DocumentWorld&)> act;
+    std::function<void (DocumentWorld&)> check;
+};
+
+const UndoneEdit undoneEdits[] = {
+    { "Join",
+      [] (DocumentWorld& w)
+      {
+          addAndSelect (w, { makeNote (60, 0, 1), makeNote (64, 1, 1) });
+          w.add (makeNote (67, 4, 1));
+          w.key ('j', ctrl);
+          ASSERT_NE (shown<JoinSettingsDialog> (w), nullptr);
+          press (shown<JoinSettingsDialog> (w)->joinButton);
+          ASSERT_EQ (w.store.getNotes().size(), 2u) << "joined";
+      },
+      [] (DocumentWorld& w)
+      {
+          EXPECT_EQ (w.store.getNotes().size(), 3u);
+          EXPECT_NE (shown<JoinSettingsDialog> (w), nullptr) << "the join settings stay open";
+      } },
+    { "Duplicate",
+      [] (DocumentWorld& w)
+      {
+          addAndSelect (w, { makeNote (60, 0, 1) });
+          w.key ('b', ctrl);
+          w.key ('a', ctrl);
+          ASSERT_EQ (w.roll->selection.selectedNoteIds.size(), 2u);
+      },
+      [] (DocumentWorld& w)
+      {
+          w.menus.clear();
+          w.rightClick (spot (0.5, 60));
+          ASSERT_FALSE (w.menus.empty());
+          for (const auto& row : w.menus.back().model)
+              EXPECT_FALSE (row.text.startsWith ("Tune")) << row.text;
+      } },
+};
+
+class SelectionAfterUndo : public ::testing::TestWithParam<std::tuple<const UndoneEdit*, UndoWay>>
+{
+};
+
+TEST_P (SelectionAfterUndo, NamesNoNoteTheUndoTookAway)
+{
+    const auto& [edit, way] = GetParam();
+    DocumentWorld w;
+    edit->act (w);
+    switch (way)
+    {
+        case UndoWay::toolbar: w.roll->undo(); break;
+        case UndoWay::fileMenu: w.commands->undo(); break;
+        default: w.key ('z', ctrl); break;
+    }
+    w.paintFrame();
+    drainMessages();
+    EXPECT_TRUE (allSelectedNotesExist (w));
+    edit->check (w);
+}
+
+std::vector<const UndoneEdit*> everyUndoneEdit()
+{
+    std::vector<const UndoneEdit*> all;
+    for (const auto& e : undoneEdits)
+        all.push_back (&e);
+    return all;
+}
+
+std::string undoneCaseName (const ::testing::TestParamInfo<SelectionAfterUndo::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param)->name) + undoWayName (std::get<1> (info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Edits, SelectionAfterUndo,
+                          ::testing::Combine (::testing::ValuesIn (everyUndoneEdit()),
+                                              ::testing::Values (UndoWay::key, UndoWay::toolbar, UndoWay::fileMenu)),
+                          undoneCaseName);
 } // namespace
