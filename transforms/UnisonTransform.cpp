@@ -1,5 +1,7 @@
 #include "transforms/UnisonTransform.h"
 
+#include <algorithm>
+
 juce::Rectangle<int> UnisonTransform::dialogBounds (int rollWidth, int rollHeight)
 {
     return { juce::jmax (10, rollWidth - 500), juce::jmax (30, rollHeight - 420), 480, 350 };
@@ -9,10 +11,17 @@ void UnisonTransform::open()
 {
     auto& roll = protocol.roll;
     const auto& sel = roll.selection;
-    const int id = sel.selectedNoteId >= 0 ? sel.selectedNoteId
-                                           : (sel.selectedNoteIds.empty() ? -1 : *sel.selectedNoteIds.begin());
+    int id = sel.selectedNoteId >= 0 ? sel.selectedNoteId
+                                     : (sel.selectedNoteIds.empty() ? -1 : *sel.selectedNoteIds.begin());
     if (id < 0)
         return;
+
+    // Asked again while open, the focus is one of the voices, which the cancel below takes away:
+    // the dialog opens again on the note they were made from.
+    const auto& voices = protocol.session.previewIds;
+    if (protocol.isOpen() && ! protocol.session.sources.empty()
+        && std::find (voices.begin(), voices.end(), id) != voices.end())
+        id = protocol.session.sources.front().id;
 
     protocol.cancelOpen();
     if (! protocol.gather ({ id }))

@@ -6,7 +6,8 @@
 // Unison on the focused note: while the dialog is open the note leaves the store and its
 // detuned voices stand in its place, selected. Apply keeps the voices behind one undo step that
 // brings the note back, or the note itself when there are none (detune 0); Cancel puts the note
-// back with its own id, selected.
+// back with its own id, selected. Asked for again while open (the focus is then a voice), it
+// opens again on the note.
 class UnisonTransform
 {
 public:

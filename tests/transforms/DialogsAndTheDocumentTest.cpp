@@ -601,6 +601,72 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, AnotherEditThenUndo,
                           undoCaseName);
 
 //==============================================================================
+// Unison asked for again while its dialog is open (the focus is then one of its voices) opens
+// again on the note the voices were made from.
+struct AskAgain
+{
+    const char* name;
+    std::function<void (TransformWorld&)> ask;
+};
+
+const AskAgain askAgainWays[] = {
+    { "Key", [] (TransformWorld& w) { w.key ('u'); } },
+    { "MultiNoteMenu", [] (TransformWorld& w)
+      {
+          w.rightClick (spot (2.0, 60));
+          w.choose (MultiNoteMenuItem::unison);
+      } },
+    { "ToolsMenu", [] (TransformWorld& w)
+      {
+          w.roll->openToolsMenu ({ 20.0f, 20.0f });
+          w.choose (ToolsMenuItem::unison);
+      } },
+};
+
+class UnisonAskedAgain : public ::testing::TestWithParam<AskAgain>
+{
+};
+
+TEST_P (UnisonAskedAgain, OpensAgainOnTheSourceNote)
+{
+    TransformWorld w;
+    const int source = w.add (makeNote (60, 1, 2));
+    const int other = w.add (makeNote (72, 8, 1));
+    w.select ({ source });
+    w.key ('u');
+    drainMessages();
+    ASSERT_NE (w.transforms->unison.dialog(), nullptr);
+
+    GetParam().ask (w);
+    drainMessages();
+
+    ASSERT_NE (w.transforms->unison.dialog(), nullptr) << "a unison dialog is open";
+    std::vector<double> offsets;
+    for (const auto& n : w.store.getNotes())
+    {
+        EXPECT_NE (n.id, source) << "the source stands out while the dialog is open";
+        if (n.id == other)
+            continue;
+        EXPECT_EQ (n.noteNumber, 60);
+        EXPECT_DOUBLE_EQ (n.startBeat, 1.0);
+        offsets.push_back (n.pitchOffsetAt (0.5));
+    }
+    std::sort (offsets.begin(), offsets.end());
+    ASSERT_EQ (offsets.size(), 3u) << "three voices of the source, not of a voice";
+    EXPECT_NEAR (offsets[0], -2.0, 1.0e-9);
+    EXPECT_NEAR (offsets[1], 0.0, 1.0e-9);
+    EXPECT_NEAR (offsets[2], 2.0, 1.0e-9);
+
+    press (w.transforms->unison.dialog()->cancelButton);
+    EXPECT_NE (w.store.findNote (source), nullptr);
+    EXPECT_EQ (w.store.getNotes().size(), 2u);
+}
+
+std::string askAgainName (const ::testing::TestParamInfo<AskAgain>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P (Ways, UnisonAskedAgain, ::testing::ValuesIn (askAgainWays), askAgainName);
+
+//==============================================================================
 // An undo (key, toolbar button or File menu) that takes notes away leaves none of them selected:
 // after a join is undone the join settings dialog stays open and no removed note is selected;
 // after a duplicate is undone the one note left is not offered "Tune".
