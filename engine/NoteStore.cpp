@@ -5,6 +5,7 @@
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 NoteList toNoteList (const SharedNoteList& notes)
 {
@@ -432,6 +433,28 @@ void NoteStore::updateNote (int id, const NoteData& note)
         stored.id = id;
         return true;
     });
+}
+
+void NoteStore::updateNotes (const NoteList& notes)
+{
+    if (notes.empty())
+        return;
+    std::lock_guard<std::mutex> guard (lock);
+    auto next = current->notes;
+    std::unordered_map<int, size_t> indexById;
+    indexById.reserve (next.size());
+    for (size_t i = 0; i < next.size(); ++i)
+        indexById.emplace (next[i]->id, i);
+
+    bool changed = false;
+    for (const auto& note : notes)
+        if (const auto found = indexById.find (note.id); found != indexById.end())
+        {
+            next[found->second] = std::make_shared<const NoteData> (note);
+            changed = true;
+        }
+    if (changed)
+        commitLocked (std::move (next));
 }
 
 void NoteStore::moveNote (int id, int noteNumber, double startBeat)

@@ -16,8 +16,7 @@ void ArpeggioTransform::open()
         return;
 
     const auto& sources = protocol.session.sources;
-    for (const auto& note : sources)
-        protocol.store().removeNote (note.id);
+    protocol.takeOutSources();
 
     auto dialog = std::make_unique<ArpDialog>();
     dialog->sourceNotes = sources;
@@ -48,7 +47,9 @@ void ArpeggioTransform::preview (const NoteList& generated)
 
 void ArpeggioTransform::apply()
 {
-    protocol.selectPreviewNotes();
+    protocol.applyPreview();
+    protocol.selectExisting ({ protocol.session.previewIds.begin(), protocol.session.previewIds.end() },
+                             protocol.session.previewIds.empty() ? -1 : protocol.session.previewIds.front());
     protocol.close();
     protocol.refresh();
 }
@@ -56,9 +57,8 @@ void ArpeggioTransform::apply()
 void ArpeggioTransform::cancel()
 {
     const auto saved = protocol.session.savedSelection.selectedNoteIds;
-    protocol.restoreSources();
-    protocol.withdrawUndoStep();
-    protocol.select (saved, saved.empty() ? -1 : *saved.begin());
+    protocol.revertPreview();
+    protocol.selectExisting (saved, -1);
     protocol.close();
     protocol.refresh();
 }

@@ -4,8 +4,9 @@
 #include "transforms/GeneratorDialogProtocol.h"
 
 // The arpeggio on the selection: while its dialog is open the selected notes leave the store and
-// the arpeggio of the dialog's settings stands in their place, selected. Apply keeps it (one undo
-// step brings the chord back); Cancel puts the chord back with its own ids and selection.
+// the arpeggio of the dialog's settings stands in their place, selected. Apply keeps it behind one
+// undo step that brings the chord back; Cancel puts the chord back with its own ids and selection
+// and leaves no step.
 class ArpeggioTransform
 {
 public:

@@ -66,8 +66,13 @@ void ChopTransform::preview()
     if (dialog() == nullptr)
         return;
     const auto settings = dialogSettings();
-    for (const auto& note : protocol.session.sources)
-        protocol.store().setChopSettings (note.id, true, settings);
+    auto chopped = protocol.keptSources();
+    for (auto& note : chopped)
+    {
+        note.chopEnabled = true;
+        note.chop = settings;
+    }
+    protocol.writePreview (chopped);
     protocol.refresh();
 }
 
@@ -87,6 +92,7 @@ void ChopTransform::save()
     if (dialog() == nullptr)
         return;
     remember (dialogSettings());
+    protocol.applyPreview();
     protocol.close();
     protocol.refresh();
 }
@@ -97,6 +103,9 @@ void ChopTransform::bake()
         return;
     remember (dialogSettings());
 
+    // The step holds the notes as they were; the bake works on them as the last preview chopped
+    // them (the notes deleted meanwhile give nothing).
+    protocol.applyPreview();
     auto& store = protocol.store();
     std::set<int> newIds;
     for (const auto& note : protocol.session.sources)
@@ -123,9 +132,7 @@ void ChopTransform::bake()
 
 void ChopTransform::cancel()
 {
-    for (const auto& note : protocol.session.sources)
-        protocol.store().setChopSettings (note.id, note.chopEnabled, note.chop);
-    protocol.withdrawUndoStep();
+    protocol.revertPreview();
     protocol.close();
     protocol.refresh();
 }

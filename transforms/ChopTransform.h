@@ -4,9 +4,9 @@
 #include "transforms/GeneratorDialogProtocol.h"
 
 // Chop on the selection: while the dialog is open every preview writes its settings onto the
-// selected notes, which then play as slices. Save keeps the settings on the notes, Bake turns them
-// into one real note per slice (simplifying dense slice curves), Cancel gives the notes their
-// earlier settings back and leaves no undo step. Save and Bake remember the settings for the quick
+// selected notes, which then play as slices. Save keeps the settings on the notes and Bake turns
+// them into one real note per slice (simplifying dense slice curves), each behind one undo step;
+// Cancel gives the notes their earlier settings back and leaves no undo step. Save and Bake remember the settings for the quick
 // chop, which cuts the selection into real notes at once.
 class ChopTransform
 {

@@ -1,5 +1,7 @@
 #include "transforms/GeneratorDialogProtocol.h"
 
+#include <map>
+
 GeneratorDialogProtocol::~GeneratorDialogProtocol()
 {
     cancelOpenEdit = nullptr;
@@ -33,10 +35,7 @@ bool GeneratorDialogProtocol::beginOnSelection()
         return false;
     cancelOpen();
     roll.syncNotesFromModel();
-    if (! gather (roll.selection.selectedNoteIds))
-        return false;
-    takeUndoStep();
-    return true;
+    return gather (roll.selection.selectedNoteIds);
 }
 
 bool GeneratorDialogProtocol::gather (const std::set<int>& ids)
@@ -62,10 +61,20 @@ void GeneratorDialogProtocol::withdrawUndoStep()
 
 void GeneratorDialogProtocol::showPreviewNotes (const NoteList& generated)
 {
-    removePreviewNotes();
-    for (const auto& note : generated)
-        session.previewIds.push_back (store().addNote (note));
+    replacePreviewNotes (generated);
     selectPreviewNotes();
+}
+
+void GeneratorDialogProtocol::replacePreviewNotes (NoteList generated)
+{
+    auto& ids = session.previewIds;
+    store().replaceNotes (std::set<int> (ids.begin(), ids.end()), generated);
+    // The store gave each its id in place, in the order of the list.
+    ids.clear();
+    for (const auto& note : generated)
+        ids.push_back (note.id);
+    session.preview.added = std::set<int> (ids.begin(), ids.end());
+    registerPreview();
 }
 
 void GeneratorDialogProtocol::removePreviewNotes()
@@ -73,6 +82,7 @@ void GeneratorDialogProtocol::removePreviewNotes()
     for (const int id : session.previewIds)
         store().removeNote (id);
     session.previewIds.clear();
+    session.preview.added.clear();
 }
 
 void GeneratorDialogProtocol::selectPreviewNotes()
@@ -81,6 +91,60 @@ void GeneratorDialogProtocol::selectPreviewNotes()
     roll.selection.selectedNoteIds = ids;
     if (! session.previewIds.empty())
         roll.selection.selectedNoteId = session.previewIds.front();
+}
+
+void GeneratorDialogProtocol::takeOutSources()
+{
+    for (const auto& note : session.sources)
+        store().removeNote (note.id);
+    session.preview.takenOut = session.sources;
+    registerPreview();
+}
+
+NoteList GeneratorDialogProtocol::keptSources() const
+{
+    const auto state = store().snapshot();
+    std::map<int, const NoteData*> byId;
+    for (const auto& note : state->notes)
+        byId.emplace (note->id, note.get());
+
+    NoteList kept;
+    for (const auto& source : session.sources)
+        if (const auto found = byId.find (source.id); found != byId.end())
+            kept.push_back (session.preview.keptNote (*found->second));
+    return kept;
+}
+
+void GeneratorDialogProtocol::writePreview (const NoteList& results)
+{
+    std::map<int, const NoteData*> resultById;
+    for (const auto& result : results)
+        resultById.emplace (result.id, &result);
+
+    NoteList written;
+    auto& changed = session.preview.changed;
+    for (const auto& kept : keptSources())
+    {
+        const auto found = resultById.find (kept.id);
+        written.push_back (found != resultById.end() ? *found->second : kept);
+        changed[kept.id] = { kept, written.back() };
+    }
+    store().updateNotes (written);
+    registerPreview();
+}
+
+void GeneratorDialogProtocol::registerPreview()
+{
+    setPreview (session.preview.asRevert());
+}
+
+bool GeneratorDialogProtocol::applyPreview()
+{
+    const bool changedAnything = ! session.preview.empty();
+    if (changedAnything)
+        takeUndoStep();
+    keepPreview();
+    return changedAnything;
 }
 
 void GeneratorDialogProtocol::restoreSources()
@@ -94,6 +158,17 @@ void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)
     roll.selection.selectedNoteIds = ids;
     roll.selection.selectedNoteId = focus;
     roll.selection.selectedPoints.clear();
+}
+
+void GeneratorDialogProtocol::selectExisting (const std::set<int>& ids, int focus)
+{
+    std::set<int> existing;
+    for (const auto& note : store().snapshot()->notes)
+        if (ids.count (note->id) != 0)
+            existing.insert (note->id);
+    if (existing.count (focus) == 0)
+        focus = existing.empty() ? -1 : *existing.begin();
+    select (existing, focus);
 }
 
 void GeneratorDialogProtocol::close()

@@ -19,6 +19,7 @@ struct GeneratorSession
     std::vector<int> previewIds;   // the notes the last preview added, in the order added
     SnapshotPointer undoStep;      // the dialog's one undo snapshot (null: none taken for it)
     uint64_t documentGeneration = 0; // the store's when the dialog was shown
+    PreviewEdit preview;           // what the dialog changed in the store so far: Cancel takes it back
 };
 
 // The rules every generator dialog of the piano roll follows, for one dialog slot:
@@ -27,24 +28,29 @@ struct GeneratorSession
 //     own cancel, so its previews leave the store and what it removed or ghosted comes back.
 //  2. Gather: the notes it works on are copied from the store, with the roll's selection; with
 //     nothing to work on no dialog opens.
-//  3. Undo: everything a dialog does is one undo step, pushed before its first change; a cancel
-//     that put everything back withdraws the step again when nothing was pushed after it.
+//  3. Undo: everything a dialog does is one undo step, taken at Apply: it holds the document as
+//     Cancel would have left it, so one undo after Apply gives back what the user had, and the
+//     history stays in the order the edits were made even when others were made meanwhile.
 //  4. Show: the dialog becomes a child of the roll at its bounds, on top; modeless.
 //  5. Preview: every preview is written into the store at once, without an undo step;
-//     generated notes are tracked by id and replaced by the next preview.
-//  6. Apply keeps what the last preview wrote; 7. Cancel puts back the notes, points and
-//     selection explicitly (never a blind undo, which would take back another edit made while
-//     the dialog was open).
+//     generated notes are tracked by id and replaced by the next preview; notes changed in
+//     place are rewritten from the document's notes as Cancel would leave them, so an edit the
+//     user made meanwhile (a note moved or deleted) stays.
+//  6. Apply keeps what the last preview wrote; 7. Cancel takes back exactly what the previews
+//     changed, on the notes that still exist, and puts the selection back (never a blind undo,
+//     which would take back another edit made while the dialog was open).
 //  8. Close: the dialog leaves the roll at once and is destroyed from the message loop, so a
 //     dialog's own Apply or Cancel button may close it.
 //  9. Refresh: after every change the roll re-reads the store and repaints.
-// 10. Keep: what a preview wrote into the store is registered with the store as a revert, so
-//     that a save, and every undo step taken while the dialog is open, holds the document as
-//     Cancel would leave it; Cancel's change to the notes is that revert and nothing else.
+// 10. Keep: what the dialog changed in the store is registered with the store as a revert from
+//     its first change on, so that a save, and every undo step taken while the dialog is open,
+//     holds the document as Cancel would leave it; Cancel's change to the notes is that revert
+//     and nothing else.
 // 11. Replaced: a dialog whose document was replaced wholesale (a file opened, a host's restore,
 //     an undo) runs its cancel, which then finds no preview to revert: nothing of the old notes
 //     reaches the new ones. Its handlers do that instead of their own work, and the roll asks
-//     for it as soon as it sees the replacement.
+//     for it as soon as it sees the replacement. An undo or redo asks every dialog to cancel
+//     before it runs. A dialog that holds nothing of the notes stays open (holdsNotes false).
 //
 // Each transform holds one of these per slot and states only what differs. Message thread only;
 // the roll outlives it.
@@ -73,9 +79,9 @@ public:
     // program ends would destroy it after the framework's own objects).
     void cancelAndDestroy();
 
-    // Steps 1 to 3 for a dialog on the selected notes: nothing without a selection; the open
-    // dialog of this slot is cancelled, the selected notes gathered and the undo step taken.
-    // False, with nothing changed beyond the cancel, when no selected note is in the store.
+    // Steps 1 and 2 for a dialog on the selected notes: nothing without a selection; the open
+    // dialog of this slot is cancelled and the selected notes gathered. False, with nothing
+    // changed beyond the cancel, when no selected note is in the store.
     bool beginOnSelection();
 
     // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
@@ -138,25 +144,52 @@ public:
     // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
     bool documentReplaced() const noexcept
     {
-        return open != nullptr && store().documentGeneration() != session.documentGeneration;
+        return holdsNotes && open != nullptr && store().documentGeneration() != session.documentGeneration;
     }
+
+    // False for a dialog that holds nothing of the notes (the join settings): it stays open
+    // through a replaced document and an undo.
+    bool holdsNotes = true;
 
     bool isOpen() const noexcept { return open != nullptr; }
     juce::Component* dialog() const noexcept { return open.get(); }
     template <typename Dialog>
     Dialog* dialogAs() const noexcept { return dynamic_cast<Dialog*> (open.get()); }
 
-    // 5. Preview notes: the previous preview's notes leave the store, the generated ones enter it
-    // and are remembered; the selection becomes them (the first one focused).
+    // 5. Preview notes: the previous preview's notes leave the store and the generated ones
+    // enter it, in one change, and are remembered; showPreviewNotes also selects them (the first
+    // one focused).
     void showPreviewNotes (const NoteList& generated);
+    void replacePreviewNotes (NoteList generated);
     void removePreviewNotes();
     // The preview notes become the selection, the first one focused (nothing when there are none).
     void selectPreviewNotes();
 
-    // 7. Cancel: the preview notes leave the store and the sources come back with their own ids.
+    // The sources leave the store while the dialog is open (the previews stand in their place);
+    // Cancel puts them back with their own ids.
+    void takeOutSources();
+
+    // 5. Preview in place: the sources as the document holds them now, that is as Cancel would
+    // leave them (an edit made meanwhile included), in the order gathered; gone ones are left out.
+    NoteList keptSources() const;
+    // Writes the results over the notes of their ids as this dialog's preview, in one change: a
+    // kept source without a result goes back to its kept state. Notes that are gone are skipped.
+    void writePreview (const NoteList& results);
+
+    // 10. Keep: registers session.preview as this dialog's revert (after each change of it).
+    void registerPreview();
+    // 6. Apply: the one undo step (the document as Cancel would leave it), then the preview
+    // becomes the document. False, with no step, when the preview changed nothing.
+    bool applyPreview();
+
+    // The preview notes leave the store and the sources come back whole with their own ids (over
+    // whatever holds those ids now). Cancel itself is revertPreview, which takes back only what
+    // the previews changed.
     void restoreSources();
     // The selection becomes `ids`, `focus` the focused note (-1: none); points are deselected.
     void select (const std::set<int>& ids, int focus);
+    // The same for the ids of notes the store holds; the focus falls back to the smallest of them.
+    void selectExisting (const std::set<int>& ids, int focus);
 
     // 8. Close: the dialog leaves the roll now and is destroyed from the message loop; the
     // session is cleared.

@@ -5,6 +5,9 @@
 
 JoinTransform::JoinTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
 {
+    // The settings dialog holds nothing of the notes: it stays open through an undo (join, undo,
+    // join again with other settings) and a replaced document.
+    protocol.holdsNotes = false;
 }
 
 void JoinTransform::joinNotes()

@@ -8,24 +8,26 @@ bool begin (GeneratorDialogProtocol& protocol)
     if (roll.selection.selectedNoteIds.empty())
         return false;
     roll.helpCard.showHelpOverlay = false;
-    protocol.cancelOpen();
-    roll.syncNotesFromModel();
-    return protocol.gather (roll.selection.selectedNoteIds);
+    return protocol.beginOnSelection();
 }
 
-void apply (GeneratorDialogProtocol& protocol, const std::function<void (const NoteList&)>& write)
+void preview (GeneratorDialogProtocol& protocol, const Results& results)
 {
-    const auto sources = protocol.session.sources;
-    protocol.store().restoreNotes (sources);
-    protocol.takeUndoStep();
-    write (sources);
+    protocol.writePreview (results (protocol.keptSources()));
+    protocol.refresh();
+}
+
+void apply (GeneratorDialogProtocol& protocol, const Results& results)
+{
+    protocol.writePreview (results (protocol.keptSources()));
+    protocol.applyPreview();
     protocol.close();
     protocol.refresh();
 }
 
 void cancel (GeneratorDialogProtocol& protocol)
 {
-    protocol.store().restoreNotes (protocol.session.sources);
+    protocol.revertPreview();
     protocol.close();
     protocol.refresh();
 }
@@ -36,7 +38,6 @@ bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes)
     if (notes.empty())
         return false;
     store.pushUndoSnapshot();
-    for (const auto& n : notes)
-        store.updateNote (n.id, n);
+    store.updateNotes (notes);
     return true;
 }

@@ -5,20 +5,25 @@
 #include <functional>
 
 // The dialogs that preview onto the selected notes themselves (ramp, strum): every preview
-// rewrites the notes from their copies taken at opening, and the one undo step is taken at
-// Apply, after those copies went back, so that it returns to the notes as they were.
+// rewrites the notes from the document's notes as Cancel would leave them (an edit made meanwhile
+// stays), and the one undo step is taken at Apply, holding those notes.
 namespace PreviewInPlace
 {
-// Steps 1 and 2 without an undo step: nothing without a selection; the help card goes, the
-// open dialog of this kind is cancelled and the selected notes are copied. False when none of
-// them is in the store.
+// What a dialog makes of the notes it works on (the notes it leaves out stay as they are).
+using Results = std::function<NoteList (const NoteList& keptSources)>;
+
+// Steps 1 and 2: nothing without a selection; the help card goes, the open dialog of this kind
+// is cancelled and the selected notes are gathered. False when none of them is in the store.
 bool begin (GeneratorDialogProtocol& protocol);
 
-// Apply: the copies go back, the undo step is taken, `write` writes the result from the copies,
-// and the dialog closes.
-void apply (GeneratorDialogProtocol& protocol, const std::function<void (const NoteList& sources)>& write);
+// A preview: the results are written over the notes as the dialog's preview.
+void preview (GeneratorDialogProtocol& protocol, const Results& results);
 
-// Cancel: the copies go back whole (curves included) and the dialog closes; no undo step.
+// Apply: the final results are written, the undo step is taken (the notes as they were) and the
+// preview kept; the dialog closes.
+void apply (GeneratorDialogProtocol& protocol, const Results& results);
+
+// Cancel: what the previews changed goes back, on the notes that still exist; no undo step.
 void cancel (GeneratorDialogProtocol& protocol);
 } // namespace PreviewInPlace
 

@@ -132,14 +132,17 @@ std::optional<NoteData> rampNote (const NoteData& note, const RampSettings& sett
     return result;
 }
 
-void writeRampedNotes (NoteStore& store, const NoteList& saved, const RampSettings& settings, int seed)
+NoteList rampedNotes (const NoteList& notes, const std::function<uint32_t (int)>& placeOf, const RampSettings& settings,
+                      int seed)
 {
-    for (size_t k = 0; k < saved.size(); ++k)
+    NoteList out;
+    for (const auto& note : notes)
     {
-        const double factor = settings.randomDepth ? variationFactor ((uint32_t) k, (uint32_t) seed) : 1.0;
-        const auto ramped = rampNote (saved[k], settings, factor);
-        store.updateNote (saved[k].id, ramped ? *ramped : saved[k]);
+        const double factor = settings.randomDepth ? variationFactor (placeOf (note.id), (uint32_t) seed) : 1.0;
+        if (auto ramped = rampNote (note, settings, factor))
+            out.push_back (std::move (*ramped));
     }
+    return out;
 }
 
 bool applyQuickRamp (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const RampSettings& settings)

@@ -3,6 +3,7 @@
 #include "engine/NoteStore.h"
 #include "pianoroll/view/PianoRollToolSettings.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -36,10 +37,12 @@ std::optional<ComposedRamp> composeRamp (const PointList& points, double start, 
 // An empty shape is the straight rise (0, -1) -> (1, 0).
 std::optional<NoteData> rampNote (const NoteData& note, const RampSettings& settings, double depthFactor);
 
-// Writes each of `saved` ramped (or as saved when the ramp does not fit it) over the note of its
-// id: the dialog's previews and its apply, always from the notes as they were at opening. With
-// random depth each note's factor is keyed by its place in `saved` and mixed with `seed`.
-void writeRampedNotes (NoteStore& store, const NoteList& saved, const RampSettings& settings, int seed);
+// The dialog's ramps of `notes` (left out where the ramp does not fit): its previews and its
+// apply. With random depth each note's factor is keyed by its place among the notes the dialog
+// was opened on (`placeOf` its id) and mixed with `seed`, so a note keeps its factor when another
+// one is deleted.
+NoteList rampedNotes (const NoteList& notes, const std::function<uint32_t (int id)>& placeOf, const RampSettings& settings,
+                      int seed);
 
 // The quick ramp of the selected notes of `notes` (the view's copy), in their order, with random
 // depth keyed by each note's id alone, so a note gets the same factor every time. One undo step,

@@ -5,6 +5,8 @@
 #include "transforms/PreviewInPlace.h"
 #include "transforms/Ramp.h"
 
+#include <map>
+
 RampTransform::RampTransform (PianoRollEditor& rollToUse) : protocol (rollToUse), roll (rollToUse)
 {
 }
@@ -50,13 +52,25 @@ void RampTransform::showRampDialog()
     protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 545), 480, 475 }, [this] { cancel(); });
 }
 
+PreviewInPlace::Results RampTransform::ramps (const RampSettings& settings, int seed) const
+{
+    // Random depth keys each note by its place among the notes the dialog was opened on.
+    std::map<int, uint32_t> places;
+    const auto& sources = protocol.session.sources;
+    for (size_t k = 0; k < sources.size(); ++k)
+        places.emplace (sources[k].id, (uint32_t) k);
+    return [places, settings, seed] (const NoteList& kept)
+    {
+        return rampedNotes (kept, [&places] (int id) { return places.at (id); }, settings, seed);
+    };
+}
+
 void RampTransform::preview()
 {
     const auto* d = dialog();
     if (d == nullptr || protocol.session.sources.empty())
         return;
-    writeRampedNotes (protocol.store(), protocol.session.sources, settingsOf (*d), d->seed);
-    protocol.refresh();
+    PreviewInPlace::preview (protocol, ramps (settingsOf (*d), d->seed));
 }
 
 void RampTransform::apply()
@@ -65,11 +79,7 @@ void RampTransform::apply()
     if (d == nullptr)
         return;
     roll.rampSettings = settingsOf (*d);
-    const int seed = d->seed;
-    PreviewInPlace::apply (protocol, [this, seed] (const NoteList& sources)
-    {
-        writeRampedNotes (protocol.store(), sources, roll.rampSettings, seed);
-    });
+    PreviewInPlace::apply (protocol, ramps (roll.rampSettings, d->seed));
 }
 
 void RampTransform::cancel()

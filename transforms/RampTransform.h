@@ -1,13 +1,14 @@
 #pragma once
 
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/PreviewInPlace.h"
 
 class RampDialog;
 
-// The ramp dialog on the selected notes and the quick ramp. Previews ramp the notes as they were
-// at opening (their pitch curves and, with Extend MIDI, their spans); Apply puts them back, takes
-// the one undo step and writes the final ramp, remembering the settings for the quick ramp;
-// Cancel puts them back without an undo step. The selection is never changed.
+// The ramp dialog on the selected notes and the quick ramp. Previews ramp the notes as the
+// document holds them (their pitch curves and, with Extend MIDI, their spans); Apply writes the
+// final ramp behind the one undo step, remembering the settings for the quick ramp; Cancel takes
+// the ramps back without an undo step. The selection is never changed.
 class RampTransform
 {
 public:
@@ -23,6 +24,7 @@ public:
 private:
     RampDialog* dialog() const;
     RampSettings settingsOf (const RampDialog&) const;
+    PreviewInPlace::Results ramps (const RampSettings& settings, int seed) const;
     void preview();
     void apply();
     void cancel();

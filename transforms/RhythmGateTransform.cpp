@@ -29,43 +29,50 @@ void RhythmGateTransform::preview()
     if (d == nullptr)
         return;
 
-    auto& store = protocol.store();
-    NoteList pieces;
+    // The sources as the document holds them now: a source moved meanwhile is gated where it is.
+    NoteList silenced, pieces;
     gatedSources.clear();
-    for (const auto& source : protocol.session.sources)
+    for (auto source : protocol.keptSources())
     {
-        store.setGhosted (source.id, true);
         auto cut = gatedNotes (source, d->gatePieces (source.startBeat, source.lengthBeats));
         if (! cut.empty())
             gatedSources.insert (source.id);
         pieces.insert (pieces.end(), std::make_move_iterator (cut.begin()), std::make_move_iterator (cut.end()));
+        source.ghosted = true;
+        silenced.push_back (std::move (source));
     }
-
-    auto& previewIds = protocol.session.previewIds;
-    const auto ids = store.replaceNotes (std::set<int> (previewIds.begin(), previewIds.end()), pieces);
-    previewIds.assign (ids.begin(), ids.end());
+    protocol.writePreview (silenced);
+    protocol.replacePreviewNotes (std::move (pieces));
     protocol.refresh();
 }
 
 void RhythmGateTransform::apply()
 {
-    auto& store = protocol.store();
-    for (const auto& source : protocol.session.sources)
-    {
-        if (gatedSources.count (source.id) != 0)
-            store.removeNote (source.id);
-        else
-            store.setGhosted (source.id, source.ghosted); // nothing came through: the note stays
-    }
-
-    const auto& previewIds = protocol.session.previewIds;
-    const std::set<int> pieces (previewIds.begin(), previewIds.end());
     auto& selection = protocol.roll.selection;
-    selection.selectedNoteIds = pieces;
-    if (! pieces.empty())
-        selection.selectedNoteId = *pieces.begin();
-    if (pieces.empty())
-        protocol.withdrawUndoStep(); // every source stayed as it was
+    if (gatedSources.empty())
+    {
+        // Nothing came through: every source stays as it was, and no step is left.
+        protocol.revertPreview();
+        selection.selectedNoteIds.clear();
+    }
+    else
+    {
+        // A source that gave no piece stays as it was; the others leave with the step.
+        NoteList silenced;
+        for (auto source : protocol.keptSources())
+            if (gatedSources.count (source.id) != 0)
+            {
+                source.ghosted = true;
+                silenced.push_back (std::move (source));
+            }
+        protocol.writePreview (silenced);
+        protocol.applyPreview();
+        NoteList none;
+        protocol.store().replaceNotes (gatedSources, none);
+
+        const auto& previewIds = protocol.session.previewIds;
+        protocol.selectExisting ({ previewIds.begin(), previewIds.end() }, -1);
+    }
     gatedSources.clear();
     protocol.close();
     protocol.refresh();
@@ -73,17 +80,12 @@ void RhythmGateTransform::apply()
 
 void RhythmGateTransform::cancel()
 {
-    auto& store = protocol.store();
-    protocol.removePreviewNotes();
     std::set<int> sources;
     for (const auto& source : protocol.session.sources)
-    {
-        store.setGhosted (source.id, source.ghosted);
         sources.insert (source.id);
-    }
     const int focus = protocol.session.sources.empty() ? -1 : protocol.session.sources.front().id;
-    protocol.withdrawUndoStep();
-    protocol.select (sources, focus);
+    protocol.revertPreview();
+    protocol.selectExisting (sources, focus);
     gatedSources.clear();
     protocol.close();
     protocol.refresh();

@@ -7,8 +7,9 @@
 
 // The rhythm gate on the selection: while the dialog is open the selected notes stay in the store
 // silenced (ghosted) and the pieces the pattern lets through stand beside them. Apply removes the
-// sources that gave pieces and keeps the pieces (a source that gave none stays as it was); Cancel
-// removes the pieces, gives every source its own ghost flag back and leaves no undo step.
+// sources that gave pieces and keeps the pieces behind one undo step (a source that gave none
+// stays as it was); Cancel removes the pieces, gives every source its own ghost flag back and
+// leaves no undo step.
 class RhythmGateTransform
 {
 public:

@@ -72,6 +72,12 @@ void RollTransforms::install()
             if (slot->documentReplaced())
                 slot->cancelOpen();
     };
+    s.cancelOpenDialogs = [this]
+    {
+        for (auto* slot : slots())
+            if (slot->holdsNotes)
+                slot->cancelOpen();
+    };
 
     // The two mirrors need no dialog: one undo step each, then the roll shows them.
     const auto mirror = [this] (bool (*transform) (NoteStore&, const std::set<int>&))

@@ -1,5 +1,6 @@
 #include "transforms/Simplify.h"
 
+#include "engine/NoteStoreEditing.h"
 #include "generators/CurveSimplify.h"
 
 #include <algorithm>
@@ -103,34 +104,62 @@ std::optional<SimplifyScope> simplifyPointsScope (const NoteList& notes, int not
     return scope;
 }
 
-void previewSimplify (NoteStore& store, const NoteList& notes, const SimplifyScope& scope, int count)
+NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int count)
 {
-    for (const auto& [id, saved] : scope.originals)
+    NoteList out;
+    for (const auto& note : notes)
     {
-        const auto* note = findIn (notes, id);
-        if (note == nullptr)
+        if (scope.originals.count (note.id) == 0)
             continue;
+        NoteData result = note;
         switch (scope.kind)
         {
             case SimplifyScope::Kind::pitch:
+                result.pitchPoints = simplifyPitchCurve (note, std::min (count, (int) note.pitchPoints.size()));
+                sortPointsByTime (result.pitchPoints);
+                break;
+            case SimplifyScope::Kind::expression:
             {
-                NoteData copy = *note;
-                copy.pitchPoints = saved;
-                writeCurve (store, scope, id, simplifyPitchCurve (copy, std::min (count, (int) saved.size())));
+                const auto& curve = note.expressionPoints (scope.lane);
+                result.expressionPoints (scope.lane) = reducePointsToCount (curve, std::min (count, (int) curve.size()));
+                sortPointsByTime (result.expressionPoints (scope.lane));
+                result.expressionEdited (scope.lane) = true;
                 break;
             }
-            case SimplifyScope::Kind::expression:
-                writeCurve (store, scope, id, reducePointsToCount (saved, std::min (count, (int) saved.size())));
-                break;
             case SimplifyScope::Kind::points:
-                if (count >= (int) scope.indices.size())
-                    writeCurve (store, scope, id, saved);
-                else
-                    writeCurve (store, scope, id,
-                                simplifySelectedRange (*note, saved, scope.indices, scope.firstIndex, scope.lastIndex, count));
+                if (count >= (int) scope.indices.size() || scope.lastIndex >= (int) note.pitchPoints.size())
+                    continue;
+                result.pitchPoints = simplifySelectedRange (note, note.pitchPoints, scope.indices, scope.firstIndex,
+                                                            scope.lastIndex, count);
+                sortPointsByTime (result.pitchPoints);
                 break;
         }
+        out.push_back (std::move (result));
     }
+    return out;
+}
+
+void previewSimplify (NoteStore& store, const NoteList& notes, const SimplifyScope& scope, int count)
+{
+    // Each from its saved curve: a copy of the note with that curve.
+    NoteList saved;
+    for (const auto& note : notes)
+        if (const auto found = scope.originals.find (note.id); found != scope.originals.end())
+        {
+            saved.push_back (note);
+            if (scope.kind == SimplifyScope::Kind::expression)
+                saved.back().expressionPoints (scope.lane) = found->second;
+            else
+                saved.back().pitchPoints = found->second;
+        }
+    auto simplified = simplifiedNotes (saved, scope, count);
+    // Notes left as they are get their saved curve back.
+    for (const auto& note : saved)
+        if (std::none_of (simplified.begin(), simplified.end(), [&note] (const NoteData& n) { return n.id == note.id; }))
+            writeCurve (store, scope, note.id, scope.originals.at (note.id));
+    for (const auto& note : simplified)
+        writeCurve (store, scope, note.id,
+                    scope.kind == SimplifyScope::Kind::expression ? note.expressionPoints (scope.lane) : note.pitchPoints);
 }
 
 void restoreSimplify (NoteStore& store, const SimplifyScope& scope)

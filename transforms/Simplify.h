@@ -41,6 +41,11 @@ std::optional<SimplifyScope> simplifyExpressionScope (const NoteList& notes, con
 std::optional<SimplifyScope> simplifyPointsScope (const NoteList& notes, int noteId,
                                                   const std::set<std::pair<int, int>>& points);
 
+// The notes of the scope among `notes` with their curve reduced to `count` points, each from
+// the curve the note has; a note the reduction leaves as it is, and the point command's note when
+// its curve no longer has the selected points, are left out. Pure.
+NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int count);
+
 // The curves reduced to `count` points, each from its saved curve, written into the store;
 // notes that are gone are skipped. `notes` is the view's copy (the point command reads the
 // note's LFO regions from it).

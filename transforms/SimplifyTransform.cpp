@@ -38,7 +38,6 @@ void SimplifyTransform::open (SimplifyScope opened)
         ids.insert (id);
     if (! protocol.gather (ids))
         return;
-    protocol.takeUndoStep();
     scope = std::move (opened);
 
     auto d = std::make_unique<SimplifyDialog>();
@@ -58,7 +57,9 @@ void SimplifyTransform::preview (int count)
 {
     if (! scope || ! protocol.isOpen())
         return;
-    previewSimplify (protocol.store(), protocol.store().getNotes(), *scope, count);
+    // Each from the curve as the document holds it: the one saved at opening, unless the user
+    // edited it since.
+    protocol.writePreview (simplifiedNotes (protocol.keptSources(), *scope, count));
     protocol.refresh();
 }
 
@@ -68,14 +69,14 @@ void SimplifyTransform::apply()
     if (scope && scope->kind == SimplifyScope::Kind::points)
         roll.selection.selectedPoints.clear();
     scope.reset();
+    protocol.applyPreview();
     protocol.close();
     protocol.refresh();
 }
 
 void SimplifyTransform::cancel()
 {
-    protocol.store().restoreNotes (protocol.session.sources);
-    protocol.withdrawUndoStep();
+    protocol.revertPreview();
     scope.reset();
     protocol.close();
     protocol.refresh();

@@ -8,9 +8,9 @@
 class SimplifyDialog;
 
 // The three simplify commands: whole pitch curves, the expression lane's curve, and a stretch of
-// one note's pitch points. The opening takes the one undo step and previews at once; every
-// preview starts from the curves as they were; Apply keeps the last one; Cancel puts the notes
-// back whole and takes the step back again.
+// one note's pitch points. The opening previews at once; every preview starts from the curves as
+// the document holds them; Apply keeps the last one behind one undo step; Cancel gives the curves
+// back (on the notes that still exist) and leaves no step.
 class SimplifyTransform
 {
 public:

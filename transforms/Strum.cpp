@@ -101,21 +101,6 @@ void applyStrum (NoteStore& store, const NoteList& notes, const std::set<int>& s
         store.updateNote (moved.id, moved);
 }
 
-void writeStrummedNotes (NoteStore& store, const NoteList& saved, const StrumSettings& settings)
-{
-    std::set<int> ids;
-    for (const auto& n : saved)
-        ids.insert (n.id);
-    std::map<int, NoteData> moved;
-    for (auto& n : strummedNotes (saved, ids, settings))
-        moved.emplace (n.id, std::move (n));
-    for (const auto& n : saved)
-    {
-        const auto found = moved.find (n.id);
-        store.updateNote (n.id, found != moved.end() ? found->second : n);
-    }
-}
-
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
 {
     return writeNotesAsOneStep (store, strummedNotes (notes, selectedIds, settings));

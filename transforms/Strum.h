@@ -33,11 +33,6 @@ std::vector<StrumMove> strumMoves (const NoteList& notes, const std::set<int>& s
 // curves move with it. Only the moved notes are returned.
 NoteList strummedNotes (const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);
 
-// Writes each of `saved` strummed (or as saved when it does not move) over the note of its id:
-// the dialog's previews and its apply, always from the notes as they were at opening, so no
-// preview builds on another and a restore gives back every curve point.
-void writeStrummedNotes (NoteStore& store, const NoteList& saved, const StrumSettings& settings);
-
 // The quick strum of the selected notes of `notes`: one undo step, taken only when a note moves;
 // false when none did.
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);

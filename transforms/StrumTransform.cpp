@@ -43,13 +43,23 @@ void StrumTransform::showStrumDialog()
     protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 470), 480, 400 }, [this] { cancel(); });
 }
 
+PreviewInPlace::Results StrumTransform::strums (const StrumSettings& settings)
+{
+    return [settings] (const NoteList& kept)
+    {
+        std::set<int> ids;
+        for (const auto& n : kept)
+            ids.insert (n.id);
+        return strummedNotes (kept, ids, settings);
+    };
+}
+
 void StrumTransform::preview()
 {
     const auto* d = dialog();
     if (d == nullptr || protocol.session.sources.empty())
         return;
-    writeStrummedNotes (protocol.store(), protocol.session.sources, settingsOf (*d));
-    protocol.refresh();
+    PreviewInPlace::preview (protocol, strums (settingsOf (*d)));
 }
 
 void StrumTransform::apply()
@@ -59,10 +69,7 @@ void StrumTransform::apply()
         return;
     roll.strumSettings = settingsOf (*d);
     roll.strumSettingsStored = true;
-    PreviewInPlace::apply (protocol, [this] (const NoteList& sources)
-    {
-        writeStrummedNotes (protocol.store(), sources, roll.strumSettings);
-    });
+    PreviewInPlace::apply (protocol, strums (roll.strumSettings));
 }
 
 void StrumTransform::cancel()

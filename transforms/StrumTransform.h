@@ -1,13 +1,14 @@
 #pragma once
 
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/PreviewInPlace.h"
 
 class StrumDialog;
 
-// The strum dialog on the selected notes and the quick strum. Previews strum the notes as they
-// were at opening; Apply puts them back, takes the one undo step, strums them with the dialog's
-// settings and keeps those for the quick strum; Cancel puts them back whole (curves included)
-// without an undo step.
+// The strum dialog on the selected notes and the quick strum. Previews strum the notes as the
+// document holds them; Apply strums them with the dialog's settings behind the one undo step and
+// keeps those for the quick strum; Cancel takes the strum back (curves included) without an undo
+// step, leaving what the user changed meanwhile.
 class StrumTransform
 {
 public:
@@ -23,6 +24,7 @@ public:
 private:
     StrumDialog* dialog() const;
     StrumSettings settingsOf (const StrumDialog&) const;
+    static PreviewInPlace::Results strums (const StrumSettings& settings);
     void preview();
     void apply();
     void cancel();

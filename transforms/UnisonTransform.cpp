@@ -1,5 +1,7 @@
 #include "transforms/UnisonTransform.h"
 
+#include <algorithm>
+
 juce::Rectangle<int> UnisonTransform::dialogBounds (int rollWidth, int rollHeight)
 {
     return { juce::jmax (10, rollWidth - 500), juce::jmax (30, rollHeight - 420), 480, 350 };
@@ -9,17 +11,23 @@ void UnisonTransform::open()
 {
     auto& roll = protocol.roll;
     const auto& sel = roll.selection;
-    const int id = sel.selectedNoteId >= 0 ? sel.selectedNoteId
-                                           : (sel.selectedNoteIds.empty() ? -1 : *sel.selectedNoteIds.begin());
+    int id = sel.selectedNoteId >= 0 ? sel.selectedNoteId
+                                     : (sel.selectedNoteIds.empty() ? -1 : *sel.selectedNoteIds.begin());
     if (id < 0)
         return;
+
+    // Asked again while open, the focus is one of the voices, which the cancel below takes away:
+    // the dialog opens again on the note they were made from.
+    const auto& voices = protocol.session.previewIds;
+    if (protocol.isOpen() && ! protocol.session.sources.empty()
+        && std::find (voices.begin(), voices.end(), id) != voices.end())
+        id = protocol.session.sources.front().id;
 
     protocol.cancelOpen();
     if (! protocol.gather ({ id }))
         return;
 
-    protocol.takeUndoStep();
-    protocol.store().removeNote (id);
+    protocol.takeOutSources();
 
     auto d = std::make_unique<UnisonDialog>();
     d->sourceNote = protocol.session.sources.front();
@@ -47,7 +55,9 @@ void UnisonTransform::apply()
     }
     else
     {
-        protocol.selectPreviewNotes();
+        protocol.applyPreview();
+        const auto& voices = protocol.session.previewIds;
+        protocol.selectExisting ({ voices.begin(), voices.end() }, voices.front());
     }
     protocol.close();
     protocol.refresh();
@@ -62,11 +72,10 @@ void UnisonTransform::cancel()
 
 void UnisonTransform::restoreSource()
 {
-    protocol.restoreSources();
-    protocol.withdrawUndoStep();
+    protocol.revertPreview();
     if (! protocol.session.sources.empty())
     {
         const int id = protocol.session.sources.front().id;
-        protocol.select ({ id }, id);
+        protocol.selectExisting ({ id }, id);
     }
 }

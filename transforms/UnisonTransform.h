@@ -4,9 +4,10 @@
 #include "transforms/GeneratorDialogProtocol.h"
 
 // Unison on the focused note: while the dialog is open the note leaves the store and its
-// detuned voices stand in its place, selected. Apply keeps the voices (one undo step brings the
-// note back), or the note itself when there are none (detune 0); Cancel puts the note back with
-// its own id, selected.
+// detuned voices stand in its place, selected. Apply keeps the voices behind one undo step that
+// brings the note back, or the note itself when there are none (detune 0); Cancel puts the note
+// back with its own id, selected. Asked for again while open (the focus is then a voice), it
+// opens again on the note.
 class UnisonTransform
 {
 public:
@@ -23,6 +24,6 @@ public:
     UnisonDialog* dialog() const noexcept { return protocol.dialogAs<UnisonDialog>(); }
 
 private:
-    // Puts the note back, selected and focused, and takes the dialog's undo step back.
+    // Puts the note back, selected and focused.
     void restoreSource();
 };

@@ -258,16 +258,24 @@ KeyCommandResult designNamingKey (const juce::KeyPress& key, NoteDesignEditorSta
 }
 
 //==============================================================================
-KeyCommandResult undoOrRedo (KeyboardCommandState& s, NoteStore& store, bool redo)
+KeyCommandResult undoOrRedo (KeyboardCommandState& s, const KeyCommandEnv& env, bool redo)
 {
-    if (! (redo ? store.canRedo() : store.canUndo()))
+    auto& store = env.store;
+    const auto possible = [&] { return redo ? store.canRedo() : store.canUndo(); };
+    if (! possible())
         return used(); // used even with nothing to undo
 
-    if (redo)
-        store.redo();
-    else
-        store.undo();
+    if (env.beforeUndoOrRedo)
+        env.beforeUndoOrRedo();
+    if (possible())
+    {
+        if (redo)
+            store.redo();
+        else
+            store.undo();
+    }
     s.selection.focusedNoteId = -1;
+    forgetMissingNotes (store, s.selection.noteIds, s.selection.focusedNoteId, s.selection.points);
     return synced();
 }
 
@@ -716,8 +724,8 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
 
     switch (entry.command)
     {
-        case KeyCommand::undo: return undoOrRedo (s, store, false);
-        case KeyCommand::redo: return undoOrRedo (s, store, true);
+        case KeyCommand::undo: return undoOrRedo (s, env, false);
+        case KeyCommand::redo: return undoOrRedo (s, env, true);
         case KeyCommand::selectAll: return selectAll (s, store);
         case KeyCommand::quickRamp: return withSelection (s, KeyRollAction::applyQuickRamp);
         case KeyCommand::rampDialog: return withSelection (s, KeyRollAction::showRampDialog);
@@ -808,6 +816,22 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
     return passOn();
 }
 } // namespace
+
+void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,
+                         std::set<std::pair<int, int>>& points)
+{
+    std::set<int> held;
+    for (const auto& note : store.snapshot()->notes)
+        held.insert (note->id);
+    const auto gone = [&held] (int id) { return held.count (id) == 0; };
+
+    for (auto it = noteIds.begin(); it != noteIds.end();)
+        it = gone (*it) ? noteIds.erase (it) : std::next (it);
+    for (auto it = points.begin(); it != points.end();)
+        it = gone (it->first) ? points.erase (it) : std::next (it);
+    if (focusedNoteId >= 0 && gone (focusedNoteId))
+        focusedNoteId = -1;
+}
 
 const std::vector<KeyCommandEntry>& keyCommandTable()
 {

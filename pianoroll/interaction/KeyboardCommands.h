@@ -108,7 +108,14 @@ struct KeyCommandEnv
     // Escape: drops the perform take that records, if any (what its loop wraps stored stays);
     // true when there was one.
     std::function<bool()> dropPerformTake;
+    // Runs before an undo or redo (the roll cancels its open dialogs) and may change the selection.
+    std::function<void()> beforeUndoOrRedo;
 };
+
+// Drops from a selection the notes the store no longer holds, with their points: an undo or redo
+// that took notes away leaves none of them selected.
+void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,
+                         std::set<std::pair<int, int>>& points);
 
 // The commands of the table.
 enum class KeyCommand

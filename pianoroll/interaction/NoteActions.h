@@ -42,6 +42,9 @@ struct RollDialogSeams
     std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
     // The store's notes were replaced wholesale: every dialog opened on the notes before closes.
     std::function<void()> documentReplaced;
+    // An undo or redo is about to run: every dialog open on the notes runs its Cancel first, so
+    // that the step undone is the user's last edit of the document, not the dialog's preview.
+    std::function<void()> cancelOpenDialogs;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;

@@ -371,18 +371,30 @@ void PianoRollEditor::clearOverlayPicture()
 //==============================================================================
 void PianoRollEditor::undo()
 {
-    if (! noteStore.canUndo())
-        return;
-    noteStore.undo();
-    syncNotesFromModel();
-    repaint();
+    undoOrRedo (false);
 }
 
 void PianoRollEditor::redo()
 {
-    if (! noteStore.canRedo())
+    undoOrRedo (true);
+}
+
+void PianoRollEditor::undoOrRedo (bool redo)
+{
+    const auto possible = [this, redo] { return redo ? noteStore.canRedo() : noteStore.canUndo(); };
+    if (! possible())
         return;
-    noteStore.redo();
+    // The open dialogs cancel first: the step undone is the last edit of the document.
+    if (dialogSeams.cancelOpenDialogs)
+        dialogSeams.cancelOpenDialogs();
+    if (possible())
+    {
+        if (redo)
+            noteStore.redo();
+        else
+            noteStore.undo();
+    }
+    forgetMissingNotes (noteStore, selection.selectedNoteIds, selection.selectedNoteId, selection.selectedPoints);
     syncNotesFromModel();
     repaint();
 }

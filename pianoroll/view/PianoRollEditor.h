@@ -199,7 +199,9 @@ public:
     // The status line: where it may start in the lane tab bar, and the lane strip's height.
     float getStatusLineStartX() const noexcept { return view.laneTabControlsEndX; }
 
-    // The one undo and redo path: the keys, the toolbar buttons and the File menu all come here.
+    // The undo and redo of the toolbar buttons and the File menu (the keys take the same course):
+    // the open dialogs cancel first, then the step runs and the notes it took away leave the
+    // selection.
     void undo();
     void redo();
 
@@ -563,6 +565,7 @@ private:
     // What playback showed at the last tick that asked, and where the next paint will put it.
     PlaybackFrame lastPlaybackFrame;
     PlaybackFrame playbackFrame() const;
+    void undoOrRedo (bool redo);
     SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
     uint64_t syncedChangeCount = ~uint64_t {};
     uint64_t syncedGeneration = 0; // the store's document generation at the last sync

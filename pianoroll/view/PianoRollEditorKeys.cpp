@@ -112,6 +112,15 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return outcome != ComputerKeyOutcome::passOn;
     };
     env.spaceKey = [this] (const juce::KeyPress& k) { runSpaceKey (k); };
+    env.beforeUndoOrRedo = [this, &s]
+    {
+        // The dialogs' cancels put their selection back; the key goes on from there.
+        if (dialogSeams.cancelOpenDialogs)
+            dialogSeams.cancelOpenDialogs();
+        s.selection.focusedNoteId = selection.selectedNoteId;
+        s.selection.noteIds = selection.selectedNoteIds;
+        s.selection.points = selection.selectedPoints;
+    };
     env.forgetSoundingPreviews = [this]
     {
         forgetComputerKeys (computerKeyboard);

@@ -56,7 +56,9 @@ TEST_F (ArpeggioOnTheRoll, TheChordLeavesAndTheDefaultArpeggioTakesItsPlaceSelec
         EXPECT_TRUE (roll->selection.isNoteSelected (notes[i].id));
     }
     EXPECT_EQ (roll->selection.selectedNoteIds.size(), 4u);
-    EXPECT_EQ (store.undoDepth(), depth + 1);
+    EXPECT_EQ (store.undoDepth(), depth) << "the previews take no step";
+    press (dialog()->applyButton);
+    EXPECT_EQ (store.undoDepth(), depth + 1) << "Apply takes the one step";
 }
 
 TEST_F (ArpeggioOnTheRoll, KnobTurnsLeaveOnlyTheLatestPreview)

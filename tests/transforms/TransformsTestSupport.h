@@ -40,7 +40,9 @@ inline juce::Point<float> spot (double beat, double pitch) { return { xOfBeat (b
 
 struct TransformWorld
 {
-    TransformWorld()
+    // Over a store of its own, or over `externalStore` (a processor's) when one is given.
+    explicit TransformWorld (NoteStore* externalStore = nullptr)
+        : store (externalStore != nullptr ? *externalStore : ownStore)
     {
         home.settings.autoExpandTimeline = false;
         home.settings.rightClickMode = RightClickMode::contextMenu;
@@ -87,6 +89,23 @@ struct TransformWorld
         return roll->keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), mods == 0 ? text : 0));
     }
 
+    // A left press, drags and release, as the pointer gives them.
+    void pressAt (juce::Point<float> p, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        pressedAt = p;
+        roll->pointerDown (pointer (p.x, p.y, mods, p));
+    }
+    void dragTo (juce::Point<float> p) { roll->pointerDrag (pointer (p.x, p.y, juce::ModifierKeys::leftButtonModifier, pressedAt)); }
+    void releaseAt (juce::Point<float> p) { roll->pointerUp (pointer (p.x, p.y, juce::ModifierKeys::leftButtonModifier, pressedAt)); }
+
+    // A frame of the roll as the screen shows it: its paint re-reads the store first.
+    void paintFrame()
+    {
+        juce::Image frame (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (frame);
+        roll->paintEntireComponent (g, true);
+    }
+
     // A right press and release at a point of the roll (a menu opens on the release).
     void rightClick (juce::Point<float> p)
     {
@@ -131,12 +150,14 @@ struct TransformWorld
     };
 
     PanelTest::SettingsHome home;
-    NoteStore store;
+    NoteStore ownStore;
+    NoteStore& store;
     ManualPianoRollClock clock;
     FakeProcessorLink link;
     std::unique_ptr<PianoRollEditor> roll;
     std::unique_ptr<RollTransforms> transforms;
     std::vector<ShownMenu> menus;
+    juce::Point<float> pressedAt;
 };
 
 class TransformFixture : public ::testing::Test, public TransformWorld

@@ -1,0 +1,752 @@
+#include "tests/transforms/TransformsTestSupport.h"
+
+#include "editor/FileCommands.h"
+#include "engine/Processor.h"
+#include "engine/SavedState.h"
+#include "formats/MpeJsonFile.h"
+#include "generators/JoinSettingsDialog.h"
+#include "generators/RampDialog.h"
+#include "generators/SimplifyDialog.h"
+#include "generators/StrumDialog.h"
+#include "tests/support/NoteEquality.h"
+
+#include <algorithm>
+#include <cmath>
+
+// What the generator dialogs leave of the document while they are open: a save stores the notes
+// as Cancel would leave them, a replaced document takes nothing of the old one, a note deleted or
+// moved meanwhile stays as the user left it, and no undo or redo step holds a preview. Driven as
+// a user does: the roll's keys and menus, the dialogs' own controls, the editor's file commands
+// and the processor's state calls.
+namespace
+{
+using namespace transformtest;
+
+// The processor comes first: the roll works on its store.
+struct ProcessorHolder
+{
+    KestreluneAudioProcessor processor;
+};
+
+struct DocumentWorld : ProcessorHolder, TransformWorld
+{
+    DocumentWorld() : TransformWorld (&processor.noteStore)
+    {
+        commands = std::make_unique<EditorFileCommands> (processor, *roll, messageParent);
+        commands->setReporter ([] (const FileCommandMessage&) {});
+        commands->setAsker ([] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer) { answer (1); });
+        commands->setChooserLauncher ([] (juce::FileChooser&, const FileChooserSetup&, std::function<void (const juce::File&)>) {});
+    }
+
+    juce::Component messageParent;
+    std::unique_ptr<EditorFileCommands> commands;
+};
+
+template <typename Dialog>
+Dialog* shown (const TransformWorld& w)
+{
+    for (auto* child : w.roll->getChildren())
+        if (auto* d = dynamic_cast<Dialog*> (child); d != nullptr && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+NoteList byId (NoteList notes)
+{
+    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.id < b.id; });
+    return notes;
+}
+
+NoteList byPlace (NoteList notes)
+{
+    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
+               { return a.startBeat != b.startBeat ? a.startBeat < b.startBeat : a.noteNumber < b.noteNumber; });
+    return notes;
+}
+
+// The notes of a saved-state block, in time order.
+NoteList notesOfState (const juce::MemoryBlock& block)
+{
+    const auto state = SavedState::parseStateBlock (block.getData(), block.getSize());
+    return state != nullptr ? byPlace (state->notes) : NoteList {};
+}
+
+NoteList savedByTheHost (DocumentWorld& w)
+{
+    juce::MemoryBlock block;
+    w.processor.getStateInformation (block);
+    return notesOfState (block);
+}
+
+bool allSelectedNotesExist (const TransformWorld& w)
+{
+    std::set<int> held;
+    for (const auto& n : w.store.getNotes())
+        held.insert (n.id);
+    const auto& s = w.roll->selection;
+    for (const int id : s.selectedNoteIds)
+        if (held.count (id) == 0)
+            return false;
+    return s.selectedNoteId < 0 || held.count (s.selectedNoteId) != 0;
+}
+
+NoteData wiggle (int number, double start, double length, int points)
+{
+    auto note = makeNote (number, start, length);
+    for (int i = 0; i < points; ++i)
+    {
+        const double t = (double) i / (points - 1);
+        note.pitchPoints.push_back (pt (t, 3.0 * std::sin (t * 9.0)));
+    }
+    return note;
+}
+
+//==============================================================================
+// One generator dialog as a user reaches it: the notes it works on (put into the store and
+// selected), the key or menu row that opens it, a control that previews anew, Cancel and Apply.
+struct DialogCase
+{
+    const char* name;
+    std::function<void (TransformWorld&)> setUp;
+    std::function<void (TransformWorld&)> open;
+    std::function<void (TransformWorld&)> turn;
+    std::function<void (TransformWorld&)> cancel;
+    std::function<void (TransformWorld&)> apply;
+    std::function<bool (const TransformWorld&)> isOpen;
+};
+
+template <typename Dialog, typename Cancel, typename Apply>
+DialogCase dialogCase (const char* name, std::function<void (TransformWorld&)> setUp, std::function<void (TransformWorld&)> open,
+                       std::function<void (Dialog&)> turn, Cancel Dialog::*cancelButton, Apply Dialog::*applyButton)
+{
+    return { name, std::move (setUp), std::move (open),
+             [turn] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); turn (*shown<Dialog> (w)); },
+             [cancelButton] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); press (shown<Dialog> (w)->*cancelButton); },
+             [applyButton] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); press (shown<Dialog> (w)->*applyButton); },
+             [] (const TransformWorld& w) { return shown<Dialog> (w) != nullptr; } };
+}
+
+void addAndSelect (TransformWorld& w, const NoteList& notes)
+{
+    std::set<int> ids;
+    for (const auto& n : notes)
+        ids.insert (w.add (n));
+    w.select (ids);
+}
+
+constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+
+const DialogCase& arpeggio()
+{
+    static const auto c = dialogCase<ArpDialog> (
+        "Arpeggio", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 1, 2), makeNote (64, 1, 2), makeNote (67, 1, 2) }); },
+        [] (TransformWorld& w)
+        {
+            w.rightClick (spot (2.0, 64));
+            w.choose (MultiNoteMenuItem::arpeggiate);
+        },
+        [] (ArpDialog& d) { d.rateKnob.setValue (4.0, juce::sendNotificationSync); }, &ArpDialog::cancelButton,
+        &ArpDialog::applyButton);
+    return c;
+}
+
+const DialogCase& unison()
+{
+    static const auto c = dialogCase<UnisonDialog> (
+        "Unison", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 1, 2) }); }, [] (TransformWorld& w) { w.key ('u'); },
+        [] (UnisonDialog& d) { d.voicesSlider.setValue (5.0, juce::sendNotificationSync); }, &UnisonDialog::cancelButton,
+        &UnisonDialog::applyButton);
+    return c;
+}
+
+const DialogCase& ramp()
+{
+    static const auto c = dialogCase<RampDialog> (
+        "Ramp", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 4, 4) }); }, [] (TransformWorld& w) { w.key ('r', ctrl); },
+        [] (RampDialog& d) { d.depthSlider.setValue (12.0, juce::sendNotificationSync); }, &RampDialog::cancelButton,
+        &RampDialog::applyButton);
+    return c;
+}
+
+const DialogCase& strum()
+{
+    static const auto c = dialogCase<StrumDialog> (
+        "Strum", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 4, 1), makeNote (64, 4, 1), makeNote (67, 4, 1) }); },
+        [] (TransformWorld& w) { w.key ('g', ctrl); },
+        [] (StrumDialog& d) { d.amountSlider.setValue (0.5, juce::sendNotificationSync); }, &StrumDialog::cancelButton,
+        &StrumDialog::applyButton);
+    return c;
+}
+
+const DialogCase& chop()
+{
+    static const auto c = dialogCase<ChopDialog> (
+        "Chop", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 0, 4) }); }, [] (TransformWorld& w) { w.key ('k', ctrl); },
+        [] (ChopDialog& d) { d.slicesSlider.setValue (8.0, juce::sendNotificationSync); }, &ChopDialog::cancelButton,
+        &ChopDialog::saveButton);
+    return c;
+}
+
+const DialogCase& rhythmGate()
+{
+    static const auto c = dialogCase<RhythmDialog> (
+        "RhythmGate", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 0, 2) }); },
+        [] (TransformWorld& w)
+        {
+            w.roll->openToolsMenu ({ 20.0f, 20.0f });
+            w.choose (ToolsMenuItem::rhythmGate);
+        },
+        [] (RhythmDialog& d) { d.gapSlider.setValue (40.0, juce::sendNotificationSync); }, &RhythmDialog::cancelButton,
+        &RhythmDialog::applyButton);
+    return c;
+}
+
+const DialogCase& simplify()
+{
+    static const auto c = dialogCase<SimplifyDialog> (
+        "Simplify", [] (TransformWorld& w) { addAndSelect (w, { wiggle (60, 0, 4, 20) }); }, [] (TransformWorld& w) { w.key ('q', ctrl); },
+        [] (SimplifyDialog& d) { d.pointsSlider.setValue (4.0, juce::sendNotificationSync); }, &SimplifyDialog::cancelButton,
+        &SimplifyDialog::applyButton);
+    return c;
+}
+
+// Opens the dialog and lets its first previews arrive, then previews once more.
+void openAndPreview (const DialogCase& c, TransformWorld& w)
+{
+    c.open (w);
+    drainMessages();
+    ASSERT_TRUE (c.isOpen (w)) << c.name;
+    c.turn (w);
+}
+
+//==============================================================================
+// Save while a dialog is open: the host's save and File > Save store the document as Cancel
+// would leave it; the dialog stays open with its preview in the store.
+struct SavePath
+{
+    const char* name;
+    std::function<NoteList (DocumentWorld&)> save;
+};
+
+const SavePath savePaths[] = {
+    { "HostSave", savedByTheHost },
+    { "FileSave", [] (DocumentWorld& w)
+      {
+          const auto file = juce::File::createTempFile (".kq");
+          EXPECT_TRUE (w.commands->writeQuarloFile (file));
+          juce::MemoryBlock block;
+          file.loadFileAsData (block);
+          file.deleteFile();
+          return notesOfState (block);
+      } },
+};
+
+class SaveWhileOpen : public ::testing::TestWithParam<std::tuple<const DialogCase*, const SavePath*>>
+{
+};
+
+TEST_P (SaveWhileOpen, StoresTheDocumentAsCancelWouldLeaveIt)
+{
+    const auto& [dialog, path] = GetParam();
+    DocumentWorld w;
+    dialog->setUp (w);
+    const auto document = savedByTheHost (w);
+    ASSERT_FALSE (document.empty());
+
+    openAndPreview (*dialog, w);
+    const auto previewed = w.store.getNotes();
+    ASSERT_FALSE (sameNotes (byPlace (previewed), document)) << "the preview is in the store";
+
+    EXPECT_TRUE (sameNotes (path->save (w), document));
+    EXPECT_TRUE (dialog->isOpen (w)) << "the dialog stays open";
+    EXPECT_TRUE (sameNotes (w.store.getNotes(), previewed, CompareIds::yes)) << "with its preview";
+}
+
+const DialogCase* const everyDialog[] = { &arpeggio(), &unison(), &ramp(), &strum(), &chop(), &rhythmGate(), &simplify() };
+
+std::vector<const SavePath*> everySavePath()
+{
+    std::vector<const SavePath*> all;
+    for (const auto& p : savePaths)
+        all.push_back (&p);
+    return all;
+}
+
+std::string saveCaseName (const ::testing::TestParamInfo<SaveWhileOpen::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param)->name) + std::get<1> (info.param)->name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, SaveWhileOpen,
+                          ::testing::Combine (::testing::ValuesIn (everyDialog), ::testing::ValuesIn (everySavePath())),
+                          saveCaseName);
+
+//==============================================================================
+// A document replaced while a dialog is open (File > New, Open, Import, a dropped file, the
+// host's restore): whatever the user does with the dialog before the roll notices, nothing of
+// the old document reaches the new one, the dialog closes, and the replacement's undo step holds
+// the old document as it was before the dialog. (The roll's selection after a replacement is
+// not looked at here: forgetting the old notes is the replacement's business, not the dialog's.)
+struct Replacement
+{
+    const char* name;
+    std::function<void (DocumentWorld&, const juce::File& folder)> replace;
+    bool takesAStep;
+    bool empties = false; // a new workspace has no notes
+};
+
+using NoteKey = std::tuple<int, double, double>; // note number, start, length
+
+std::vector<NoteKey> keysOf (const NoteList& notes)
+{
+    std::vector<NoteKey> keys;
+    for (const auto& n : notes)
+        keys.emplace_back (n.noteNumber, n.startBeat, n.lengthBeats);
+    std::sort (keys.begin(), keys.end());
+    return keys;
+}
+
+// The document that replaces the old one: two notes nothing in the old one has.
+NoteList otherDocument() { return { makeNote (40, 0, 1), makeNote (45, 2, 1) }; }
+
+juce::File otherNotesFile (const juce::File& folder)
+{
+    const auto file = folder.getChildFile ("other.mpe");
+    EXPECT_TRUE (writeMpeJsonFile (file, otherDocument(), {}).wasOk());
+    return file;
+}
+
+juce::MemoryBlock otherState()
+{
+    KestreluneAudioProcessor other;
+    for (const auto& n : otherDocument())
+        other.noteStore.addNote (n);
+    juce::MemoryBlock block;
+    other.getStateInformation (block);
+    return block;
+}
+
+const Replacement replacements[] = {
+    { "New", [] (DocumentWorld& w, const juce::File&) { w.commands->newWorkspace(); }, true, true },
+    { "Open", [] (DocumentWorld& w, const juce::File& folder)
+      {
+          const auto file = folder.getChildFile ("other.kq");
+          const auto block = otherState();
+          file.replaceWithData (block.getData(), block.getSize());
+          EXPECT_TRUE (w.commands->loadQuarloFile (file));
+      },
+      true },
+    { "Import", [] (DocumentWorld& w, const juce::File& folder) { EXPECT_TRUE (w.commands->importNotesFromFile (otherNotesFile (folder))); }, true },
+    { "Drop", [] (DocumentWorld& w, const juce::File& folder)
+      { w.roll->filesDropped (juce::StringArray { otherNotesFile (folder).getFullPathName() }, 100, 100); },
+      true },
+    { "HostRestore", [] (DocumentWorld& w, const juce::File&)
+      {
+          const auto block = otherState();
+          w.processor.setStateInformation (block.getData(), (int) block.getSize());
+      },
+      false },
+};
+
+// What the user does with the dialog right after the replacement, before the roll has noticed it.
+enum class Afterwards { nothing, turn, cancel, apply };
+
+class ReplacedWhileOpen : public ::testing::TestWithParam<std::tuple<const DialogCase*, const Replacement*, Afterwards>>
+{
+protected:
+    juce::TemporaryFile folderHolder;
+};
+
+TEST_P (ReplacedWhileOpen, TakesNothingOfTheOldDocumentIn)
+{
+    const auto& [dialog, replacement, afterwards] = GetParam();
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    DocumentWorld w;
+    dialog->setUp (w);
+    const auto before = byId (w.store.getNotes());
+    openAndPreview (*dialog, w);
+
+    replacement->replace (w, folder);
+    switch (afterwards)
+    {
+        case Afterwards::nothing: break;
+        case Afterwards::turn: dialog->turn (w); break;
+        case Afterwards::cancel: dialog->cancel (w); break;
+        case Afterwards::apply: dialog->apply (w); break;
+    }
+    w.paintFrame();
+    drainMessages();
+
+    EXPECT_EQ (keysOf (w.store.getNotes()), keysOf (replacement->empties ? NoteList {} : otherDocument()))
+        << "only the new document's notes";
+    EXPECT_FALSE (dialog->isOpen (w));
+
+    if (replacement->takesAStep)
+    {
+        w.roll->undo();
+        EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), before, CompareIds::yes)) << "the old document without the preview";
+    }
+    folder.deleteRecursively();
+}
+
+const DialogCase* const dialogsThatPutNotesBack[] = { &arpeggio(), &unison(), &ramp(), &strum(), &simplify() };
+
+std::vector<const Replacement*> everyReplacement()
+{
+    std::vector<const Replacement*> all;
+    for (const auto& r : replacements)
+        all.push_back (&r);
+    return all;
+}
+
+std::string replacedCaseName (const ::testing::TestParamInfo<ReplacedWhileOpen::ParamType>& info)
+{
+    const char* const afterwards[] = { "Nothing", "Turn", "Cancel", "Apply" };
+    return std::string (std::get<0> (info.param)->name) + std::get<1> (info.param)->name + afterwards[(int) std::get<2> (info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, ReplacedWhileOpen,
+                          ::testing::Combine (::testing::ValuesIn (dialogsThatPutNotesBack), ::testing::ValuesIn (everyReplacement()),
+                                              ::testing::Values (Afterwards::nothing, Afterwards::turn, Afterwards::cancel,
+                                                                 Afterwards::apply)),
+                          replacedCaseName);
+
+//==============================================================================
+// A note the dialog works on, deleted or moved by the user while the dialog is open: later
+// previews, Cancel and Apply leave it as the user left it.
+enum class Edit { deleteNote, moveNote };
+enum class Outcome { cancel, turnThenCancel, apply, turnThenApply };
+
+struct EditedCase
+{
+    const DialogCase* dialog;
+    int editedPitch; // the note of the dialog's notes the user edits
+    Edit edit;
+    Outcome outcome;
+};
+
+class EditedWhileOpen : public ::testing::TestWithParam<EditedCase>
+{
+};
+
+TEST_P (EditedWhileOpen, StaysAsTheUserLeftIt)
+{
+    const auto& c = GetParam();
+    TransformWorld w;
+    c.dialog->setUp (w);
+    const auto notesBefore = w.store.getNotes();
+    const auto original = *std::find_if (notesBefore.begin(), notesBefore.end(),
+                                         [&c] (const NoteData& n) { return n.noteNumber == c.editedPitch; });
+    openAndPreview (*c.dialog, w);
+
+    // The user selects the note alone (a click on it after deselecting all), then deletes it with
+    // the Delete key or drags it with the Select tool two beats later and a semitone up.
+    const auto previewed = *w.store.findNote (original.id);
+    const auto middle = spot (previewed.startBeat + previewed.lengthBeats * 0.5, previewed.noteNumber + previewed.pitchOffsetAt (0.5));
+    if (w.roll->selection.selectedNoteIds.size() > 1)
+    {
+        w.key ('d', ctrl);
+        w.pressAt (middle);
+        w.releaseAt (middle);
+    }
+    ASSERT_EQ (w.roll->selection.selectedNoteIds, std::set<int> { original.id });
+    if (c.edit == Edit::deleteNote)
+    {
+        ASSERT_TRUE (w.key (juce::KeyPress::deleteKey));
+        ASSERT_EQ (w.store.findNote (original.id), nullptr);
+    }
+    else
+    {
+        w.key ('e');
+        w.pressAt (middle);
+        w.dragTo (middle + juce::Point<float> (60.0f, -20.0f));
+        w.dragTo (middle + juce::Point<float> (120.0f, -20.0f));
+        w.releaseAt (middle + juce::Point<float> (120.0f, -20.0f));
+        ASSERT_EQ (w.store.findNote (original.id)->noteNumber, original.noteNumber + 1);
+    }
+    // How far the user moved it in time.
+    const double moved = c.edit == Edit::moveNote ? w.store.findNote (original.id)->startBeat - previewed.startBeat : 0.0;
+    ASSERT_TRUE (c.edit == Edit::deleteNote || moved > 1.0);
+
+    if (c.outcome == Outcome::turnThenCancel || c.outcome == Outcome::turnThenApply)
+        c.dialog->turn (w);
+    if (c.outcome == Outcome::cancel || c.outcome == Outcome::turnThenCancel)
+        c.dialog->cancel (w);
+    else
+        c.dialog->apply (w);
+    drainMessages();
+
+    const auto after = w.store.findNote (original.id);
+    if (c.edit == Edit::deleteNote)
+    {
+        EXPECT_EQ (after, nullptr) << "a deleted note stays deleted";
+        EXPECT_EQ (w.store.getNotes().size(), notesBefore.size() - 1);
+        return;
+    }
+    ASSERT_NE (after, nullptr);
+    if (c.outcome == Outcome::cancel || c.outcome == Outcome::turnThenCancel)
+    {
+        auto expected = original;
+        expected.noteNumber += 1;
+        expected.startBeat += moved;
+        EXPECT_TRUE (sameNote (*after, expected, CompareIds::yes)) << "moved, and otherwise as it was";
+    }
+    else
+    {
+        EXPECT_EQ (after->noteNumber, original.noteNumber + 1);
+        EXPECT_GE (after->startBeat, original.startBeat + moved - 1.0e-9) << "it keeps the move";
+    }
+}
+
+std::vector<EditedCase> editedCases()
+{
+    std::vector<EditedCase> cases;
+    for (const auto edit : { Edit::deleteNote, Edit::moveNote })
+    {
+        for (const auto outcome : { Outcome::cancel, Outcome::turnThenCancel, Outcome::apply, Outcome::turnThenApply })
+        {
+            cases.push_back ({ &ramp(), 60, edit, outcome });
+            cases.push_back ({ &strum(), 64, edit, outcome });
+        }
+        // Simplify's Apply keeps the preview on the notes as they are; its Cancel put whole notes back.
+        for (const auto outcome : { Outcome::cancel, Outcome::turnThenCancel })
+            cases.push_back ({ &simplify(), 60, edit, outcome });
+    }
+    return cases;
+}
+
+std::string editedCaseName (const ::testing::TestParamInfo<EditedCase>& info)
+{
+    const char* const outcomes[] = { "Cancel", "TurnThenCancel", "Apply", "TurnThenApply" };
+    return std::string (info.param.dialog->name) + (info.param.edit == Edit::deleteNote ? "Deleted" : "Moved")
+         + outcomes[(int) info.param.outcome];
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, EditedWhileOpen, ::testing::ValuesIn (editedCases()), editedCaseName);
+
+//==============================================================================
+// Another note dragged while a dialog is open: neither that edit's undo step nor the redo step
+// holds the preview, whether the dialog was cancelled before the undo or the undo (key, toolbar
+// button or File menu) cancelled it.
+enum class UndoWay { cancelThenKey, key, toolbar, fileMenu };
+
+class AnotherEditThenUndo : public ::testing::TestWithParam<std::tuple<const DialogCase*, UndoWay>>
+{
+};
+
+TEST_P (AnotherEditThenUndo, NoStepHoldsThePreview)
+{
+    const auto& [dialog, way] = GetParam();
+    DocumentWorld w;
+    dialog->setUp (w);
+    const int other = w.add (makeNote (55, 12, 1));
+    const auto before = byId (w.store.getNotes());
+    openAndPreview (*dialog, w);
+
+    w.pressAt (spot (12.5, 55));
+    w.dragTo (spot (13.5, 55));
+    w.dragTo (spot (14.5, 55));
+    w.releaseAt (spot (14.5, 55));
+    auto afterEdit = before;
+    for (auto& n : afterEdit)
+        if (n.id == other)
+            n = *w.store.findNote (other);
+    ASSERT_GT (w.store.findNote (other)->startBeat, 13.0);
+
+    switch (way)
+    {
+        case UndoWay::cancelThenKey:
+            dialog->cancel (w);
+            drainMessages();
+            EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), afterEdit, CompareIds::yes)) << "Cancel keeps the other edit";
+            w.key ('z', ctrl);
+            break;
+        case UndoWay::key: w.key ('z', ctrl); break;
+        case UndoWay::toolbar: w.roll->undo(); break;
+        case UndoWay::fileMenu: w.commands->undo(); break;
+    }
+    w.paintFrame();
+    drainMessages();
+    EXPECT_FALSE (dialog->isOpen (w));
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), before, CompareIds::yes)) << "undo: the document before the other edit";
+    EXPECT_TRUE (allSelectedNotesExist (w));
+
+    w.key ('z', ctrl | juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), afterEdit, CompareIds::yes)) << "redo: the other edit, no preview";
+}
+
+const char* undoWayName (UndoWay way)
+{
+    switch (way)
+    {
+        case UndoWay::cancelThenKey: return "CancelThenKey";
+        case UndoWay::key: return "Key";
+        case UndoWay::toolbar: return "Toolbar";
+        case UndoWay::fileMenu: return "FileMenu";
+    }
+    return "";
+}
+
+std::string undoCaseName (const ::testing::TestParamInfo<AnotherEditThenUndo::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param)->name) + undoWayName (std::get<1> (info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Dialogs, AnotherEditThenUndo,
+                          ::testing::Combine (::testing::ValuesIn (everyDialog),
+                                              ::testing::Values (UndoWay::cancelThenKey, UndoWay::key, UndoWay::toolbar,
+                                                                 UndoWay::fileMenu)),
+                          undoCaseName);
+
+//==============================================================================
+// Unison asked for again while its dialog is open (the focus is then one of its voices) opens
+// again on the note the voices were made from.
+struct AskAgain
+{
+    const char* name;
+    std::function<void (TransformWorld&)> ask;
+};
+
+const AskAgain askAgainWays[] = {
+    { "Key", [] (TransformWorld& w) { w.key ('u'); } },
+    { "MultiNoteMenu", [] (TransformWorld& w)
+      {
+          w.rightClick (spot (2.0, 60));
+          w.choose (MultiNoteMenuItem::unison);
+      } },
+    { "ToolsMenu", [] (TransformWorld& w)
+      {
+          w.roll->openToolsMenu ({ 20.0f, 20.0f });
+          w.choose (ToolsMenuItem::unison);
+      } },
+};
+
+class UnisonAskedAgain : public ::testing::TestWithParam<AskAgain>
+{
+};
+
+TEST_P (UnisonAskedAgain, OpensAgainOnTheSourceNote)
+{
+    TransformWorld w;
+    const int source = w.add (makeNote (60, 1, 2));
+    const int other = w.add (makeNote (72, 8, 1));
+    w.select ({ source });
+    w.key ('u');
+    drainMessages();
+    ASSERT_NE (w.transforms->unison.dialog(), nullptr);
+
+    GetParam().ask (w);
+    drainMessages();
+
+    ASSERT_NE (w.transforms->unison.dialog(), nullptr) << "a unison dialog is open";
+    std::vector<double> offsets;
+    for (const auto& n : w.store.getNotes())
+    {
+        EXPECT_NE (n.id, source) << "the source stands out while the dialog is open";
+        if (n.id == other)
+            continue;
+        EXPECT_EQ (n.noteNumber, 60);
+        EXPECT_DOUBLE_EQ (n.startBeat, 1.0);
+        offsets.push_back (n.pitchOffsetAt (0.5));
+    }
+    std::sort (offsets.begin(), offsets.end());
+    ASSERT_EQ (offsets.size(), 3u) << "three voices of the source, not of a voice";
+    EXPECT_NEAR (offsets[0], -2.0, 1.0e-9);
+    EXPECT_NEAR (offsets[1], 0.0, 1.0e-9);
+    EXPECT_NEAR (offsets[2], 2.0, 1.0e-9);
+
+    press (w.transforms->unison.dialog()->cancelButton);
+    EXPECT_NE (w.store.findNote (source), nullptr);
+    EXPECT_EQ (w.store.getNotes().size(), 2u);
+}
+
+std::string askAgainName (const ::testing::TestParamInfo<AskAgain>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P (Ways, UnisonAskedAgain, ::testing::ValuesIn (askAgainWays), askAgainName);
+
+//==============================================================================
+// An undo (key, toolbar button or File menu) that takes notes away leaves none of them selected:
+// after a join is undone the join settings dialog stays open and no removed note is selected;
+// after a duplicate is undone the one note left is not offered "Tune".
+struct UndoneEdit
+{
+    const char* name;
+    std::function<void (DocumentWorld&)> act;
+    std::function<void (DocumentWorld&)> check;
+};
+
+const UndoneEdit undoneEdits[] = {
+    { "Join",
+      [] (DocumentWorld& w)
+      {
+          addAndSelect (w, { makeNote (60, 0, 1), makeNote (64, 1, 1) });
+          w.add (makeNote (67, 4, 1));
+          w.key ('j', ctrl);
+          ASSERT_NE (shown<JoinSettingsDialog> (w), nullptr);
+          press (shown<JoinSettingsDialog> (w)->joinButton);
+          ASSERT_EQ (w.store.getNotes().size(), 2u) << "joined";
+      },
+      [] (DocumentWorld& w)
+      {
+          EXPECT_EQ (w.store.getNotes().size(), 3u);
+          EXPECT_NE (shown<JoinSettingsDialog> (w), nullptr) << "the join settings stay open";
+      } },
+    { "Duplicate",
+      [] (DocumentWorld& w)
+      {
+          addAndSelect (w, { makeNote (60, 0, 1) });
+          w.key ('b', ctrl);
+          w.key ('a', ctrl);
+          ASSERT_EQ (w.roll->selection.selectedNoteIds.size(), 2u);
+      },
+      [] (DocumentWorld& w)
+      {
+          w.menus.clear();
+          w.rightClick (spot (0.5, 60));
+          ASSERT_FALSE (w.menus.empty());
+          for (const auto& row : w.menus.back().model)
+              EXPECT_FALSE (row.text.startsWith ("Tune")) << row.text;
+      } },
+};
+
+class SelectionAfterUndo : public ::testing::TestWithParam<std::tuple<const UndoneEdit*, UndoWay>>
+{
+};
+
+TEST_P (SelectionAfterUndo, NamesNoNoteTheUndoTookAway)
+{
+    const auto& [edit, way] = GetParam();
+    DocumentWorld w;
+    edit->act (w);
+    switch (way)
+    {
+        case UndoWay::toolbar: w.roll->undo(); break;
+        case UndoWay::fileMenu: w.commands->undo(); break;
+        default: w.key ('z', ctrl); break;
+    }
+    w.paintFrame();
+    drainMessages();
+    EXPECT_TRUE (allSelectedNotesExist (w));
+    edit->check (w);
+}
+
+std::vector<const UndoneEdit*> everyUndoneEdit()
+{
+    std::vector<const UndoneEdit*> all;
+    for (const auto& e : undoneEdits)
+        all.push_back (&e);
+    return all;
+}
+
+std::string undoneCaseName (const ::testing::TestParamInfo<SelectionAfterUndo::ParamType>& info)
+{
+    return std::string (std::get<0> (info.param)->name) + undoWayName (std::get<1> (info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P (Edits, SelectionAfterUndo,
+                          ::testing::Combine (::testing::ValuesIn (everyUndoneEdit()),
+                                              ::testing::Values (UndoWay::key, UndoWay::toolbar, UndoWay::fileMenu)),
+                          undoneCaseName);
+} // namespace
