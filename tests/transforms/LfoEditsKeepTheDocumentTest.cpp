@@ -13,7 +13,8 @@
 // The pitch and expression LFO edits while other things happen to the document: what a save and
 // an undo step hold meanwhile, other regions edited beside the open one, the note retimed under
 // it, the dialog asked for again, and ranges it cannot open on. Driven through the roll's keys,
-// menus and pointer functions over a real store.
+// menus and pointer functions over a real store. Each table row runs in a lambda of its own, so a
+// failed precondition ends that row only.
 namespace
 {
 using namespace transformtest;
@@ -227,33 +228,35 @@ TEST (LfoEditWhileOpen, ASaveAndAnotherEditsUndoStepHoldTheDocumentAsCancelLeave
     for (const auto& row : openedEdits())
     {
         SCOPED_TRACE (row.name);
-        LfoScene s;
-        const int other = s.add (makeNote (66, 8.0, 1.0));
-        const int id = s.add (row.note());
-        const auto original = s.stored (id);
-        row.open (s, id);
-        drainMessages();
-        ASSERT_NE (s.anyDialog(), nullptr);
-        s.anyDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
-        ASSERT_FALSE (sameNote (s.stored (id), original)) << "the preview shows in the note";
+        [&] {
+            LfoScene s;
+            const int other = s.add (makeNote (66, 8.0, 1.0));
+            const int id = s.add (row.note());
+            const auto original = s.stored (id);
+            row.open (s, id);
+            drainMessages();
+            ASSERT_NE (s.anyDialog(), nullptr);
+            s.anyDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
+            ASSERT_FALSE (sameNote (s.stored (id), original)) << "the preview shows in the note";
 
-        const auto saved = s.documentAsSaved();
+            const auto saved = s.documentAsSaved();
 
-        // Another note dragged one beat later: one undo step, taken while the preview shows.
-        const auto depth = s.store.undoDepth();
-        s.drag (spot (8.5, 66), spot (9.5, 66));
-        ASSERT_NEAR (s.stored (other).startBeat, 9.0, 1.0e-9);
-        ASSERT_EQ (s.store.undoDepth(), depth + 1);
+            // Another note dragged one beat later: one undo step, taken while the preview shows.
+            const auto depth = s.store.undoDepth();
+            s.drag (spot (8.5, 66), spot (9.5, 66));
+            ASSERT_NEAR (s.stored (other).startBeat, 9.0, 1.0e-9);
+            ASSERT_EQ (s.store.undoDepth(), depth + 1);
 
-        ASSERT_NE (s.anyDialog(), nullptr);
-        press (s.anyDialog()->cancelButton);
-        EXPECT_EQ (s.anyDialog(), nullptr);
-        EXPECT_TRUE (sameNote (s.stored (id), s.noteIn (saved, id))) << "the save held what Cancel leaves";
-        EXPECT_TRUE (sameNote (s.stored (id), original));
+            ASSERT_NE (s.anyDialog(), nullptr);
+            press (s.anyDialog()->cancelButton);
+            EXPECT_EQ (s.anyDialog(), nullptr);
+            EXPECT_TRUE (sameNote (s.stored (id), s.noteIn (saved, id))) << "the save held what Cancel leaves";
+            EXPECT_TRUE (sameNote (s.stored (id), original));
 
-        s.roll->undo();
-        EXPECT_NEAR (s.stored (other).startBeat, 8.0, 1.0e-9);
-        EXPECT_TRUE (sameNote (s.stored (id), original)) << "the undo step held no preview";
+            s.roll->undo();
+            EXPECT_NEAR (s.stored (other).startBeat, 8.0, 1.0e-9);
+            EXPECT_TRUE (sameNote (s.stored (id), original)) << "the undo step held no preview";
+        }();
     }
 }
 
@@ -278,42 +281,44 @@ TEST (LfoEditWhileOpen, ARegionDeletedOrBakedBesideTheEditedOneStaysSo)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        LfoScene s;
-        const PointList curve { pt (0.0, 0.0), pt (1.0 / 3.0, 1.0), pt (2.0 / 3.0, 0.0), pt (1.0, 1.0) };
-        auto n = bent (60, 1.0, 3.0, curve);
-        n.pitchLfos = { regionOver (curve, 0.0, 0.3), regionOver (curve, 1.0 / 3.0, 2.0 / 3.0, 3.0),
-                        regionOver (curve, 2.0 / 3.0, 1.0) };
-        const int id = s.add (n);
+        [&] {
+            LfoScene s;
+            const PointList curve { pt (0.0, 0.0), pt (1.0 / 3.0, 1.0), pt (2.0 / 3.0, 0.0), pt (1.0, 1.0) };
+            auto n = bent (60, 1.0, 3.0, curve);
+            n.pitchLfos = { regionOver (curve, 0.0, 0.3), regionOver (curve, 1.0 / 3.0, 2.0 / 3.0, 3.0),
+                            regionOver (curve, 2.0 / 3.0, 1.0) };
+            const int id = s.add (n);
 
-        // What the first region's menu row does on its own.
-        auto expected = s.stored (id);
-        if (row.besideItem == NoteMenuItem::bakeLfo)
-            bakePitchLfoRegion (expected, 0);
-        else
-            expected.pitchLfos.erase (expected.pitchLfos.begin());
+            // What the first region's menu row does on its own.
+            auto expected = s.stored (id);
+            if (row.besideItem == NoteMenuItem::bakeLfo)
+                bakePitchLfoRegion (expected, 0);
+            else
+                expected.pitchLfos.erase (expected.pitchLfos.begin());
 
-        ASSERT_TRUE (s.noteMenu (id, 0.5, NoteMenuItem::editLfo)); // the middle region
-        ASSERT_NE (s.pitchDialog(), nullptr);
-        s.pitchDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
-        ASSERT_TRUE (s.noteMenu (id, 0.15, row.besideItem));
-        ASSERT_NE (s.pitchDialog(), nullptr);
+            ASSERT_TRUE (s.noteMenu (id, 0.5, NoteMenuItem::editLfo)); // the middle region
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            s.pitchDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
+            ASSERT_TRUE (s.noteMenu (id, 0.15, row.besideItem));
+            ASSERT_NE (s.pitchDialog(), nullptr);
 
-        if (! row.apply)
-        {
-            press (s.pitchDialog()->cancelButton);
-            EXPECT_TRUE (sameNote (s.stored (id), expected));
-            continue;
-        }
-        press (s.pitchDialog()->applyButton);
-        const auto& after = s.stored (id);
-        EXPECT_TRUE (samePoints (after.pitchPoints, expected.pitchPoints));
-        ASSERT_EQ (after.pitchLfos.size(), 2u);
-        EXPECT_TRUE (sameRegion (after.pitchLfos[0], expected.pitchLfos[1])) << "the last region stays";
-        const auto& edited = after.pitchLfos[1];
-        EXPECT_NEAR (edited.t0, 1.0 / 3.0, 1.0e-9);
-        EXPECT_NEAR (edited.t1, 2.0 / 3.0, 1.0e-9);
-        EXPECT_DOUBLE_EQ (edited.depth, 5.0);
-        EXPECT_FALSE (edited.generatedPoints.empty());
+            if (! row.apply)
+            {
+                press (s.pitchDialog()->cancelButton);
+                EXPECT_TRUE (sameNote (s.stored (id), expected));
+                return;
+            }
+            press (s.pitchDialog()->applyButton);
+            const auto& after = s.stored (id);
+            EXPECT_TRUE (samePoints (after.pitchPoints, expected.pitchPoints));
+            ASSERT_EQ (after.pitchLfos.size(), 2u);
+            EXPECT_TRUE (sameRegion (after.pitchLfos[0], expected.pitchLfos[1])) << "the last region stays";
+            const auto& edited = after.pitchLfos[1];
+            EXPECT_NEAR (edited.t0, 1.0 / 3.0, 1.0e-9);
+            EXPECT_NEAR (edited.t1, 2.0 / 3.0, 1.0e-9);
+            EXPECT_DOUBLE_EQ (edited.depth, 5.0);
+            EXPECT_FALSE (edited.generatedPoints.empty());
+        }();
     }
 }
 
@@ -323,32 +328,34 @@ TEST (LfoEditWhileOpen, AnExpressionRegionBakedBesideTheOpenEditStaysBaked)
     for (const bool apply : { false, true })
     {
         SCOPED_TRACE (apply ? "Apply" : "Cancel");
-        LfoScene s;
-        auto n = makeNote (60, 1.0, 4.0);
-        n.pressurePoints = { pt (0.0, 0.5), pt (0.25, 0.5), pt (0.5, 0.5), pt (0.75, 0.7), pt (1.0, 0.5) };
-        n.pressureEdited = true;
-        const auto region = expressionRegionOver (n.pressurePoints, 0, 1);
-        n.exprLfos = { region };
-        const int id = s.add (n);
-        s.select ({ id });
+        [&] {
+            LfoScene s;
+            auto n = makeNote (60, 1.0, 4.0);
+            n.pressurePoints = { pt (0.0, 0.5), pt (0.25, 0.5), pt (0.5, 0.5), pt (0.75, 0.7), pt (1.0, 0.5) };
+            n.pressureEdited = true;
+            const auto region = expressionRegionOver (n.pressurePoints, 0, 1);
+            n.exprLfos = { region };
+            const int id = s.add (n);
+            s.select ({ id });
 
-        PointList baked = region.generatedPoints;
-        for (const auto& p : n.pressurePoints)
-            if (p.time > region.t1 + 1.0e-4)
-                baked.push_back (p);
+            PointList baked = region.generatedPoints;
+            for (const auto& p : n.pressurePoints)
+                if (p.time > region.t1 + 1.0e-4)
+                    baked.push_back (p);
 
-        ASSERT_TRUE (s.addExpressionLfo (id, 2, 4));
-        drainMessages();
-        ASSERT_NE (s.expressionDialog(), nullptr);
-        s.expressionDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
-        s.rightClick (s.lanePlace (id, 0.125, 0.5));
-        ASSERT_TRUE (s.choose (2));
-        ASSERT_TRUE (s.stored (id).exprLfos.empty());
-        ASSERT_NE (s.expressionDialog(), nullptr);
+            ASSERT_TRUE (s.addExpressionLfo (id, 2, 4));
+            drainMessages();
+            ASSERT_NE (s.expressionDialog(), nullptr);
+            s.expressionDialog()->depthSlider.setValue (5.0, juce::sendNotificationSync);
+            s.rightClick (s.lanePlace (id, 0.125, 0.5));
+            ASSERT_TRUE (s.choose (2));
+            ASSERT_TRUE (s.stored (id).exprLfos.empty());
+            ASSERT_NE (s.expressionDialog(), nullptr);
 
-        press (apply ? s.expressionDialog()->applyButton : s.expressionDialog()->cancelButton);
-        EXPECT_TRUE (samePoints (s.stored (id).pressurePoints, baked));
-        EXPECT_EQ (s.stored (id).exprLfos.size(), apply ? 1u : 0u);
+            press (apply ? s.expressionDialog()->applyButton : s.expressionDialog()->cancelButton);
+            EXPECT_TRUE (samePoints (s.stored (id).pressurePoints, baked));
+            EXPECT_EQ (s.stored (id).exprLfos.size(), apply ? 1u : 0u);
+        }();
     }
 }
 
@@ -370,24 +377,26 @@ TEST (LfoEditWhileOpen, CancelAfterTheOpeningAddedAnEndPointGivesTheRegionItsPoi
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        LfoScene s;
-        const PointList curve { pt (0.0, 0.0) };
-        auto n = bent (60, 1.0, 2.0, curve);
-        n.pitchLfos = { regionOver ({ pt (0.0, 0.0), pt (1.0, 0.0) }, 0.0, 1.0, 3.0) };
-        const int id = s.add (n);
-        const auto original = s.stored (id);
-        const auto depth = s.store.undoDepth();
+        [&] {
+            LfoScene s;
+            const PointList curve { pt (0.0, 0.0) };
+            auto n = bent (60, 1.0, 2.0, curve);
+            n.pitchLfos = { regionOver ({ pt (0.0, 0.0), pt (1.0, 0.0) }, 0.0, 1.0, 3.0) };
+            const int id = s.add (n);
+            const auto original = s.stored (id);
+            const auto depth = s.store.undoDepth();
 
-        row.open (s, id);
-        ASSERT_NE (s.pitchDialog(), nullptr);
-        EXPECT_DOUBLE_EQ (s.pitchDialog()->cyclesSlider.getValue(), 3.0) << "the dialog edits the region";
-        drainMessages();
-        EXPECT_TRUE (sameNote (s.noteIn (s.documentAsSaved(), id), original));
+            row.open (s, id);
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            EXPECT_DOUBLE_EQ (s.pitchDialog()->cyclesSlider.getValue(), 3.0) << "the dialog edits the region";
+            drainMessages();
+            EXPECT_TRUE (sameNote (s.noteIn (s.documentAsSaved(), id), original));
 
-        ASSERT_NE (s.pitchDialog(), nullptr);
-        press (s.pitchDialog()->cancelButton);
-        EXPECT_TRUE (sameNote (s.stored (id), original));
-        EXPECT_EQ (s.store.undoDepth(), depth);
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            press (s.pitchDialog()->cancelButton);
+            EXPECT_TRUE (sameNote (s.stored (id), original));
+            EXPECT_EQ (s.store.undoDepth(), depth);
+        }();
     }
 }
 
@@ -424,26 +433,28 @@ TEST (LfoEditWhileOpen, AskedForAgainOnTheCurveBeingEditedItOpensOnThePointsClic
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        LfoScene s;
-        auto n = bent (60, 1.0, 4.0, { pt (0.0, 0.0), pt (0.5, 2.0), pt (1.0, 0.0) });
-        n.pressurePoints = { pt (0.0, 0.5), pt (0.5, 0.8), pt (1.0, 0.5) };
-        const int id = s.add (n);
-        const auto original = s.stored (id);
+        [&] {
+            LfoScene s;
+            auto n = bent (60, 1.0, 4.0, { pt (0.0, 0.0), pt (0.5, 2.0), pt (1.0, 0.0) });
+            n.pressurePoints = { pt (0.0, 0.5), pt (0.5, 0.8), pt (1.0, 0.5) };
+            const int id = s.add (n);
+            const auto original = s.stored (id);
 
-        row.first (s, id);
-        drainMessages();
-        ASSERT_NE (s.anyDialog(), nullptr);
-        ASSERT_FALSE (sameNote (s.stored (id), original)) << "the preview shows in the note";
+            row.first (s, id);
+            drainMessages();
+            ASSERT_NE (s.anyDialog(), nullptr);
+            ASSERT_FALSE (sameNote (s.stored (id), original)) << "the preview shows in the note";
 
-        row.again (s, id);
-        auto* d = row.expression ? s.expressionDialog() : s.pitchDialog();
-        ASSERT_NE (d, nullptr);
-        EXPECT_DOUBLE_EQ (d->t0, row.t0);
-        EXPECT_DOUBLE_EQ (d->t1, row.t1);
-        drainMessages();
-        ASSERT_NE (s.anyDialog(), nullptr);
-        press (s.anyDialog()->cancelButton);
-        EXPECT_TRUE (sameNote (s.stored (id), original));
+            row.again (s, id);
+            auto* d = row.expression ? s.expressionDialog() : s.pitchDialog();
+            ASSERT_NE (d, nullptr);
+            EXPECT_DOUBLE_EQ (d->t0, row.t0);
+            EXPECT_DOUBLE_EQ (d->t1, row.t1);
+            drainMessages();
+            ASSERT_NE (s.anyDialog(), nullptr);
+            press (s.anyDialog()->cancelButton);
+            EXPECT_TRUE (sameNote (s.stored (id), original));
+        }();
     }
 }
 
@@ -467,37 +478,39 @@ TEST (LfoEditWhileOpen, ANoteRetimedUnderTheDialogKeepsItsPointsAtTheirBeats)
         for (const bool apply : { false, true })
         {
             SCOPED_TRACE (juce::String (gesture.name) + (apply ? ", then Apply" : ", then Cancel"));
-            LfoScene s;
-            const int id = s.add (bent (60, 2.0, 4.0, { pt (0.0, 0.0), pt (0.5, 3.0), pt (0.75, 0.0) }));
-            s.select ({ id });
-            s.key ('l', juce::ModifierKeys::ctrlModifier);
-            drainMessages();
-            ASSERT_NE (s.pitchDialog(), nullptr);
-            s.pitchDialog()->depthSlider.setValue (1.0, juce::sendNotificationSync);
+            [&] {
+                LfoScene s;
+                const int id = s.add (bent (60, 2.0, 4.0, { pt (0.0, 0.0), pt (0.5, 3.0), pt (0.75, 0.0) }));
+                s.select ({ id });
+                s.key ('l', juce::ModifierKeys::ctrlModifier);
+                drainMessages();
+                ASSERT_NE (s.pitchDialog(), nullptr);
+                s.pitchDialog()->depthSlider.setValue (1.0, juce::sendNotificationSync);
 
-            s.drag (gesture.from, gesture.to);
-            ASSERT_FALSE (near (s.stored (id).startBeat, 2.0) && near (s.stored (id).lengthBeats, 4.0)) << "the note moved";
-            drainMessages();
-            ASSERT_NE (s.pitchDialog(), nullptr);
-            press (apply ? s.pitchDialog()->applyButton : s.pitchDialog()->cancelButton);
+                s.drag (gesture.from, gesture.to);
+                ASSERT_FALSE (near (s.stored (id).startBeat, 2.0) && near (s.stored (id).lengthBeats, 4.0)) << "the note moved";
+                drainMessages();
+                ASSERT_NE (s.pitchDialog(), nullptr);
+                press (apply ? s.pitchDialog()->applyButton : s.pitchDialog()->cancelButton);
 
-            const auto& n = s.stored (id);
-            const auto beatOf = [&n] (double t) { return n.startBeat + t * n.lengthBeats; };
-            const auto peak = std::find_if (n.pitchPoints.begin(), n.pitchPoints.end(), [] (const PitchPoint& p) { return p.value == 3.0; });
-            ASSERT_NE (peak, n.pitchPoints.end());
-            EXPECT_NEAR (beatOf (peak->time), 4.0, 1.0e-9);
-            ASSERT_GE (n.pitchPoints.size(), 3u);
-            EXPECT_LE (n.pitchPoints.size(), 4u) << "no generated point stayed in the curve";
-            if (! apply)
-            {
-                EXPECT_TRUE (n.pitchLfos.empty());
-                continue;
-            }
-            ASSERT_EQ (n.pitchLfos.size(), 1u);
-            EXPECT_NEAR (n.pitchLfos[0].t0, n.pitchPoints[0].time, 1.0e-9);
-            EXPECT_NEAR (n.pitchLfos[0].t1, n.pitchPoints[2].time, 1.0e-9);
-            ASSERT_FALSE (n.pitchLfos[0].generatedPoints.empty());
-            EXPECT_NEAR (n.pitchLfos[0].generatedPoints.front().time, n.pitchPoints[0].time, 1.0e-9);
+                const auto& n = s.stored (id);
+                const auto beatOf = [&n] (double t) { return n.startBeat + t * n.lengthBeats; };
+                const auto peak = std::find_if (n.pitchPoints.begin(), n.pitchPoints.end(), [] (const PitchPoint& p) { return p.value == 3.0; });
+                ASSERT_NE (peak, n.pitchPoints.end());
+                EXPECT_NEAR (beatOf (peak->time), 4.0, 1.0e-9);
+                ASSERT_GE (n.pitchPoints.size(), 3u);
+                EXPECT_LE (n.pitchPoints.size(), 4u) << "no generated point stayed in the curve";
+                if (! apply)
+                {
+                    EXPECT_TRUE (n.pitchLfos.empty());
+                    return;
+                }
+                ASSERT_EQ (n.pitchLfos.size(), 1u);
+                EXPECT_NEAR (n.pitchLfos[0].t0, n.pitchPoints[0].time, 1.0e-9);
+                EXPECT_NEAR (n.pitchLfos[0].t1, n.pitchPoints[2].time, 1.0e-9);
+                ASSERT_FALSE (n.pitchLfos[0].generatedPoints.empty());
+                EXPECT_NEAR (n.pitchLfos[0].generatedPoints.front().time, n.pitchPoints[0].time, 1.0e-9);
+            }();
         }
 }
 
@@ -510,21 +523,24 @@ TEST (LfoEditWhileOpen, EditLfoOnARegionWithoutTwoPointsInsideOpensNothing)
         { "no point inside", { pt (0.0, 0.0), pt (1.0, 0.0) } },
         { "one point inside", { pt (0.0, 0.0), pt (0.45, 1.0), pt (1.0, 0.0) } },
     };
-    for (const auto& [name, curve] : rows)
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE (name);
-        LfoScene s;
-        auto n = bent (60, 1.0, 4.0, curve);
-        n.pitchLfos = { regionOver (curve, 0.3, 0.6) };
-        const int id = s.add (n);
-        const auto original = s.stored (id);
-        const auto depth = s.store.undoDepth();
+        const auto& curve = row.second;
+        SCOPED_TRACE (row.first);
+        [&] {
+            LfoScene s;
+            auto n = bent (60, 1.0, 4.0, curve);
+            n.pitchLfos = { regionOver (curve, 0.3, 0.6) };
+            const int id = s.add (n);
+            const auto original = s.stored (id);
+            const auto depth = s.store.undoDepth();
 
-        ASSERT_TRUE (s.noteMenu (id, 0.4, NoteMenuItem::editLfo));
-        drainMessages();
-        EXPECT_EQ (s.pitchDialog(), nullptr);
-        EXPECT_TRUE (sameNote (s.stored (id), original));
-        EXPECT_EQ (s.store.undoDepth(), depth);
+            ASSERT_TRUE (s.noteMenu (id, 0.4, NoteMenuItem::editLfo));
+            drainMessages();
+            EXPECT_EQ (s.pitchDialog(), nullptr);
+            EXPECT_TRUE (sameNote (s.stored (id), original));
+            EXPECT_EQ (s.store.undoDepth(), depth);
+        }();
     }
 }
 
@@ -535,20 +551,24 @@ TEST (LfoEditWhileOpen, TheNoteMenusLfoOnACurveOfOnePointAddsOnlyTheMissingEnd)
         { pt (0.5, 2.0), { pt (0.0, 0.0), pt (0.5, 2.0) } },
         { pt (0.0, 2.0), { pt (0.0, 2.0), pt (1.0, 0.0) } },
     };
-    for (const auto& [point, expected] : rows)
+    for (const auto& row : rows)
     {
+        const auto& point = row.first;
+        const auto& expected = row.second;
         SCOPED_TRACE (point.time);
-        LfoScene s;
-        const int id = s.add (bent (60, 1.0, 2.0, { point }));
-        const auto original = s.stored (id);
+        [&] {
+            LfoScene s;
+            const int id = s.add (bent (60, 1.0, 2.0, { point }));
+            const auto original = s.stored (id);
 
-        ASSERT_TRUE (s.noteMenu (id, 0.75, NoteMenuItem::lfo)); // off the point, whose own menu it would open
-        ASSERT_NE (s.pitchDialog(), nullptr);
-        EXPECT_TRUE (samePoints (s.stored (id).pitchPoints, expected));
-        EXPECT_DOUBLE_EQ (s.pitchDialog()->t0, expected[0].time);
-        EXPECT_DOUBLE_EQ (s.pitchDialog()->t1, expected[1].time);
-        press (s.pitchDialog()->cancelButton);
-        EXPECT_TRUE (sameNote (s.stored (id), original));
+            ASSERT_TRUE (s.noteMenu (id, 0.75, NoteMenuItem::lfo)); // off the point, whose own menu it would open
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            EXPECT_TRUE (samePoints (s.stored (id).pitchPoints, expected));
+            EXPECT_DOUBLE_EQ (s.pitchDialog()->t0, expected[0].time);
+            EXPECT_DOUBLE_EQ (s.pitchDialog()->t1, expected[1].time);
+            press (s.pitchDialog()->cancelButton);
+            EXPECT_TRUE (sameNote (s.stored (id), original));
+        }();
     }
 }
 
