@@ -143,6 +143,8 @@ int putStretchBack (PointList& curve, const PointList& shown, int at, int count,
         lo = std::min (lo, p.time);
         hi = std::max (hi, p.time);
     }
+    if (! (lo <= hi))
+        return n; // nothing of the preview to take out, nothing to put back
     PointList rebuilt;
     for (const auto& p : curve)
         if (p.time < lo)
