@@ -49,6 +49,10 @@ struct PitchLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
+    // Which region this is while the program runs (0: none given yet), so that an edit open on
+    // it finds it again whatever happens to the note's other regions meanwhile. Never saved: a
+    // loaded region has none.
+    int32_t key = 0;
 };
 
 // An LFO laid over part of one expression curve.

@@ -133,6 +133,23 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
     note.lengthBeats = newLength;
 }
 
+void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
+                               bool scaleHandleX)
+{
+    if (oldLength <= minSpan || newLength <= 0.0)
+        return;
+    const double e = oldLength / newLength;
+    for (auto& p : points)
+    {
+        p.time = clampUnit ((oldLength * p.time + oldStart - newStart) / newLength);
+        if (scaleHandleX)
+        {
+            p.handleInX *= e;
+            p.handleOutX *= e;
+        }
+    }
+}
+
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 {
     const double newStart = startBeat > 0.0 ? startBeat : 0.0;
@@ -142,30 +159,17 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     if (oldLength > minSpan)
     {
-        const double e = oldLength / newLength;
         const auto remap = [&] (double t) { return clampUnit ((oldLength * t + oldStart - newStart) / newLength); };
 
-        for (auto& p : note.pitchPoints)
-        {
-            p.time = remap (p.time);
-            p.handleInX *= e;
-            p.handleOutX *= e;
-        }
-
+        keepBeatsThroughRetiming (note.pitchPoints, oldStart, oldLength, newStart, newLength, true);
         for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
-            for (auto& p : *curve)
-                p.time = remap (p.time);
+            keepBeatsThroughRetiming (*curve, oldStart, oldLength, newStart, newLength, false);
 
         for (auto& region : note.pitchLfos)
         {
             region.t0 = remap (region.t0);
             region.t1 = remap (region.t1);
-            for (auto& p : region.generatedPoints)
-            {
-                p.time = remap (p.time);
-                p.handleInX *= e;
-                p.handleOutX *= e;
-            }
+            keepBeatsThroughRetiming (region.generatedPoints, oldStart, oldLength, newStart, newLength, true);
         }
     }
 

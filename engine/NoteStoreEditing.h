@@ -33,6 +33,12 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats);
 // Moves either edge; every curve point keeps its beat.
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 
+// Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
+// new start and length so that each keeps its beat (clamped to the note), as a trim moves them;
+// `scaleHandleX` scales the handles' time components with them (pitch curves and regions).
+void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
+                               bool scaleHandleX);
+
 // Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
 // gets a point of `cutValue` at the end of the left half and the start of the right half.
 void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right);

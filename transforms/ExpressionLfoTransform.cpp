@@ -14,11 +14,23 @@ ExpressionKind ExpressionLfoTransform::kindOfLane (int lane) noexcept
 void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPoint)
 {
     protocol.roll.helpCard.showHelpOverlay = false;
+    const auto kind = kindOfLane (lane);
+
+    // Asked again on the curve being edited, the request counts the previewed curve's points:
+    // they are found again on the curve that Cancel leaves.
+    PointList previewed;
+    if (dialog() != nullptr && edit.noteId == noteId && edit.kind == kind)
+        if (const auto shown = protocol.store().findNote (noteId))
+            previewed = shown->expressionPoints (kind);
     protocol.cancelOpen();
-    openOn (noteId, kindOfLane (lane), fromPoint, toPoint);
+
+    if (const auto stored = protocol.store().findNote (noteId); stored != nullptr && ! previewed.empty())
+        std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->expressionPoints (kind));
+    openOn (noteId, kind, fromPoint, toPoint, std::nullopt);
 }
 
-bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint)
+bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint,
+                                     std::optional<ExprLfoRegion> removed)
 {
     auto& roll = protocol.roll;
     const auto stored = protocol.store().findNote (noteId);
@@ -35,7 +47,15 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     edit.fromPoint = fromPoint;
     edit.toPoint = toPoint;
     edit.savedCurve = curve;
-    edit.savedEdited = note.expressionEdited (kind);
+    edit.shown = curve;
+    edit.shownAt = fromPoint;
+    edit.shownCount = toPoint - fromPoint + 1;
+    edit.openedCurve = curve;
+    edit.openedEdited = note.expressionEdited (kind);
+    edit.noteStart = note.startBeat;
+    edit.noteLength = note.lengthBeats;
+    edit.removedRegion = std::move (removed);
+    registerRevert();
 
     const auto& a = curve[(size_t) fromPoint];
     const auto& b = curve[(size_t) toPoint];
@@ -58,12 +78,85 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     return true;
 }
 
+ExpressionLfoEditValues ExpressionLfoTransform::editValues() const
+{
+    ExpressionLfoEditValues v;
+    v.noteId = edit.noteId;
+    v.kind = edit.kind;
+    v.noteStart = edit.noteStart;
+    v.noteLength = edit.noteLength;
+    v.shown = edit.shown;
+    v.at = edit.shownAt;
+    v.count = edit.shownCount;
+    if (edit.fromPoint >= 0 && edit.fromPoint <= edit.toPoint && edit.toPoint < (int) edit.savedCurve.size())
+        v.stretch.assign (edit.savedCurve.begin() + edit.fromPoint, edit.savedCurve.begin() + edit.toPoint + 1);
+    v.openedCurve = edit.openedCurve;
+    v.openedEdited = edit.openedEdited;
+    v.removedRegion = edit.removedRegion;
+    return v;
+}
+
+void ExpressionLfoTransform::registerRevert()
+{
+    protocol.setPreview ([values = editValues()] (SharedNoteList& notes) { revertExpressionLfoPreview (notes, values); });
+}
+
+bool ExpressionLfoTransform::followNote()
+{
+    const auto note = protocol.store().findNote (edit.noteId);
+    if (note == nullptr)
+        return false;
+    if (note->startBeat == edit.noteStart && note->lengthBeats == edit.noteLength)
+        return true;
+
+    // A trim or a resize moved the note: every point keeps its beat, and the dialog's segment
+    // moves with its two points (which previews again).
+    for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
+        keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, false);
+    edit.noteStart = note->startBeat;
+    edit.noteLength = note->lengthBeats;
+    registerRevert();
+    if (auto* d = dialog(); d != nullptr && edit.toPoint < (int) edit.savedCurve.size())
+    {
+        const auto& a = edit.savedCurve[(size_t) edit.fromPoint];
+        const auto& b = edit.savedCurve[(size_t) edit.toPoint];
+        d->noteLengthBeats = note->lengthBeats;
+        d->setBaseCurve (ExpressionLfo::chordInLfoUnits (a.time, a.value, b.time, b.value));
+        d->setRange (a.time, ExpressionLfo::toLfoUnits (a.value), b.time, ExpressionLfo::toLfoUnits (b.value));
+    }
+    return true;
+}
+
 void ExpressionLfoTransform::preview (const PointList& generated)
 {
     if (edit.noteId < 0)
         return;
-    protocol.store().setExpressionPoints (edit.noteId, edit.kind,
-                                          spliceExpressionLfoPreview (edit.savedCurve, edit.fromPoint, edit.toPoint, generated));
+    const auto note = protocol.store().findNote (edit.noteId);
+    if (note == nullptr)
+        return;
+    if (note->startBeat != edit.noteStart || note->lengthBeats != edit.noteLength)
+    {
+        // Generated on the segment as it was timed before: the moved segment previews instead.
+        followNote();
+        return;
+    }
+
+    // The curve as the user has it now (edits made meanwhile beside the preview kept), with the
+    // new preview in place of the segment's points.
+    const auto values = editValues();
+    PointList kept = note->expressionPoints (edit.kind);
+    const int from = putStretchBack (kept, values.shown, values.at, values.count, values.stretch);
+    const int to = from + (int) values.stretch.size() - 1;
+    auto shown = spliceExpressionLfoPreview (kept, from, to, generated);
+
+    edit.savedCurve = std::move (kept);
+    edit.fromPoint = from;
+    edit.toPoint = to;
+    edit.shownAt = from;
+    edit.shownCount = (int) shown.size() - ((int) edit.savedCurve.size() - (to - from + 1));
+    edit.shown = shown;
+    registerRevert();
+    protocol.store().setExpressionPoints (edit.noteId, edit.kind, shown);
     protocol.refresh();
 }
 
@@ -74,10 +167,18 @@ void ExpressionLfoTransform::apply()
         return;
 
     auto& store = protocol.store();
-    if (store.findNote (edit.noteId) != nullptr)
+    if (followNote() && edit.toPoint - edit.fromPoint >= 1)
     {
-        const auto& a = edit.savedCurve[(size_t) edit.fromPoint];
-        const auto& b = edit.savedCurve[(size_t) edit.toPoint];
+        // The segment's points back in place of the preview; the region anchors to where they are.
+        const auto values = editValues();
+        auto note = *store.findNote (edit.noteId);
+        auto& curve = note.expressionPoints (edit.kind);
+        const int from = putStretchBack (curve, values.shown, values.at, values.count, values.stretch);
+        const int to = from + (int) values.stretch.size() - 1;
+        note.expressionEdited (edit.kind) = true;
+
+        const auto a = curve[(size_t) from];
+        const auto b = curve[(size_t) to];
         const auto settings = d->currentRegion();
 
         ExprLfoRegion region;
@@ -86,8 +187,8 @@ void ExpressionLfoTransform::apply()
         region.t1 = b.time;
         region.v0 = a.value;
         region.v1 = b.value;
-        region.anchorIndex0 = edit.fromPoint;
-        region.anchorIndex1 = edit.toPoint;
+        region.anchorIndex0 = from;
+        region.anchorIndex1 = to;
         region.cycles = settings.cycles;
         region.depth = settings.depth;
         region.tied = settings.tied;
@@ -97,10 +198,12 @@ void ExpressionLfoTransform::apply()
         region.speedPoints = settings.speedPoints;
         region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
 
-        store.setExpressionPoints (edit.noteId, edit.kind, edit.savedCurve);
+        // Taken while the preview is registered: the step holds the document as Cancel leaves it.
         if (! protocol.hasUndoStep())
             protocol.takeUndoStep();
-        store.addExprLfo (edit.noteId, region);
+        protocol.keepPreview();
+        addExprLfoReplacingOverlaps (note, region);
+        store.updateNote (note.id, note);
     }
 
     finish();
@@ -112,19 +215,12 @@ void ExpressionLfoTransform::apply()
 
 void ExpressionLfoTransform::cancel()
 {
-    auto& store = protocol.store();
-    if (const auto stored = edit.noteId >= 0 ? store.findNote (edit.noteId) : nullptr)
-    {
-        auto note = *stored;
-        note.expressionPoints (edit.kind) = edit.savedCurve;
-        note.expressionEdited (edit.kind) = edit.savedEdited;
-        store.updateNote (edit.noteId, note);
-        if (edit.removedRegion.has_value())
-        {
-            store.addExprLfo (edit.noteId, *edit.removedRegion);
-            protocol.withdrawUndoStep();
-        }
-    }
+    // After a replaced document there is nothing to take back: the store dropped the revert, and
+    // the opening's step belongs to the old document's history.
+    const bool replaced = protocol.documentReplaced();
+    protocol.revertPreview();
+    if (protocol.hasUndoStep() && ! replaced)
+        protocol.withdrawUndoStep();
     finish();
     protocol.refresh();
 }
@@ -195,7 +291,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
 
     const auto step = store.pushUndoSnapshot();
     store.removeExprLfo (noteId, regionIndex);
-    if (! openOn (noteId, region.type, from, to))
+    if (! openOn (noteId, region.type, from, to, region))
     {
         store.addExprLfo (noteId, region);
         store.withdrawUndoSnapshot (step);
@@ -203,7 +299,6 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
         return;
     }
     protocol.adoptUndoStep (step);
-    edit.removedRegion = region;
     if (auto* d = dialog())
         d->loadRegion (ExpressionLfo::asLfoRegion (region)); // previews at once: the callbacks are in
 }

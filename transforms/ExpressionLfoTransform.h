@@ -2,14 +2,17 @@
 
 #include "generators/LFODialog.h"
 #include "transforms/GeneratorDialogProtocol.h"
+#include "transforms/LfoPreviewSplice.h"
 
 #include <optional>
 
 // Expression LFO regions: the LFO dialog on the segment between two points of a note's pressure,
 // slide or pan curve, riding the straight line between them on the dialog's -6..+6 scale. Every
-// preview lays the generated points into the curve in the store; Apply puts the curve back and
-// stores a region anchored to the two points (one undo step); Cancel puts the curve back as it
-// was, edited flag included. The region menu edits, bakes or deletes a region.
+// preview lays the generated points into the curve in the store, in place of the segment's points
+// and of its own previous preview, and leaves the rest of the curve as other edits have it; Apply
+// puts the segment's points back and stores a region anchored to the two points (one undo step);
+// Cancel takes the preview out, the curve's edited flag as it was. The region menu edits, bakes or
+// deletes a region.
 class ExpressionLfoTransform
 {
 public:
@@ -17,6 +20,8 @@ public:
     explicit ExpressionLfoTransform (GeneratorDialogProtocol& lfoSlot) : protocol (lfoSlot) {}
 
     // Lane numbers: 1 pressure, 2 slide, anything else pan.
+    // Opening again on the curve being edited counts the request's points on the previewed
+    // curve, as the lane shows it.
     void open (int noteId, int lane, int fromPoint, int toPoint);
     void preview (const PointList& generated);
     void apply();
@@ -42,14 +47,23 @@ private:
     {
         int noteId = -1;
         ExpressionKind kind = ExpressionKind::pressure;
-        int fromPoint = -1, toPoint = -1;
-        PointList savedCurve;
-        bool savedEdited = false;
+        int fromPoint = -1, toPoint = -1; // the segment's ends in savedCurve
+        PointList savedCurve;             // the curve as the user has it, the segment's points included
+        PointList openedCurve;            // the curve and its edited flag at the opening
+        bool openedEdited = false;
+        PointList shown;                  // the curve as the latest preview wrote it
+        int shownAt = 0, shownCount = 0;  // the preview's own points in it
+        double noteStart = 0.0, noteLength = 1.0; // the timing every list here is in
         std::optional<ExprLfoRegion> removedRegion; // "Edit LFO": the region to put back on cancel
     };
 
     // Opens on a segment after the replace rule ran; false (nothing changed) when it is no segment.
-    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint);
+    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, std::optional<ExprLfoRegion> removed);
+    ExpressionLfoEditValues editValues() const;
+    void registerRevert();
+    // Brings the edit to the note's present start and length; a moved note previews again on
+    // the moved segment. False when the note is gone.
+    bool followNote();
     void finish();
 
     GeneratorDialogProtocol& protocol;

@@ -1,22 +1,26 @@
 #include "transforms/PitchLfoTransform.h"
 
 #include "engine/Curves.h"
-#include "transforms/LfoPreviewSplice.h"
+#include "engine/NoteStoreEditing.h"
 #include "transforms/QuickLfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Sets the generated points of the note's region `index` in place (when both are still there).
-void setRegionPoints (NoteStore& store, int noteId, int index, const PointList& points)
+// Keys given to edited regions; any value not 0 will do as long as no two regions of one note
+// share it.
+int32_t nextRegionKey()
 {
-    const auto stored = store.findNote (noteId);
-    if (stored == nullptr || index < 0 || index >= (int) stored->pitchLfos.size())
-        return;
-    auto note = *stored;
-    note.pitchLfos[(size_t) index].generatedPoints = points;
-    store.updateNote (noteId, note);
+    static int32_t last = 0;
+    return ++last;
+}
+
+bool holds (const PointList& points, const PitchPoint& p)
+{
+    return std::any_of (points.begin(), points.end(), [&p] (const PitchPoint& q)
+                        { return std::abs (q.time - p.time) < 1.0e-9 && std::abs (q.value - p.value) < 1.0e-9; });
 }
 } // namespace
 
@@ -25,16 +29,52 @@ juce::Rectangle<int> PitchLfoTransform::dialogBounds (int rollWidth, int rollHei
     return { juce::jmax (10, rollWidth - 360), juce::jmax (30, rollHeight - 510), 340, 440 };
 }
 
+PitchLfoEditValues PitchLfoTransform::editValues() const
+{
+    const auto& l = link();
+    PitchLfoEditValues v;
+    v.noteId = l.noteId;
+    v.noteStart = l.noteStart;
+    v.noteLength = l.noteLength;
+    v.shown = l.shownPoints;
+    v.at = l.shownAt;
+    v.count = l.shownCount;
+    if (l.fromPoint >= 0 && l.toPoint < (int) l.savedPoints.size() && l.fromPoint <= l.toPoint)
+        v.stretch.assign (l.savedPoints.begin() + l.fromPoint, l.savedPoints.begin() + l.toPoint + 1);
+    v.dropFirst = dropFirst;
+    v.dropLast = dropLast;
+    v.regionKey = l.regionKey;
+    v.regionPoints = l.regionPoints;
+    return v;
+}
+
+void PitchLfoTransform::registerRevert()
+{
+    protocol.setPreview ([edit = editValues()] (SharedNoteList& notes) { revertPitchLfoPreview (notes, edit); });
+}
+
 void PitchLfoTransform::open (const LfoOpenRequest& request)
 {
     auto& roll = protocol.roll;
     auto& store = protocol.store();
     roll.helpCard.showHelpOverlay = false;
+
+    // Asked again on the note being edited, the request counts the previewed curve's points:
+    // they are found again on the curve that Cancel leaves.
+    int fromPoint = request.fromPoint, toPoint = request.toPoint;
+    PointList previewed;
+    if (link().isOpenOn (request.noteId))
+        if (const auto shown = store.findNote (request.noteId))
+            previewed = shown->pitchPoints;
     protocol.cancelOpen();
 
     const auto stored = store.findNote (request.noteId);
+    if (stored != nullptr && ! previewed.empty())
+        std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->pitchPoints);
+
+    // The range must hold two points in order: one point, or none, spans nothing to lay an LFO on.
     const int count = stored != nullptr ? (int) stored->pitchPoints.size() : 0;
-    const bool inRange = request.fromPoint >= 0 && request.toPoint >= 0 && request.fromPoint < count && request.toPoint < count;
+    const bool inRange = fromPoint >= 0 && fromPoint < toPoint && toPoint < count;
     if (! inRange)
     {
         // Nothing opens: end points added for it go again, with their step.
@@ -47,9 +87,9 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         return;
     }
 
-    const NoteData note = *stored;
-    const auto& a = note.pitchPoints[(size_t) request.fromPoint];
-    const auto& b = note.pitchPoints[(size_t) request.toPoint];
+    NoteData note = *stored;
+    const auto a = note.pitchPoints[(size_t) fromPoint];
+    const auto b = note.pitchPoints[(size_t) toPoint];
 
     int regionIndex = request.regionIndex;
     if (regionIndex < 0 || regionIndex >= (int) note.pitchLfos.size())
@@ -60,18 +100,23 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
                 regionIndex = (int) i;
     }
 
-    endPointsAdded = request.undoStep != nullptr;
-    pointsBefore = request.pointsBefore;
+    const bool endPointsAdded = request.undoStep != nullptr;
+    dropFirst = endPointsAdded && ! holds (request.pointsBefore, a);
+    dropLast = endPointsAdded && ! holds (request.pointsBefore, b);
     if (endPointsAdded)
         protocol.adoptUndoStep (request.undoStep);
 
     auto& l = link();
     l = {};
     l.noteId = note.id;
-    l.fromPoint = request.fromPoint;
-    l.toPoint = request.toPoint;
-    l.regionIndex = regionIndex;
+    l.fromPoint = fromPoint;
+    l.toPoint = toPoint;
     l.savedPoints = note.pitchPoints;
+    l.shownPoints = note.pitchPoints;
+    l.shownAt = fromPoint;
+    l.shownCount = toPoint - fromPoint + 1;
+    l.noteStart = note.startBeat;
+    l.noteLength = note.lengthBeats;
     l.setRange = [this] (double t0, double p0, double t1, double p1)
     {
         if (auto* d = dialog())
@@ -95,14 +140,22 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     const auto base = note.pitchPoints;
     d->setBaseCurve ([base] (double t) { return evaluatePitchCurve (base, t); });
 
-    savedGeneratedPoints.clear();
     if (regionIndex >= 0)
     {
-        d->loadRegion (note.pitchLfos[(size_t) regionIndex]);
+        auto& region = note.pitchLfos[(size_t) regionIndex];
+        // The region is held by a key of its own, which no other region of the note shares.
+        const bool shared = std::count_if (note.pitchLfos.begin(), note.pitchLfos.end(),
+                                           [&region] (const PitchLfoRegion& r) { return r.key == region.key; }) > 1;
+        if (region.key == 0 || shared)
+            region.key = nextRegionKey();
+        d->loadRegion (region);
+        l.regionKey = region.key;
+        l.regionPoints = region.generatedPoints;
         // The region stops covering the curve while its preview is shown.
-        savedGeneratedPoints = note.pitchLfos[(size_t) regionIndex].generatedPoints;
-        setRegionPoints (store, note.id, regionIndex, {});
+        region.generatedPoints.clear();
+        store.updateNote (note.id, note);
     }
+    registerRevert();
 
     d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
     d->onApply = protocol.whileOpen ([this] { apply(); });
@@ -115,25 +168,55 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     protocol.refresh();
 }
 
+bool PitchLfoTransform::followNote()
+{
+    auto& l = link();
+    const auto note = protocol.store().findNote (l.noteId);
+    if (note == nullptr)
+        return false;
+    // The dialog's range moves with the note's points; its preview comes back through preview().
+    if (l.followTiming (note->startBeat, note->lengthBeats))
+        l.refresh();
+    return true;
+}
+
 void PitchLfoTransform::preview (const PointList& generated)
 {
     auto& l = link();
     if (l.noteId < 0)
         return;
+    auto& store = protocol.store();
+    const auto note = store.findNote (l.noteId);
+    if (note == nullptr)
+        return;
+    if (l.followTiming (note->startBeat, note->lengthBeats))
+    {
+        // Generated on the range as it was timed before: the moved range previews instead.
+        l.refresh();
+        return;
+    }
+
+    // The curve as the user has it now (edits made meanwhile beside the preview kept), with the
+    // new preview in place of the range's points.
+    const auto edit = editValues();
+    PointList kept = note->pitchPoints;
+    const int from = putStretchBack (kept, edit.shown, edit.at, edit.count, edit.stretch);
+    const int to = from + (int) edit.stretch.size() - 1;
+
     const auto* d = dialog();
     const bool tied = d == nullptr || d->shapeCanvas.endsLocked;
-    protocol.store().setPitchPoints (l.noteId, spliceLfoPreview (l.savedPoints, l.fromPoint, l.toPoint, generated, tied));
-    l.previewPoints = generated;
-    protocol.refresh();
-}
+    auto shown = spliceLfoPreview (kept, from, to, generated, tied);
 
-void PitchLfoTransform::putBack (const PointList& curve)
-{
-    const auto& l = link();
-    auto& store = protocol.store();
-    store.setPitchPoints (l.noteId, curve);
-    if (l.regionIndex >= 0 && ! savedGeneratedPoints.empty())
-        setRegionPoints (store, l.noteId, l.regionIndex, savedGeneratedPoints);
+    l.savedPoints = std::move (kept);
+    l.fromPoint = from;
+    l.toPoint = to;
+    l.shownAt = from;
+    l.shownCount = (int) shown.size() - ((int) l.savedPoints.size() - (to - from + 1));
+    l.shownPoints = shown;
+    l.previewPoints = generated;
+    registerRevert();
+    store.setPitchPoints (l.noteId, shown);
+    protocol.refresh();
 }
 
 void PitchLfoTransform::apply()
@@ -143,20 +226,26 @@ void PitchLfoTransform::apply()
     if (d == nullptr || l.noteId < 0)
         return;
 
-    auto region = d->currentRegion();
-    region.generatedPoints = l.previewPoints;
-    const int id = l.noteId, regionIndex = l.regionIndex;
     auto& store = protocol.store();
     auto& roll = protocol.roll;
-
-    if (store.findNote (id) != nullptr)
+    if (followNote())
     {
-        putBack (l.savedPoints);
+        auto region = d->currentRegion();
+        region.generatedPoints = l.previewPoints;
+        const auto edit = editValues();
+        auto note = withoutPitchLfoPreview (*store.findNote (l.noteId), edit, false);
+
+        // Taken while the preview is registered: the step holds the document as Cancel leaves it.
         if (! protocol.hasUndoStep())
             protocol.takeUndoStep();
-        if (regionIndex >= 0)
-            store.removePitchLfo (id, regionIndex);
-        store.addPitchLfo (id, region);
+        protocol.keepPreview();
+
+        if (edit.regionKey != 0)
+            note.pitchLfos.erase (std::remove_if (note.pitchLfos.begin(), note.pitchLfos.end(),
+                                                  [&edit] (const PitchLfoRegion& r) { return r.key == edit.regionKey; }),
+                                  note.pitchLfos.end());
+        addPitchLfoReplacingOverlaps (note, region);
+        store.updateNote (note.id, note);
         roll.lastLfoSettings = region;
         roll.lfoSettingsSaved = true;
     }
@@ -168,19 +257,12 @@ void PitchLfoTransform::apply()
 
 void PitchLfoTransform::cancel()
 {
-    const auto& l = link();
-    if (l.noteId >= 0 && protocol.store().findNote (l.noteId) != nullptr)
-    {
-        if (endPointsAdded)
-        {
-            protocol.store().setPitchPoints (l.noteId, pointsBefore);
-            protocol.withdrawUndoStep();
-        }
-        else
-        {
-            putBack (l.savedPoints);
-        }
-    }
+    // After a replaced document there is nothing to take back: the store dropped the revert, and
+    // the opening's step belongs to the old document's history.
+    const bool replaced = protocol.documentReplaced();
+    protocol.revertPreview();
+    if (protocol.hasUndoStep() && ! replaced)
+        protocol.withdrawUndoStep();
     finish();
     protocol.refresh();
 }
@@ -188,9 +270,7 @@ void PitchLfoTransform::cancel()
 void PitchLfoTransform::finish()
 {
     link() = {};
-    savedGeneratedPoints.clear();
-    pointsBefore.clear();
-    endPointsAdded = false;
+    dropFirst = dropLast = false;
     protocol.close();
 }
 

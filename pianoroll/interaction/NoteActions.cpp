@@ -38,11 +38,11 @@ PointList& curveOf (NoteData& n, int laneKind)
 }
 
 // The pitch LFO dialog on a note: adds the curve's missing end points first, behind one undo
-// snapshot that the dialog then shares.
-// `bothEnds`: the note menu's rule, which adds points at both ends of a curve with fewer than
-// two points; the tools popup adds only the missing one.
+// snapshot that the dialog then shares. A curve of one point gets only the end it lacks (the
+// start when its point lies after 0.01, else the end), so the note keeps its bend, as with the
+// LFO keys.
 void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints,
-                           bool bothEnds, int fromPoint = -1, int toPoint = -1)
+                           int fromPoint = -1, int toPoint = -1)
 {
     const auto notes = c.store.getNotes();
     const auto* note = findNoteIn (notes, noteId);
@@ -56,7 +56,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
         request.endPointsAdded = true;
         request.pointsBefore = note->pitchPoints;
         request.undoStep = c.store.pushUndoSnapshot();
-        if (note->pitchPoints.empty() || bothEnds)
+        if (note->pitchPoints.empty())
         {
             c.store.addPitchPoint (noteId, 0.0, 0.0);
             c.store.addPitchPoint (noteId, 1.0, 0.0);
@@ -383,7 +383,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
                 break;
             if (context.addEndpoints)
             {
-                openLfoWithEndPoints (c, noteId, {}, true, context.fromPoint, context.toPoint);
+                openLfoWithEndPoints (c, noteId, {}, context.fromPoint, context.toPoint);
             }
             else if (c.seams.showPitchLfoDialog)
             {
@@ -553,7 +553,7 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
             if (c.selection.selectedNoteIds.empty() && c.selection.selectedNoteId >= 0)
                 c.selection.selectedNoteIds.insert (c.selection.selectedNoteId);
             if (! c.selection.selectedNoteIds.empty())
-                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints, false);
+                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints);
             break;
         case chop: call (c.seams.showChopDialog); break;
         case unison: call (c.seams.showUnisonDialog); break;

@@ -51,7 +51,7 @@ struct NoteMenuContext
     int noteId = -1;
     int fromPoint = -1;     // the pitch segment under the press; -1 when the note was not found
     int toPoint = -1;
-    bool addEndpoints = false; // fewer than two pitch points: the LFO item adds both ends first
+    bool addEndpoints = false; // fewer than two pitch points: the LFO item adds the missing ends first
     int lfoRegionIndex = -1;   // the pitch LFO region under the press, -1 none
 };
 

@@ -68,7 +68,7 @@ PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view
 
     const float x = e.position.x, y = e.position.y;
     const bool shift = e.isShift(), alt = e.isAlt();
-    const auto point = hitTestPitchPoint (g, notes, selection, x, y);
+    const auto point = hitTestPitchPoint (g, notes, selection, x, y, flags.previewPoint);
 
     PencilPress handle;
     for (const auto& n : notes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pianoroll/interaction/PointerEvent.h"
+#include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/RollViewValues.h"
 
 // What a left press of the pencil or point tool on the note area starts, decided from what lies
@@ -45,6 +46,7 @@ struct PencilPressFlags
     bool pointTool = false;
     bool highlightSelectDown = false;  // the "Highlight Select" modifier
     bool selectionBoxVisible = false;  // the pencil's selection box is shown
+    PointPassOver previewPoint;        // points only an open LFO preview put there: never pressed
 };
 
 PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view, const EditSelection& selection,

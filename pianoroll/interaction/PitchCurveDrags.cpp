@@ -22,28 +22,39 @@ int auditionBendValue (double semitones) noexcept
 }
 
 // An LFO dialog open on the note puts its saved points back at Apply: the handles a drag changed
-// go into them, or the drag's edit would be lost.
+// on the points that stand for them go into them, or the drag's edit would be lost.
 static void keepHandlesInLfoDialog (const CurveDragContext& c, int noteId)
 {
     if (c.lfoDialog == nullptr || ! c.lfoDialog->isOpenOn (noteId))
         return;
     const auto now = c.store.findNote (noteId);
-    auto& saved = c.lfoDialog->savedPoints;
-    for (size_t i = 0; now != nullptr && i < saved.size() && i < now->pitchPoints.size(); ++i)
+    if (now == nullptr)
+        return;
+    auto& lfo = *c.lfoDialog;
+    lfo.followTiming (now->startBeat, now->lengthBeats);
+    for (int i = 0; i < (int) now->pitchPoints.size(); ++i)
     {
-        const auto& q = now->pitchPoints[i];
-        saved[i].handleInX = q.handleInX;
-        saved[i].handleInY = q.handleInY;
-        saved[i].handleOutX = q.handleOutX;
-        saved[i].handleOutY = q.handleOutY;
-        saved[i].handlesBroken = q.handlesBroken;
+        const int s = lfo.savedIndexOf (i);
+        if (s < 0)
+            continue;
+        const auto& q = now->pitchPoints[(size_t) i];
+        auto& saved = lfo.savedPoints[(size_t) s];
+        saved.handleInX = q.handleInX;
+        saved.handleInY = q.handleInY;
+        saved.handleOutX = q.handleOutX;
+        saved.handleOutY = q.handleOutY;
+        saved.handlesBroken = q.handlesBroken;
     }
 }
 
 void CurveDragContext::followUpLfos (int noteId) const
 {
     if (lfoDialog != nullptr && lfoDialog->isOpenOn (noteId))
+    {
+        if (const auto now = store.findNote (noteId))
+            lfoDialog->followTiming (now->startBeat, now->lengthBeats);
         lfoDialog->refresh();
+    }
     else if (reanchorPitchLfos)
         reanchorPitchLfos (noteId);
 }
@@ -121,6 +132,8 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         const auto now = c.store.findNote (noteId);
         if (now == nullptr || pointIndex >= (int) now->pitchPoints.size())
             return;
+        // The drag may have moved the note's ends: the dialog's points keep their beats first.
+        lfo.followTiming (now->startBeat, now->lengthBeats);
         const auto& p = now->pitchPoints[(size_t) pointIndex];
         const int count = (int) now->pitchPoints.size();
         const int savedCount = (int) lfo.savedPoints.size();
@@ -511,11 +524,15 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         const int saved = (int) lfo.savedPoints.size();
         if (lfo.fromPoint < 0 || lfo.toPoint < 0 || lfo.fromPoint >= saved || lfo.toPoint >= saved)
             return true;
+        if (const auto now = c.store.findNote (id))
+            lfo.followTiming (now->startBeat, now->lengthBeats);
+        // The segment's points are counted on the curve as shown; the range's ends among them
+        // take their press value plus the drag's.
         bool any = false;
-        for (int end2 : { lfo.fromPoint, lfo.toPoint })
-            if (end2 >= a && end2 <= b)
+        for (int i : { a, b })
+            if (const int end2 = lfo.savedIndexOf (i); end2 >= 0 && (end2 == lfo.fromPoint || end2 == lfo.toPoint))
             {
-                lfo.savedPoints[(size_t) end2].value = pts[(size_t) end2].value + d;
+                lfo.savedPoints[(size_t) end2].value = pts[(size_t) i].value + d;
                 any = true;
             }
         if (any)

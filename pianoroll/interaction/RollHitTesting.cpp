@@ -150,24 +150,25 @@ juce::Rectangle<float> curveEndHandleBounds (const RollGeometry& g, const NoteDa
     return { p.endX() + 6.0f, centreY - s * 0.5f, s, s };
 }
 
-int hitTestPitchPointOnNote (const RollGeometry& g, const NoteData& note, float x, float y)
+int hitTestPitchPointOnNote (const RollGeometry& g, const NoteData& note, float x, float y, const PointPassOver& passOver)
 {
     const auto p = notePixels (g, note);
     for (size_t i = 0; i < note.pitchPoints.size(); ++i)
     {
         const auto& point = note.pitchPoints[i];
-        if (distanceTo (x, y, p.xOf (point.time), p.yOf (point.value)) < 10.0f)
+        if (distanceTo (x, y, p.xOf (point.time), p.yOf (point.value)) < 10.0f && ! (passOver && passOver (note.id, (int) i)))
             return (int) i;
     }
     return -1;
 }
 
-NoteIndexHit hitTestPitchPoint (const RollGeometry& g, NoteSequence notes, const RollSelection& selection, float x, float y)
+NoteIndexHit hitTestPitchPoint (const RollGeometry& g, NoteSequence notes, const RollSelection& selection, float x, float y,
+                                const PointPassOver& passOver)
 {
     NoteIndexHit found { -1, -1 };
     selectedFirst (notes, selection, [&] (const NoteData& note)
     {
-        const int index = hitTestPitchPointOnNote (g, note, x, y);
+        const int index = hitTestPitchPointOnNote (g, note, x, y, passOver);
         if (index >= 0)
             found = { note.id, index };
         return index >= 0;

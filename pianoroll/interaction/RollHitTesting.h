@@ -4,6 +4,7 @@
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/RollState.h"
 
+#include <functional>
 #include <utility>
 
 // What lies under the pointer, and where beats and notes snap to: side-effect-free questions
@@ -36,8 +37,12 @@ bool isInNoteEndZone (const RollGeometry& g, const NoteData& note, float x, floa
 // The curve-end chevron's square beside a bent note's end; empty for a note without a curve.
 juce::Rectangle<float> curveEndHandleBounds (const RollGeometry& g, const NoteData& note);
 
-NoteIndexHit hitTestPitchPoint (const RollGeometry& g, NoteSequence notes, const RollSelection& selection, float x, float y);
-int hitTestPitchPointOnNote (const RollGeometry& g, const NoteData& note, float x, float y);
+// Points for which `passOver` (note id, point index) is true are not hit: the scan goes on past
+// them (an open LFO preview's own points).
+using PointPassOver = std::function<bool (int noteId, int index)>;
+NoteIndexHit hitTestPitchPoint (const RollGeometry& g, NoteSequence notes, const RollSelection& selection, float x, float y,
+                                const PointPassOver& passOver = {});
+int hitTestPitchPointOnNote (const RollGeometry& g, const NoteData& note, float x, float y, const PointPassOver& passOver = {});
 int hitTestPitchHandle (const RollGeometry& g, NoteSequence notes, int noteId, float x, float y, bool& isInHandle);
 NoteIndexHit hitTestCurveSegment (const RollGeometry& g, NoteSequence notes, float x, float y);
 NoteIndexHit hitTestLfoCurveSegment (const RollGeometry& g, NoteSequence notes, float x, float y);

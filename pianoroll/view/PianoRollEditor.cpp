@@ -745,6 +745,15 @@ void PianoRollEditor::selectNotesInRect (float x1, float y1, float x2, float y2,
 void PianoRollEditor::reanchorPitchLfos (int noteId)
 {
     syncNotesFromModel();
+    // The LFO dialog open on the note follows its points instead: its preview is in the curve,
+    // and the region it edits is hidden while it is open.
+    if (auto& lfo = mouse.lfoDialog; lfo.isOpenOn (noteId))
+    {
+        if (const auto note = noteStore.findNote (noteId))
+            lfo.followTiming (note->startBeat, note->lengthBeats);
+        lfo.refresh();
+        return;
+    }
     ::reanchorPitchLfos (noteStore, noteId);
 }
 

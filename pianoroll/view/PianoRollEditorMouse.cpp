@@ -438,8 +438,10 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (currentTool == Tool::point && pointToolPress (e, notes))
         return true;
 
+    const auto& lfoEdit = mouse.lfoDialog;
     const auto press = decidePencilPress (notes, values, selection, e,
-                                          { currentTool == Tool::point, highlight, gestures.selectionBoxVisible });
+                                          { currentTool == Tool::point, highlight, gestures.selectionBoxVisible,
+                                            [&lfoEdit] (int id, int index) { return lfoEdit.isPreviewPoint (id, index); } });
 
     // A selected note under the box moves the whole selection, unless the press is on an edge
     // that trims or on a curve's end handle.

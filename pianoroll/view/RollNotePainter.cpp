@@ -42,9 +42,10 @@ double curveValue (const NoteData& note, double t)
 }
 
 // The region an open LFO dialog edits is drawn by its preview instead.
-bool isEditedLfoRegion (const RollPaintContext& c, int noteId, int regionIndex)
+bool isEditedLfoRegion (const RollPaintContext& c, int noteId, const PitchLfoRegion& region)
 {
-    return c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (noteId) && c.lfoEdit->regionIndex == regionIndex;
+    return c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (noteId) && c.lfoEdit->regionKey != 0
+        && c.lfoEdit->regionKey == region.key;
 }
 
 juce::Colour selectionGlow (const NoteData& note)
@@ -376,7 +377,7 @@ void paintRollNote (juce::Graphics& g, const RollPaintContext& c, const NoteData
         for (size_t regionIndex = 0; regionIndex < note.pitchLfos.size(); ++regionIndex)
         {
             const auto& region = note.pitchLfos[regionIndex];
-            if (isEditedLfoRegion (c, note.id, (int) regionIndex))
+            if (isEditedLfoRegion (c, note.id, region))
                 continue;
             const float xs = p.xOf (region.t0), xe = p.xOf (region.t1);
             if (xe < c.shownNoteArea().getX() - 90.0f || xs > c.shownNoteArea().getRight() + 50.0f)
@@ -734,7 +735,7 @@ uint64_t rollNoteLook (const RollPaintContext& c, const NoteData& note)
     // The LFO dialog open on the note: the region it edits is left out and its preview drawn.
     if (c.lfoEdit != nullptr && c.lfoEdit->isOpenOn (note.id))
     {
-        h = mixHash (h, 0x1f0u | ((uint64_t) (uint32_t) c.lfoEdit->regionIndex << 32));
+        h = mixHash (h, 0x1f0u | ((uint64_t) (uint32_t) c.lfoEdit->regionKey << 32));
         for (const auto& point : c.lfoEdit->previewPoints)
             h = mixHash (mixHash (h, floatBits ((float) point.time)), floatBits ((float) point.value));
     }
@@ -774,7 +775,7 @@ uint64_t rollNotesSelectionKey (const RollPaintContext& c)
         h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
     if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0)
     {
-        h = mixHash (h, ((uint64_t) (uint32_t) c.lfoEdit->noteId << 32) | (uint32_t) c.lfoEdit->regionIndex);
+        h = mixHash (h, ((uint64_t) (uint32_t) c.lfoEdit->noteId << 32) | (uint32_t) c.lfoEdit->regionKey);
         for (const auto& point : c.lfoEdit->previewPoints)
             h = mixHash (mixHash (h, floatBits ((float) point.time)), floatBits ((float) point.value));
     }

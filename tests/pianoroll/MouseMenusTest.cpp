@@ -453,7 +453,7 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
 
 namespace
 {
-TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsBothEnds)
+TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsTheMissingEnd)
 {
     EditWorld w;
     PitchPoint middle;
@@ -466,7 +466,10 @@ TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsBothEnds)
     auto c = w.context();
     c.seams.showPitchLfoDialog = [&seen] (const LfoOpenRequest& r) { seen = r; };
     handleNoteMenuResult (c, NoteMenuContext { id, 0, 1, true, -1 }, NoteMenuItem::lfo);
-    EXPECT_EQ (w.store.findNote (id)->pitchPoints.size(), 3u);
+    // The point lies after 0.01: only the start is added, and the bend stays as it was.
+    ASSERT_EQ (w.store.findNote (id)->pitchPoints.size(), 2u);
+    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].time, 0.5);
     EXPECT_EQ (seen.fromPoint, 0);
     EXPECT_EQ (seen.toPoint, 1);
     EXPECT_EQ (seen.pointsBefore.size(), 1u);

@@ -229,8 +229,12 @@ TEST_F (RollNotesLayerTest, EveryPaintShowsWhatAFreshRollShows)
         { "a note moved after scrolling", [] (PianoRollEditor&, NoteStore& s) { s.moveNote (idAt (s, 21), 60, 4.0); } },
         { "an LFO dialog previewing over its note", [] (PianoRollEditor& r, NoteStore& s) {
               auto& edit = r.mouse.lfoDialog;
-              edit.noteId = s.getNotes().back().id; // the note with the LFO region
-              edit.regionIndex = 0;
+              const auto notes = s.getNotes();
+              auto withRegion = *std::find_if (notes.begin(), notes.end(), [] (const NoteData& n) { return ! n.pitchLfos.empty(); });
+              withRegion.pitchLfos[0].key = 7;
+              s.updateNote (withRegion.id, withRegion);
+              edit.noteId = withRegion.id;
+              edit.regionKey = 7;
               for (int k = 0; k <= 16; ++k)
                   edit.previewPoints.push_back (pt (0.1 + 0.05 * k, (k % 2) ? 2.5 : -2.5));
           } },

@@ -134,7 +134,8 @@ TEST_F (PitchLfoOnTheRoll, EditingARegionAppliedThenUndoneBringsItBackWithItsPoi
     rightClick (spot (1.0 + 2.0 * t, 60.0 + stored (id).pitchOffsetAt (t)));
     ASSERT_TRUE (choose (NoteMenuItem::editLfo));
     ASSERT_NE (dialog(), nullptr);
-    EXPECT_EQ (edit().regionIndex, 0);
+    EXPECT_NE (edit().regionKey, 0);
+    EXPECT_EQ (stored (id).pitchLfos[0].key, edit().regionKey);
     EXPECT_TRUE (stored (id).pitchLfos[0].generatedPoints.empty()) << "the region stops covering the preview";
     EXPECT_FALSE (edit().previewPoints.empty()) << "an edited region previews at once";
 
@@ -407,6 +408,7 @@ TEST (LfoPreviewPainting, TheOpenEditsPreviewIsDrawnOverItsNoteAndTheRegionItEdi
     region.shapePoints = makeSineShape();
     region.depth = 3.0;
     region.generatedPoints = generateLfoPoints (region, [] (double) { return 0.0; });
+    region.key = 5;
     n.pitchLfos = { region };
     const int id = w.add (n);
     const juce::Rectangle<int> overNote (40, 70, 1000, 300);
@@ -417,7 +419,7 @@ TEST (LfoPreviewPainting, TheOpenEditsPreviewIsDrawnOverItsNoteAndTheRegionItEdi
     link.noteId = id;
     link.fromPoint = 0;
     link.toPoint = 1;
-    link.regionIndex = 0;
+    link.regionKey = 5;
     const auto withoutOverlay = paintOf (*w.roll);
     EXPECT_GT (differingPixels (withOverlay, withoutOverlay, overNote), 100);
 
