@@ -33,7 +33,8 @@ bool sameLfoShape (const Region& a, const Region& b)
 
 bool same (const PitchLfoRegion& a, const PitchLfoRegion& b)
 {
-    return a.p0 == b.p0 && a.p1 == b.p1 && sameLfoShape (a, b);
+    // The key counts too: an LFO edit that opens on a region marks it so.
+    return a.key == b.key && a.p0 == b.p0 && a.p1 == b.p1 && sameLfoShape (a, b);
 }
 
 bool same (const ExprLfoRegion& a, const ExprLfoRegion& b)

@@ -77,14 +77,6 @@ void GeneratorDialogProtocol::replacePreviewNotes (NoteList generated)
     registerPreview();
 }
 
-void GeneratorDialogProtocol::removePreviewNotes()
-{
-    for (const int id : session.previewIds)
-        store().removeNote (id);
-    session.previewIds.clear();
-    session.preview.added.clear();
-}
-
 void GeneratorDialogProtocol::selectPreviewNotes()
 {
     const std::set<int> ids (session.previewIds.begin(), session.previewIds.end());
@@ -145,12 +137,6 @@ bool GeneratorDialogProtocol::applyPreview()
         takeUndoStep();
     keepPreview();
     return changedAnything;
-}
-
-void GeneratorDialogProtocol::restoreSources()
-{
-    removePreviewNotes();
-    store().restoreNotes (session.sources);
 }
 
 void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)

@@ -161,7 +161,6 @@ public:
     // one focused).
     void showPreviewNotes (const NoteList& generated);
     void replacePreviewNotes (NoteList generated);
-    void removePreviewNotes();
     // The preview notes become the selection, the first one focused (nothing when there are none).
     void selectPreviewNotes();
 
@@ -182,10 +181,6 @@ public:
     // becomes the document. False, with no step, when the preview changed nothing.
     bool applyPreview();
 
-    // The preview notes leave the store and the sources come back whole with their own ids (over
-    // whatever holds those ids now). Cancel itself is revertPreview, which takes back only what
-    // the previews changed.
-    void restoreSources();
     // The selection becomes `ids`, `focus` the focused note (-1: none); points are deselected.
     void select (const std::set<int>& ids, int focus);
     // The same for the ids of notes the store holds; the focus falls back to the smallest of them.

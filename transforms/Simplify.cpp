@@ -21,14 +21,6 @@ void count (SimplifyScope& scope, const PointList& curve)
     scope.totalPoints += (int) curve.size();
     scope.maxPoints = std::max (scope.maxPoints, (int) curve.size());
 }
-
-void writeCurve (NoteStore& store, const SimplifyScope& scope, int id, const PointList& curve)
-{
-    if (scope.kind == SimplifyScope::Kind::expression)
-        store.setExpressionPoints (id, scope.lane, curve);
-    else
-        store.setPitchPoints (id, curve);
-}
 } // namespace
 
 int firstSimplifyTarget (int maxPoints) noexcept
@@ -137,34 +129,4 @@ NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int
         out.push_back (std::move (result));
     }
     return out;
-}
-
-void previewSimplify (NoteStore& store, const NoteList& notes, const SimplifyScope& scope, int count)
-{
-    // Each from its saved curve: a copy of the note with that curve.
-    NoteList saved;
-    for (const auto& note : notes)
-        if (const auto found = scope.originals.find (note.id); found != scope.originals.end())
-        {
-            saved.push_back (note);
-            if (scope.kind == SimplifyScope::Kind::expression)
-                saved.back().expressionPoints (scope.lane) = found->second;
-            else
-                saved.back().pitchPoints = found->second;
-        }
-    auto simplified = simplifiedNotes (saved, scope, count);
-    // Notes left as they are get their saved curve back.
-    for (const auto& note : saved)
-        if (std::none_of (simplified.begin(), simplified.end(), [&note] (const NoteData& n) { return n.id == note.id; }))
-            writeCurve (store, scope, note.id, scope.originals.at (note.id));
-    for (const auto& note : simplified)
-        writeCurve (store, scope, note.id,
-                    scope.kind == SimplifyScope::Kind::expression ? note.expressionPoints (scope.lane) : note.pitchPoints);
-}
-
-void restoreSimplify (NoteStore& store, const SimplifyScope& scope)
-{
-    for (const auto& [id, saved] : scope.originals)
-        if (store.findNote (id) != nullptr)
-            writeCurve (store, scope, id, saved);
 }

@@ -45,11 +45,3 @@ std::optional<SimplifyScope> simplifyPointsScope (const NoteList& notes, int not
 // the curve the note has; a note the reduction leaves as it is, and the point command's note when
 // its curve no longer has the selected points, are left out. Pure.
 NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int count);
-
-// The curves reduced to `count` points, each from its saved curve, written into the store;
-// notes that are gone are skipped. `notes` is the view's copy (the point command reads the
-// note's LFO regions from it).
-void previewSimplify (NoteStore& store, const NoteList& notes, const SimplifyScope& scope, int count);
-
-// The saved curves written back.
-void restoreSimplify (NoteStore& store, const SimplifyScope& scope);

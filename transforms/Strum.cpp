@@ -95,12 +95,6 @@ NoteList strummedNotes (const NoteList& notes, const std::set<int>& selectedIds,
     return out;
 }
 
-void applyStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
-{
-    for (const auto& moved : strummedNotes (notes, selectedIds, settings))
-        store.updateNote (moved.id, moved);
-}
-
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
 {
     return writeNotesAsOneStep (store, strummedNotes (notes, selectedIds, settings));

@@ -36,7 +36,3 @@ NoteList strummedNotes (const NoteList& notes, const std::set<int>& selectedIds,
 // The quick strum of the selected notes of `notes`: one undo step, taken only when a note moves;
 // false when none did.
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);
-
-// Writes a strum into the store, one whole note at a time. The dialog's previews strum the
-// notes as they were at opening (`notes` = those copies) and so never build on a preview.
-void applyStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);

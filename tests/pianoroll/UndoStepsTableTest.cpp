@@ -197,7 +197,7 @@ const std::vector<Row>& changingGestures()
               w.document ({ peakNote (true) });
               const juce::Point<float> handle (xOfBeat (2.5), yOfPitch (62));
               w.stroke ({ handle, handle.translated (10.0f, -20.0f), handle.translated (20.0f, -40.0f) });
-              const auto& middle = w.store.getNotes()[0].pitchPoints[1];
+              const auto middle = w.store.getNotes()[0].pitchPoints[1];
               EXPECT_DOUBLE_EQ (middle.value, 2.0);
               EXPECT_GT (middle.handleOutY, 1.5);
           } },

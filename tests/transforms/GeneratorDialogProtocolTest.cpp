@@ -88,8 +88,7 @@ TEST_F (GeneratorDialogProtocolTest, PreviewNotesReplaceTheLastPreviewAndCancelB
     roll->selection.selectedNoteId = b;
     ASSERT_TRUE (protocol->gather ({ a, b }));
     protocol->takeUndoStep();
-    for (const int id : { a, b })
-        store.removeNote (id);
+    protocol->takeOutSources();
 
     protocol->showPreviewNotes ({ makeNote (70, 0, 1), makeNote (72, 1, 1) });
     protocol->showPreviewNotes ({ makeNote (71, 0, 1), makeNote (73, 1, 1), makeNote (75, 2, 1) });
@@ -97,7 +96,7 @@ TEST_F (GeneratorDialogProtocolTest, PreviewNotesReplaceTheLastPreviewAndCancelB
     EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> (protocol->session.previewIds.begin(), protocol->session.previewIds.end()));
     EXPECT_EQ (roll->selection.selectedNoteId, protocol->session.previewIds.front());
 
-    protocol->restoreSources();
+    protocol->revertPreview();
     EXPECT_EQ (ids(), (std::vector<int> { a, b }));
     EXPECT_EQ (store.undoDepth(), 1u);
     protocol->withdrawUndoStep();

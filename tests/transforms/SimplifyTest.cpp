@@ -20,35 +20,36 @@ PointList wiggle (int count)
     return points;
 }
 
-TEST (SimplifyCommands, PitchPreviewsStartFromTheSavedCurvesAndCancelRestoresThem)
+TEST (SimplifyCommands, PitchReductionsKeepCurvesAtOrUnderTheCount)
 {
-    NoteStore store;
     NoteData big = makeNote (60, 0, 4);
+    big.id = 1;
     big.pitchPoints = wiggle (20);
     NoteData small = makeNote (64, 4, 4);
+    small.id = 2;
     small.pitchPoints = wiggle (4);
-    const int bigId = store.addNote (big);
-    const int smallId = store.addNote (small);
-    const auto before = store.getNotes();
+    const NoteList notes { big, small };
 
-    const auto scope = simplifyPitchScope (store.getNotes(), { bigId, smallId });
+    const auto scope = simplifyPitchScope (notes, { 1, 2 });
     ASSERT_TRUE (scope.has_value());
     EXPECT_EQ (scope->maxPoints, 20);
     EXPECT_EQ (scope->noteCount, 2);
     EXPECT_EQ (scope->totalPoints, 24);
     EXPECT_EQ (firstSimplifyTarget (scope->maxPoints), 10);
 
-    previewSimplify (store, store.getNotes(), *scope, firstSimplifyTarget (scope->maxPoints));
-    EXPECT_LE (store.findNote (bigId)->pitchPoints.size(), 10u);
-    EXPECT_TRUE (samePoints (store.findNote (smallId)->pitchPoints, small.pitchPoints));
+    const auto pointsOf = [] (const NoteList& reduced, int id)
+    {
+        for (const auto& n : reduced)
+            if (n.id == id)
+                return n.pitchPoints;
+        return PointList {};
+    };
+    const auto reduced = simplifiedNotes (notes, *scope, firstSimplifyTarget (scope->maxPoints));
+    EXPECT_LE (pointsOf (reduced, 1).size(), 10u);
+    EXPECT_TRUE (samePoints (pointsOf (reduced, 2), small.pitchPoints)) << "the small note already has fewer points";
 
-    // Moving the count back up brings the detail back: every preview starts from the saved curve.
-    previewSimplify (store, store.getNotes(), *scope, 20);
-    EXPECT_TRUE (samePoints (store.findNote (bigId)->pitchPoints, big.pitchPoints));
-
-    previewSimplify (store, store.getNotes(), *scope, 3);
-    restoreSimplify (store, *scope);
-    EXPECT_TRUE (sameNotes (store.getNotes(), before, CompareIds::yes));
+    // At the full count the curve keeps every point.
+    EXPECT_TRUE (samePoints (pointsOf (simplifiedNotes (notes, *scope, 20), 1), big.pitchPoints));
 }
 
 TEST (SimplifyCommands, ScopesNeedEnoughPoints)
@@ -79,15 +80,16 @@ TEST (SimplifyCommands, ScopesNeedEnoughPoints)
 
 TEST (SimplifyCommands, PointRangeKeepsThePointsAroundIt)
 {
-    NoteStore store;
     NoteData note = makeNote (60, 0, 4);
+    note.id = 3;
     note.pitchPoints = wiggle (12);
-    const int id = store.addNote (note);
-    const auto scope = simplifyPointsScope (store.getNotes(), id, { { id, 2 }, { id, 5 }, { id, 9 } });
+    const int id = note.id;
+    const auto scope = simplifyPointsScope ({ note }, id, { { id, 2 }, { id, 5 }, { id, 9 } });
     ASSERT_TRUE (scope.has_value());
 
-    previewSimplify (store, store.getNotes(), *scope, 2);
-    const auto& points = store.findNote (id)->pitchPoints;
+    const auto reduced = simplifiedNotes ({ note }, *scope, 2);
+    ASSERT_EQ (reduced.size(), 1u);
+    const auto& points = reduced.front().pitchPoints;
     ASSERT_GE (points.size(), 6u);
     for (int i : { 0, 1 })
         EXPECT_DOUBLE_EQ (points[(size_t) i].time, note.pitchPoints[(size_t) i].time);
