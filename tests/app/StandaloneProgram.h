@@ -16,10 +16,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -461,6 +464,42 @@ inline juce::Rectangle<int> rollInWindow (int windowWidth, int windowHeight)
     return { border + 6, windowHeight - border - 750 + 48, 1188, 750 - 48 - 6 };
 }
 
+// Two-beat notes of pure red at (note number, start beat): red stands out on the screen.
+inline std::vector<NoteData> redNotes (std::initializer_list<std::pair<int, double>> placed)
+{
+    std::vector<NoteData> notes;
+    for (const auto& [number, start] : placed)
+    {
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = 2.0;
+        note.customColour = true;
+        note.colourA = note.colourB = 0xffff0000u;
+        notes.push_back (note);
+    }
+    return notes;
+}
+
+// The topmost row of red pixels in the piano roll's note area, or in the left `widthShare` of it
+// (a dialog with a red button may stand at the roll's right); -1 when none.
+inline int topOfRed (const juce::Image& picture, float widthShare = 1.0f)
+{
+    if (! picture.isValid())
+        return -1;
+    const auto roll = rollInWindow (picture.getWidth(), picture.getHeight());
+    auto notes = roll.withTrimmedLeft (40).withTrimmedTop (70).withTrimmedBottom (34).getIntersection (picture.getBounds());
+    notes = notes.withWidth ((int) ((float) notes.getWidth() * widthShare));
+    for (int py = notes.getY(); py < notes.getBottom(); ++py)
+        for (int px = notes.getX(); px < notes.getRight(); ++px)
+        {
+            const auto c = picture.getPixelAt (px, py);
+            if (c.getRed() > 200 && c.getGreen() < 140 && c.getBlue() < 140)
+                return py;
+        }
+    return -1;
+}
+
 // The window's picture, and how much of the editor it shows painted.
 struct PaintedWindow
 {
@@ -604,6 +643,31 @@ protected:
     }
 
     // Writes a document of these notes where the wrapper reads its state at start-up.
+    // Photographs the window until red shows more than 5 px above `redBefore`, for up to 20 s;
+    // the topmost red row last seen. What was typed is handled by then, or the saved document
+    // tells.
+    int waitUntilRedRisesAbove (unsigned long windowId, int redBefore, float widthShare = 1.0f)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        int redNow = redBefore;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            redNow = standalone::topOfRed (photograph (windowId), widthShare);
+            if (redNow >= 0 && redNow < redBefore - 5)
+                break;
+            juce::Thread::sleep (100);
+        }
+        return redNow;
+    }
+
+    // The notes the program saved as it quit, by start beat.
+    std::vector<NoteData> savedNotesByStart()
+    {
+        auto notes = savedNotes();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+        return notes;
+    }
+
     void writeDocument (const std::vector<NoteData>& notes)
     {
         KestreluneAudioProcessor processor;
