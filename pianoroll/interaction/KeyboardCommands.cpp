@@ -260,22 +260,10 @@ KeyCommandResult designNamingKey (const juce::KeyPress& key, NoteDesignEditorSta
 //==============================================================================
 KeyCommandResult undoOrRedo (KeyboardCommandState& s, const KeyCommandEnv& env, bool redo)
 {
-    auto& store = env.store;
-    const auto possible = [&] { return redo ? store.canRedo() : store.canUndo(); };
-    if (! possible())
+    if (! undoOrRedoDocument (env.store, redo, env.beforeUndoOrRedo))
         return used(); // used even with nothing to undo
-
-    if (env.beforeUndoOrRedo)
-        env.beforeUndoOrRedo();
-    if (possible())
-    {
-        if (redo)
-            store.redo();
-        else
-            store.undo();
-    }
     s.selection.focusedNoteId = -1;
-    forgetMissingNotes (store, s.selection.noteIds, s.selection.focusedNoteId, s.selection.points);
+    forgetMissingNotes (env.store, s.selection.noteIds, s.selection.focusedNoteId, s.selection.points);
     return synced();
 }
 
@@ -816,6 +804,25 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
     return passOn();
 }
 } // namespace
+
+bool undoOrRedoDocument (NoteStore& store, bool redo, const std::function<void()>& cancelDialogs)
+{
+    const auto possible = [&] { return redo ? store.canRedo() : store.canUndo(); };
+    if (! possible())
+        return false;
+
+    if (cancelDialogs)
+        cancelDialogs();
+    // A cancel may have withdrawn the only step: it was the dialog's own.
+    if (possible())
+    {
+        if (redo)
+            store.redo();
+        else
+            store.undo();
+    }
+    return true;
+}
 
 void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,
                          std::set<std::pair<int, int>>& points)

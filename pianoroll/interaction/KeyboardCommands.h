@@ -112,6 +112,11 @@ struct KeyCommandEnv
     std::function<void()> beforeUndoOrRedo;
 };
 
+// Undoes (or redoes) the last edit of the document: `cancelDialogs` runs first, so that what is
+// undone is an edit, not an open dialog's preview. False, with nothing run, when there is nothing
+// to undo.
+bool undoOrRedoDocument (NoteStore& store, bool redo, const std::function<void()>& cancelDialogs);
+
 // Drops from a selection the notes the store no longer holds, with their points: an undo or redo
 // that took notes away leaves none of them selected.
 void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,

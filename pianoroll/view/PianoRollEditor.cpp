@@ -381,19 +381,8 @@ void PianoRollEditor::redo()
 
 void PianoRollEditor::undoOrRedo (bool redo)
 {
-    const auto possible = [this, redo] { return redo ? noteStore.canRedo() : noteStore.canUndo(); };
-    if (! possible())
+    if (! undoOrRedoDocument (noteStore, redo, dialogSeams.cancelOpenDialogs))
         return;
-    // The open dialogs cancel first: the step undone is the last edit of the document.
-    if (dialogSeams.cancelOpenDialogs)
-        dialogSeams.cancelOpenDialogs();
-    if (possible())
-    {
-        if (redo)
-            noteStore.redo();
-        else
-            noteStore.undo();
-    }
     forgetMissingNotes (noteStore, selection.selectedNoteIds, selection.selectedNoteId, selection.selectedPoints);
     syncNotesFromModel();
     repaint();

@@ -6,6 +6,7 @@
 #include "engine/Processor.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "hosting/SoundEngines.h"
 
@@ -25,17 +26,6 @@
 
 namespace
 {
-using NoteKey = std::tuple<int, double, double>; // note number, start, length
-
-std::vector<NoteKey> keysOf (const NoteList& notes)
-{
-    std::vector<NoteKey> keys;
-    for (const auto& note : notes)
-        keys.emplace_back (note.noteNumber, note.startBeat, note.lengthBeats);
-    std::sort (keys.begin(), keys.end());
-    return keys;
-}
-
 std::vector<NoteKey> keysOf (std::vector<NoteKey> keys)
 {
     std::sort (keys.begin(), keys.end());

@@ -1,5 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/hosting/WindowFixtures.h"
 
 #include "hosting/SoundEngines.h"
 
@@ -161,35 +162,9 @@ TEST_F (EditorFixture, ANoteTheWindowHoldsOutlivesARestoreOnAnotherThread)
 //==============================================================================
 using namespace hosted_test;
 
-// The window with the test instrument loaded through it and the instrument's own editor shown
-// in the synth browser, as after the user picked the instrument.
-class HostThreadWithInstrument : public EditorFixture
+class HostThreadWithInstrument : public WindowWithTheInstrument
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (testInstrumentBundle().isDirectory()) << testInstrumentBundle().getFullPathName();
-        EditorFixture::SetUp();
-        host().getScanPaths = [] { return juce::StringArray (testInstrumentBundle().getParentDirectory().getFullPathName()); };
-
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
-
-        editor->loadHostedPluginFile (testInstrumentBundle().getFullPathName());
-        ASSERT_TRUE (pumpUntil ([this] { return showsTheEditorOfTheLoadedInstrument(); }));
-    }
-
-    PluginHost& host() { return soundEngines (*processor).pluginHost; }
-    HostedPluginEditor& browser() { return editor->synthBrowser; }
-
-    bool showsTheEditorOfTheLoadedInstrument()
-    {
-        tick();
-        auto* shown = dynamic_cast<juce::AudioProcessorEditor*> (browser().pluginEditor.get());
-        return shown != nullptr && host().isPluginLoaded() && shown->getAudioProcessor() == host().getHostedProcessor();
-    }
-
     float instrumentLevel() { return hostedParameter (host(), TestInstrument::levelIndex)->getValue(); }
 
     // Runs `work` on a thread of the host's own while the message thread goes on with its

@@ -1,5 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/hosting/WindowFixtures.h"
 
 #include "hosting/SoundEngines.h"
 
@@ -11,36 +12,9 @@ using namespace hosted_test;
 
 namespace
 {
-// The program's window with the test instrument loaded through it and the instrument's own editor
-// shown in the synth browser, as after the user picked the instrument.
-class HostedEditorLifetime : public editor_test::EditorFixture
+class HostedEditorLifetime : public WindowWithTheInstrument
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (testInstrumentBundle().isDirectory()) << testInstrumentBundle().getFullPathName();
-        EditorFixture::SetUp();
-        host().getScanPaths = [] { return juce::StringArray (testInstrumentBundle().getParentDirectory().getFullPathName()); };
-
-        editor->setVisible (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setActiveTab (KestreluneAudioProcessorEditor::Tab::synth);
-
-        editor->loadHostedPluginFile (testInstrumentBundle().getFullPathName());
-        ASSERT_TRUE (pumpUntil ([this] { return showsTheEditorOfTheLoadedInstrument(); }));
-    }
-
-    PluginHost& host() { return soundEngines (*processor).pluginHost; }
-    HostedPluginEditor& browser() { return editor->synthBrowser; }
-
-    // The browser holds an editor, and it is the editor of the instance that is loaded now.
-    bool showsTheEditorOfTheLoadedInstrument()
-    {
-        tick();
-        auto* shown = dynamic_cast<juce::AudioProcessorEditor*> (browser().pluginEditor.get());
-        return shown != nullptr && host().isPluginLoaded() && shown->getAudioProcessor() == host().getHostedProcessor();
-    }
-
     // A document holding the test instrument, as the program saves it.
     juce::MemoryBlock documentWithTheInstrument()
     {

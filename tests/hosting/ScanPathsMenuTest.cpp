@@ -1,4 +1,5 @@
 #include "hosting/ScanPathsMenu.h"
+#include "tests/hosting/WindowFixtures.h"
 
 #include "settings/AppSettings.h"
 #include "settings/ShortcutManager.h"
@@ -24,16 +25,6 @@ std::vector<MenuLine> topLevel (const juce::PopupMenu& menu)
         lines.push_back ({ item.isSeparator ? juce::String ("-") : item.text, item.isEnabled, item.subMenu != nullptr, item.itemID });
     }
     return lines;
-}
-
-juce::StringArray savedScanPaths()
-{
-    const auto json = juce::JSON::parse (AppSettings::getInstance().getFile().loadFileAsString());
-    juce::StringArray paths;
-    if (auto* list = json.getProperty ("customScanPaths", {}).getArray())
-        for (const auto& v : *list)
-            paths.add (v.toString());
-    return paths;
 }
 
 // Folders under this test process's own home, removed again afterwards.

@@ -1,6 +1,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/hosting/CatalogTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/hosting/WindowFixtures.h"
 
 #include "hosting/SoundEngines.h"
 
@@ -35,24 +36,8 @@ struct Gate
     bool isOpen = false;
 };
 
-class SynthMenuScanClose : public editor_test::EditorFixture
+class SynthMenuScanClose : public WindowOnAScanTree
 {
-protected:
-    void SetUp() override
-    {
-        scanPathsBefore = testSettings.settings.customScanPaths;
-        testSettings.settings.customScanPaths = juce::StringArray (tree.root.getFullPathName());
-        EditorFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        testSettings.settings.customScanPaths = scanPathsBefore;
-    }
-
-    catalog_test::TempTree tree;
-    juce::StringArray scanPathsBefore;
 };
 
 // Closing the window while the synth menu's "Scan for all VSTs..." walks the folders stops the

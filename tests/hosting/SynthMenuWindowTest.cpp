@@ -1,6 +1,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/hosting/CatalogTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/hosting/WindowFixtures.h"
 
 #include "hosting/ScanPathsMenu.h"
 #include "hosting/SoundEngines.h"
@@ -15,37 +16,16 @@
 // scans run.
 namespace
 {
-juce::StringArray savedScanPaths()
-{
-    const auto json = juce::JSON::parse (AppSettings::getInstance().getFile().loadFileAsString());
-    juce::StringArray paths;
-    if (auto* list = json.getProperty ("customScanPaths", {}).getArray())
-        for (const auto& v : *list)
-            paths.add (v.toString());
-    return paths;
-}
-
-class SynthMenuWindow : public editor_test::EditorFixture
+class SynthMenuWindow : public WindowOnAScanTree
 {
 protected:
-    void SetUp() override
-    {
-        scanPathsBefore = testSettings.settings.customScanPaths;
-        testSettings.settings.customScanPaths = juce::StringArray (tree.root.getFullPathName());
-        EditorFixture::SetUp();
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        EditorFixture::TearDown();
-        testSettings.settings.customScanPaths = scanPathsBefore;
+        WindowOnAScanTree::TearDown();
     }
 
     PluginCatalog& catalog() { return soundEngines (*processor).getPluginCatalog(); }
-
-    catalog_test::TempTree tree;
-    juce::StringArray scanPathsBefore;
 };
 
 // The VST3 chooser outlives the window (a host closes the plug-in's window whenever it likes):

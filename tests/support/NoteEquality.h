@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Exact equality of notes for tests: every field of NoteData and of the records inside it, each
@@ -171,4 +173,17 @@ inline ::testing::AssertionResult samePoints (const PointList& a, const PointLis
     if (c.differences.empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << c.differences;
+}
+
+// What places a note (number, start, length), for comparing note lists as sets of places
+// whatever their ids and order.
+using NoteKey = std::tuple<int, double, double>;
+
+inline std::vector<NoteKey> keysOf (const NoteList& notes)
+{
+    std::vector<NoteKey> keys;
+    for (const auto& note : notes)
+        keys.emplace_back (note.noteNumber, note.startBeat, note.lengthBeats);
+    std::sort (keys.begin(), keys.end());
+    return keys;
 }

@@ -295,17 +295,6 @@ struct Replacement
     bool empties = false; // a new workspace has no notes
 };
 
-using NoteKey = std::tuple<int, double, double>; // note number, start, length
-
-std::vector<NoteKey> keysOf (const NoteList& notes)
-{
-    std::vector<NoteKey> keys;
-    for (const auto& n : notes)
-        keys.emplace_back (n.noteNumber, n.startBeat, n.lengthBeats);
-    std::sort (keys.begin(), keys.end());
-    return keys;
-}
-
 // The document that replaces the old one: two notes nothing in the old one has.
 NoteList otherDocument() { return { makeNote (40, 0, 1), makeNote (45, 2, 1) }; }
 
