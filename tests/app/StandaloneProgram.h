@@ -642,7 +642,6 @@ protected:
         return state;
     }
 
-    // Writes a document of these notes where the wrapper reads its state at start-up.
     // Photographs the window until red shows more than 5 px above `redBefore`, for up to 20 s;
     // the topmost red row last seen. What was typed is handled by then, or the saved document
     // tells.
@@ -668,6 +667,7 @@ protected:
         return notes;
     }
 
+    // Writes a document of these notes where the wrapper reads its state at start-up.
     void writeDocument (const std::vector<NoteData>& notes)
     {
         KestreluneAudioProcessor processor;
