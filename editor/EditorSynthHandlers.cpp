@@ -13,8 +13,6 @@
 
 namespace
 {
-using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;
-
 const juce::String automationGuideText (
     "Select a slot from the Param dropdown (e.g. Param 1),Click Learn -- it will glow green,"
     "Tweak the knob/slider you want bound on the synth,Click Learn again to finish,"

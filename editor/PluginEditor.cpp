@@ -358,8 +358,6 @@ SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
 {
     // The load and the scan hooks may run after this window has closed (the VST3 chooser
     // outlives it), so they reach it only while it exists.
-    using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;
-
     return SynthViews { audioProcessor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },

@@ -242,3 +242,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessorEditor)
 };
+
+// The window as deferred work holds it (a chooser's or a scan's completion, a posted call): null
+// once the window has closed.
+using SafeEditor = juce::Component::SafePointer<KestreluneAudioProcessorEditor>;

@@ -21,10 +21,6 @@ namespace PreviewReverts
 // Takes out the notes with these ids.
 void removeNotes (SharedNoteList& notes, const std::set<int>& ids);
 
-// Puts the notes back with their own ids: a note of the same id is replaced where it stands,
-// the others are appended in the given order.
-void putBackNotes (SharedNoteList& notes, const NoteList& originals);
-
 // Runs `edit` on a copy of the note with the id, which replaces it when `edit` returns true;
 // false when there is no such note or nothing changed.
 bool editNote (SharedNoteList& notes, int id, const std::function<bool (NoteData&)>& edit);

@@ -7,6 +7,18 @@
 #include <algorithm>
 #include <unordered_map>
 
+namespace
+{
+// Where the last of the notes ends, in beats (0 with none).
+double endBeatOf (const SharedNoteList& notes) noexcept
+{
+    double end = 0.0;
+    for (const auto& note : notes)
+        end = std::max (end, note->startBeat + note->lengthBeats);
+    return end;
+}
+} // namespace
+
 NoteList toNoteList (const SharedNoteList& notes)
 {
     NoteList out;
@@ -97,9 +109,8 @@ void NoteStore::commitLocked (SharedNoteList notes, bool publishToAudio)
 {
     auto next = std::make_shared<NoteSnapshot>();
     next->playback = playbackOf (notes);
+    next->endBeat = endBeatOf (notes);
     next->notes = std::move (notes);
-    for (const auto& note : next->notes)
-        next->endBeat = std::max (next->endBeat, note->startBeat + note->lengthBeats);
 
     current = std::move (next);
     changes.fetch_add (1, std::memory_order_acq_rel);
@@ -280,21 +291,23 @@ SnapshotPointer NoteStore::revertedState (const SnapshotPointer& state,
     for (auto it = reverts.rbegin(); it != reverts.rend(); ++it)
         (**it) (notes);
     auto kept = std::make_shared<NoteSnapshot>();
-    for (const auto& note : notes)
-        kept->endBeat = std::max (kept->endBeat, note->startBeat + note->lengthBeats);
+    kept->endBeat = endBeatOf (notes);
     kept->notes = std::move (notes);
     return kept;
 }
 
-SnapshotPointer NoteStore::keptStateLocked() const
+std::vector<std::shared_ptr<const PreviewRevert>> NoteStore::openRevertsLocked() const
 {
-    if (previews.empty())
-        return current;
     std::vector<std::shared_ptr<const PreviewRevert>> reverts;
     reverts.reserve (previews.size());
     for (const auto& preview : previews)
         reverts.push_back (preview.second);
-    return revertedState (current, reverts);
+    return reverts;
+}
+
+SnapshotPointer NoteStore::keptStateLocked() const
+{
+    return revertedState (current, openRevertsLocked());
 }
 
 void NoteStore::endPreviewsLocked()
@@ -349,8 +362,7 @@ SnapshotPointer NoteStore::documentSnapshot() const
     {
         std::lock_guard<std::mutex> guard (lock);
         state = current;
-        for (const auto& preview : previews)
-            reverts.push_back (preview.second);
+        reverts = openRevertsLocked();
     }
     // Run outside the lock: the reverts hold values only, and a save on a host's thread should
     // not hold up the message thread's edits.

@@ -237,6 +237,8 @@ private:
     SharedNoteList playbackOf (const SharedNoteList& notes);
     // The current state with every open preview reverted (`current` itself with none open).
     SnapshotPointer keptStateLocked() const;
+    // The open previews' reverts, oldest first.
+    std::vector<std::shared_ptr<const PreviewRevert>> openRevertsLocked() const;
     static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewRevert>>& reverts);
     // A replacement of the whole list: the previews end unrun and the generation moves on.
     void endPreviewsLocked();

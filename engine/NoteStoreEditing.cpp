@@ -133,6 +133,16 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
     note.lengthBeats = newLength;
 }
 
+namespace
+{
+// The note time in the new span of what stood at note time `t` in the old one: the same beat,
+// held to the note.
+double sameBeatIn (double t, double oldStart, double oldLength, double newStart, double newLength) noexcept
+{
+    return clampUnit ((oldLength * t + oldStart - newStart) / newLength);
+}
+} // namespace
+
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
                                bool scaleHandleX)
 {
@@ -141,7 +151,7 @@ void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLen
     const double e = oldLength / newLength;
     for (auto& p : points)
     {
-        p.time = clampUnit ((oldLength * p.time + oldStart - newStart) / newLength);
+        p.time = sameBeatIn (p.time, oldStart, oldLength, newStart, newLength);
         if (scaleHandleX)
         {
             p.handleInX *= e;
@@ -159,7 +169,7 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     if (oldLength > minSpan)
     {
-        const auto remap = [&] (double t) { return clampUnit ((oldLength * t + oldStart - newStart) / newLength); };
+        const auto remap = [&] (double t) { return sameBeatIn (t, oldStart, oldLength, newStart, newLength); };
 
         keepBeatsThroughRetiming (note.pitchPoints, oldStart, oldLength, newStart, newLength, true);
         for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })

@@ -48,8 +48,7 @@ void ArpeggioTransform::preview (const NoteList& generated)
 void ArpeggioTransform::apply()
 {
     protocol.applyPreview();
-    protocol.selectExisting ({ protocol.session.previewIds.begin(), protocol.session.previewIds.end() },
-                             protocol.session.previewIds.empty() ? -1 : protocol.session.previewIds.front());
+    protocol.selectStoredPreviewNotes();
     protocol.close();
     protocol.refresh();
 }

@@ -157,6 +157,12 @@ void GeneratorDialogProtocol::selectExisting (const std::set<int>& ids, int focu
     select (existing, focus);
 }
 
+void GeneratorDialogProtocol::selectStoredPreviewNotes()
+{
+    const auto& ids = session.previewIds;
+    selectExisting ({ ids.begin(), ids.end() }, ids.empty() ? -1 : ids.front());
+}
+
 void GeneratorDialogProtocol::close()
 {
     keepPreview();

@@ -185,6 +185,9 @@ public:
     void select (const std::set<int>& ids, int focus);
     // The same for the ids of notes the store holds; the focus falls back to the smallest of them.
     void selectExisting (const std::set<int>& ids, int focus);
+    // The preview notes the store still holds (after Apply) become the selection, the first of
+    // them focused; points are deselected.
+    void selectStoredPreviewNotes();
 
     // 8. Close: the dialog leaves the roll now and is destroyed from the message loop; the
     // session is cleared.

@@ -70,8 +70,7 @@ void RhythmGateTransform::apply()
         NoteList none;
         protocol.store().replaceNotes (gatedSources, none);
 
-        const auto& previewIds = protocol.session.previewIds;
-        protocol.selectExisting ({ previewIds.begin(), previewIds.end() }, -1);
+        protocol.selectStoredPreviewNotes();
     }
     gatedSources.clear();
     protocol.close();

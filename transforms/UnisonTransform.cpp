@@ -56,8 +56,7 @@ void UnisonTransform::apply()
     else
     {
         protocol.applyPreview();
-        const auto& voices = protocol.session.previewIds;
-        protocol.selectExisting ({ voices.begin(), voices.end() }, voices.front());
+        protocol.selectStoredPreviewNotes();
     }
     protocol.close();
     protocol.refresh();

@@ -7,6 +7,7 @@
 #include "pianoroll/interaction/PianoRollClock.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 using namespace ExpressionLane;
@@ -645,9 +646,8 @@ std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent&
     }
 
     // Sorted here as the store sorts it, the selection follows its points to their new indices.
-    std::vector<int> order ((size_t) moved.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = (int) i;
+    std::vector<int> order (moved.size());
+    std::iota (order.begin(), order.end(), 0);
     std::stable_sort (order.begin(), order.end(), [&moved] (int a, int b)
     {
         return pointTimeBefore (moved[(size_t) a], moved[(size_t) b]);

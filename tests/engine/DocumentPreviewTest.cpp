@@ -23,11 +23,10 @@ struct NotesPreview
         store.removeNote (sourceId);
         generated.insert (store.addNote (makeNote (source.noteNumber + 7, source.startBeat, source.lengthBeats)));
         generated.insert (store.addNote (makeNote (source.noteNumber + 12, source.startBeat, source.lengthBeats)));
-        store.setPreview (this, [generated = generated, source = source] (SharedNoteList& notes)
-        {
-            PreviewReverts::removeNotes (notes, generated);
-            PreviewReverts::putBackNotes (notes, { source });
-        });
+        PreviewEdit edit;
+        edit.added = generated;
+        edit.takenOut = { source };
+        store.setPreview (this, edit.asRevert());
     }
 };
 
