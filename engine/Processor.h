@@ -46,6 +46,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass (the plug-in wrapper's "Bypass" parameter): see ProcessorBypass.cpp.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -297,6 +300,7 @@ private:
     void switchEngine (SoundEngine next, int numSamples);
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
+    void runUnheard (SoundEngine, int numSamples);
     void handOutMidi (juce::MidiBuffer& hostMidi);
     void giveHostMidi (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& midi);
     void releaseHostNotes (juce::MidiBuffer& hostMidi);
@@ -370,6 +374,9 @@ private:
     // Raised by prepareToPlay and releaseResources while the host held notes: the next block
     // sends their note-offs before anything else.
     std::atomic<bool> hostNotesToRelease { false };
+    // The engine that was playing when the host bypassed the instrument: it runs on, unheard,
+    // while the bypass lasts, so the releases of the notes it ended are over when playback resumes.
+    SoundEngine bypassedEngine = SoundEngine::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessor)
 };
