@@ -8,6 +8,7 @@
 #include "engine/NoteStore.h"
 #include "engine/ViewState.h"
 #include "engine/RecordedNoteRing.h"
+#include "engine/RestoreCount.h"
 #include "engine/SavedDesign.h"
 #include "engine/SoundBackend.h"
 #include "engine/UiMidiQueue.h"
@@ -45,6 +46,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass (the plug-in wrapper's "Bypass" parameter): see ProcessorBypass.cpp.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -208,12 +212,15 @@ public:
     std::atomic<double> loopCount { 1.0 };
     std::atomic<double> loopLengthBeats { 16.0 };
     std::atomic<bool> stateRestored { false };
-    // A restore, on whatever thread the host uses, and the editor's hand-over of the loop, view,
-    // theme and design values take turns under this lock: the restore writes those values and
-    // raises stateRestored inside it; the editor's tick takes the flag, reads them and copies the
-    // window's own back inside it. So no tick copies the window's old values over a restore's.
-    // Never the audio thread's.
+    // A restore, a save, on whatever threads the host uses, and the editor's hand-over of the
+    // loop, view, theme and design values take turns under this lock: the restore swaps in the
+    // whole parsed document (notes, mappings, settings, view, theme, synth, designs) and raises
+    // stateRestored inside it, and a save reads the document inside it, so a save holds one whole
+    // document, never parts of two; the editor's tick takes the flag, reads the values and copies
+    // the window's own back inside it, so no tick copies the window's old values over a restore's.
+    // Never the audio thread's, and nothing under it waits for the message thread.
     std::mutex stateHandOverLock;
+    RestoreCount documentRestores; // lets a save check the part it reads outside the lock
     std::atomic<bool> loopRangeEnabled { false };
     std::atomic<double> loopRangeStart { 0.0 };
     std::atomic<double> loopRangeEnd { 0.0 };
@@ -293,6 +300,7 @@ private:
     void switchEngine (SoundEngine next, int numSamples);
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
+    void runUnheard (SoundEngine, int numSamples);
     void handOutMidi (juce::MidiBuffer& hostMidi);
     void giveHostMidi (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& midi);
     void releaseHostNotes (juce::MidiBuffer& hostMidi);
@@ -366,6 +374,9 @@ private:
     // Raised by prepareToPlay and releaseResources while the host held notes: the next block
     // sends their note-offs before anything else.
     std::atomic<bool> hostNotesToRelease { false };
+    // The engine that was playing when the host bypassed the instrument: it runs on, unheard,
+    // while the bypass lasts, so the releases of the notes it ended are over when playback resumes.
+    SoundEngine bypassedEngine = SoundEngine::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestreluneAudioProcessor)
 };

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace SavedState
 {
@@ -37,8 +39,20 @@ namespace
         w.endElement();
     }
 
-    void restoreParamMappings (KestreluneAudioProcessor& p, pugi::xml_node mappings)
+    // A restored slot and the value it was given, for telling the host once the document is in.
+    struct RestoredSlot
     {
+        MappableParameter* slot;
+        float value;
+    };
+
+    // Maps the slots the document names and gives them their values without driving their
+    // targets and without telling the host yet: the host may answer a notification by asking for
+    // the state, which waits for the lock this runs under.
+    std::vector<RestoredSlot> restoreParamMappings (KestreluneAudioProcessor& p, pugi::xml_node mappings)
+    {
+        std::vector<RestoredSlot> restored;
+
         // Every child counts, whatever its tag, as it always has.
         for (auto e = mappings.first_child(); e; e = e.next_sibling())
         {
@@ -53,21 +67,24 @@ namespace
             const auto* name = XmlValues::find (e, "name");
             slot->mapTo (hostedParam, XmlValues::toString (name != nullptr ? name : ""));
             const auto value = (float) readClamped (e, "value", 0.0, 0.0, 1.0);
-            // The host and the slot's listeners learn the value; the target is not driven.
+            // The slot takes the value; the target is not driven.
             auto callback = std::move (slot->onValueChanged);
             slot->onValueChanged = nullptr;
-            slot->setValueNotifyingHost (value);
+            static_cast<juce::AudioProcessorParameter&> (*slot).setValue (value);
             slot->onValueChanged = std::move (callback);
+            restored.push_back ({ slot, value });
         }
+        return restored;
+    }
+
+    // The host and the slots' listeners learn the restored values.
+    void announceParamValues (const std::vector<RestoredSlot>& restored)
+    {
+        for (const auto& [slot, value] : restored)
+            slot->sendValueChangedMessageToListeners (value);
     }
 
     // The hosted plug-in's state is a tree of the hosting side's own making.
-    void writeHostedPlugin (XmlStreamWriter& w, KestreluneAudioProcessor& p)
-    {
-        if (auto hosted = p.getSoundBackend().saveHostedPluginState())
-            w.element (*hosted);
-    }
-
     void restoreHostedPlugin (KestreluneAudioProcessor& p, const juce::XmlElement& hosted)
     {
         p.getSoundBackend().restoreHostedPluginState (hosted);
@@ -90,52 +107,64 @@ namespace
         // Exactly: the framework's tag test would ignore letter case.
         return std::strcmp (tag, rootTag) == 0 || std::strcmp (tag, legacyRootTag) == 0;
     }
-} // namespace
 
-void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destination)
-{
-    // The document as kept: an open dialog's preview is not saved. The store's snapshot is
-    // shared, not copied.
-    const auto snapshot = p.noteStore.documentSnapshot();
-
-    XmlStreamWriter w (destination, expectedBlockSize (*snapshot));
-    w.startElement (rootTag);
-    w.attribute ("version", versionText);
-
-    // Every attribute of the root comes before its first child in the text: the root's values
-    // first, in the order files have always had them, then the elements.
-    const auto view = p.getViewState();
-    ViewStateTable::write (w, view, ViewStateTable::Group::editorSize);
-    w.attribute ("loopStartBar", p.loopStartBar.load());
-    ViewStateTable::write (w, view, ViewStateTable::Group::loopEnd);
-    w.attribute ("loopCount", p.loopCount.load());
-    writeBool (w, "outputEnabled", p.outputEnabled.load());
-    writeBool (w, "midiOutputEnabled", p.midiOutputEnabled.load());
-    writeBool (w, "internalAudioEnabled", p.internalAudioEnabled.load());
-    w.attribute ("mpePitchBendRange", p.mpePitchBendRange.load());
-    w.attribute ("playbackMode", p.playbackMode.load());
-    w.attribute ("triggerNote", p.triggerNote.load());
-    ViewStateTable::write (w, view, ViewStateTable::Group::view);
-    p.getSoundBackend().writeBuiltInSynthState (w);
-    ViewStateTable::write (w, view, ViewStateTable::Group::tools);
-
-    writeHostedPlugin (w, p);
-    writeParamMappings (w, p);
-
-    w.startElement (notesTag);
-    for (const auto& note : snapshot->notes)
-        writeNoteElement (w, *note);
-    w.endElement();
-
-    if (auto theme = p.getThemeSnapshot())
-        w.element (*theme);
-
+    // Writes the document; `handOver` holds the processor's hand-over lock and is let go once
+    // everything a restore replaces has been read.
+    void writeDocument (KestreluneAudioProcessor& p, juce::MemoryBlock& destination, const juce::XmlElement* hosted,
+                        std::unique_lock<std::mutex>& handOver)
     {
-        const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
-        if (! p.savedDesigns.empty())
+        // The document as kept: an open dialog's preview is not saved. The store's snapshot is
+        // shared, not copied.
+        const auto snapshot = p.noteStore.documentSnapshot();
+
+        XmlStreamWriter w (destination, expectedBlockSize (*snapshot));
+        w.startElement (rootTag);
+        w.attribute ("version", versionText);
+
+        // Every attribute of the root comes before its first child in the text: the root's values
+        // first, in the order files have always had them, then the elements.
+        const auto view = p.getViewState();
+        ViewStateTable::write (w, view, ViewStateTable::Group::editorSize);
+        w.attribute ("loopStartBar", p.loopStartBar.load());
+        ViewStateTable::write (w, view, ViewStateTable::Group::loopEnd);
+        w.attribute ("loopCount", p.loopCount.load());
+        writeBool (w, "outputEnabled", p.outputEnabled.load());
+        writeBool (w, "midiOutputEnabled", p.midiOutputEnabled.load());
+        writeBool (w, "internalAudioEnabled", p.internalAudioEnabled.load());
+        w.attribute ("mpePitchBendRange", p.mpePitchBendRange.load());
+        w.attribute ("playbackMode", p.playbackMode.load());
+        w.attribute ("triggerNote", p.triggerNote.load());
+        ViewStateTable::write (w, view, ViewStateTable::Group::view);
+        p.getSoundBackend().writeBuiltInSynthState (w);
+        ViewStateTable::write (w, view, ViewStateTable::Group::tools);
+
+        if (hosted != nullptr)
+            w.element (*hosted);
+        writeParamMappings (w, p);
+
+        const auto theme = p.getThemeSnapshot();
+        std::vector<SavedDesign> designs;
+        {
+            const std::lock_guard<std::mutex> designsGuard (p.savedDesignsLock);
+            designs = p.savedDesigns;
+        }
+
+        // The rest is written from what was taken: the notes, most of a document, without
+        // keeping the editor's tick or a restore waiting.
+        handOver.unlock();
+
+        w.startElement (notesTag);
+        for (const auto& note : snapshot->notes)
+            writeNoteElement (w, *note);
+        w.endElement();
+
+        if (theme != nullptr)
+            w.element (*theme);
+
+        if (! designs.empty())
         {
             w.startElement ("SavedDesigns");
-            for (const auto& d : p.savedDesigns)
+            for (const auto& d : designs)
             {
                 w.startElement ("Design");
                 w.attribute ("name", d.name);
@@ -146,10 +175,32 @@ void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destinatio
             }
             w.endElement();
         }
-    }
 
-    w.endElement();
-    w.finish();
+        w.endElement();
+        w.finish();
+    }
+} // namespace
+
+void writeStateBlock (KestreluneAudioProcessor& p, juce::MemoryBlock& destination)
+{
+    for (;;)
+    {
+        // The hosted plug-in's part may wait for the message thread, whose tick takes the
+        // hand-over lock: it is read before the lock, and read again should a restore have run
+        // in the meantime, so that it belongs to the same document as the rest.
+        const auto before = p.documentRestores.mark();
+        const auto hosted = p.getSoundBackend().saveHostedPluginState();
+
+        std::unique_lock<std::mutex> handOver (p.stateHandOverLock);
+        if (p.documentRestores.noneSince (before))
+        {
+            writeDocument (p, destination, hosted.get(), handOver);
+            return;
+        }
+
+        handOver.unlock();
+        std::this_thread::yield();
+    }
 }
 
 std::unique_ptr<ParsedState> parseStateBlock (const void* data, size_t sizeInBytes)
@@ -186,20 +237,27 @@ bool restoreState (KestreluneAudioProcessor& p, ParsedState& state)
     if (! isOurRoot (root.name()))
         return false;
 
+    p.documentRestores.begin();
+
+    // On the message thread this unloads and loads plug-ins, which must not happen under the
+    // hand-over lock; a save that read this part meanwhile sees the restore begun and reads it
+    // again.
     if (state.hostedPlugin != nullptr)
         restoreHostedPlugin (p, *state.hostedPlugin);
 
-    if (auto mappings = XmlValues::child (root, "ParamMappings"))
-        restoreParamMappings (p, mappings);
-    p.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
-
-    if (XmlValues::child (root, notesTag))
-        p.noteStore.replaceAll (std::move (state.notes));
-
+    std::vector<RestoredSlot> restoredSlots;
     {
-        // The values an open editor hands back every tick are written, and the editor told, in
-        // one turn: a tick in between would copy the window's old values over them.
+        // The document goes in whole, in one turn of the lock a save reads it under: a save
+        // holds either the document before or this one. The values an open editor hands back
+        // every tick are written, and the editor told, in the same turn: a tick in between
+        // would copy the window's old values over them.
         const std::lock_guard<std::mutex> handOver (p.stateHandOverLock);
+
+        if (auto mappings = XmlValues::child (root, "ParamMappings"))
+            restoredSlots = restoreParamMappings (p, mappings);
+
+        if (XmlValues::child (root, notesTag))
+            p.noteStore.replaceAll (std::move (state.notes));
 
         p.loopStartBar = readClamped (root, "loopStartBar", 1.0, 1.0, 1.0e6);
         p.loopCount = readClamped (root, "loopCount", 1.0, 1.0, 1.0e6);
@@ -247,7 +305,12 @@ bool restoreState (KestreluneAudioProcessor& p, ParsedState& state)
         }
 
         p.stateRestored = true;
+        p.documentRestores.end();
     }
+
+    // The host hears of the change once the document is in: it may ask for the state in answer.
+    announceParamValues (restoredSlots);
+    p.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 
     if (auto* guard = p.undoGuardParameter)
     {

@@ -1,4 +1,5 @@
 #include "engine/Processor.h"
+#include "tests/app/BuiltPlugin.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +10,7 @@
 
 namespace
 {
-// Loads the built Kestrelune.vst3 the way a host does.
-std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::PluginDescription& descOut)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    const auto bundle = juce::File (KESTRELUNE_VST3_PATH).getFullPathName();
-    format.findAllTypesForFile (found, bundle);
-    if (found.isEmpty())
-        return nullptr;
-
-    descOut = *found[0];
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (descOut, 48000.0, 512, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
+using app_test::loadBuiltPlugin;
 
 struct PlayingHead : juce::AudioPlayHead
 {
