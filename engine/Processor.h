@@ -118,6 +118,7 @@ public:
         int noteNumber = 0;
         int velocity = 100;
         double startBeat = 0.0;
+        int channel = 1; // 1..16, so that a channel's all-notes-off ends it
     };
 
     struct PendingInputNote
@@ -308,6 +309,7 @@ private:
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
+    void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
 
     // Bend, pressure and CC74 a member channel sent while no note of its own was recorded.
@@ -333,9 +335,11 @@ private:
     float lastPlayTriggerValue = 0.0f;
 
     std::array<RecordingNote, 128> recordingNotes {};
-    std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;
+    std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;  // by member channel
+    std::array<MpeRecordingSlot, numMpeRecordingSlots> masterChannelSlots; // notes played on channel 1
     std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
+    double recordedUpTo = -1.0; // where the last block that recorded ended; -1 before any
     std::array<PendingInputNote, 128> pendingInputNotes {};
     bool recordingActive = false;
     RecordedNoteRing recordedNotes;
