@@ -356,6 +356,7 @@ private:
     const PlaybackIndex* playingIndex = nullptr; // and the index of its playback notes
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
+    juce::MidiBuffer mergedMidi;   // scratch: renderMidi with the host's input merged in
 
     // Whether the previous block sent notes out, so switching output off can end them.
     bool outputWasEnabled = true;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadHandOver.h"
 #include "engine/ChopExpansion.h"
+#include "engine/MidiBlockCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,6 @@ namespace
 bool isShortMessage (const juce::MidiMessageMetadata& meta) noexcept
 {
     return meta.numBytes > 0 && meta.numBytes <= 3;
-}
-
-void clearAndCopy (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
-{
-    destination.clear();
-    destination.addEvents (source, 0, -1, 0);
 }
 } // namespace
 
@@ -193,6 +188,7 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
 {
     const int trigger = triggerNote.load();
     filteredMidi.clear();
+    OrderedMidiWriter kept (filteredMidi);
 
     for (const auto meta : midi)
     {
@@ -224,10 +220,10 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
             }
         }
 
-        filteredMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
+        kept.add (meta, meta.samplePosition);
     }
 
-    clearAndCopy (midi, filteredMidi);
+    copyMidi (filteredMidi, midi);
 }
 
 KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport() const
@@ -378,9 +374,13 @@ void KestreluneAudioProcessor::renderSound (juce::AudioBuffer<float>& buffer, co
 {
     const auto selected = selectedEngine();
 
-    // With an engine the host's own input goes out with the rendered notes.
+    // With an engine the host's own input goes out with the rendered notes, after them at any
+    // one sample.
     if (addMidiIn && selected != SoundEngine::none)
-        renderMidi.addEvents (midiIn, 0, -1, 0);
+    {
+        mergeMidi (renderMidi, midiIn, mergedMidi);
+        renderMidi.swapWith (mergedMidi);
+    }
 
     const bool audible = ! honourAudioSwitch || internalAudioEnabled.load();
     const auto engine = audible ? selected : SoundEngine::none;
@@ -461,7 +461,7 @@ void KestreluneAudioProcessor::giveHostMidi (juce::MidiBuffer& hostMidi, const j
         hostHeldNotes.releaseAll (hostMidi, 0);
 
     // Events of one sample keep their order, so those note-offs come before anything new.
-    hostMidi.addEvents (midi, 0, -1, 0);
+    appendMidi (midi, hostMidi);
     hostHeldNotes.follow (midi);
 }
 
