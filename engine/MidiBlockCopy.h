@@ -65,3 +65,23 @@ inline void mergeMidi (const juce::MidiBuffer& first, const juce::MidiBuffer& se
         writer.add (event, event.samplePosition);
     }
 }
+
+// Moves every event placed before the block's first sample to it, and every event placed at or
+// past its end to its last sample, in place. Clamping keeps the events' order, so the buffer
+// stays sorted.
+inline void keepMidiInsideBlock (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    const int last = std::max (0, numSamples - 1);
+    constexpr int headerSize = (int) (sizeof (int32_t) + sizeof (uint16_t));
+
+    auto* d = midi.data.begin();
+    auto* const end = midi.data.end();
+    while (d < end)
+    {
+        const auto sample = juce::readUnaligned<int32_t> (d);
+        if (sample < 0 || sample > last)
+            juce::writeUnaligned<int32_t> (d, juce::jlimit (0, last, (int) sample));
+
+        d += headerSize + juce::readUnaligned<uint16_t> (d + sizeof (int32_t));
+    }
+}

@@ -278,13 +278,17 @@ private:
         bool triggerMode = false; // playbackMode 1, read once per block
     };
 
+    // A block longer than the prepared size goes through in pieces no longer than it.
+    void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
+    void processPiece (juce::AudioBuffer<float>&, juce::MidiBuffer&, int sampleOffset);
+
     // Ends every sounding note and closes the block with the note-offs (a stop request).
     void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn, bool panic = false);
     void releaseSoundingNotes();
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
     void readPlayTrigger();
     void filterTriggerNotes (juce::MidiBuffer&);
-    BlockTransport readTransport() const;
+    BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
@@ -357,6 +361,13 @@ private:
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
     juce::MidiBuffer mergedMidi;   // scratch: renderMidi with the host's input merged in
+
+    // An oversized block's pieces: the size prepareToPlay was given, one piece's MIDI in and out,
+    // the whole block's MIDI out, and where the audio of a piece goes that may not be written
+    // into the host's buffer.
+    int preparedBlockSize = 0;
+    juce::MidiBuffer pieceMidi, blockMidiOut;
+    juce::AudioBuffer<float> unwrittenPiece;
 
     // Whether the previous block sent notes out, so switching output off can end them.
     bool outputWasEnabled = true;

@@ -22,15 +22,90 @@ bool isShortMessage (const juce::MidiMessageMetadata& meta) noexcept
 {
     return meta.numBytes > 0 && meta.numBytes <= 3;
 }
+
+// The longest piece a block is processed in: what the engines and the scratch buffers were
+// sized for. Both sizes count: the wrapper's own buffers follow the size it announced, ours the
+// one prepareToPlay was given. 0 when nothing was prepared (the block is processed whole).
+int longestPieceFor (int preparedBlockSize, int announcedBlockSize) noexcept
+{
+    if (preparedBlockSize <= 0)
+        return std::max (0, announcedBlockSize);
+    if (announcedBlockSize <= 0)
+        return preparedBlockSize;
+    return std::min (preparedBlockSize, announcedBlockSize);
+}
 } // namespace
 
 void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
 
     // An export waits for this mark to clear before it uses the engines and the hosted graph.
     const ScopedAudioBlock insideBlock (audioThreadInBlock);
+
+    // An event a host placed before the block or past its end still happens in this block, at
+    // its first or last sample: for the output, the engines and the recorder alike.
+    keepMidiInsideBlock (midi, buffer.getNumSamples());
+
+    // A host should never send more than it prepared for, but one that does must not make us
+    // render past what the engines and buffers hold.
+    const int longest = longestPieceFor (preparedBlockSize, getBlockSize());
+    if (longest > 0 && buffer.getNumSamples() > longest)
+        processInPieces (buffer, midi, longest);
+    else
+        processPiece (buffer, midi, 0);
+}
+
+void KestreluneAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int longest)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // The framework's VST3 wrapper hands processBlock its own scratch buffer, which holds the
+    // size the host announced whatever length the host's block has: only the first piece may be
+    // written there. The pieces after it are still processed, so time, notes, recording and MIDI
+    // run through the whole block, but their audio goes nowhere. Every other caller (the
+    // standalone player, a test, an offline render) hands over the block's own storage.
+    const int writable = wrapperType == wrapperType_VST3 ? longest : numSamples;
+
+    blockMidiOut.clear();
+    OrderedMidiWriter out (blockMidiOut);
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    for (int start = 0; start < numSamples; start += longest)
+    {
+        const int length = std::min (longest, numSamples - start);
+
+        pieceMidi.clear();
+        {
+            OrderedMidiWriter in (pieceMidi);
+            for (; event != lastEvent && (*event).samplePosition < start + length; ++event)
+                in.add (*event, (*event).samplePosition - start);
+        }
+
+        if (start + length <= writable)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            processPiece (piece, pieceMidi, start);
+        }
+        else
+        {
+            juce::AudioBuffer<float> piece (unwrittenPiece.getArrayOfWritePointers(),
+                                            std::min (numChannels, unwrittenPiece.getNumChannels()), 0, length);
+            processPiece (piece, pieceMidi, start);
+        }
+
+        for (const auto message : pieceMidi)
+            out.add (message, message.samplePosition + start);
+    }
+
+    copyMidi (blockMidiOut, midi);
+}
+
+void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int sampleOffset)
+{
+    const int numSamples = buffer.getNumSamples();
 
     const bool isProcessingSuspended = isSuspended();
     bypassed.store (isProcessingSuspended);
@@ -67,7 +142,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (triggerMode)
         filterTriggerNotes (midi);
 
-    auto transport = readTransport();
+    auto transport = readTransport (sampleOffset);
     transport.triggerMode = triggerMode;
     placeBlock (transport);
 
@@ -226,7 +301,7 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
     copyMidi (filteredMidi, midi);
 }
 
-KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport() const
+KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport (int sampleOffset) const
 {
     BlockTransport transport;
     transport.tempo = localBpm.load();
@@ -240,6 +315,10 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
             transport.hostIsPlaying = position->getIsPlaying();
         }
     }
+
+    // A later piece of an oversized block: the host's position is that of the block's start.
+    if (transport.hostIsPlaying && sampleOffset > 0)
+        transport.position += sampleOffset / currentSampleRate * transport.tempo / 60.0;
 
     return transport;
 }

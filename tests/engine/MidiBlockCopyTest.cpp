@@ -92,3 +92,28 @@ TEST (MidiBlockCopy, CopiesLeaveWhatAddEventsWould)
         EXPECT_EQ (rawBytes (inside), rawBytes (expectedInside));
     }
 }
+
+// Every event comes to lie inside the block; its bytes and its order stay.
+TEST (MidiBlockCopy, EventsOutsideTheBlockMoveToItsEdges)
+{
+    juce::Random random (5);
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto original = randomBuffer (random, random.nextInt (60));
+        const int numSamples = random.nextInt (300); // 0 included: everything at sample 0
+
+        auto clamped = original;
+        keepMidiInsideBlock (clamped, numSamples);
+
+        std::vector<juce::MidiMessageMetadata> before (original.begin(), original.end());
+        std::vector<juce::MidiMessageMetadata> after (clamped.begin(), clamped.end());
+        ASSERT_EQ (after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            EXPECT_EQ (after[i].samplePosition, juce::jlimit (0, std::max (0, numSamples - 1), before[i].samplePosition)) << i;
+            ASSERT_EQ (after[i].numBytes, before[i].numBytes);
+            EXPECT_TRUE (std::equal (after[i].data, after[i].data + after[i].numBytes, before[i].data)) << i;
+        }
+    }
+}
