@@ -15,7 +15,9 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-// Note-ons and their note-offs over the member channels, spread evenly across the block.
+// Note-ons and their note-offs over the member channels, spread evenly across the block. Each
+// note-off comes at its note-on's sample, so the synth's voices cost the same whatever the number
+// of events and the time measured is that of handling them.
 juce::MidiBuffer makeHostBurst (int events)
 {
     juce::MidiBuffer burst;
@@ -28,7 +30,7 @@ juce::MidiBuffer makeHostBurst (int events)
         const uint8_t bytes[3] { status, (uint8_t) note, (uint8_t) (i % 2 == 0 ? 100 : 0) };
 
         // Appended directly: building the burst is not what is measured.
-        const int sample = (int) ((int64_t) i * blockSize / events);
+        const int sample = (int) ((int64_t) (i / 2) * 2 * blockSize / events);
         const auto offset = burst.data.size();
         burst.data.insertMultiple (offset, 0, (int) (sizeof (int32_t) + sizeof (uint16_t)) + 3);
         auto* d = burst.data.begin() + offset;
