@@ -1,5 +1,7 @@
 #include "engine/HeldNotes.h"
 
+#include "engine/OrderedMidiWriter.h"
+
 void HeldNotes::follow (const juce::MidiBuffer& handedOver) noexcept
 {
     for (const auto meta : handedOver)
@@ -23,6 +25,9 @@ void HeldNotes::follow (const juce::MidiBuffer& handedOver) noexcept
 
 void HeldNotes::releaseAll (juce::MidiBuffer& out, int samplePosition) noexcept
 {
+    // Up to 2,048 note-offs at one sample: appended, not each put in place from the start.
+    OrderedMidiWriter writer (out);
+
     for (size_t channel = 0; channel < held.size(); ++channel)
     {
         auto& notes = held[channel];
@@ -35,7 +40,7 @@ void HeldNotes::releaseAll (juce::MidiBuffer& out, int samplePosition) noexcept
                 continue;
 
             const juce::uint8 bytes[3] { (juce::uint8) (0x80 | channel), (juce::uint8) note, 0 };
-            out.addEvent (bytes, 3, samplePosition);
+            writer.add (bytes, 3, samplePosition);
         }
 
         notes.reset();

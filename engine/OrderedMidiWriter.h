@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
-// Adds short MIDI messages to a juce::MidiBuffer exactly where MidiBuffer::addEvent puts them,
-// after every event at the same or an earlier sample, without addEvent's walk from the first
-// event when the message goes at the end, which is where nearly every message of a renderer
-// working forward through its block goes. The buffer is walked once, when the writer is made;
+// Adds short MIDI messages, and events read from another buffer, to a juce::MidiBuffer exactly
+// where MidiBuffer::addEvent puts them, after every event at the same or an earlier sample,
+// without addEvent's walk from the first event when the message goes at the end, which is where
+// nearly every message of a renderer working forward through its block goes. The buffer is walked once, when the writer is made;
 // nothing else may change it while the writer is in use. Growing the buffer allocates as
 // addEvent does, so its owner sizes it beforehand.
 class OrderedMidiWriter
@@ -30,6 +30,25 @@ public:
             return;
         }
 
+        append (bytes, length, sample);
+    }
+
+    // An event read from another MidiBuffer, of any length (system exclusive too): its stored
+    // length is already the one addEvent keeps, so it is copied as it is.
+    void add (const juce::MidiMessageMetadata& event, int sample) noexcept
+    {
+        if (sample < lastTime || event.numBytes <= 0)
+        {
+            buffer.addEvent (event.data, event.numBytes, sample);
+            return;
+        }
+
+        append (event.data, event.numBytes, sample);
+    }
+
+private:
+    void append (const uint8_t* bytes, int length, int sample) noexcept
+    {
         // The buffer's layout: the sample (int32), the message's length (uint16), its bytes.
         auto& data = buffer.data;
         const int offset = data.size();
@@ -41,7 +60,6 @@ public:
         lastTime = sample;
     }
 
-private:
     juce::MidiBuffer& buffer;
     int lastTime = std::numeric_limits<int>::min(); // sample of the last event in the buffer
 };

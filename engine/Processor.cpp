@@ -157,13 +157,17 @@ void KestreluneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     soundBackend->prepare (currentSampleRate, samplesPerBlock);
 
     // Storage the audio thread fills every block, sized here so that it never grows there.
-    // A block carries at most a few thousand events; a document of up to a thousand notes
-    // (or slices) plays without resizing the note lists.
-    constexpr int midiBytes = 64 * 1024;
-    renderMidi.ensureSize (midiBytes);
-    filteredMidi.ensureSize (midiBytes);
+    // A block holds some 14,000 three-byte events before its MIDI buffers have to grow (a
+    // host's burst of 8,192 events and the notes' own messages); a document of up to a thousand
+    // notes (or slices) plays without resizing the note lists.
+    constexpr int midiBytes = 128 * 1024;
+    for (auto* midi : { &renderMidi, &filteredMidi, &mergedMidi, &pieceMidi, &blockMidiOut })
+        midi->ensureSize (midiBytes);
     engineNoteOffs.ensureSize (32 * 1024); // a note-off for every channel and note, with room to spare
     releaseScratch.setSize (2, std::max (samplesPerBlock, minimumScratchSamples));
+
+    preparedBlockSize = std::max (0, samplesPerBlock);
+    unwrittenPiece.setSize (std::max (2, getTotalNumOutputChannels()), std::max (1, samplesPerBlock));
 }
 
 void KestreluneAudioProcessor::releaseResources()

@@ -122,6 +122,7 @@ public:
         int noteNumber = 0;
         int velocity = 100;
         double startBeat = 0.0;
+        int channel = 1; // 1..16, so that a channel's all-notes-off ends it
     };
 
     struct PendingInputNote
@@ -284,13 +285,17 @@ private:
         bool triggerMode = false; // playbackMode 1, read once per block
     };
 
+    // A block longer than the prepared size goes through in pieces no longer than it.
+    void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
+    void processPiece (juce::AudioBuffer<float>&, juce::MidiBuffer&, int sampleOffset);
+
     // Ends every sounding note and closes the block with the note-offs (a stop request).
     void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn, bool panic = false);
     void releaseSoundingNotes();
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
     void readPlayTrigger();
     void filterTriggerNotes (juce::MidiBuffer&);
-    BlockTransport readTransport() const;
+    BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
     void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
@@ -316,6 +321,7 @@ private:
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
+    void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
 
     // Bend, pressure and CC74 a member channel sent while no note of its own was recorded.
@@ -341,9 +347,11 @@ private:
     float lastPlayTriggerValue = 0.0f;
 
     std::array<RecordingNote, 128> recordingNotes {};
-    std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;
+    std::array<MpeRecordingSlot, numMpeRecordingSlots> mpeRecordingSlots;  // by member channel
+    std::array<MpeRecordingSlot, numMpeRecordingSlots> masterChannelSlots; // notes played on channel 1
     std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
+    double recordedUpTo = -1.0; // where the last block that recorded ended; -1 before any
     std::array<PendingInputNote, 128> pendingInputNotes {};
     bool recordingActive = false;
     RecordedNoteRing recordedNotes;
@@ -360,6 +368,14 @@ private:
     const PlaybackIndex* playingIndex = nullptr; // and the index of its playback notes
     juce::MidiBuffer renderMidi;
     juce::MidiBuffer filteredMidi; // scratch for trigger-note filtering
+    juce::MidiBuffer mergedMidi;   // scratch: renderMidi with the host's input merged in
+
+    // An oversized block's pieces: the size prepareToPlay was given, one piece's MIDI in and out,
+    // the whole block's MIDI out, and where the audio of a piece goes that may not be written
+    // into the host's buffer.
+    int preparedBlockSize = 0;
+    juce::MidiBuffer pieceMidi, blockMidiOut;
+    juce::AudioBuffer<float> unwrittenPiece;
 
     // Whether the previous block sent notes out, so switching output off can end them.
     bool outputWasEnabled = true;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadHandOver.h"
 #include "engine/ChopExpansion.h"
+#include "engine/MidiBlockCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,20 +23,89 @@ bool isShortMessage (const juce::MidiMessageMetadata& meta) noexcept
     return meta.numBytes > 0 && meta.numBytes <= 3;
 }
 
-void clearAndCopy (juce::MidiBuffer& destination, const juce::MidiBuffer& source)
+// The longest piece a block is processed in: what the engines and the scratch buffers were
+// sized for. Both sizes count: the wrapper's own buffers follow the size it announced, ours the
+// one prepareToPlay was given. 0 when nothing was prepared (the block is processed whole).
+int longestPieceFor (int preparedBlockSize, int announcedBlockSize) noexcept
 {
-    destination.clear();
-    destination.addEvents (source, 0, -1, 0);
+    if (preparedBlockSize <= 0)
+        return std::max (0, announcedBlockSize);
+    if (announcedBlockSize <= 0)
+        return preparedBlockSize;
+    return std::min (preparedBlockSize, announcedBlockSize);
 }
 } // namespace
 
 void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    const int numSamples = buffer.getNumSamples();
 
     // An export waits for this mark to clear before it uses the engines and the hosted graph.
     const ScopedAudioBlock insideBlock (audioThreadInBlock);
+
+    // An event a host placed before the block or past its end still happens in this block, at
+    // its first or last sample: for the output, the engines and the recorder alike.
+    keepMidiInsideBlock (midi, buffer.getNumSamples());
+
+    // A host should never send more than it prepared for, but one that does must not make us
+    // render past what the engines and buffers hold.
+    const int longest = longestPieceFor (preparedBlockSize, getBlockSize());
+    if (longest > 0 && buffer.getNumSamples() > longest)
+        processInPieces (buffer, midi, longest);
+    else
+        processPiece (buffer, midi, 0);
+}
+
+void KestreluneAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int longest)
+{
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    // The framework's VST3 wrapper hands processBlock its own scratch buffer, which holds the
+    // size the host announced whatever length the host's block has: only the first piece may be
+    // written there. The pieces after it are still processed, so time, notes, recording and MIDI
+    // run through the whole block, but their audio goes nowhere. Every other caller (the
+    // standalone player, a test, an offline render) hands over the block's own storage.
+    const int writable = wrapperType == wrapperType_VST3 ? longest : numSamples;
+
+    blockMidiOut.clear();
+    OrderedMidiWriter out (blockMidiOut);
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    for (int start = 0; start < numSamples; start += longest)
+    {
+        const int length = std::min (longest, numSamples - start);
+
+        pieceMidi.clear();
+        {
+            OrderedMidiWriter in (pieceMidi);
+            for (; event != lastEvent && (*event).samplePosition < start + length; ++event)
+                in.add (*event, (*event).samplePosition - start);
+        }
+
+        if (start + length <= writable)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+            processPiece (piece, pieceMidi, start);
+        }
+        else
+        {
+            juce::AudioBuffer<float> piece (unwrittenPiece.getArrayOfWritePointers(),
+                                            std::min (numChannels, unwrittenPiece.getNumChannels()), 0, length);
+            processPiece (piece, pieceMidi, start);
+        }
+
+        for (const auto message : pieceMidi)
+            out.add (message, message.samplePosition + start);
+    }
+
+    copyMidi (blockMidiOut, midi);
+}
+
+void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int sampleOffset)
+{
+    const int numSamples = buffer.getNumSamples();
 
     const bool isProcessingSuspended = isSuspended();
     bypassed.store (isProcessingSuspended);
@@ -72,7 +142,7 @@ void KestreluneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (triggerMode)
         filterTriggerNotes (midi);
 
-    auto transport = readTransport();
+    auto transport = readTransport (sampleOffset);
     transport.triggerMode = triggerMode;
     placeBlock (transport);
 
@@ -193,6 +263,7 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
 {
     const int trigger = triggerNote.load();
     filteredMidi.clear();
+    OrderedMidiWriter kept (filteredMidi);
 
     for (const auto meta : midi)
     {
@@ -224,13 +295,13 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
             }
         }
 
-        filteredMidi.addEvent (meta.data, meta.numBytes, meta.samplePosition);
+        kept.add (meta, meta.samplePosition);
     }
 
-    clearAndCopy (midi, filteredMidi);
+    copyMidi (filteredMidi, midi);
 }
 
-KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport() const
+KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport (int sampleOffset) const
 {
     BlockTransport transport;
     transport.tempo = localBpm.load();
@@ -244,6 +315,10 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
             transport.hostIsPlaying = position->getIsPlaying();
         }
     }
+
+    // A later piece of an oversized block: the host's position is that of the block's start.
+    if (transport.hostIsPlaying && sampleOffset > 0)
+        transport.position += sampleOffset / currentSampleRate * transport.tempo / 60.0;
 
     return transport;
 }
@@ -378,9 +453,13 @@ void KestreluneAudioProcessor::renderSound (juce::AudioBuffer<float>& buffer, co
 {
     const auto selected = selectedEngine();
 
-    // With an engine the host's own input goes out with the rendered notes.
+    // With an engine the host's own input goes out with the rendered notes, after them at any
+    // one sample.
     if (addMidiIn && selected != SoundEngine::none)
-        renderMidi.addEvents (midiIn, 0, -1, 0);
+    {
+        mergeMidi (renderMidi, midiIn, mergedMidi);
+        renderMidi.swapWith (mergedMidi);
+    }
 
     const bool audible = ! honourAudioSwitch || internalAudioEnabled.load();
     const auto engine = audible ? selected : SoundEngine::none;
@@ -461,7 +540,7 @@ void KestreluneAudioProcessor::giveHostMidi (juce::MidiBuffer& hostMidi, const j
         hostHeldNotes.releaseAll (hostMidi, 0);
 
     // Events of one sample keep their order, so those note-offs come before anything new.
-    hostMidi.addEvents (midi, 0, -1, 0);
+    appendMidi (midi, hostMidi);
     hostHeldNotes.follow (midi);
 }
 

@@ -23,6 +23,12 @@ constexpr int previewChannel = 16;
 
 bool isMemberChannel (int channel) noexcept { return channel >= 2 && channel <= 15; }
 
+// All notes off (CC 123) and all sound off (CC 120) end a channel's notes as their note-offs would.
+bool endsEveryNote (const juce::MidiMessage& message) noexcept
+{
+    return message.isAllNotesOff() || message.isAllSoundOff();
+}
+
 template <typename Predicate>
 bool anyValue (const std::vector<KestreluneAudioProcessor::RecordedPoint>& points, Predicate&& moves)
 {
@@ -44,6 +50,9 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             pending.active = false;
         return;
     }
+
+    // A jump back is a loop only when the transport plays on from a block that recorded.
+    const bool ranBefore = recordingActive;
 
     // Where this block lies on the recording's time line, and whether recording runs.
     double base = blockStart;
@@ -88,7 +97,7 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
                 }
                 else
                 {
-                    recordingNotes[(size_t) note] = { true, note, pending.velocity, base };
+                    recordingNotes[(size_t) note] = { true, note, pending.velocity, base, pending.channel };
                 }
             }
 
@@ -103,12 +112,17 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
                 continue;
 
             const auto message = meta.getMessage();
+            const int channel = message.getChannel();
             auto& pending = pendingInputNotes[(size_t) (message.getNoteNumber() & 127)];
 
             if (message.isNoteOn())
-                pending = { true, (int) message.getVelocity(), message.getChannel() };
+                pending = { true, (int) message.getVelocity(), channel };
             else if (message.isNoteOff())
                 pending.active = false;
+            else if (endsEveryNote (message))
+                for (auto& held : pendingInputNotes)
+                    if (held.channel == channel || (mpe && channel == masterChannel))
+                        held.active = false;
         }
 
         recordingActive = false;
@@ -118,11 +132,17 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             resetRecordings();
             return;
         }
+
+        // A stopped transport stops the recording's time where it stood at the stop, wherever
+        // the host's play head goes meanwhile (many hosts return it to where playing began):
+        // a held note released now ends there.
+        if (recordedUpTo >= 0.0)
+            base = recordedUpTo;
     }
 
-    // A position well before the last one means the pattern jumped back: held notes end at the
-    // loop's end and carry on from the new position.
-    if (lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
+    // A position well before the last one while the transport plays on means the pattern
+    // jumped back: held notes end at the loop's end and carry on from the new position.
+    if (playing && ranBefore && lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
     {
         double loopEnd = lastRecordBeat + blockBeats;
         if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
@@ -135,6 +155,9 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
     lastRecordBeat = base;
 
+    // Time moves through a block that records; through a stopped one it stands still.
+    bool timeMoves = runs;
+
     for (const auto meta : midiIn)
     {
         if (meta.numBytes > 3)
@@ -143,7 +166,7 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
         const auto message = meta.getMessage();
         const int channel = message.getChannel();
         const double offset = numSamples > 0 ? (double) meta.samplePosition / numSamples * blockBeats : 0.0;
-        double beat = base + offset;
+        double beat = timeMoves ? base + offset : base;
 
         if (message.isNoteOn() && ! playing && ! recordClockRunning.load())
         {
@@ -154,6 +177,13 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             beat = 0.0;
             recordClockBeats.store (blockBeats - offset);
             lastRecordBeat = 0.0;
+            timeMoves = true;
+        }
+
+        if (endsEveryNote (message))
+        {
+            endRecordingsOnChannel (channel, mpe, beat);
+            continue;
         }
 
         if (! mpe || channel == previewChannel)
@@ -167,7 +197,7 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
                 if (recording.active)
                     emitPlainNote (recording, beat);
 
-                recording = { true, message.getNoteNumber(), (int) message.getVelocity(), beat };
+                recording = { true, message.getNoteNumber(), (int) message.getVelocity(), beat, channel };
             }
             else if (message.isNoteOff() && recording.active)
             {
@@ -218,9 +248,9 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             }
             else if (message.isNoteOff())
             {
-                for (auto& slot : mpeRecordingSlots)
+                for (auto& slot : masterChannelSlots)
                 {
-                    if (slot.active && slot.channel == masterChannel && slot.note == message.getNoteNumber())
+                    if (slot.active && slot.note == message.getNoteNumber())
                     {
                         finishMpeSlot (slot, beat, releaseVelocity);
                         slot.reset();
@@ -230,9 +260,40 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             }
             else
             {
-                for (auto& slot : mpeRecordingSlots)
-                    if (slot.active)
-                        addExpression (slot, message, beat, bendRange);
+                for (auto* slots : { &mpeRecordingSlots, &masterChannelSlots })
+                    for (auto& slot : *slots)
+                        if (slot.active)
+                            addExpression (slot, message, beat, bendRange);
+            }
+        }
+    }
+
+    if (timeMoves)
+        recordedUpTo = base + blockBeats;
+}
+
+void KestreluneAudioProcessor::endRecordingsOnChannel (int channel, bool mpe, double beat)
+{
+    // On the master channel of an MPE zone they end every note being recorded.
+    const bool everyChannel = mpe && channel == masterChannel;
+
+    for (auto& recording : recordingNotes)
+    {
+        if (recording.active && (everyChannel || recording.channel == channel))
+        {
+            emitPlainNote (recording, beat);
+            recording.active = false;
+        }
+    }
+
+    for (auto* slots : { &mpeRecordingSlots, &masterChannelSlots })
+    {
+        for (auto& slot : *slots)
+        {
+            if (slot.active && (everyChannel || slot.channel == channel))
+            {
+                finishMpeSlot (slot, beat, -1);
+                slot.reset();
             }
         }
     }
@@ -278,8 +339,8 @@ bool KestreluneAudioProcessor::isAlreadyRecording (int noteNumber, int channel, 
         return mpeRecordingSlots[(size_t) (channel - 2)].active;
 
     if (mpe && channel == masterChannel)
-        return std::any_of (mpeRecordingSlots.begin(), mpeRecordingSlots.end(), [&] (const MpeRecordingSlot& slot)
-                            { return slot.active && slot.channel == masterChannel && slot.note == noteNumber; });
+        return std::any_of (masterChannelSlots.begin(), masterChannelSlots.end(), [&] (const MpeRecordingSlot& slot)
+                            { return slot.active && slot.note == noteNumber; });
 
     return recordingNotes[(size_t) noteNumber].active;
 }
@@ -287,10 +348,12 @@ bool KestreluneAudioProcessor::isAlreadyRecording (int noteNumber, int channel, 
 void KestreluneAudioProcessor::resetRecordings()
 {
     lastRecordBeat = -1.0;
+    recordedUpTo = -1.0;
     for (auto& recording : recordingNotes)
         recording.active = false;
-    for (auto& slot : mpeRecordingSlots)
-        slot.reset();
+    for (auto* slots : { &mpeRecordingSlots, &masterChannelSlots })
+        for (auto& slot : *slots)
+            slot.reset();
     initialExpression.fill ({});
     recordClockRunning.store (false);
     recordingActive = false;
@@ -316,10 +379,11 @@ void KestreluneAudioProcessor::startMpeSlot (MpeRecordingSlot& slot, int channel
     slot.pan.push_back ({ beat, 0.5 });
 }
 
-// A master-channel note takes the first free slot; with all of them busy it is not recorded.
+// A master-channel note takes the first free one of the master channel's own slots, so no
+// member channel's note ever ends it; with all of them busy it is not recorded.
 void KestreluneAudioProcessor::startMasterChannelSlot (int note, int velocity, double beat)
 {
-    for (auto& slot : mpeRecordingSlots)
+    for (auto& slot : masterChannelSlots)
     {
         if (! slot.active)
         {
@@ -406,17 +470,20 @@ void KestreluneAudioProcessor::splitRecordingsAtLoop (double loopEnd, double res
         points.push_back ({ restartBeat, last });
     };
 
-    for (auto& slot : mpeRecordingSlots)
+    for (auto* slots : { &mpeRecordingSlots, &masterChannelSlots })
     {
-        if (! slot.active)
-            continue;
+        for (auto& slot : *slots)
+        {
+            if (! slot.active)
+                continue;
 
-        finishMpeSlot (slot, loopEnd, -1);
-        slot.start = restartBeat;
-        continueFrom (slot.pitch, 0.0);
-        continueFrom (slot.pressure, 0.0);
-        continueFrom (slot.slide, 0.5);
-        continueFrom (slot.pan, 0.5);
+            finishMpeSlot (slot, loopEnd, -1);
+            slot.start = restartBeat;
+            continueFrom (slot.pitch, 0.0);
+            continueFrom (slot.pressure, 0.0);
+            continueFrom (slot.slide, 0.5);
+            continueFrom (slot.pan, 0.5);
+        }
     }
 
     for (auto& recording : recordingNotes)

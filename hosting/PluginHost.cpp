@@ -1,5 +1,6 @@
 #include "hosting/PluginHost.h"
 
+#include "engine/MidiBlockCopy.h"
 #include "formats/Base64Block.h"
 
 #include "settings/AppSettings.h"
@@ -40,7 +41,9 @@ bool onMessageThread()
     return juce::MessageManager::getInstanceWithoutCreating() == nullptr || juce::MessageManager::existsAndIsCurrentThread();
 }
 
-constexpr size_t midiBufferBytes = 16384;
+// Room for the block's MIDI, a host's burst of thousands of events included, so that it does
+// not grow on the audio thread.
+constexpr size_t midiBufferBytes = 128 * 1024;
 
 // Whether a block holds RPN traffic: a parameter select or a data entry on any channel.
 bool carriesRpns (const juce::MidiBuffer& midi) noexcept
@@ -291,7 +294,7 @@ void PluginHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::Mid
     const int numSamples = buffer.getNumSamples();
 
     processingMidi.clear();
-    processingMidi.addEvents (midi, 0, numSamples, 0);
+    appendMidiInsideBlock (midi, processingMidi, numSamples);
 
     if (queuedMidiPending.load())
     {

@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 
 namespace
@@ -70,6 +72,62 @@ TEST (PluginLoad, Vst3BundleDescribesItselfAndPlaysABlock)
 
     instance->releaseResources();
     instance.reset();
+}
+
+// A host that prepared the plug-in for 512 samples hands over one longer block. The plug-in
+// writes nothing past what it was prepared for (the framework's wrapper renders into storage of
+// that size), and the whole block's MIDI still comes back out where it was; the blocks after it
+// play as before.
+TEST (PluginLoad, Vst3BlockLongerThanPreparedKeepsToThePreparedSize)
+{
+    for (const int length : { 513, 600, 1024, 2048, 4096 })
+    {
+        SCOPED_TRACE (length);
+        juce::PluginDescription desc;
+        auto instance = loadBuiltPlugin (desc);
+        ASSERT_NE (instance, nullptr);
+
+        PlayingHead head;
+        instance->setPlayHead (&head);
+        instance->setPlayConfigDetails (0, 2, 48000.0, 512);
+        instance->prepareToPlay (48000.0, 512);
+
+        // Notes for the built-in synth's preview voice at the block's start, middle and end.
+        const std::vector<std::pair<int, int>> sent { { 0, 50 }, { length / 2, 52 }, { length - 1, 55 } };
+        juce::MidiBuffer midi;
+        for (const auto& [sample, note] : sent)
+            midi.addEvent (juce::MidiMessage::noteOn (16, note, (juce::uint8) 100), sample);
+
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        std::vector<std::pair<int, int>> echoed;
+        for (const auto meta : midi)
+        {
+            const auto message = meta.getMessage();
+            if (message.isNoteOn() && message.getChannel() == 16)
+                echoed.push_back ({ meta.samplePosition, message.getNoteNumber() });
+        }
+        EXPECT_EQ (echoed, sent);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+
+        for (int block = 0; block < 4; ++block)
+        {
+            head.ppq += 512.0 / 48000.0 * 2.0;
+            juce::AudioBuffer<float> next (2, 512);
+            next.clear();
+            juce::MidiBuffer none;
+            instance->processBlock (next, none);
+            EXPECT_GT (next.getMagnitude (0, 512), 0.0f) << block; // the preview notes still sound
+        }
+
+        instance->releaseResources();
+        instance.reset();
+    }
 }
 
 // The plug-in's entry creates the processor; a filled note store plays out as MPE on the

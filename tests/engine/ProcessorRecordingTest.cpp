@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -447,6 +448,165 @@ TEST_F (ProcessorRecordingTest, DenseCurvesAreThinnedAndLongTakesKeepRecording)
         EXPECT_GE (points[i].time, points[i - 1].time + 0.02 - 1e-12) << i;
     EXPECT_NEAR (points.back().value, (lastValue - 8192) / 8192.0 * 48.0, 1e-12);
     EXPECT_LE (points.back().time, 1.0);
+}
+
+// A note played on the master channel keeps its own take: notes struck on member channels while
+// it is held, one, a few or one on every other channel, later or in the same instant, never end
+// it; it ends at its own note-off.
+TEST_F (ProcessorRecordingTest, MasterChannelNoteEndsOnlyAtItsOwnNoteOff)
+{
+    const struct
+    {
+        int otherChannels; // channels 2, 3, .. struck while the master-channel note is held
+        int blocksLater;   // after the master-channel note-on
+    } cases[] = { { 1, 5 }, { 2, 5 }, { 15, 5 }, { 15, 0 } };
+
+    constexpr int heldBlocks = 5;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.otherChannels << " other channels, " << c.blocksLater << " blocks later");
+        processor->recordArmed = false;
+        runBlock();
+        arm (true);
+        playHead.ppq = 0.0;
+        const double b = blockBeats();
+
+        for (int block = 0; block <= c.blocksLater + heldBlocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi.addEvent (on (1, 64), 0);
+            for (int i = 0; i < c.otherChannels; ++i)
+            {
+                if (block == c.blocksLater)
+                    midi.addEvent (on (2 + i, 67 + i), 0);
+                if (block == c.blocksLater + heldBlocks)
+                    midi.addEvent (off (2 + i, 67 + i), 0);
+            }
+            if (block == c.blocksLater + heldBlocks)
+                midi.addEvent (off (1, 64), 0);
+            runHostBlock (midi);
+        }
+
+        auto notes = recorded();
+        ASSERT_EQ ((int) notes.size(), 1 + c.otherChannels);
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y) { return x.noteNumber < y.noteNumber; });
+
+        expectRecorded (notes[0], 64, 100, 0.0, (c.blocksLater + heldBlocks) * b);
+        for (int i = 0; i < c.otherChannels; ++i)
+            expectRecorded (notes[(size_t) (1 + i)], 67 + i, 100, c.blocksLater * b, heldBlocks * b);
+    }
+}
+
+// The host stops while a key is held and the key is let go later: the note ends where the
+// recording stopped, whether the host leaves its play head there or returns it to where playing
+// began. It is not stretched to the loop's end, and no second note appears.
+TEST_F (ProcessorRecordingTest, KeyReleasedAfterTheHostStopsEndsItsNoteAtTheStop)
+{
+    const struct
+    {
+        const char* name;
+        bool returnsToZero;
+    } cases[] = { { "play head stays where it stopped", false }, { "play head returns to 0", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->recordArmed = false;
+        runBlock();
+        arm (true);
+        processor->loopLengthBeats = 16.0;
+        const double b = blockBeats();
+
+        playHead.ppq = 8.0;
+        runHostBlock (midiOf ({ { on (2, 60, 90), 0 } }));
+        runHostBlock();
+        runHostBlock();
+
+        playHead.playing = false;
+        playHead.ppq = c.returnsToZero ? 0.0 : 8.0 + 3 * b;
+        runBlock();
+        runBlock();
+        runBlock (midiOf ({ { off (2, 60), 100 } }));
+
+        const auto notes = recorded();
+        ASSERT_EQ (notes.size(), 1u);
+        expectRecorded (notes[0], 60, 90, 8.0, 3 * b);
+    }
+}
+
+// All notes off (CC 123) and all sound off (CC 120) end the notes being recorded on their channel
+// at that moment, as note-offs would; in MPE recording, sent on the master channel, every note.
+// The notes not ended are still held when recording is disarmed, so they are not kept.
+TEST_F (ProcessorRecordingTest, AllNotesOffEndsTheRecordedNotesOfItsChannel)
+{
+    const std::pair<int, int> held[] = { { 3, 60 }, { 5, 62 }, { 1, 64 }, { 16, 70 } }; // channel, note
+
+    const struct
+    {
+        const char* name;
+        bool mpe;
+        int controller;
+        int channel;
+        std::vector<int> ended;
+    } cases[] = {
+        { "MPE, all notes off on a member channel", true, 123, 3, { 60 } },
+        { "MPE, all sound off on a member channel", true, 120, 5, { 62 } },
+        { "MPE, all notes off on the preview channel", true, 123, 16, { 70 } },
+        { "MPE, all notes off on the master channel", true, 123, 1, { 60, 62, 64, 70 } },
+        { "MPE, all sound off on the master channel", true, 120, 1, { 60, 62, 64, 70 } },
+        { "plain, all notes off on one channel", false, 123, 3, { 60 } },
+        { "plain, all sound off on channel 1", false, 120, 1, { 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->recordArmed = false;
+        runBlock();
+        arm (c.mpe);
+        playHead.ppq = 0.0;
+        const double b = blockBeats();
+
+        juce::MidiBuffer strike;
+        for (const auto& [channel, note] : held)
+            strike.addEvent (on (channel, note), 0);
+        runHostBlock (strike);
+        runHostBlock();
+        runHostBlock (midiOf ({ { juce::MidiMessage::controllerEvent (c.channel, c.controller, 0), 256 } }));
+        runHostBlock();
+
+        processor->recordArmed = false;
+        runBlock();
+
+        auto notes = recorded();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y) { return x.noteNumber < y.noteNumber; });
+        ASSERT_EQ (notes.size(), c.ended.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            expectRecorded (notes[i], c.ended[i], 100, 0.0, 2.5 * b);
+            EXPECT_EQ (notes[i].releaseVelocity, NoteData {}.releaseVelocity);
+        }
+    }
+}
+
+// Keys held while the transport stands begin with it, except those an all-notes-off on their
+// channel let go in the meantime.
+TEST_F (ProcessorRecordingTest, AllNotesOffBeforeTheTransportStartsLetsItsChannelsKeysGo)
+{
+    arm (false);
+    playHead.ppq = 2.0;
+
+    runBlock (midiOf ({ { on (4, 60), 0 }, { on (1, 62), 0 } }));
+    runBlock (midiOf ({ { juce::MidiMessage::allNotesOff (4), 10 } }));
+
+    runHostBlock();
+    runHostBlock (midiOf ({ { off (4, 60), 0 }, { off (1, 62), 0 } }));
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    expectRecorded (notes[0], 62, 100, 2.0, blockBeats());
 }
 
 //==============================================================================
