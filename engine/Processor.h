@@ -288,6 +288,9 @@ private:
     // A block longer than the prepared size goes through in pieces no longer than it.
     void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
     void processPiece (juce::AudioBuffer<float>&, juce::MidiBuffer&, int sampleOffset);
+    // How many of a block's samples may be written: a block longer than prepared may come in
+    // storage of the prepared size only.
+    int writableSamples (int numSamples) const noexcept;
 
     // Ends every sounding note and closes the block with the note-offs (a stop request).
     void endBlockWithNoteOffs (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool addMidiIn, bool panic = false);

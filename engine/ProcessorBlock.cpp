@@ -61,12 +61,10 @@ void KestreluneAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer
     const int numSamples = buffer.getNumSamples();
     const int numChannels = buffer.getNumChannels();
 
-    // The framework's VST3 wrapper hands processBlock its own scratch buffer, which holds the
-    // size the host announced whatever length the host's block has: only the first piece may be
-    // written there. The pieces after it are still processed, so time, notes, recording and MIDI
-    // run through the whole block, but their audio goes nowhere. Every other caller (the
-    // standalone player, a test, an offline render) hands over the block's own storage.
-    const int writable = wrapperType == wrapperType_VST3 ? longest : numSamples;
+    // Only the first piece may be written into the VST3 wrapper's storage (writableSamples). The
+    // pieces after it are still processed, so time, notes, recording and MIDI run through the
+    // whole block, but their audio goes nowhere.
+    const int writable = writableSamples (numSamples);
 
     blockMidiOut.clear();
     OrderedMidiWriter out (blockMidiOut);
@@ -101,6 +99,17 @@ void KestreluneAudioProcessor::processInPieces (juce::AudioBuffer<float>& buffer
     }
 
     copyMidi (blockMidiOut, midi);
+}
+
+int KestreluneAudioProcessor::writableSamples (int numSamples) const noexcept
+{
+    // The framework's VST3 wrapper hands its blocks over in its own scratch buffer, which holds
+    // the size the host announced whatever length the host's block has. Every other caller (the
+    // standalone player, a test, an offline render) hands over the block's own storage.
+    const int longest = longestPieceFor (preparedBlockSize, getBlockSize());
+    if (wrapperType != wrapperType_VST3 || longest <= 0)
+        return numSamples;
+    return std::min (numSamples, longest);
 }
 
 void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int sampleOffset)

@@ -27,7 +27,8 @@ void KestreluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& b
     // The first bypassed block after a processed one (which stores false here).
     const bool bypassBegins = ! bypassed.exchange (true);
 
-    buffer.clear();
+    // Never past what the block's storage holds (a host's block longer than it prepared).
+    buffer.clear (0, writableSamples (numSamples));
 
     if (isSuspended() || exporting.load())
     {

@@ -213,3 +213,31 @@ TEST_F (ProcessorHostBlocksTest, BlockLongerThanPreparedIsPlayedInPieces)
         }
     }
 }
+
+// The same oversized blocks while the host bypasses the instrument: the bypassed block is
+// silenced as far as the wrapper's storage reaches, and nothing is written past it.
+TEST_F (ProcessorHostBlocksTest, BypassedBlockLongerThanPreparedKeepsToThePreparedSize)
+{
+    for (const int length : { 513, 600, 1024, 2048, 4096 })
+    {
+        SCOPED_TRACE (testing::Message() << length << " samples");
+        remake (juce::AudioProcessor::wrapperType_VST3);
+        addNote (60, 0.0, 1000.0);
+
+        // A played block first, so the bypass has a sounding note to end.
+        playHead.playing = true;
+        runBlock();
+
+        WrapperScratch scratch (blockSize, length);
+        auto block = scratch.block();
+        juce::MidiBuffer midi;
+        processor->processBlockBypassed (block, midi);
+
+        EXPECT_EQ (scratch.writesPastTheEnd(), 0);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& samples = scratch.channel (channel);
+            EXPECT_TRUE (std::all_of (samples.begin(), samples.begin() + blockSize, [] (float x) { return x == 0.0f; }));
+        }
+    }
+}
