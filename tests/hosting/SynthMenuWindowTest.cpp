@@ -102,7 +102,7 @@ TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
             settings.customScanPaths = juce::StringArray (a, b, c);
 
             // A scan of the menu that has not reported its end yet.
-            editor->synthMenuScans->scanner = [] (SynthMenuScans::Kind) {};
+            editor->synthMenuScans->scanner = [] (SynthMenuScans::Kind, const juce::Array<juce::File>&) {};
             ASSERT_TRUE (editor->synthMenuScans->run (SynthMenuScans::Kind::quick, {}));
 
             const auto listed = settings.customScanPaths;
@@ -138,9 +138,9 @@ TEST_F (SynthMenuWindow, BrowseShowsTheMenusScanAndItsProgressWhileItRuns)
     // Tells when the walk is over; its end reaches the window only through the message loop.
     std::promise<void> walked;
     auto walkedFuture = walked.get_future();
-    scans.scanner = [scan = scans.scanner, &walked] (SynthMenuScans::Kind kind)
+    scans.scanner = [scan = scans.scanner, &walked] (SynthMenuScans::Kind kind, const juce::Array<juce::File>& folders)
     {
-        scan (kind);
+        scan (kind, folders);
         if (kind == SynthMenuScans::Kind::deep)
             walked.set_value();
     };
