@@ -28,9 +28,9 @@ protected:
     PluginCatalog& catalog() { return soundEngines (*processor).getPluginCatalog(); }
 };
 
-// The VST3 chooser outlives the window (a host closes the plug-in's window whenever it likes):
-// a plug-in chosen after the window has gone loads nothing and reaches nothing of the closed
-// window; chosen while the window is open, it loads.
+// The VST3 chooser is the window's: an answer that comes after the window has gone (a
+// launcher that kept the completion) loads nothing and reaches nothing of the closed window;
+// chosen while the window is open, the plug-in loads.
 TEST_F (SynthMenuWindow, AChooserAnsweredAfterTheWindowClosedLoadsNothing)
 {
     auto& host = soundEngines (*processor).pluginHost;
@@ -55,7 +55,7 @@ TEST_F (SynthMenuWindow, AChooserAnsweredAfterTheWindowClosedLoadsNothing)
             closeEditor();
 
         answer (hosted_test::testInstrumentBundle());
-        answer = nullptr; // the chooser goes with its completion
+        answer = nullptr;
 
         if (closeFirst)
         {
