@@ -9,6 +9,7 @@
 #include "hosting/ScanPathsMenu.h"
 #include "sound/AudioExportWindow.h"
 #include "hosting/SoundEngines.h"
+#include "ui/ChooserOwner.h"
 
 
 namespace
@@ -112,7 +113,8 @@ void KestreluneAudioProcessorEditor::exportAudioFile()
     }
 
     // The result window may outlive this editor: while the editor exists the chooser goes into
-    // its save-type slot, afterwards it keeps itself alive through its own callback.
+    // its save-type slot; once it has gone, the chooser has no window to close with and stays
+    // until it answers or the framework shuts down.
     showAudioExportResultWindow (result, [safe = SafeEditor (this)] (const juce::File& rendered)
     {
         const auto chooserFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
@@ -125,11 +127,8 @@ void KestreluneAudioProcessorEditor::exportAudioFile()
             return;
         }
 
-        std::shared_ptr<juce::FileChooser> chooser (makeSaveAudioChooser ({}));
-        chooser->launchAsync (chooserFlags, [chooser, rendered] (const juce::FileChooser& fc)
-        {
-            saveRenderedAudioAs (rendered, fc.getResult());
-        });
+        launchWithoutWindow (makeSaveAudioChooser ({}), chooserFlags,
+                             [rendered] (const juce::File& chosen) { saveRenderedAudioAs (rendered, chosen); });
     });
 }
 
@@ -160,9 +159,9 @@ void KestreluneAudioProcessorEditor::showScanPathsMenu()
 
 void KestreluneAudioProcessorEditor::handleScanPathsMenuResult (const juce::StringArray& listed, int id)
 {
-    // A menu scan reads the folder list: an edit waits until it has finished (or until the
-    // window closes, which ends the scan).
-    ScanPathsMenu::handleResult (id, listed, [safe = SafeEditor (this)] (std::function<void()> edit)
+    // An edit made while this window's menu scans waits until the scan has finished (or until
+    // the window closes, which ends the scan).
+    ScanPathsMenu::handleResult (id, listed, choosers, [safe = SafeEditor (this)] (std::function<void()> edit)
     {
         if (safe != nullptr)
             safe->synthMenuScans->whenIdle (std::move (edit));

@@ -317,15 +317,11 @@ bool EditorFileCommands::writeAfterAsking (const juce::File& chosen, const juce:
 
 void EditorFileCommands::launchUnslotted (const FileChooserSetup& setup, FileHandler handler)
 {
-    // No slot: the chooser is shared with its own result callback, which keeps it alive until
-    // the result has been handled.
-    std::shared_ptr<juce::FileChooser> chooser (makeChooserFor (setup));
-    juce::WeakReference<EditorFileCommands> weakThis (this);
-    chooserLauncher (*chooser, setup, [weakThis, handler, chooser] (const juce::File& chosen)
-    {
-        if (auto* self = weakThis.get())
-            (self->*handler) (chosen);
-    });
+    // No slot: the chooser stays with this object, and so with the window, until it answers.
+    otherChoosers.launch (makeChooserFor (setup), setup.flags,
+                          [this, handler] (const juce::File& chosen) { (this->*handler) (chosen); },
+                          [this, setup] (juce::FileChooser& chooser, int, std::function<void (const juce::File&)> onResult)
+                          { chooserLauncher (chooser, setup, std::move (onResult)); });
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChooserOwner.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -21,7 +23,7 @@ enum class ChooserStart
 };
 
 // The editor keeps one chooser for open-type and one for save-type commands; the audio and
-// picture choosers keep themselves alive through their own result callbacks instead.
+// picture choosers use neither slot and stay with the window until they answer.
 enum class ChooserSlot
 {
     none,
@@ -166,6 +168,8 @@ public:
     // The chooser slots; each keeps its chooser until the next command of that slot.
     std::unique_ptr<juce::FileChooser> openChooser;
     std::unique_ptr<juce::FileChooser> saveChooser;
+    // The audio and picture choosers, which use no slot.
+    ChooserOwner otherChoosers;
 
 private:
     using FileHandler = bool (EditorFileCommands::*) (const juce::File&);

@@ -129,6 +129,9 @@ KestreluneAudioProcessorEditor::~KestreluneAudioProcessorEditor()
 {
     stopTimer();
 
+    // Open choosers leave the screen with the window, unanswered, while the window still stands.
+    choosers.closeAll();
+
     // The last values for the next editor and the next save (the tick's copy carries the
     // destructor's values too, saved designs included); a restore still to be handed over keeps
     // its own.
@@ -356,8 +359,9 @@ void KestreluneAudioProcessorEditor::wireSynthViews()
 
 SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
 {
-    // The load and the scan hooks may run after this window has closed (the VST3 chooser
-    // outlives it), so they reach it only while it exists.
+    // The load and the scan hooks may run after this window has closed (a scan's completion
+    // outlives it), so they reach it only while it exists. The VST3 chooser is the window's own
+    // and closes with it.
     return SynthViews { audioProcessor, synthBrowser, synthPanel, samplerPanel, paramStrip, this,
                         [this] (int tab) { setActiveTab (tab == 1 ? Tab::synth : Tab::pianoRoll); },
                         [this] (const juce::String& text) { synthTabButton.setText (text); },
@@ -376,7 +380,8 @@ SynthViews KestreluneAudioProcessorEditor::makeSynthViews()
                                         safe->showSynthMenu();
                                 });
                         },
-                        pluginChooserLauncher };
+                        pluginChooserLauncher,
+                        &choosers };
 }
 
 void KestreluneAudioProcessorEditor::addHoverHint (juce::Component& control, const juce::String& text)

@@ -41,7 +41,8 @@ class RoutingDialog;
 // is open stores what is shown), and the destructor copies them back one last time.
 //
 // Message thread only. Callbacks that can outlive the window (asynchronous calls, menus,
-// message boxes, choosers) hold a SafePointer to it and do nothing once it is gone.
+// message boxes) hold a SafePointer to it and do nothing once it is gone. File choosers are the
+// window's own and close with it.
 class KestreluneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        public juce::Timer
 {
@@ -198,6 +199,10 @@ public:
 
     // The space bar's road to the host's own window.
     std::unique_ptr<HostKeyForwarder> hostKeyForwarder;
+
+    // The choosers this window opened outside the file commands (the synth menu's VST3 chooser,
+    // the gear menu's folder chooser); they close with it.
+    ChooserOwner choosers;
 
     // Process-wide timer state shared by every editor (see the timer).
     static int lastAppliedSkinIndex;

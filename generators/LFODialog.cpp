@@ -434,17 +434,17 @@ void LFODialog::importWaveformFrom (const juce::File& chosen)
 void LFODialog::chooseFile (const juce::String& title, const juce::String& pattern, bool saving,
                             std::function<void (LFODialog&, const juce::File&)> onChosen)
 {
-    // Shared with the pending callback, so the chooser lives until it has answered.
-    auto chooser = std::make_shared<juce::FileChooser> (title, getLfoPresetFolder(), pattern);
     const int chooserFlags = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                    | juce::FileBrowserComponent::warnAboutOverwriting
                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync (chooserFlags, [chooser, onChosen = std::move (onChosen),
-                                  safeThis = juce::Component::SafePointer<LFODialog> (this)] (const juce::FileChooser& fc) {
-        const auto file = fc.getResult();
-        if (safeThis != nullptr && file != juce::File())
-            onChosen (*safeThis, file);
-    });
+
+    // The dialog holds the chooser, so an answer only ever reaches the dialog while it is open.
+    choosers.launch (std::make_unique<juce::FileChooser> (title, getLfoPresetFolder(), pattern), chooserFlags,
+                     [this, onChosen = std::move (onChosen)] (const juce::File& file)
+                     {
+                         if (file != juce::File())
+                             onChosen (*this, file);
+                     });
 }
 
 void LFODialog::loadRegion (const PitchLfoRegion& region)

@@ -7,6 +7,7 @@
 #include "generators/PitchPointSliderLookAndFeel.h"
 #include "generators/WaveformCanvas.h"
 #include "generators/WaveformIconButton.h"
+#include "ui/ChooserOwner.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,4 +96,7 @@ private:
                      std::function<void (LFODialog&, const juce::File&)> onChosen);
 
     DialogFrameStyle frame = dialogFrameStyle (DialogKind::lfo);
+
+    // The preset and waveform choosers; they close with the dialog. Last: they go first.
+    ChooserOwner choosers;
 };

@@ -57,7 +57,8 @@ juce::File chooserStartFolder()
     return vst3.isDirectory() ? vst3 : home;
 }
 
-void handleResult (int id, const juce::StringArray& listed, std::function<void (std::function<void()>)> apply)
+void handleResult (int id, const juce::StringArray& listed, ChooserOwner& choosers,
+                   std::function<void (std::function<void()>)> apply)
 {
     auto change = [apply] (std::function<void()> edit)
     {
@@ -69,14 +70,12 @@ void handleResult (int id, const juce::StringArray& listed, std::function<void (
 
     if (id == addId)
     {
-        auto chooser = std::make_shared<juce::FileChooser> ("Select VST3 scan directory", chooserStartFolder(), juce::String(), true);
-        // The completion holds the chooser until it has run.
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                              [chooser, change] (const juce::FileChooser& fc)
-                              {
-                                  const auto folder = fc.getResult();
-                                  change ([folder] { addScanPath (folder, AppSettings::getInstance()); });
-                              });
+        choosers.launch (std::make_unique<juce::FileChooser> ("Select VST3 scan directory", chooserStartFolder(), juce::String(), true),
+                         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                         [change] (const juce::File& folder)
+                         {
+                             change ([folder] { addScanPath (folder, AppSettings::getInstance()); });
+                         });
         return;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ChooserOwner.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -29,11 +31,13 @@ void show (juce::Component* target, std::function<void (const juce::StringArray&
 juce::File chooserStartFolder();
 
 // Acts on an id of a menu that listed `listed`: addId opens the folder chooser ("Select VST3
-// scan directory"), whose choice is added; firstRemoveId + i removes the folder listed at i,
-// by its path (whatever the list has become since the menu was built); anything else does
-// nothing. Each change of the folder list goes through `apply` (which may hold it back while
-// a scan reads the list), or happens at once when `apply` is empty.
-void handleResult (int id, const juce::StringArray& listed, std::function<void (std::function<void()>)> apply = {});
+// scan directory"), held by `choosers` (it closes with their window), whose choice is added;
+// firstRemoveId + i removes the folder listed at i, by its path (whatever the list has become
+// since the menu was built); anything else does nothing. Each change of the folder list goes
+// through `apply` (which may hold it back while a scan runs), or happens at once when `apply`
+// is empty.
+void handleResult (int id, const juce::StringArray& listed, ChooserOwner& choosers,
+                   std::function<void (std::function<void()>)> apply = {});
 
 // Appends an existing folder that is not listed yet and saves; false otherwise. Folders are
 // compared as the file system names them: two that differ only in letter case are two folders.

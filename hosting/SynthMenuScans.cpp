@@ -11,19 +11,20 @@ namespace
 {
 // The catalogue runs one scan at a time and publishes under its own lock, so a menu scan on
 // this worker never meets a browser scan half-way.
-void scanCatalog (PluginCatalog& catalog, SynthMenuScans::Kind kind, PluginCatalog::DeepScanTicket ticket)
+void scanCatalog (PluginCatalog& catalog, SynthMenuScans::Kind kind, const juce::Array<juce::File>& folders,
+                  PluginCatalog::DeepScanTicket ticket)
 {
     if (kind == SynthMenuScans::Kind::quick)
-        catalog.quickScan();
+        catalog.quickScan (folders);
     else
-        catalog.deepScan (getScanFolders (AppSettings::getInstance()), ticket);
+        catalog.deepScan (folders, ticket);
 }
 } // namespace
 
 SynthMenuScans::SynthMenuScans (PluginCatalog& c)
     : catalog (c)
 {
-    scanner = [this] (Kind kind) { scanCatalog (catalog, kind, deepScanTicket); };
+    scanner = [this] (Kind kind, const juce::Array<juce::File>& folders) { scanCatalog (catalog, kind, folders, deepScanTicket); };
 }
 
 SynthMenuScans::~SynthMenuScans()
@@ -50,12 +51,16 @@ bool SynthMenuScans::run (Kind kind, std::function<void()> done)
     std::weak_ptr<int> token = alive;
     auto scan = scanner;
 
-    const auto started = worker.launch ([this, scan, kind, token, done = std::move (done)] (BackgroundTasks&)
+    // The folder list is the settings', which another window's gear menu changes on this thread
+    // at any time: the worker walks a copy taken here, as the list stands when the scan starts.
+    auto folders = getScanFolders (AppSettings::getInstance());
+
+    const auto started = worker.launch ([this, scan, kind, folders = std::move (folders), token, done = std::move (done)] (BackgroundTasks&)
     {
         try
         {
             if (scan)
-                scan (kind);
+                scan (kind, folders);
         }
         catch (...)
         {

@@ -26,8 +26,9 @@ public:
 
     enum class Kind { quick, deep };
 
-    // Starts a scan and calls `done` on the message thread once it has finished. False, doing
-    // nothing, while a scan of the menu still runs or when no thread could be started.
+    // Starts a scan of the scan folders as the settings list them now and calls `done` on the
+    // message thread once it has finished. False, doing nothing, while a scan of the menu still
+    // runs or when no thread could be started.
     bool run (Kind kind, std::function<void()> done);
     bool isScanning() const noexcept { return scanning; }
 
@@ -36,16 +37,17 @@ public:
     std::function<void (bool running, Kind kind)> onRunningChanged;
 
     // Runs `change` at once when no scan of the menu runs, else right after it has finished
-    // (so the folder list a running scan reads never changes under it), or when this object
-    // goes before that: a change asked for is never dropped.
+    // (so the list changes between this menu's scans), or when this object goes before that:
+    // a change asked for is never dropped.
     void whenIdle (std::function<void()> change);
 
     // The catalogue as it is now; read only while no scan of the menu runs.
     std::vector<SynthMenuEntry> entries() const;
     bool hasFullScan() const;
 
-    // Reads through the catalogue's own members, so tests can stand in for the scans.
-    std::function<void (Kind)> scanner;
+    // Runs one scan on the worker over the folders taken when it started; the catalogue's own
+    // scans by default, so tests can stand in for them.
+    std::function<void (Kind, const juce::Array<juce::File>& folders)> scanner;
 
 private:
     void finished();

@@ -125,12 +125,13 @@ void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int i
             break;
 
         case Kind::browse:
-            browseForVst3Plugin ([requestLoad = views.requestLoad] (const juce::String& path)
-                                 {
-                                     if (requestLoad)
-                                         requestLoad (path);
-                                 },
-                                 views.launchChooser);
+            if (views.choosers != nullptr)
+                browseForVst3Plugin ([requestLoad = views.requestLoad] (const juce::String& path)
+                                     {
+                                         if (requestLoad)
+                                             requestLoad (path);
+                                     },
+                                     *views.choosers, views.launchChooser);
             break;
 
         case Kind::unload:
@@ -154,30 +155,20 @@ void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int i
     }
 }
 
-void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen, const FileChooserLauncher& launch)
+void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen, ChooserOwner& choosers,
+                          const FileChooserLauncher& launch)
 {
-    auto chooser = std::make_shared<juce::FileChooser> ("Select a VST3 plugin", juce::File(), "*.vst3", true);
     const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                      | juce::FileBrowserComponent::canSelectDirectories;
 
-    // The completion holds the chooser until it has run.
-    auto onResult = [chooser, onChosen] (const juce::File& chosen)
-    {
-        const auto path = chosen.getFullPathName();
-        if (path.isNotEmpty() && onChosen)
-            onChosen (vst3BundleFor (juce::File (path)).getFullPathName());
-    };
-
-    if (launch)
-    {
-        launch (*chooser, flags, std::move (onResult));
-        return;
-    }
-
-    chooser->launchAsync (flags, [onResult = std::move (onResult)] (const juce::FileChooser& fc)
-                          {
-                              onResult (fc.getResult());
-                          });
+    choosers.launch (std::make_unique<juce::FileChooser> ("Select a VST3 plugin", juce::File(), "*.vst3", true), flags,
+                     [onChosen = std::move (onChosen)] (const juce::File& chosen)
+                     {
+                         const auto path = chosen.getFullPathName();
+                         if (path.isNotEmpty() && onChosen)
+                             onChosen (vst3BundleFor (juce::File (path)).getFullPathName());
+                     },
+                     launch);
 }
 
 void requestHostedPluginLoad (KestreluneAudioProcessor& processor, const juce::String& path,

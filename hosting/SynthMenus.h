@@ -7,6 +7,7 @@
 
 #include "hosting/SynthMenuModel.h"
 #include "hosting/SynthMenuScans.h"
+#include "ui/ChooserOwner.h"
 
 #include <functional>
 
@@ -20,12 +21,6 @@ class AppSettings;
 // The logic behind the editor's synth handlers: which instrument sounds (a hosted VST3 synth,
 // the built-in synth, the sampler or none) and which synth view shows. The editor's methods
 // forward here with its children and a few hooks of its own. Message thread only.
-
-// Shows a file chooser with the given juce::FileBrowserComponent flags and calls back once with
-// the chosen file (an empty File when cancelled), however much later. An empty launcher shows
-// the system's chooser; tests put one of their own in its place.
-using FileChooserLauncher = std::function<void (juce::FileChooser& chooser, int flags,
-                                                std::function<void (const juce::File&)> onResult)>;
 
 // The editor's synth views and hooks, gathered for one call. The hooks may be kept by what
 // outlives the editor (a chooser's completion, a scan's), so they must not reach a closed editor.
@@ -43,6 +38,7 @@ struct SynthViews
     std::function<void (const juce::String& path)> requestLoad {}; // starts loading a VST3 file
     std::function<void()> rescan {};                            // deep scan, then the menu again
     FileChooserLauncher launchChooser {};                       // shows the VST3 chooser
+    ChooserOwner* choosers = nullptr; // the window's, which holds the VST3 chooser; none: no chooser opens
 };
 
 //==============================================================================
@@ -62,10 +58,10 @@ void showSynthMenu (KestreluneAudioProcessor& processor, SynthMenuScans& scans, 
 // for a deep scan (views.rescan) or loads the plug-in path the menu listed under the id.
 void handleSynthMenuResult (SynthViews& views, const SynthMenuModel& menu, int id);
 
-// The "Select a VST3 plugin" chooser (pattern "*.vst3"), shown through `launch`. A bundle is a
-// folder here, so both the folder and the library inside it can be chosen; either gives the
-// bundle's path to onChosen.
-void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen,
+// The "Select a VST3 plugin" chooser (pattern "*.vst3"), held by `choosers` (it closes with
+// their window) and shown through `launch`. A bundle is a folder here, so both the folder and
+// the library inside it can be chosen; either gives the bundle's path to onChosen.
+void browseForVst3Plugin (std::function<void (const juce::String& path)> onChosen, ChooserOwner& choosers,
                           const FileChooserLauncher& launch = {});
 
 // Starts loading the VST3 file into the processor's host; the result (ok, error) is always

@@ -7,5 +7,7 @@
 // a callback that frees an object whose own callback was collected for the same round (the
 // event loop a hosted VST3 plug-in's editors share goes with the last instance) leaves that one
 // to run on freed memory. Work that frees such an object goes to a later round. Any thread;
-// without the framework's own event loop, it goes with a posted message.
+// without the framework's own event loop, it goes with a posted message. The framework may end
+// and start again while the module stays loaded (a host releasing and asking again for the
+// plug-in's factory): work asked for after that runs in the new loop's later rounds.
 void callInLaterEventRound (std::function<void()> work);

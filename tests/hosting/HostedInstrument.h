@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include <dlfcn.h>
+
 namespace hosted_test
 {
 // The test instrument's bundle as the build left it.
@@ -25,6 +27,23 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 2
     while (! condition() && juce::Time::getMillisecondCounter() < end)
         pumpMessages (5);
     return condition();
+}
+
+// How many instances of the test instrument this process holds now (0 while its module is not
+// loaded), as the module itself counts them.
+inline int liveTestInstruments()
+{
+    const auto bundle = testInstrumentBundle();
+    const auto library = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux")
+                             .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    auto* module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return 0;
+
+    auto* count = reinterpret_cast<int (*)()> (dlsym (module, TestInstrument::liveInstancesSymbol));
+    const int live = count != nullptr ? count() : -1;
+    dlclose (module);
+    return live;
 }
 
 struct LoadResult

@@ -123,10 +123,11 @@ TEST_F (ScanPathsTest, RemovalGoesThroughTheApplyHookAndStartFolderIsVst3OrHome)
     auto hold = [&] (std::function<void()> edit) { held.push_back (std::move (edit)); };
 
     const auto listed = settings.customScanPaths;
-    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId, listed, hold);
-    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId + listed.size(), listed, hold); // not in that menu
-    ScanPathsMenu::handleResult (0, listed, hold);
-    ScanPathsMenu::handleResult (-1, listed, hold);
+    ChooserOwner choosers;
+    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId, listed, choosers, hold);
+    ScanPathsMenu::handleResult (ScanPathsMenu::firstRemoveId + listed.size(), listed, choosers, hold); // not in that menu
+    ScanPathsMenu::handleResult (0, listed, choosers, hold);
+    ScanPathsMenu::handleResult (-1, listed, choosers, hold);
     ASSERT_EQ (held.size(), 1u);
     EXPECT_EQ (settings.customScanPaths.size(), 2);
     held.front()();

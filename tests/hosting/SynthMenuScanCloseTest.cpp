@@ -58,10 +58,10 @@ TEST_F (SynthMenuScanClose, ClosingTheWindowCancelsTheScanInsteadOfWaitingForIt)
     // The menu's own scan, held at the gate until the closing window has come to its scans.
     Gate gate;
     auto& scans = *editor->synthMenuScans;
-    scans.scanner = [scan = scans.scanner, &gate] (SynthMenuScans::Kind kind)
+    scans.scanner = [scan = scans.scanner, &gate] (SynthMenuScans::Kind kind, const juce::Array<juce::File>& folders)
     {
         gate.wait();
-        scan (kind);
+        scan (kind, folders);
     };
 
     // What the menu's "Scan for all VSTs..." runs: a deep scan, then the menu again.

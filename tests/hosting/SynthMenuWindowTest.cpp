@@ -28,9 +28,9 @@ protected:
     PluginCatalog& catalog() { return soundEngines (*processor).getPluginCatalog(); }
 };
 
-// The VST3 chooser outlives the window (a host closes the plug-in's window whenever it likes):
-// a plug-in chosen after the window has gone loads nothing and reaches nothing of the closed
-// window; chosen while the window is open, it loads.
+// The VST3 chooser is the window's: an answer that comes after the window has gone (a
+// launcher that kept the completion) loads nothing and reaches nothing of the closed window;
+// chosen while the window is open, the plug-in loads.
 TEST_F (SynthMenuWindow, AChooserAnsweredAfterTheWindowClosedLoadsNothing)
 {
     auto& host = soundEngines (*processor).pluginHost;
@@ -55,7 +55,7 @@ TEST_F (SynthMenuWindow, AChooserAnsweredAfterTheWindowClosedLoadsNothing)
             closeEditor();
 
         answer (hosted_test::testInstrumentBundle());
-        answer = nullptr; // the chooser goes with its completion
+        answer = nullptr;
 
         if (closeFirst)
         {
@@ -102,7 +102,7 @@ TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
             settings.customScanPaths = juce::StringArray (a, b, c);
 
             // A scan of the menu that has not reported its end yet.
-            editor->synthMenuScans->scanner = [] (SynthMenuScans::Kind) {};
+            editor->synthMenuScans->scanner = [] (SynthMenuScans::Kind, const juce::Array<juce::File>&) {};
             ASSERT_TRUE (editor->synthMenuScans->run (SynthMenuScans::Kind::quick, {}));
 
             const auto listed = settings.customScanPaths;
@@ -138,9 +138,9 @@ TEST_F (SynthMenuWindow, BrowseShowsTheMenusScanAndItsProgressWhileItRuns)
     // Tells when the walk is over; its end reaches the window only through the message loop.
     std::promise<void> walked;
     auto walkedFuture = walked.get_future();
-    scans.scanner = [scan = scans.scanner, &walked] (SynthMenuScans::Kind kind)
+    scans.scanner = [scan = scans.scanner, &walked] (SynthMenuScans::Kind kind, const juce::Array<juce::File>& folders)
     {
-        scan (kind);
+        scan (kind, folders);
         if (kind == SynthMenuScans::Kind::deep)
             walked.set_value();
     };

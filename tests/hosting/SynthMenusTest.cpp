@@ -218,7 +218,7 @@ TEST (SynthMenuScans, ScansRunOffTheMessageThreadAndReportBack)
 
     std::atomic<bool> ranOnMessageThread { true };
     std::atomic<int> deepScans { 0 };
-    scans->scanner = [&] (SynthMenuScans::Kind kind)
+    scans->scanner = [&] (SynthMenuScans::Kind kind, const juce::Array<juce::File>&)
     {
         ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         if (kind == SynthMenuScans::Kind::deep)
@@ -259,7 +259,7 @@ TEST (SynthMenuScans, AFailingScanStillReportsItsEnd)
 {
     KestreluneAudioProcessor processor;
     SynthMenuScans scans (soundEngines (processor).getPluginCatalog());
-    scans.scanner = [] (SynthMenuScans::Kind) { throw std::bad_alloc(); };
+    scans.scanner = [] (SynthMenuScans::Kind, const juce::Array<juce::File>&) { throw std::bad_alloc(); };
 
     int done = 0;
     for (const auto kind : { SynthMenuScans::Kind::deep, SynthMenuScans::Kind::quick })

@@ -1,9 +1,12 @@
 #include "TestInstrument.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+std::atomic<int> liveInstances { 0 };
+
 // Ramps each note in and out over a few milliseconds so starts and ends do not click.
 constexpr double rampSeconds = 0.002;
 
@@ -118,6 +121,7 @@ private:
 TestInstrumentProcessor::TestInstrumentProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    ++liveInstances;
     auto levelParameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level",
                                                                        juce::NormalisableRange<float> (0.0f, 1.0f),
                                                                        TestInstrument::defaultLevel);
@@ -184,6 +188,16 @@ void TestInstrumentProcessor::setStateInformation (const void* data, int sizeInB
     for (auto [parameter, key] : { std::pair { level, "level" }, std::pair { transpose, "transpose" } })
         if (state->hasAttribute (key))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) state->getDoubleAttribute (key)));
+}
+
+TestInstrumentProcessor::~TestInstrumentProcessor()
+{
+    --liveInstances;
+}
+
+extern "C" __attribute__ ((visibility ("default"))) int kestreluneTestInstrumentLiveInstances()
+{
+    return liveInstances.load();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

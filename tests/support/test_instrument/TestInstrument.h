@@ -10,6 +10,7 @@ class TestInstrumentProcessor : public juce::AudioProcessor
 {
 public:
     TestInstrumentProcessor();
+    ~TestInstrumentProcessor() override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override;

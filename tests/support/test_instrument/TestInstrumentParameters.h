@@ -16,6 +16,10 @@ inline constexpr float minTranspose = -12.0f;     // semitones
 inline constexpr float maxTranspose = 12.0f;
 inline constexpr float defaultTranspose = 0.0f;
 
+// The module exports, under this C name, `int ()` giving how many of its processors exist now,
+// so a test can tell that a host freed the instances it let go.
+inline constexpr const char* liveInstancesSymbol = "kestreluneTestInstrumentLiveInstances";
+
 // Peak of one voice at Level 1.
 inline constexpr float voicePeak = 0.25f;
 inline constexpr int numVoices = 4;
