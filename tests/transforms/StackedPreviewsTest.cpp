@@ -434,6 +434,34 @@ const DerivedEdit derivedEdits[] = {
           ASSERT_TRUE (splitNoteAtBeat (expected[0], halves[1].startBeat, left, right));
           EXPECT_TRUE (sameNotes (halves, { left, right })) << "the halves of the note as the document holds it";
       } },
+    { "ArpeggioOfAChordTheRampBends",
+      [] (DocumentWorld& w)
+      {
+          addAndSelect (w, { makeNote (60, 1, 2), makeNote (64, 1, 2), makeNote (67, 1, 2) });
+          const auto plain = byPlace (w.store.getNotes());
+          w.key ('r', ctrl);
+          drainMessages();
+          ramp().turn (w);
+          return plain;
+      },
+      [] (DocumentWorld& w)
+      {
+          w.rightClick (spot (2.0, 64));
+          w.choose (MultiNoteMenuItem::arpeggiate);
+          drainMessages();
+          EXPECT_TRUE (arpeggio().isOpen (w));
+      },
+      [] (DocumentWorld& w, const NoteList& plain)
+      {
+          EXPECT_FALSE (ramp().isOpen (w));
+          const auto notes = w.store.getNotes();
+          EXPECT_FALSE (notes.empty());
+          for (const auto& n : notes)
+              EXPECT_TRUE (n.pitchPoints.empty()) << "a note carries the ramp";
+          // Cancelled or closed with the window, the chord is back as it was.
+          if (notes.size() == plain.size())
+              EXPECT_TRUE (sameNotes (byPlace (notes), plain));
+      } },
     { "UnisonAppliedOnANoteTheGateSilences", gateOnTheFirstOfFour,
       [] (DocumentWorld& w)
       {
