@@ -348,3 +348,8 @@ bool& NoteData::expressionEdited (ExpressionKind kind) noexcept
     }
     return pressureEdited;
 }
+
+bool NoteData::expressionEdited (ExpressionKind kind) const noexcept
+{
+    return const_cast<NoteData&> (*this).expressionEdited (kind);
+}

@@ -1,5 +1,7 @@
 #include "engine/DocumentPreview.h"
 
+#include "engine/NoteStoreEditing.h"
+
 #include <algorithm>
 #include <memory>
 #include <type_traits>
@@ -65,6 +67,98 @@ void takeBack (Part NoteData::*part, NoteData& out, const NoteData& current, con
     if (! equal (kept.*part, written.*part) && equal (current.*part, written.*part))
         out.*part = kept.*part;
 }
+
+template <typename Region>
+bool holds (const std::vector<Region>& regions, const Region& region)
+{
+    return std::any_of (regions.begin(), regions.end(), [&region] (const Region& r) { return same (r, region); });
+}
+
+template <typename Region>
+bool eraseFirst (std::vector<Region>& regions, const Region& region)
+{
+    const auto found = std::find_if (regions.begin(), regions.end(), [&region] (const Region& r) { return same (r, region); });
+    if (found == regions.end())
+        return false;
+    regions.erase (found);
+    return true;
+}
+
+// The pitch LFO regions: the whole list back while nobody changed it since, else region by region.
+// A region the preview edited (the LFO dialog marks it with a key) gets back its generated points
+// wherever it stands now; one it added leaves and one it took out comes back.
+void takeBackPitchRegions (NoteData& out, const NoteData& current, const NoteData& kept, const NoteData& written)
+{
+    if (same (kept.pitchLfos, written.pitchLfos))
+        return;
+    if (same (current.pitchLfos, written.pitchLfos))
+    {
+        out.pitchLfos = kept.pitchLfos;
+        return;
+    }
+
+    std::vector<PitchLfoRegion> comingBack;
+    for (const auto& k : kept.pitchLfos)
+        if (! holds (written.pitchLfos, k))
+            comingBack.push_back (k);
+
+    for (const auto& w : written.pitchLfos)
+    {
+        if (holds (kept.pitchLfos, w))
+            continue;
+        const auto keptOfKey = std::find_if (comingBack.begin(), comingBack.end(),
+                                             [&w] (const PitchLfoRegion& k) { return w.key != 0 && k.key == w.key; });
+        if (keptOfKey == comingBack.end())
+        {
+            eraseFirst (out.pitchLfos, w);
+            continue;
+        }
+        // Edited in place: deleted since, it stays deleted.
+        for (auto& region : out.pitchLfos)
+            if (region.key == w.key)
+            {
+                region.generatedPoints = keptOfKey->generatedPoints;
+                keepBeatsOf (region.generatedPoints, written, current, true);
+                break;
+            }
+        comingBack.erase (keptOfKey);
+    }
+    for (const auto& k : comingBack)
+        if (! holds (out.pitchLfos, k))
+            out.pitchLfos.push_back (k);
+}
+
+// The expression LFO regions: the whole list back while nobody changed it since, else what the
+// preview added leaves and what it took out comes back (replacing regions it overlaps).
+void takeBackExpressionRegions (NoteData& out, const NoteData& current, const NoteData& kept, const NoteData& written)
+{
+    if (same (kept.exprLfos, written.exprLfos))
+        return;
+    if (same (current.exprLfos, written.exprLfos))
+    {
+        out.exprLfos = kept.exprLfos;
+        return;
+    }
+    for (const auto& w : written.exprLfos)
+        if (! holds (kept.exprLfos, w))
+            eraseFirst (out.exprLfos, w);
+    for (const auto& k : kept.exprLfos)
+        if (! holds (written.exprLfos, k) && ! holds (out.exprLfos, k))
+            addExprLfoReplacingOverlaps (out, k);
+}
+
+// A curve the splice lies in: its preview's points give way to their stretch when the user edited
+// the curve since, the whole curve goes back otherwise.
+void takeBackSplicedCurve (NoteData& out, const NoteData& current, const NoteData& kept, const NoteData& written,
+                           const CurveSplice& splice)
+{
+    const auto& keptCurve = splice.curveOf (kept);
+    const auto& writtenCurve = splice.curveOf (written);
+    if (same (keptCurve, writtenCurve))
+        return;
+    splice.curveOf (out) = same (splice.curveOf (current), writtenCurve) ? keptCurve
+                                                                          : curveWithoutSplice (current, written, splice, true);
+}
 } // namespace
 
 namespace PreviewReverts
@@ -77,42 +171,48 @@ void removeNotes (SharedNoteList& notes, const std::set<int>& ids)
                  notes.end());
 }
 
-bool editNote (SharedNoteList& notes, int id, const std::function<bool (NoteData&)>& edit)
-{
-    const auto found = std::find_if (notes.begin(), notes.end(), [id] (const SharedNote& n) { return n->id == id; });
-    if (found == notes.end())
-        return false;
-    auto copy = **found;
-    if (! edit (copy))
-        return false;
-    *found = std::make_shared<const NoteData> (std::move (copy));
-    return true;
-}
-
-NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const NoteData& written)
+NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const NoteData& written, const CurveSplice* splice)
 {
     NoteData out = current;
 
-    // The span: where the note lies in time. A note moved since the preview keeps the move.
-    if (kept.startBeat != written.startBeat || kept.lengthBeats != written.lengthBeats)
-    {
-        if (current.lengthBeats == written.lengthBeats)
-        {
-            out.startBeat = std::max (0.0, kept.startBeat + (current.startBeat - written.startBeat));
-            out.lengthBeats = kept.lengthBeats;
-        }
-    }
+    // Where the note lies in time, each on its own: a note moved since keeps the move, a note
+    // resized since keeps its length.
+    if (kept.startBeat != written.startBeat)
+        out.startBeat = std::max (0.0, kept.startBeat + (current.startBeat - written.startBeat));
+    if (kept.lengthBeats != written.lengthBeats && current.lengthBeats == written.lengthBeats)
+        out.lengthBeats = kept.lengthBeats;
 
     takeBack (&NoteData::noteNumber, out, current, kept, written);
     takeBack (&NoteData::velocity, out, current, kept, written);
     takeBack (&NoteData::releaseVelocity, out, current, kept, written);
-    takeBack (&NoteData::pitchPoints, out, current, kept, written);
-    takeBack (&NoteData::pressurePoints, out, current, kept, written);
-    takeBack (&NoteData::slidePoints, out, current, kept, written);
-    takeBack (&NoteData::panPoints, out, current, kept, written);
-    takeBack (&NoteData::pressureEdited, out, current, kept, written);
-    takeBack (&NoteData::slideEdited, out, current, kept, written);
-    takeBack (&NoteData::panEdited, out, current, kept, written);
+
+    const bool pitchSpliced = splice != nullptr && ! splice->expression.has_value();
+    if (pitchSpliced)
+        takeBackSplicedCurve (out, current, kept, written, *splice);
+    else
+        takeBack (&NoteData::pitchPoints, out, current, kept, written);
+
+    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+    {
+        if (splice != nullptr && splice->expression == kind)
+        {
+            takeBackSplicedCurve (out, current, kept, written, *splice);
+        }
+        else
+        {
+            const auto& k = kept.expressionPoints (kind);
+            if (! same (k, written.expressionPoints (kind)) && same (current.expressionPoints (kind), written.expressionPoints (kind)))
+                out.expressionPoints (kind) = k;
+        }
+        // The edited flag goes back with its curve: a curve the user edited since stays edited.
+        auto keptCurve = kept.expressionPoints (kind);
+        keepBeatsOf (keptCurve, written, current, false);
+        const bool keptFlag = kept.expressionEdited (kind);
+        if (keptFlag != written.expressionEdited (kind) && current.expressionEdited (kind) == written.expressionEdited (kind)
+            && sameCurveWithinRounding (out.expressionPoints (kind), keptCurve))
+            out.expressionEdited (kind) = keptFlag;
+    }
+
     takeBack (&NoteData::ghosted, out, current, kept, written);
     takeBack (&NoteData::customColour, out, current, kept, written);
     takeBack (&NoteData::colourA, out, current, kept, written);
@@ -120,8 +220,8 @@ NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const N
     takeBack (&NoteData::lineWidth, out, current, kept, written);
     takeBack (&NoteData::customPointColour, out, current, kept, written);
     takeBack (&NoteData::pointColour, out, current, kept, written);
-    takeBack (&NoteData::pitchLfos, out, current, kept, written);
-    takeBack (&NoteData::exprLfos, out, current, kept, written);
+    takeBackPitchRegions (out, current, kept, written);
+    takeBackExpressionRegions (out, current, kept, written);
     takeBack (&NoteData::chopEnabled, out, current, kept, written);
     takeBack (&NoteData::chop, out, current, kept, written);
     return out;
@@ -133,7 +233,8 @@ NoteData PreviewEdit::keptNote (const NoteData& current) const
     const auto found = changed.find (current.id);
     if (found == changed.end())
         return current;
-    return PreviewReverts::takeBackChanges (current, found->second.kept, found->second.written);
+    const auto& c = found->second;
+    return PreviewReverts::takeBackChanges (current, c.kept, c.written, c.splice.has_value() ? &*c.splice : nullptr);
 }
 
 void PreviewEdit::revert (SharedNoteList& notes) const
@@ -155,7 +256,36 @@ void PreviewEdit::revert (SharedNoteList& notes) const
             notes.push_back (std::make_shared<const NoteData> (note));
 }
 
-PreviewRevert PreviewEdit::asRevert() const
+bool PreviewEdit::rebaseThrough (const PreviewEdit& older)
 {
-    return [edit = std::make_shared<const PreviewEdit> (*this)] (SharedNoteList& notes) { edit->revert (notes); };
+    bool touched = false;
+    for (auto it = changed.begin(); it != changed.end();)
+    {
+        if (older.added.count (it->first) != 0)
+        {
+            it = changed.erase (it);
+            touched = true;
+            continue;
+        }
+        if (older.changesInPlace (it->first))
+        {
+            auto& c = it->second;
+            c.kept = older.keptNote (c.kept);
+            c.written = older.keptNote (c.written);
+            touched = true;
+        }
+        ++it;
+    }
+
+    const auto before = takenOut.size();
+    takenOut.erase (std::remove_if (takenOut.begin(), takenOut.end(), [&older] (const NoteData& n) { return older.added.count (n.id) != 0; }),
+                    takenOut.end());
+    touched = touched || takenOut.size() != before;
+    for (auto& note : takenOut)
+        if (older.changesInPlace (note.id))
+        {
+            note = older.keptNote (note);
+            touched = true;
+        }
+    return touched;
 }

@@ -127,6 +127,7 @@ struct NoteData
     PointList& expressionPoints (ExpressionKind kind) noexcept;
     const PointList& expressionPoints (ExpressionKind kind) const noexcept;
     bool& expressionEdited (ExpressionKind kind) noexcept;
+    bool expressionEdited (ExpressionKind kind) const noexcept;
 
     // The note's own look (colours, line width, point colour), which the notes cut, sliced or
     // gated out of it keep.

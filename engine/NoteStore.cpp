@@ -281,33 +281,32 @@ void NoteStore::redo()
 }
 
 //==============================================================================
-SnapshotPointer NoteStore::revertedState (const SnapshotPointer& state,
-                                          const std::vector<std::shared_ptr<const PreviewRevert>>& reverts)
+SnapshotPointer NoteStore::revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewEdit>>& edits)
 {
-    if (reverts.empty())
+    if (edits.empty())
         return state;
     auto notes = state->notes;
     // The newest preview first: each takes back only what it wrote over the ones before it.
-    for (auto it = reverts.rbegin(); it != reverts.rend(); ++it)
-        (**it) (notes);
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it)
+        (*it)->revert (notes);
     auto kept = std::make_shared<NoteSnapshot>();
     kept->endBeat = endBeatOf (notes);
     kept->notes = std::move (notes);
     return kept;
 }
 
-std::vector<std::shared_ptr<const PreviewRevert>> NoteStore::openRevertsLocked() const
+std::vector<std::shared_ptr<const PreviewEdit>> NoteStore::openEditsLocked() const
 {
-    std::vector<std::shared_ptr<const PreviewRevert>> reverts;
-    reverts.reserve (previews.size());
+    std::vector<std::shared_ptr<const PreviewEdit>> edits;
+    edits.reserve (previews.size());
     for (const auto& preview : previews)
-        reverts.push_back (preview.second);
-    return reverts;
+        edits.push_back (preview.edit);
+    return edits;
 }
 
 SnapshotPointer NoteStore::keptStateLocked() const
 {
-    return revertedState (current, openRevertsLocked());
+    return revertedState (current, openEditsLocked());
 }
 
 void NoteStore::endPreviewsLocked()
@@ -316,57 +315,156 @@ void NoteStore::endPreviewsLocked()
     generation.fetch_add (1, std::memory_order_acq_rel);
 }
 
-void NoteStore::setPreview (const void* owner, PreviewRevert revert)
+NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) noexcept
 {
-    auto shared = std::make_shared<const PreviewRevert> (std::move (revert));
-    std::lock_guard<std::mutex> guard (lock);
     for (auto& preview : previews)
-        if (preview.first == owner)
-        {
-            preview.second = std::move (shared);
-            return;
-        }
-    previews.emplace_back (owner, std::move (shared));
+        if (preview.owner == owner)
+            return &preview;
+    return nullptr;
 }
 
-void NoteStore::keepPreview (const void* owner)
+const NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) const noexcept
+{
+    return const_cast<NoteStore&> (*this).findPreviewLocked (owner);
+}
+
+bool NoteStore::openPreview (const void* owner, uint64_t documentGenerationOpenedOn)
 {
     std::lock_guard<std::mutex> guard (lock);
-    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; }),
+    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const OpenPreview& p) { return p.owner == owner; }),
                     previews.end());
+    if (documentGenerationOpenedOn != generation.load (std::memory_order_acquire))
+        return false;
+    previews.push_back ({ owner, std::make_shared<const PreviewEdit>() });
+    return true;
 }
 
-void NoteStore::cancelPreview (const void* owner)
+bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpenedOn, PreviewStep& step)
+{
+    // Copied before the lock is taken: a step of many notes should not hold up a host's save.
+    auto edit = std::make_shared<PreviewEdit> (step.edit);
+    std::vector<SharedNote> written;
+    written.reserve (step.written.size());
+    for (const auto& note : step.written)
+        written.push_back (std::make_shared<const NoteData> (note));
+    for (auto& note : step.added)
+        applyDefaultExpressionCurves (note);
+
+    std::lock_guard<std::mutex> guard (lock);
+    auto* preview = findPreviewLocked (owner);
+    if (preview == nullptr || documentGenerationOpenedOn != generation.load (std::memory_order_acquire))
+        return false;
+
+    auto next = current->notes;
+    PreviewReverts::removeNotes (next, step.removed);
+    if (! written.empty())
+    {
+        std::unordered_map<int, size_t> indexById;
+        indexById.reserve (next.size());
+        for (size_t i = 0; i < next.size(); ++i)
+            indexById.emplace (next[i]->id, i);
+        for (auto& note : written)
+            if (const auto found = indexById.find (note->id); found != indexById.end())
+                next[found->second] = std::move (note);
+    }
+    for (auto& note : step.added)
+    {
+        note.id = nextId++;
+        edit->added.insert (note.id);
+        next.push_back (std::make_shared<const NoteData> (note));
+    }
+    preview->edit = std::move (edit);
+    commitLocked (std::move (next));
+    return true;
+}
+
+PreviewEdit NoteStore::previewEdit (const void* owner) const
 {
     std::lock_guard<std::mutex> guard (lock);
-    const auto found = std::find_if (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; });
+    const auto* preview = findPreviewLocked (owner);
+    return preview != nullptr ? *preview->edit : PreviewEdit {};
+}
+
+bool NoteStore::keepPreview (const void* owner, bool withUndoStep)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (findPreviewLocked (owner) == nullptr)
+        return false;
+    if (withUndoStep)
+    {
+        pushBounded (undoStack, keptStateLocked());
+        redoStack.clear();
+    }
+    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const OpenPreview& p) { return p.owner == owner; }),
+                    previews.end());
+    return true;
+}
+
+std::vector<const void*> NoteStore::cancelPreview (const void* owner)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto found = std::find_if (previews.begin(), previews.end(), [owner] (const OpenPreview& p) { return p.owner == owner; });
     if (found == previews.end())
-        return;
-    const auto revert = found->second;
+        return {};
+    const auto cancelled = found->edit;
+    const auto index = (size_t) (found - previews.begin());
     previews.erase (found);
+
     auto notes = current->notes;
-    (*revert) (notes);
+    cancelled->revert (notes);
+
+    // The newer previews now stand on the notes as the cancelled one's Cancel leaves them.
+    std::vector<const void*> rebased;
+    for (size_t i = index; i < previews.size(); ++i)
+    {
+        auto edit = std::make_shared<PreviewEdit> (*previews[i].edit);
+        if (edit->rebaseThrough (*cancelled))
+        {
+            previews[i].edit = std::move (edit);
+            rebased.push_back (previews[i].owner);
+        }
+    }
     commitLocked (std::move (notes));
+    return rebased;
 }
 
 bool NoteStore::hasPreview (const void* owner) const
 {
     std::lock_guard<std::mutex> guard (lock);
-    return std::any_of (previews.begin(), previews.end(), [owner] (const auto& p) { return p.first == owner; });
+    return findPreviewLocked (owner) != nullptr;
+}
+
+std::vector<const void*> NoteStore::previewOwners() const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    std::vector<const void*> owners;
+    for (auto it = previews.rbegin(); it != previews.rend(); ++it)
+        owners.push_back (it->owner);
+    return owners;
+}
+
+std::vector<const void*> NoteStore::previewsChanging (const std::set<int>& ids) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    std::vector<const void*> owners;
+    for (auto it = previews.rbegin(); it != previews.rend(); ++it)
+        if (std::any_of (ids.begin(), ids.end(), [&it] (int id) { return it->edit->changesInPlace (id); }))
+            owners.push_back (it->owner);
+    return owners;
 }
 
 SnapshotPointer NoteStore::documentSnapshot() const
 {
     SnapshotPointer state;
-    std::vector<std::shared_ptr<const PreviewRevert>> reverts;
+    std::vector<std::shared_ptr<const PreviewEdit>> edits;
     {
         std::lock_guard<std::mutex> guard (lock);
         state = current;
-        reverts = openRevertsLocked();
+        edits = openEditsLocked();
     }
-    // Run outside the lock: the reverts hold values only, and a save on a host's thread should
-    // not hold up the message thread's edits.
-    return revertedState (state, reverts);
+    // Run outside the lock: the edits are values no one changes, and a save on a host's thread
+    // should not hold up the message thread's edits.
+    return revertedState (state, edits);
 }
 
 bool NoteStore::editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit)

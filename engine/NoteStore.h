@@ -117,25 +117,46 @@ public:
     void redo();
 
     //==============================================================================
-    // Previews of open dialogs. A dialog that writes its preview into the notes registers how
-    // to take it out again under a key of its own (its dialog slot). While any preview is
-    // registered, what is kept of the document holds none: every undo or redo entry the store
-    // pushes, and documentSnapshot, are the notes with every open preview reverted, the newest
-    // first. Each call replaces the owner's earlier revert.
-    void setPreview (const void* owner, PreviewRevert revert);
-    // Apply: the preview's notes stay as they are and become the document.
-    void keepPreview (const void* owner);
-    // Cancel: the owner's revert runs on the current notes as one change, without an undo step;
-    // nothing when the owner has no preview registered (it ended with a replacement).
-    void cancelPreview (const void* owner);
+    // Previews of open dialogs. A dialog that writes its preview into the notes opens a preview
+    // under a key of its own (its dialog slot) and writes every step of it together with what
+    // it changed (PreviewEdit), in one change. While any preview is open, what is kept of the
+    // document holds none: every undo or redo entry the store pushes, and documentSnapshot, are
+    // the notes with every open preview reverted, the newest first. Previews stack: one opened
+    // on another's preview keeps what that one showed.
+    //
+    // Opens `owner`'s preview, after every preview already open, on the document of
+    // `generation`; false (nothing opened) when the document was replaced since. An owner's
+    // earlier preview is dropped first.
+    bool openPreview (const void* owner, uint64_t generation);
+    // One step of `owner`'s preview: the notes and the edit are written in one change. Refused
+    // (false, nothing changed) when the owner has no open preview or the document was replaced
+    // since `generation`: a preview never reaches another document, and its revert never runs
+    // on one. The new notes get their ids in `step.added`.
+    bool writePreview (const void* owner, uint64_t generation, PreviewStep& step);
+    // What `owner`'s preview changed so far (empty when it has none open).
+    PreviewEdit previewEdit (const void* owner) const;
+    // Apply: the preview's notes stay as they are and become the document; with `withUndoStep`
+    // an undo entry holding the document as Cancel would have left it is pushed first, in the
+    // same change. False when the owner had no preview open (it ended with a replacement).
+    bool keepPreview (const void* owner, bool withUndoStep = false);
+    // Cancel: the owner's revert runs on the current notes as one change, without an undo step,
+    // and the newer previews are rebased onto what it leaves (PreviewEdit::rebaseThrough): the
+    // document becomes as if this preview had never opened, with the newer previews still shown
+    // on top. Returns the owners of the newer previews it changed, oldest first; nothing when the
+    // owner had no preview open.
+    std::vector<const void*> cancelPreview (const void* owner);
     bool hasPreview (const void* owner) const;
+    // The owners of the open previews, newest first: the order every bulk cancel runs in.
+    std::vector<const void*> previewOwners() const;
+    // The owners whose previews changed any of these notes in place, newest first.
+    std::vector<const void*> previewsChanging (const std::set<int>& ids) const;
 
     // The document as it is kept (saved): the current notes with every open preview reverted, the
     // current state itself when none is open. From any thread. Holds no playback list.
     SnapshotPointer documentSnapshot() const;
 
     // Counts the replacements of the whole note list (replaceAll, clear, undo, redo). Each ends
-    // every registered preview without running it: the notes a dialog captured belong to another
+    // every open preview without running it: the notes a dialog captured belong to another
     // state of the document, so a dialog opened before must close without writing anything.
     uint64_t documentGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 
@@ -237,9 +258,9 @@ private:
     SharedNoteList playbackOf (const SharedNoteList& notes);
     // The current state with every open preview reverted (`current` itself with none open).
     SnapshotPointer keptStateLocked() const;
-    // The open previews' reverts, oldest first.
-    std::vector<std::shared_ptr<const PreviewRevert>> openRevertsLocked() const;
-    static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewRevert>>& reverts);
+    // The open previews' edits, oldest first.
+    std::vector<std::shared_ptr<const PreviewEdit>> openEditsLocked() const;
+    static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewEdit>>& edits);
     // A replacement of the whole list: the previews end unrun and the generation moves on.
     void endPreviewsLocked();
 
@@ -250,8 +271,15 @@ private:
     int32_t nextId = 1;
     std::atomic<uint64_t> changes { 0 };
     std::atomic<uint64_t> generation { 0 };
-    // The open previews in the order they were first registered.
-    std::vector<std::pair<const void*, std::shared_ptr<const PreviewRevert>>> previews;
+    // The open previews in the order they were opened; an edit is replaced, never changed.
+    struct OpenPreview
+    {
+        const void* owner;
+        std::shared_ptr<const PreviewEdit> edit;
+    };
+    std::vector<OpenPreview> previews;
+    OpenPreview* findPreviewLocked (const void* owner) noexcept;
+    const OpenPreview* findPreviewLocked (const void* owner) const noexcept;
     // A state as the audio side gets it; only published states carry an index, so the undo
     // history holds none. An edit's index is patched from the one published before it.
     struct PublishedState

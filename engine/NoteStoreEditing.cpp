@@ -31,6 +31,18 @@ void addReplacingOverlaps (std::vector<Region>& regions, const Region& region)
 }
 } // namespace
 
+PointList withLfoEndPoints (const PointList& curve)
+{
+    if (curve.empty())
+        return { plainPoint (0.0, 0.0), plainPoint (1.0, 0.0) };
+    if (curve.size() > 1)
+        return curve;
+    auto ended = curve;
+    ended.push_back (plainPoint (curve.front().time > 0.01 ? 0.0 : 1.0, 0.0));
+    sortPointsByTime (ended);
+    return ended;
+}
+
 PitchPoint plainPoint (double time, double value) noexcept
 {
     PitchPoint p;

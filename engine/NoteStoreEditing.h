@@ -21,6 +21,11 @@ bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept;
 // its neighbours, within 0..1 at the ends; when the neighbours are too close the lower limit wins.
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept;
 
+// A pitch curve of fewer than two points with the end points an LFO needs, of value 0: both ends
+// for an empty curve; for a curve of one point only the end it lacks (the start when its point
+// lies after 0.01, else the end), so the note keeps its bend. Longer curves come back unchanged.
+PointList withLfoEndPoints (const PointList& curve);
+
 // The default expression curves, and their filling into a note's empty curves.
 PointList defaultPressureCurve();
 PointList defaultCentredCurve(); // slide and pan

@@ -12,6 +12,8 @@ juce::Rectangle<int> ArpeggioTransform::dialogBounds (float ax, float ay, int ro
 void ArpeggioTransform::open()
 {
     auto& roll = protocol.roll;
+    // The arpeggio builds its notes out of the chord: the chord as the document keeps it.
+    protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
     if (! protocol.beginOnSelection())
         return;
 
@@ -34,7 +36,8 @@ void ArpeggioTransform::open()
     ax /= (float) sources.size();
     ay /= (float) sources.size();
 
-    protocol.show (std::move (dialog), dialogBounds (ax, ay, roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.show (std::move (dialog), dialogBounds (ax, ay, roll.getWidth(), roll.getHeight()), [this] { cancel(); },
+                   [this] { rebased(); });
     protocol.refresh();
     // The knobs announce their start values from the message loop: the first preview follows.
 }
@@ -51,6 +54,21 @@ void ArpeggioTransform::apply()
     protocol.selectStoredPreviewNotes();
     protocol.close();
     protocol.refresh();
+}
+
+void ArpeggioTransform::rebased()
+{
+    // The chord as the older dialog's Cancel left it: notes that dialog made are gone from it.
+    auto* d = dialog();
+    const auto edit = protocol.edit();
+    if (d == nullptr || edit.takenOut.empty())
+    {
+        cancel();
+        return;
+    }
+    protocol.session.sources = edit.takenOut;
+    d->sourceNotes = edit.takenOut;
+    d->generateAndPreview();
 }
 
 void ArpeggioTransform::cancel()

@@ -17,6 +17,8 @@ public:
     void preview (const NoteList& generated);
     void apply();
     void cancel();
+    // The store rebased the preview: the arpeggio of the notes left, or Cancel with none.
+    void rebased();
 
     // Where the dialog stands over notes whose mean position in the roll is (ax, ay).
     static juce::Rectangle<int> dialogBounds (float ax, float ay, int rollWidth, int rollHeight);

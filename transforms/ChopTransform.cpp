@@ -43,8 +43,16 @@ void ChopTransform::open()
     d->onSave = protocol.whileOpen ([this] { save(); });
     d->onBake = protocol.whileOpen ([this] { bake(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
-    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     preview();
+}
+
+void ChopTransform::rebased()
+{
+    if (protocol.keptSources().empty())
+        cancel();
+    else
+        preview();
 }
 
 ChopSettings ChopTransform::dialogSettings() const
@@ -103,6 +111,15 @@ void ChopTransform::bake()
         return;
     remember (dialogSettings());
 
+    // The slices are new notes made out of the chopped ones: the other dialogs whose previews
+    // changed those go first (this one previews again on what their Cancel leaves).
+    std::set<int> chopped;
+    for (const auto& note : protocol.keptSources())
+        chopped.insert (note.id);
+    protocol.settleOtherPreviewsOf (chopped);
+    if (dialog() == nullptr)
+        return;
+
     // The step holds the notes as they were; the bake works on them as the last preview chopped
     // them (the notes deleted meanwhile give nothing).
     protocol.applyPreview();
@@ -147,11 +164,14 @@ void ChopTransform::applyQuick()
         open();
         return;
     }
+    // The slices are new notes: made out of the notes as the document keeps them.
+    const auto chopped = roll.selection.selectedNoteIds;
+    protocol.settlePreviewsOf (chopped);
 
     auto& store = protocol.store();
     std::vector<std::pair<int, NoteList>> cuts;
     for (const auto& note : store.getNotes())
-        if (roll.selection.selectedNoteIds.count (note.id) != 0)
+        if (chopped.count (note.id) != 0)
             if (auto slices = quickChopSlices (note, roll.lastChopSettings); ! slices.empty())
                 cuts.push_back ({ note.id, std::move (slices) });
     if (cuts.empty())

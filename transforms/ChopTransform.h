@@ -18,6 +18,8 @@ public:
     void save();
     void bake();
     void cancel();
+    // The store rebased the preview: it previews again on the notes left, or cancels.
+    void rebased();
     // The quick chop; opens the dialog while no settings were kept yet.
     void applyQuick();
 

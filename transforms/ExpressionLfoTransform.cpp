@@ -26,19 +26,22 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
 
     if (const auto stored = protocol.store().findNote (noteId); stored != nullptr && ! previewed.empty())
         std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->expressionPoints (kind));
-    openOn (noteId, kind, fromPoint, toPoint, std::nullopt);
+    openOn (noteId, kind, fromPoint, toPoint, -1);
 }
 
-bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint,
-                                     std::optional<ExprLfoRegion> removed)
+bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion)
 {
     auto& roll = protocol.roll;
+    // Taken before the note is read: a host's restore in between must not pass for this document.
+    const auto generation = protocol.store().documentGeneration();
     const auto stored = protocol.store().findNote (noteId);
     if (stored == nullptr)
         return false;
-    NoteData note = *stored;
+    const NoteData note = *stored;
     const auto& curve = note.expressionPoints (kind);
     if (fromPoint < 0 || toPoint >= (int) curve.size() || fromPoint >= toPoint)
+        return false;
+    if (! protocol.openPreview (generation))
         return false;
 
     edit = {};
@@ -54,8 +57,16 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     edit.openedEdited = note.expressionEdited (kind);
     edit.noteStart = note.startBeat;
     edit.noteLength = note.lengthBeats;
-    edit.removedRegion = std::move (removed);
-    registerRevert();
+
+    // The opening is the preview's first step: "Edit LFO" takes its region out with it.
+    NoteData written = note;
+    if (removedRegion >= 0 && removedRegion < (int) written.exprLfos.size())
+        written.exprLfos.erase (written.exprLfos.begin() + removedRegion);
+    if (! writeStep (note, written, curve, fromPoint, toPoint))
+    {
+        finish();
+        return false;
+    }
 
     const auto& a = curve[(size_t) fromPoint];
     const auto& b = curve[(size_t) toPoint];
@@ -73,32 +84,62 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
     d->onApply = protocol.whileOpen ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
-    protocol.show (std::move (d), PitchLfoTransform::dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.show (std::move (d), PitchLfoTransform::dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); },
+                   [this] { rebased(); });
     protocol.refresh();
     return true;
 }
 
-ExpressionLfoEditValues ExpressionLfoTransform::editValues() const
+PointList ExpressionLfoTransform::curveWithoutPreview (const NoteData& note, int& from, int& to) const
 {
-    ExpressionLfoEditValues v;
-    v.noteId = edit.noteId;
-    v.kind = edit.kind;
-    v.noteStart = edit.noteStart;
-    v.noteLength = edit.noteLength;
-    v.shown = edit.shown;
-    v.at = edit.shownAt;
-    v.count = edit.shownCount;
+    if (sameCurveWithinRounding (note.expressionPoints (edit.kind), edit.shown))
+    {
+        from = edit.fromPoint;
+        to = edit.toPoint;
+        return edit.savedCurve;
+    }
+    // Edited since beside the preview: its points give way to the segment's points.
+    PointList stretch;
     if (edit.fromPoint >= 0 && edit.fromPoint <= edit.toPoint && edit.toPoint < (int) edit.savedCurve.size())
-        v.stretch.assign (edit.savedCurve.begin() + edit.fromPoint, edit.savedCurve.begin() + edit.toPoint + 1);
-    v.openedCurve = edit.openedCurve;
-    v.openedEdited = edit.openedEdited;
-    v.removedRegion = edit.removedRegion;
-    return v;
+        stretch.assign (edit.savedCurve.begin() + edit.fromPoint, edit.savedCurve.begin() + edit.toPoint + 1);
+    auto curve = note.expressionPoints (edit.kind);
+    from = putStretchBack (curve, edit.shown, edit.shownAt, edit.shownCount, stretch);
+    to = from + (int) stretch.size() - 1;
+    return curve;
 }
 
-void ExpressionLfoTransform::registerRevert()
+bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
 {
-    protocol.setPreview ([values = editValues()] (SharedNoteList& notes) { revertExpressionLfoPreview (notes, values); });
+    if (from < 0 || to < from || to >= (int) base.size())
+        return false;
+    auto step = protocol.beginStep();
+    auto kept = step.edit.keptNote (note);
+    kept.expressionPoints (edit.kind) = base;
+    // The curve's edited flag as it was, while the curve is as it was.
+    kept.expressionEdited (edit.kind) = sameCurveWithinRounding (base, edit.openedCurve) ? edit.openedEdited
+                                                                                         : note.expressionEdited (edit.kind);
+
+    CurveSplice splice;
+    splice.expression = edit.kind;
+    splice.at = from;
+    splice.count = (int) written.expressionPoints (edit.kind).size() - ((int) base.size() - (to - from + 1));
+    splice.stretch.assign (base.begin() + from, base.begin() + to + 1);
+
+    step.written = { written };
+    step.edit.changed[note.id] = { std::move (kept), std::move (written), std::move (splice) };
+    return protocol.writeStep (step);
+}
+
+void ExpressionLfoTransform::showSegment()
+{
+    auto* d = dialog();
+    if (d == nullptr || edit.fromPoint < 0 || edit.toPoint >= (int) edit.savedCurve.size())
+        return;
+    const auto& a = edit.savedCurve[(size_t) edit.fromPoint];
+    const auto& b = edit.savedCurve[(size_t) edit.toPoint];
+    d->noteLengthBeats = edit.noteLength;
+    d->setBaseCurve (ExpressionLfo::chordInLfoUnits (a.time, a.value, b.time, b.value));
+    d->setRange (a.time, ExpressionLfo::toLfoUnits (a.value), b.time, ExpressionLfo::toLfoUnits (b.value));
 }
 
 bool ExpressionLfoTransform::followNote()
@@ -106,24 +147,20 @@ bool ExpressionLfoTransform::followNote()
     const auto note = protocol.store().findNote (edit.noteId);
     if (note == nullptr)
         return false;
-    if (note->startBeat == edit.noteStart && note->lengthBeats == edit.noteLength)
+    if (note->lengthBeats == edit.noteLength)
+    {
+        // Moved in time, the curves keep their places in the note.
+        edit.noteStart = note->startBeat;
         return true;
+    }
 
-    // A trim or a resize moved the note: every point keeps its beat, and the dialog's segment
-    // moves with its two points (which previews again).
+    // A trim or a resize: every point keeps its beat, and the dialog's segment moves with its two
+    // points (which previews again).
     for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
         keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, false);
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;
-    registerRevert();
-    if (auto* d = dialog(); d != nullptr && edit.toPoint < (int) edit.savedCurve.size())
-    {
-        const auto& a = edit.savedCurve[(size_t) edit.fromPoint];
-        const auto& b = edit.savedCurve[(size_t) edit.toPoint];
-        d->noteLengthBeats = note->lengthBeats;
-        d->setBaseCurve (ExpressionLfo::chordInLfoUnits (a.time, a.value, b.time, b.value));
-        d->setRange (a.time, ExpressionLfo::toLfoUnits (a.value), b.time, ExpressionLfo::toLfoUnits (b.value));
-    }
+    showSegment();
     return true;
 }
 
@@ -134,29 +171,31 @@ void ExpressionLfoTransform::preview (const PointList& generated)
     const auto note = protocol.store().findNote (edit.noteId);
     if (note == nullptr)
         return;
-    if (note->startBeat != edit.noteStart || note->lengthBeats != edit.noteLength)
+    if (note->lengthBeats != edit.noteLength)
     {
         // Generated on the segment as it was timed before: the moved segment previews instead.
         followNote();
         return;
     }
+    edit.noteStart = note->startBeat;
 
     // The curve as the user has it now (edits made meanwhile beside the preview kept), with the
     // new preview in place of the segment's points.
-    const auto values = editValues();
-    PointList kept = note->expressionPoints (edit.kind);
-    const int from = putStretchBack (kept, values.shown, values.at, values.count, values.stretch);
-    const int to = from + (int) values.stretch.size() - 1;
-    auto shown = spliceExpressionLfoPreview (kept, from, to, generated);
+    int from = 0, to = 0;
+    auto base = curveWithoutPreview (*note, from, to);
+    auto shown = spliceExpressionLfoPreview (base, from, to, generated);
 
-    edit.savedCurve = std::move (kept);
+    NoteData written = *note;
+    written.expressionPoints (edit.kind) = shown;
+    written.expressionEdited (edit.kind) = true;
+    if (! writeStep (*note, std::move (written), base, from, to))
+        return;
+    edit.savedCurve = std::move (base);
     edit.fromPoint = from;
     edit.toPoint = to;
     edit.shownAt = from;
     edit.shownCount = (int) shown.size() - ((int) edit.savedCurve.size() - (to - from + 1));
-    edit.shown = shown;
-    registerRevert();
-    protocol.store().setExpressionPoints (edit.noteId, edit.kind, shown);
+    edit.shown = std::move (shown);
     protocol.refresh();
 }
 
@@ -170,15 +209,15 @@ void ExpressionLfoTransform::apply()
     if (followNote() && edit.toPoint - edit.fromPoint >= 1)
     {
         // The segment's points back in place of the preview; the region anchors to where they are.
-        const auto values = editValues();
-        auto note = *store.findNote (edit.noteId);
-        auto& curve = note.expressionPoints (edit.kind);
-        const int from = putStretchBack (curve, values.shown, values.at, values.count, values.stretch);
-        const int to = from + (int) values.stretch.size() - 1;
-        note.expressionEdited (edit.kind) = true;
+        const auto note = store.findNote (edit.noteId);
+        int from = 0, to = 0;
+        const auto base = curveWithoutPreview (*note, from, to);
+        NoteData result = *note;
+        result.expressionPoints (edit.kind) = base;
+        result.expressionEdited (edit.kind) = true;
 
-        const auto a = curve[(size_t) from];
-        const auto b = curve[(size_t) to];
+        const auto a = base[(size_t) from];
+        const auto b = base[(size_t) to];
         const auto settings = d->currentRegion();
 
         ExprLfoRegion region;
@@ -197,13 +236,11 @@ void ExpressionLfoTransform::apply()
         region.depthPoints = settings.depthPoints;
         region.speedPoints = settings.speedPoints;
         region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+        addExprLfoReplacingOverlaps (result, region);
 
-        // Taken while the preview is registered: the step holds the document as Cancel leaves it.
-        if (! protocol.hasUndoStep())
-            protocol.takeUndoStep();
-        protocol.keepPreview();
-        addExprLfoReplacingOverlaps (note, region);
-        store.updateNote (note.id, note);
+        // The last step of the preview, which then becomes the document behind one step.
+        if (writeStep (*note, std::move (result), base, from, to))
+            protocol.applyPreview();
     }
 
     finish();
@@ -215,14 +252,43 @@ void ExpressionLfoTransform::apply()
 
 void ExpressionLfoTransform::cancel()
 {
-    // After a replaced document there is nothing to take back: the store dropped the revert, and
-    // the opening's step belongs to the old document's history.
-    const bool replaced = protocol.documentReplaced();
+    // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
-    if (protocol.hasUndoStep() && ! replaced)
-        protocol.withdrawUndoStep();
     finish();
     protocol.refresh();
+}
+
+void ExpressionLfoTransform::rebased()
+{
+    const auto stored = protocol.edit();
+    const auto changed = stored.changed.find (edit.noteId);
+    const auto note = protocol.store().findNote (edit.noteId);
+    if (dialog() == nullptr || changed == stored.changed.end() || note == nullptr)
+    {
+        cancel();
+        return;
+    }
+
+    // The curve as the older dialog's Cancel left it; the segment is found again on it.
+    const auto& kept = changed->second.kept;
+    const auto& curve = kept.expressionPoints (edit.kind);
+    const auto [from, to] = keptRangeOf (edit.savedCurve, edit.fromPoint, edit.toPoint, curve);
+    if (! (from >= 0 && from < to && to < (int) curve.size()))
+    {
+        cancel();
+        return;
+    }
+    edit.savedCurve = curve;
+    edit.fromPoint = from;
+    edit.toPoint = to;
+    edit.openedCurve = curve;
+    edit.openedEdited = kept.expressionEdited (edit.kind);
+    edit.shown = note->expressionPoints (edit.kind);
+    edit.shownAt = changed->second.splice.has_value() ? changed->second.splice->at : from;
+    edit.shownCount = changed->second.splice.has_value() ? changed->second.splice->count : to - from + 1;
+    edit.noteStart = note->startBeat;
+    edit.noteLength = note->lengthBeats;
+    showSegment();
 }
 
 void ExpressionLfoTransform::finish()
@@ -259,8 +325,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     protocol.roll.helpCard.showHelpOverlay = false;
     protocol.cancelOpen();
 
-    auto& store = protocol.store();
-    const auto stored = store.findNote (noteId);
+    const auto stored = protocol.store().findNote (noteId);
     if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
         return;
     const auto region = stored->exprLfos[(size_t) regionIndex];
@@ -286,19 +351,11 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
             if (curve[(size_t) i].time <= region.t1 + 0.001)
                 to = i;
     }
-    if (from >= to)
-        return; // no segment to open on: the region stays
-
-    const auto step = store.pushUndoSnapshot();
-    store.removeExprLfo (noteId, regionIndex);
-    if (! openOn (noteId, region.type, from, to, region))
+    if (from >= to || ! openOn (noteId, region.type, from, to, regionIndex))
     {
-        store.addExprLfo (noteId, region);
-        store.withdrawUndoSnapshot (step);
-        protocol.refresh();
+        protocol.refresh(); // no segment to open on: the region stays
         return;
     }
-    protocol.adoptUndoStep (step);
     if (auto* d = dialog())
         d->loadRegion (ExpressionLfo::asLfoRegion (region)); // previews at once: the callbacks are in
 }

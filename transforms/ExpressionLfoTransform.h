@@ -4,15 +4,14 @@
 #include "transforms/GeneratorDialogProtocol.h"
 #include "transforms/LfoPreviewSplice.h"
 
-#include <optional>
 
 // Expression LFO regions: the LFO dialog on the segment between two points of a note's pressure,
 // slide or pan curve, riding the straight line between them on the dialog's -6..+6 scale. Every
 // preview lays the generated points into the curve in the store, in place of the segment's points
 // and of its own previous preview, and leaves the rest of the curve as other edits have it; Apply
-// puts the segment's points back and stores a region anchored to the two points (one undo step);
-// Cancel takes the preview out, the curve's edited flag as it was. The region menu edits, bakes or
-// deletes a region.
+// puts the segment's points back and stores a region anchored to the two points behind one undo
+// step; Cancel takes the preview out, the curve's edited flag as it was. The region menu edits,
+// bakes or deletes a region; "Edit LFO" takes the region out as part of the preview.
 class ExpressionLfoTransform
 {
 public:
@@ -30,8 +29,9 @@ public:
     // The popup of one region: 1 "Edit LFO", 2 "Bake LFO to Points", 3 "Delete LFO".
     void showRegionMenu (int noteId, int regionIndex, juce::Point<float> position);
     void regionMenuChosen (int noteId, int regionIndex, int result);
-    // "Edit LFO": the region leaves the note behind the dialog's undo step and the dialog opens
-    // on its segment; Cancel puts it back. Nothing happens when its ends form no segment.
+    // "Edit LFO": the region leaves the note with the dialog's first preview and the dialog opens
+    // on its segment; Cancel puts it back, Apply's one undo step holds it. Nothing happens when
+    // its ends form no segment.
     void editRegion (int noteId, int regionIndex);
     // The region's generated points replace its segment of the curve (one undo step).
     void bakeRegion (int noteId, int regionIndex);
@@ -49,21 +49,28 @@ private:
         ExpressionKind kind = ExpressionKind::pressure;
         int fromPoint = -1, toPoint = -1; // the segment's ends in savedCurve
         PointList savedCurve;             // the curve as the user has it, the segment's points included
-        PointList openedCurve;            // the curve and its edited flag at the opening
+        PointList openedCurve;            // the curve and its edited flag as Cancel leaves them
         bool openedEdited = false;
         PointList shown;                  // the curve as the latest preview wrote it
         int shownAt = 0, shownCount = 0;  // the preview's own points in it
         double noteStart = 0.0, noteLength = 1.0; // the timing every list here is in
-        std::optional<ExprLfoRegion> removedRegion; // "Edit LFO": the region to put back on cancel
     };
 
-    // Opens on a segment after the replace rule ran; false (nothing changed) when it is no segment.
-    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, std::optional<ExprLfoRegion> removed);
-    ExpressionLfoEditValues editValues() const;
-    void registerRevert();
-    // Brings the edit to the note's present start and length; a moved note previews again on
-    // the moved segment. False when the note is gone.
+    // Opens on a segment after the replace rule ran, taking out the region of that index (-1:
+    // none) with the first preview; false (nothing changed) when it is no segment.
+    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion);
+    // The curve as the user has it without the preview, and where the segment lies in it.
+    PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
+    // Writes the note as this edit's preview, with the curve as Cancel would leave it.
+    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
+    // Brings the edit to the note's present length; a resized note previews again on the moved
+    // segment. False when the note is gone.
     bool followNote();
+    // The store rebased the preview: the segment is found again on the curve the older dialog's
+    // Cancel left, and previews there; Cancel when it is gone.
+    void rebased();
+    // Hands the dialog the segment's chord and range (which previews).
+    void showSegment();
     void finish();
 
     GeneratorDialogProtocol& protocol;

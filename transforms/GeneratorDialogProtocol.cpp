@@ -5,6 +5,7 @@
 GeneratorDialogProtocol::~GeneratorDialogProtocol()
 {
     cancelOpenEdit = nullptr;
+    rebasedEdit = nullptr;
     openDialogToken.reset();
     open.reset();
 }
@@ -17,6 +18,7 @@ void GeneratorDialogProtocol::cancelOpen()
     // Taken out first: the cancel closes the dialog, which empties this slot.
     auto cancel = std::move (cancelOpenEdit);
     cancelOpenEdit = nullptr;
+    rebasedEdit = nullptr;
     if (cancel)
         cancel();
     close();
@@ -40,41 +42,93 @@ bool GeneratorDialogProtocol::beginOnSelection()
 
 bool GeneratorDialogProtocol::gather (const std::set<int>& ids)
 {
+    // Taken before the notes are read: a host's restore in between must not pass for this document.
+    const auto generation = store().documentGeneration();
     session.sources.clear();
     for (const auto& note : store().getNotes())
         if (ids.count (note.id) != 0)
             session.sources.push_back (note);
     session.savedSelection = roll.selection;
-    return ! session.sources.empty();
+    return ! session.sources.empty() && openPreview (generation);
 }
 
-void GeneratorDialogProtocol::takeUndoStep()
+bool GeneratorDialogProtocol::openPreview (uint64_t generation)
 {
-    session.undoStep = store().pushUndoSnapshot();
+    session.documentGeneration = generation;
+    session.previewOpen = store().openPreview (this, generation);
+    return session.previewOpen;
 }
 
-void GeneratorDialogProtocol::withdrawUndoStep()
+void GeneratorDialogProtocol::settlePreviewsOf (const std::set<int>& ids) const
 {
-    store().withdrawUndoSnapshot (session.undoStep);
-    session.undoStep = nullptr;
+    if (roll.dialogSeams.settlePreviewsOf)
+        roll.dialogSeams.settlePreviewsOf (ids, nullptr);
+}
+
+void GeneratorDialogProtocol::settleOtherPreviewsOf (const std::set<int>& ids) const
+{
+    if (roll.dialogSeams.settlePreviewsOf)
+        roll.dialogSeams.settlePreviewsOf (ids, this);
+}
+
+bool GeneratorDialogProtocol::writeStep (PreviewStep& step)
+{
+    return store().writePreview (this, session.documentGeneration, step);
+}
+
+void GeneratorDialogProtocol::revertPreview()
+{
+    const auto rebased = store().cancelPreview (this);
+    if (! rebased.empty() && othersRebased)
+        othersRebased (rebased);
+}
+
+void GeneratorDialogProtocol::previewRebased()
+{
+    if (open == nullptr)
+        return;
+    if (rebasedEdit)
+        rebasedEdit();
+    else
+        cancelOpen();
 }
 
 void GeneratorDialogProtocol::showPreviewNotes (const NoteList& generated)
 {
-    replacePreviewNotes (generated);
-    selectPreviewNotes();
+    if (replacePreviewNotes (generated))
+        selectPreviewNotes();
 }
 
-void GeneratorDialogProtocol::replacePreviewNotes (NoteList generated)
+PreviewStep GeneratorDialogProtocol::beginStep() const
 {
-    auto& ids = session.previewIds;
-    store().replaceNotes (std::set<int> (ids.begin(), ids.end()), generated);
+    PreviewStep step;
+    step.edit = edit();
+    return step;
+}
+
+void GeneratorDialogProtocol::replaceGenerated (PreviewStep& step, NoteList generated) const
+{
+    step.removed.insert (step.edit.added.begin(), step.edit.added.end());
+    step.edit.added.clear();
+    step.added = std::move (generated);
+}
+
+bool GeneratorDialogProtocol::writeStepWithGenerated (PreviewStep& step)
+{
+    if (! writeStep (step))
+        return false;
     // The store gave each its id in place, in the order of the list.
-    ids.clear();
-    for (const auto& note : generated)
-        ids.push_back (note.id);
-    session.preview.added = std::set<int> (ids.begin(), ids.end());
-    registerPreview();
+    session.previewIds.clear();
+    for (const auto& note : step.added)
+        session.previewIds.push_back (note.id);
+    return true;
+}
+
+bool GeneratorDialogProtocol::replacePreviewNotes (NoteList generated)
+{
+    auto step = beginStep();
+    replaceGenerated (step, std::move (generated));
+    return writeStepWithGenerated (step);
 }
 
 void GeneratorDialogProtocol::selectPreviewNotes()
@@ -87,55 +141,62 @@ void GeneratorDialogProtocol::selectPreviewNotes()
 
 void GeneratorDialogProtocol::takeOutSources()
 {
+    auto step = beginStep();
     for (const auto& note : session.sources)
-        store().removeNote (note.id);
-    session.preview.takenOut = session.sources;
-    registerPreview();
+        step.removed.insert (note.id);
+    step.edit.takenOut = session.sources;
+    writeStep (step);
 }
 
-NoteList GeneratorDialogProtocol::keptSources() const
+namespace
 {
-    const auto state = store().snapshot();
+// The sources as `edit`'s Cancel would leave them, from the notes the store holds now.
+NoteList keptSourcesOf (const NoteStore& store, const NoteList& sources, const PreviewEdit& edit)
+{
+    const auto state = store.snapshot();
     std::map<int, const NoteData*> byId;
     for (const auto& note : state->notes)
         byId.emplace (note->id, note.get());
 
     NoteList kept;
-    for (const auto& source : session.sources)
+    for (const auto& source : sources)
         if (const auto found = byId.find (source.id); found != byId.end())
-            kept.push_back (session.preview.keptNote (*found->second));
+            kept.push_back (edit.keptNote (*found->second));
     return kept;
 }
+} // namespace
 
-void GeneratorDialogProtocol::writePreview (const NoteList& results)
+NoteList GeneratorDialogProtocol::keptSources() const
+{
+    return keptSourcesOf (store(), session.sources, edit());
+}
+
+void GeneratorDialogProtocol::changeInPlace (PreviewStep& step, const NoteList& results) const
 {
     std::map<int, const NoteData*> resultById;
     for (const auto& result : results)
         resultById.emplace (result.id, &result);
 
-    NoteList written;
-    auto& changed = session.preview.changed;
-    for (const auto& kept : keptSources())
+    auto& changed = step.edit.changed;
+    for (const auto& kept : keptSourcesOf (store(), session.sources, step.edit))
     {
         const auto found = resultById.find (kept.id);
-        written.push_back (found != resultById.end() ? *found->second : kept);
-        changed[kept.id] = { kept, written.back() };
+        step.written.push_back (found != resultById.end() ? *found->second : kept);
+        changed[kept.id] = { kept, step.written.back(), std::nullopt };
     }
-    store().updateNotes (written);
-    registerPreview();
 }
 
-void GeneratorDialogProtocol::registerPreview()
+bool GeneratorDialogProtocol::writePreview (const NoteList& results)
 {
-    setPreview (session.preview.asRevert());
+    auto step = beginStep();
+    changeInPlace (step, results);
+    return writeStep (step);
 }
 
 bool GeneratorDialogProtocol::applyPreview()
 {
-    const bool changedAnything = ! session.preview.empty();
-    if (changedAnything)
-        takeUndoStep();
-    keepPreview();
+    const bool changedAnything = ! edit().empty();
+    store().keepPreview (this, changedAnything);
     return changedAnything;
 }
 
@@ -167,6 +228,7 @@ void GeneratorDialogProtocol::close()
 {
     keepPreview();
     cancelOpenEdit = nullptr;
+    rebasedEdit = nullptr;
     openDialogToken.reset();
     if (destroyingNow && open != nullptr)
     {

@@ -11,15 +11,16 @@
 #include <set>
 #include <vector>
 
-// What a generator dialog keeps from its opening until Apply or Cancel.
+// What a generator dialog keeps from its opening until Apply or Cancel. What its previews
+// changed is not here: the store holds it (NoteStore::previewEdit), and may rebase it when an older
+// dialog's preview beneath it is cancelled.
 struct GeneratorSession
 {
     NoteList sources;              // the notes it works on as they were, in store order
     RollSelection savedSelection;  // the roll's selection at the opening
     std::vector<int> previewIds;   // the notes the last preview added, in the order added
-    SnapshotPointer undoStep;      // the dialog's one undo snapshot (null: none taken for it)
-    uint64_t documentGeneration = 0; // the store's when the dialog was shown
-    PreviewEdit preview;           // what the dialog changed in the store so far: Cancel takes it back
+    uint64_t documentGeneration = 0; // the store's when the dialog read the notes it works on
+    bool previewOpen = false;      // the store holds a preview of this dialog
 };
 
 // The rules every generator dialog of the piano roll follows, for one dialog slot:
@@ -30,27 +31,33 @@ struct GeneratorSession
 //     nothing to work on no dialog opens.
 //  3. Undo: everything a dialog does is one undo step, taken at Apply: it holds the document as
 //     Cancel would have left it, so one undo after Apply gives back what the user had, and the
-//     history stays in the order the edits were made even when others were made meanwhile.
+//     history stays in the order the edits were made even when others were made meanwhile. No
+//     dialog takes a step when it opens (an LFO's added end points are part of its preview).
 //  4. Show: the dialog becomes a child of the roll at its bounds, on top; modeless.
-//  5. Preview: every preview is written into the store at once, without an undo step;
-//     generated notes are tracked by id and replaced by the next preview; notes changed in
-//     place are rewritten from the document's notes as Cancel would leave them, so an edit the
-//     user made meanwhile (a note moved or deleted) stays.
+//  5. Preview: every preview is written into the store at once, without an undo step, in one
+//     change with what it changed (a save on a host's thread sees both or neither); generated
+//     notes are tracked by id and replaced by the next preview; notes changed in place are
+//     rewritten from the document's notes as Cancel would leave them, so an edit the user made
+//     meanwhile (a note moved or deleted) stays.
 //  6. Apply keeps what the last preview wrote; 7. Cancel takes back exactly what the previews
 //     changed, on the notes that still exist, and puts the selection back (never a blind undo,
 //     which would take back another edit made while the dialog was open).
 //  8. Close: the dialog leaves the roll at once and is destroyed from the message loop, so a
 //     dialog's own Apply or Cancel button may close it.
 //  9. Refresh: after every change the roll re-reads the store and repaints.
-// 10. Keep: what the dialog changed in the store is registered with the store as a revert from
-//     its first change on, so that a save, and every undo step taken while the dialog is open,
-//     holds the document as Cancel would leave it; Cancel's change to the notes is that revert
-//     and nothing else.
+// 10. Keep: the store holds what the dialog changed from its opening on, so that a save, and every
+//     undo step taken while the dialog is open, holds the document as Cancel would leave it;
+//     Cancel's change to the notes is that revert and nothing else.
 // 11. Replaced: a dialog whose document was replaced wholesale (a file opened, a host's restore,
 //     an undo) runs its cancel, which then finds no preview to revert: nothing of the old notes
 //     reaches the new ones. Its handlers do that instead of their own work, and the roll asks
-//     for it as soon as it sees the replacement. An undo or redo asks every dialog to cancel
-//     before it runs. A dialog that holds nothing of the notes stays open (holdsNotes false).
+//     for it as soon as it sees the replacement; a preview step that a replacement overtakes is
+//     refused by the store. An undo or redo asks every dialog to cancel, the newest first, before
+//     it runs. A dialog that holds nothing of the notes stays open (holdsNotes false).
+// 12. Stacked: a dialog may open on another one's preview. Cancelling the older one leaves the
+//     document as if it had never opened; the store rebases the newer one's preview, which then
+//     previews again from its rebased notes (its `rebased` handler), or closes as Cancel when
+//     none of its notes is left.
 //
 // Each transform holds one of these per slot and states only what differs. Message thread only;
 // the roll outlives it.
@@ -85,28 +92,36 @@ public:
     bool beginOnSelection();
 
     // 2. Gather: the sources become the store's notes whose id is in `ids` (store order) and the
-    // saved selection the roll's current one; false when none of the ids is in the store.
+    // saved selection the roll's current one, and the dialog's preview opens in the store; false
+    // when none of the ids is in the store.
     bool gather (const std::set<int>& ids);
 
-    // 3. Undo: pushes the dialog's undo step; or adopts one the caller pushed for this edit (it
-    // then belongs to the dialog, which may withdraw it); or withdraws it when it is still the
-    // newest step (a cancel that put everything back).
-    void takeUndoStep();
-    void adoptUndoStep (SnapshotPointer step) { session.undoStep = std::move (step); }
-    void withdrawUndoStep();
-    bool hasUndoStep() const noexcept { return session.undoStep != nullptr; }
+    // Opens this dialog's preview in the store on the document of `generation`, the store's
+    // generation from before the dialog read the notes it works on (gather does it); false when
+    // the document was replaced since.
+    bool openPreview (uint64_t generation);
+
+    // An edit about to build new notes out of these (a dialog that copies them): the dialogs
+    // whose previews changed them in place are cancelled first, as undo does, so that no copy
+    // carries a preview past its Cancel; the other form leaves this slot's own dialog open.
+    void settlePreviewsOf (const std::set<int>& ids) const;
+    void settleOtherPreviewsOf (const std::set<int>& ids) const;
 
     // 4. Show: the dialog takes the slot, is placed at `bounds` in the roll and shown on top;
     // `cancel` is what step 1 runs when the kind is opened again (or the owner goes).
+    // `rebased` is what the dialog does when the store rebased its preview (12. Stacked).
     template <typename Dialog>
-    Dialog& show (std::unique_ptr<Dialog> dialog, juce::Rectangle<int> bounds, std::function<void()> cancel)
+    Dialog& show (std::unique_ptr<Dialog> dialog, juce::Rectangle<int> bounds, std::function<void()> cancel,
+                  std::function<void()> rebased = {})
     {
         cancelOpen();
         auto& shown = *dialog;
         open = std::move (dialog);
-        session.documentGeneration = store().documentGeneration();
+        if (! session.previewOpen)
+            session.documentGeneration = store().documentGeneration();
         openDialogToken = std::move (nextDialogToken);
         cancelOpenEdit = std::move (cancel);
+        rebasedEdit = std::move (rebased);
         shown.setBounds (bounds);
         roll.addAndMakeVisible (shown);
         shown.toFront (false);
@@ -134,12 +149,22 @@ public:
         };
     }
 
-    // 10. Keep: registers (or renews) this dialog's revert with the store; revertPreview runs it
-    // on the store's notes (Cancel), keepPreview leaves the notes as the preview left them
-    // (Apply). Closing drops a revert still registered, keeping the notes.
-    void setPreview (PreviewRevert revert) { store().setPreview (this, std::move (revert)); }
-    void revertPreview() { store().cancelPreview (this); }
+    // 10. Keep: what this dialog's previews changed, as the store holds it.
+    PreviewEdit edit() const { return store().previewEdit (this); }
+    // One step of this dialog's preview, written with its edit in one change; false (nothing
+    // written) when the document was replaced since the dialog opened on it.
+    bool writeStep (PreviewStep& step);
+    // Cancel: the store takes the preview back; the newer dialogs whose previews it rebased
+    // preview again (or close). Apply: keepPreview leaves the notes as the preview left them.
+    // Closing drops a preview still open, keeping the notes.
+    void revertPreview();
     void keepPreview() { store().keepPreview (this); }
+
+    // 12. Stacked: what this dialog does when the store rebased its preview (an older dialog's
+    // preview beneath it was cancelled). Nothing when no dialog is open.
+    void previewRebased();
+    // Set by the owner of every slot: the slots whose previews a cancel rebased, oldest first.
+    std::function<void (const std::vector<const void*>& owners)> othersRebased;
 
     // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
     bool documentReplaced() const noexcept
@@ -160,7 +185,7 @@ public:
     // enter it, in one change, and are remembered; showPreviewNotes also selects them (the first
     // one focused).
     void showPreviewNotes (const NoteList& generated);
-    void replacePreviewNotes (NoteList generated);
+    bool replacePreviewNotes (NoteList generated);
     // The preview notes become the selection, the first one focused (nothing when there are none).
     void selectPreviewNotes();
 
@@ -168,17 +193,25 @@ public:
     // Cancel puts them back with their own ids.
     void takeOutSources();
 
-    // 5. Preview in place: the sources as the document holds them now, that is as Cancel would
-    // leave them (an edit made meanwhile included), in the order gathered; gone ones are left out.
+    // 5. Preview in place: the sources as the document holds them now, that is as this dialog's
+    // Cancel would leave them (an edit made meanwhile included), in the order gathered; gone ones
+    // are left out.
     NoteList keptSources() const;
     // Writes the results over the notes of their ids as this dialog's preview, in one change: a
     // kept source without a result goes back to its kept state. Notes that are gone are skipped.
-    void writePreview (const NoteList& results);
+    bool writePreview (const NoteList& results);
 
-    // 10. Keep: registers session.preview as this dialog's revert (after each change of it).
-    void registerPreview();
+    // The parts of one step, for a dialog that changes notes in place and generates notes in one
+    // preview (the rhythm gate): a step that starts from the dialog's edit, the results written
+    // over the kept sources, the generated notes in place of the last preview's; then writeStep,
+    // and the generated notes' ids are remembered.
+    PreviewStep beginStep() const;
+    void changeInPlace (PreviewStep& step, const NoteList& results) const;
+    void replaceGenerated (PreviewStep& step, NoteList generated) const;
+    bool writeStepWithGenerated (PreviewStep& step);
+
     // 6. Apply: the one undo step (the document as Cancel would leave it), then the preview
-    // becomes the document. False, with no step, when the preview changed nothing.
+    // becomes the document, in one change. False, with no step, when the preview changed nothing.
     bool applyPreview();
 
     // The selection becomes `ids`, `focus` the focused note (-1: none); points are deselected.
@@ -198,7 +231,7 @@ public:
 
 private:
     std::unique_ptr<juce::Component> open;
-    std::function<void()> cancelOpenEdit;
+    std::function<void()> cancelOpenEdit, rebasedEdit;
     // Alive while the open dialog is open; the handlers made by whileOpen watch it.
     std::shared_ptr<char> openDialogToken, nextDialogToken;
     bool destroyingNow = false;

@@ -15,7 +15,10 @@ void JoinTransform::joinNotes()
     auto& selection = roll.selection;
     if (selection.selectedNoteIds.size() < 2)
         return;
-    if (const auto id = ::joinNotes (protocol.store(), selection.selectedNoteIds, roll.joinSettings, joinSeed))
+    // The joined note is a new one: made out of the notes as the document keeps them.
+    const auto joined = selection.selectedNoteIds;
+    protocol.settlePreviewsOf (joined);
+    if (const auto id = ::joinNotes (protocol.store(), joined, roll.joinSettings, joinSeed))
     {
         selection.selectedNoteIds = { *id };
         selection.selectedNoteId = *id;

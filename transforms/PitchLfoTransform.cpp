@@ -22,6 +22,16 @@ bool holds (const PointList& points, const PitchPoint& p)
     return std::any_of (points.begin(), points.end(), [&p] (const PitchPoint& q)
                         { return std::abs (q.time - p.time) < 1.0e-9 && std::abs (q.value - p.value) < 1.0e-9; });
 }
+
+// The curve without the end points the opening added, which are the range's ends.
+PointList withoutAddedEnds (PointList curve, int from, int to, bool dropFirst, bool dropLast)
+{
+    if (dropLast && to >= 0 && to < (int) curve.size())
+        curve.erase (curve.begin() + to);
+    if (dropFirst && from >= 0 && from < (int) curve.size())
+        curve.erase (curve.begin() + from);
+    return curve;
+}
 } // namespace
 
 juce::Rectangle<int> PitchLfoTransform::dialogBounds (int rollWidth, int rollHeight)
@@ -29,28 +39,45 @@ juce::Rectangle<int> PitchLfoTransform::dialogBounds (int rollWidth, int rollHei
     return { juce::jmax (10, rollWidth - 360), juce::jmax (30, rollHeight - 510), 340, 440 };
 }
 
-PitchLfoEditValues PitchLfoTransform::editValues() const
+PointList PitchLfoTransform::curveWithoutPreview (const NoteData& note, int& from, int& to) const
 {
     const auto& l = link();
-    PitchLfoEditValues v;
-    v.noteId = l.noteId;
-    v.noteStart = l.noteStart;
-    v.noteLength = l.noteLength;
-    v.shown = l.shownPoints;
-    v.at = l.shownAt;
-    v.count = l.shownCount;
-    if (l.fromPoint >= 0 && l.toPoint < (int) l.savedPoints.size() && l.fromPoint <= l.toPoint)
-        v.stretch.assign (l.savedPoints.begin() + l.fromPoint, l.savedPoints.begin() + l.toPoint + 1);
-    v.dropFirst = dropFirst;
-    v.dropLast = dropLast;
-    v.regionKey = l.regionKey;
-    v.regionPoints = l.regionPoints;
-    return v;
+    if (sameCurveWithinRounding (note.pitchPoints, l.shownPoints))
+    {
+        from = l.fromPoint;
+        to = l.toPoint;
+        return l.savedPoints;
+    }
+    // Edited since beside the preview: its points give way to the range's points as the link has
+    // them (a drag of the range's ends changes them there).
+    PointList stretch;
+    if (l.fromPoint >= 0 && l.fromPoint <= l.toPoint && l.toPoint < (int) l.savedPoints.size())
+        stretch.assign (l.savedPoints.begin() + l.fromPoint, l.savedPoints.begin() + l.toPoint + 1);
+    auto curve = note.pitchPoints;
+    from = putStretchBack (curve, l.shownPoints, l.shownAt, l.shownCount, stretch);
+    to = from + (int) stretch.size() - 1;
+    return curve;
 }
 
-void PitchLfoTransform::registerRevert()
+bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
 {
-    protocol.setPreview ([edit = editValues()] (SharedNoteList& notes) { revertPitchLfoPreview (notes, edit); });
+    if (from < 0 || to < from || to >= (int) base.size())
+        return false;
+    auto step = protocol.beginStep();
+    auto kept = step.edit.keptNote (note);
+    kept.pitchPoints = withoutAddedEnds (base, from, to, dropFirst, dropLast);
+
+    // The preview's own points in the written curve: what stands between the range's neighbours.
+    CurveSplice splice;
+    splice.at = from;
+    splice.count = (int) written.pitchPoints.size() - ((int) base.size() - (to - from + 1));
+    splice.stretch.assign (base.begin() + from, base.begin() + to + 1);
+    splice.dropFirst = dropFirst;
+    splice.dropLast = dropLast;
+
+    step.written = { written };
+    step.edit.changed[note.id] = { std::move (kept), std::move (written), std::move (splice) };
+    return protocol.writeStep (step);
 }
 
 void PitchLfoTransform::open (const LfoOpenRequest& request)
@@ -60,36 +87,51 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     roll.helpCard.showHelpOverlay = false;
 
     // Asked again on the note being edited, the request counts the previewed curve's points:
-    // they are found again on the curve that Cancel leaves.
+    // they are found again on the curve that Cancel leaves, with the end points it added.
     int fromPoint = request.fromPoint, toPoint = request.toPoint;
     PointList previewed;
+    bool endsAddedBefore = false;
     if (link().isOpenOn (request.noteId))
+    {
         if (const auto shown = store.findNote (request.noteId))
             previewed = shown->pitchPoints;
+        endsAddedBefore = dropFirst || dropLast;
+    }
     protocol.cancelOpen();
 
+    // Taken before the note is read: a host's restore in between must not pass for this document.
+    const auto generation = store.documentGeneration();
     const auto stored = store.findNote (request.noteId);
-    if (stored != nullptr && ! previewed.empty())
-        std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->pitchPoints);
-
-    // The range must hold two points in order: one point, or none, spans nothing to lay an LFO on.
-    const int count = stored != nullptr ? (int) stored->pitchPoints.size() : 0;
-    const bool inRange = fromPoint >= 0 && fromPoint < toPoint && toPoint < count;
-    if (! inRange)
+    if (stored == nullptr)
     {
-        // Nothing opens: end points added for it go again, with their step.
-        if (request.undoStep != nullptr && stored != nullptr)
-        {
-            store.setPitchPoints (request.noteId, request.pointsBefore);
-            store.withdrawUndoSnapshot (request.undoStep);
-        }
         protocol.refresh();
         return;
     }
-
     NoteData note = *stored;
-    const auto a = note.pitchPoints[(size_t) fromPoint];
-    const auto b = note.pitchPoints[(size_t) toPoint];
+
+    // A curve of fewer than two points spans nothing: it gets the ends an LFO needs, as part of
+    // the preview.
+    auto curve = note.pitchPoints;
+    const bool addEnds = (request.addMissingEnds || endsAddedBefore) && curve.size() < 2;
+    if (addEnds)
+    {
+        curve = withLfoEndPoints (curve);
+        fromPoint = 0;
+        toPoint = (int) curve.size() - 1;
+    }
+    else if (! previewed.empty())
+    {
+        std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, curve);
+    }
+
+    // The range must hold two points in order: one point, or none, spans nothing to lay an LFO on.
+    if (! (fromPoint >= 0 && fromPoint < toPoint && toPoint < (int) curve.size()))
+    {
+        protocol.refresh();
+        return;
+    }
+    const auto a = curve[(size_t) fromPoint];
+    const auto b = curve[(size_t) toPoint];
 
     int regionIndex = request.regionIndex;
     if (regionIndex < 0 || regionIndex >= (int) note.pitchLfos.size())
@@ -100,19 +142,21 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
                 regionIndex = (int) i;
     }
 
-    const bool endPointsAdded = request.undoStep != nullptr;
-    dropFirst = endPointsAdded && ! holds (request.pointsBefore, a);
-    dropLast = endPointsAdded && ! holds (request.pointsBefore, b);
-    if (endPointsAdded)
-        protocol.adoptUndoStep (request.undoStep);
+    if (! protocol.openPreview (generation))
+    {
+        protocol.refresh();
+        return;
+    }
+    dropFirst = addEnds && ! holds (note.pitchPoints, a);
+    dropLast = addEnds && ! holds (note.pitchPoints, b);
 
     auto& l = link();
     l = {};
     l.noteId = note.id;
     l.fromPoint = fromPoint;
     l.toPoint = toPoint;
-    l.savedPoints = note.pitchPoints;
-    l.shownPoints = note.pitchPoints;
+    l.savedPoints = curve;
+    l.shownPoints = curve;
     l.shownAt = fromPoint;
     l.shownCount = toPoint - fromPoint + 1;
     l.noteStart = note.startBeat;
@@ -122,10 +166,10 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         if (auto* d = dialog())
             d->setRange (t0, p0, t1, p1);
     };
-    l.setBaseCurve = [this] (std::function<double (double)> curve)
+    l.setBaseCurve = [this] (std::function<double (double)> baseCurve)
     {
         if (auto* d = dialog())
-            d->setBaseCurve (std::move (curve));
+            d->setBaseCurve (std::move (baseCurve));
     };
 
     auto d = std::make_unique<LFODialog>();
@@ -137,8 +181,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         d->bpm = roll.link->getBpm();
         d->updateSpeedLabel (1.0);
     }
-    const auto base = note.pitchPoints;
-    d->setBaseCurve ([base] (double t) { return evaluatePitchCurve (base, t); });
+    d->setBaseCurve ([curve] (double t) { return evaluatePitchCurve (curve, t); });
 
     if (regionIndex >= 0)
     {
@@ -151,16 +194,27 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         d->loadRegion (region);
         l.regionKey = region.key;
         l.regionPoints = region.generatedPoints;
-        // The region stops covering the curve while its preview is shown.
-        region.generatedPoints.clear();
-        store.updateNote (note.id, note);
     }
-    registerRevert();
+
+    // The opening is the preview's first step: the end points it added, and the edited region
+    // no longer covering the curve while its preview is shown.
+    NoteData written = note;
+    written.pitchPoints = curve;
+    for (auto& region : written.pitchLfos)
+        if (l.regionKey != 0 && region.key == l.regionKey)
+            region.generatedPoints.clear();
+    if (! writeStep (note, written, curve, fromPoint, toPoint))
+    {
+        finish();
+        protocol.refresh();
+        return;
+    }
 
     d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
     d->onApply = protocol.whileOpen ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
-    auto& shown = protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    auto& shown = protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); },
+                                 [this] { rebased(); });
 
     // An edited region shows at once; a new one when the sliders announce their start values.
     if (regionIndex >= 0)
@@ -185,8 +239,7 @@ void PitchLfoTransform::preview (const PointList& generated)
     auto& l = link();
     if (l.noteId < 0)
         return;
-    auto& store = protocol.store();
-    const auto note = store.findNote (l.noteId);
+    const auto note = protocol.store().findNote (l.noteId);
     if (note == nullptr)
         return;
     if (l.followTiming (note->startBeat, note->lengthBeats))
@@ -198,24 +251,23 @@ void PitchLfoTransform::preview (const PointList& generated)
 
     // The curve as the user has it now (edits made meanwhile beside the preview kept), with the
     // new preview in place of the range's points.
-    const auto edit = editValues();
-    PointList kept = note->pitchPoints;
-    const int from = putStretchBack (kept, edit.shown, edit.at, edit.count, edit.stretch);
-    const int to = from + (int) edit.stretch.size() - 1;
-
+    int from = 0, to = 0;
+    auto base = curveWithoutPreview (*note, from, to);
     const auto* d = dialog();
     const bool tied = d == nullptr || d->shapeCanvas.endsLocked;
-    auto shown = spliceLfoPreview (kept, from, to, generated, tied);
+    auto shown = spliceLfoPreview (base, from, to, generated, tied);
 
-    l.savedPoints = std::move (kept);
+    NoteData written = *note;
+    written.pitchPoints = shown;
+    if (! writeStep (*note, std::move (written), base, from, to))
+        return;
+    l.savedPoints = std::move (base);
     l.fromPoint = from;
     l.toPoint = to;
     l.shownAt = from;
     l.shownCount = (int) shown.size() - ((int) l.savedPoints.size() - (to - from + 1));
-    l.shownPoints = shown;
+    l.shownPoints = std::move (shown);
     l.previewPoints = generated;
-    registerRevert();
-    store.setPitchPoints (l.noteId, shown);
     protocol.refresh();
 }
 
@@ -230,24 +282,27 @@ void PitchLfoTransform::apply()
     auto& roll = protocol.roll;
     if (followNote())
     {
+        const auto note = store.findNote (l.noteId);
         auto region = d->currentRegion();
         region.generatedPoints = l.previewPoints;
-        const auto edit = editValues();
-        auto note = withoutPitchLfoPreview (*store.findNote (l.noteId), edit, false);
 
-        // Taken while the preview is registered: the step holds the document as Cancel leaves it.
-        if (! protocol.hasUndoStep())
-            protocol.takeUndoStep();
-        protocol.keepPreview();
-
-        if (edit.regionKey != 0)
-            note.pitchLfos.erase (std::remove_if (note.pitchLfos.begin(), note.pitchLfos.end(),
-                                                  [&edit] (const PitchLfoRegion& r) { return r.key == edit.regionKey; }),
-                                  note.pitchLfos.end());
-        addPitchLfoReplacingOverlaps (note, region);
-        store.updateNote (note.id, note);
-        roll.lastLfoSettings = region;
-        roll.lfoSettingsSaved = true;
+        // The range's points back in place of the preview, and the region in place of the one
+        // edited: the last step of the preview, which then becomes the document behind one step.
+        int from = 0, to = 0;
+        const auto base = curveWithoutPreview (*note, from, to);
+        NoteData result = *note;
+        result.pitchPoints = base;
+        if (l.regionKey != 0)
+            result.pitchLfos.erase (std::remove_if (result.pitchLfos.begin(), result.pitchLfos.end(),
+                                                    [&l] (const PitchLfoRegion& r) { return r.key == l.regionKey; }),
+                                    result.pitchLfos.end());
+        addPitchLfoReplacingOverlaps (result, region);
+        if (writeStep (*note, std::move (result), base, from, to))
+        {
+            protocol.applyPreview();
+            roll.lastLfoSettings = region;
+            roll.lfoSettingsSaved = true;
+        }
     }
 
     finish();
@@ -257,14 +312,55 @@ void PitchLfoTransform::apply()
 
 void PitchLfoTransform::cancel()
 {
-    // After a replaced document there is nothing to take back: the store dropped the revert, and
-    // the opening's step belongs to the old document's history.
-    const bool replaced = protocol.documentReplaced();
+    // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
-    if (protocol.hasUndoStep() && ! replaced)
-        protocol.withdrawUndoStep();
     finish();
     protocol.refresh();
+}
+
+void PitchLfoTransform::rebased()
+{
+    auto& l = link();
+    const auto edit = protocol.edit();
+    const auto changed = edit.changed.find (l.noteId);
+    const auto note = protocol.store().findNote (l.noteId);
+    if (dialog() == nullptr || changed == edit.changed.end() || note == nullptr)
+    {
+        cancel();
+        return;
+    }
+
+    // The curve as the older dialog's Cancel left it, with the ends this edit added when it
+    // still lacks them; the range is found again on it by its points' times.
+    const auto& kept = changed->second.kept;
+    auto curve = kept.pitchPoints;
+    const bool addEnds = (dropFirst || dropLast) && curve.size() < 2;
+    if (addEnds)
+        curve = withLfoEndPoints (curve);
+    const auto [from, to] = keptRangeOf (l.savedPoints, l.fromPoint, l.toPoint, curve);
+    if (! (from >= 0 && from < to && to < (int) curve.size()))
+    {
+        cancel();
+        return;
+    }
+    dropFirst = addEnds && ! holds (kept.pitchPoints, curve[(size_t) from]);
+    dropLast = addEnds && ! holds (kept.pitchPoints, curve[(size_t) to]);
+
+    l.savedPoints = curve;
+    l.fromPoint = from;
+    l.toPoint = to;
+    l.shownPoints = note->pitchPoints;
+    l.shownAt = changed->second.splice.has_value() ? changed->second.splice->at : from;
+    l.shownCount = changed->second.splice.has_value() ? changed->second.splice->count : to - from + 1;
+    l.noteStart = note->startBeat;
+    l.noteLength = note->lengthBeats;
+    for (const auto& region : kept.pitchLfos)
+        if (l.regionKey != 0 && region.key == l.regionKey)
+            l.regionPoints = region.generatedPoints;
+    if (auto* d = dialog())
+        d->noteLengthBeats = note->lengthBeats;
+    // The dialog takes the range and the curve under it, and previews there.
+    l.refresh();
 }
 
 void PitchLfoTransform::finish()
@@ -279,6 +375,10 @@ void PitchLfoTransform::applyQuick()
     auto& roll = protocol.roll;
     if (roll.selection.selectedNoteIds.empty() || ! roll.lfoSettingsSaved)
         return;
+
+    // The region is made out of each note's curve as the document keeps it, and lies where an
+    // LFO dialog open on the note would put its own: those dialogs go first.
+    protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
 
     auto& store = protocol.store();
     const auto edits = quickLfoEdits (store.getNotes(), roll.selection.selectedNoteIds, roll.selection.selectedPoints,

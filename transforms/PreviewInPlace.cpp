@@ -31,6 +31,14 @@ void cancel (GeneratorDialogProtocol& protocol)
     protocol.close();
     protocol.refresh();
 }
+
+void rebased (GeneratorDialogProtocol& protocol, const Results& results)
+{
+    if (protocol.keptSources().empty())
+        cancel (protocol);
+    else
+        preview (protocol, results);
+}
 } // namespace PreviewInPlace
 
 bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes)

@@ -25,6 +25,10 @@ void apply (GeneratorDialogProtocol& protocol, const Results& results);
 
 // Cancel: what the previews changed goes back, on the notes that still exist; no undo step.
 void cancel (GeneratorDialogProtocol& protocol);
+
+// The store rebased the preview (an older dialog beneath it was cancelled): the results are
+// written again over the notes as they are left, or the dialog cancels when none is left.
+void rebased (GeneratorDialogProtocol& protocol, const Results& results);
 } // namespace PreviewInPlace
 
 // Writes `notes` over the stored notes of their ids behind one undo step; nothing, and no step,

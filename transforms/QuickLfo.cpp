@@ -18,16 +18,7 @@ NoteList quickLfoEdits (const NoteList& notes, const std::set<int>& selectedIds,
 
         NoteData note = original;
         auto& points = note.pitchPoints;
-        if (points.empty())
-        {
-            points.push_back (plainPoint (0.0, 0.0));
-            points.push_back (plainPoint (1.0, 0.0));
-        }
-        else if (points.size() == 1)
-        {
-            points.push_back (plainPoint (points.front().time > 0.01 ? 0.0 : 1.0, 0.0));
-            sortPointsByTime (points);
-        }
+        points = withLfoEndPoints (points);
 
         std::vector<int> chosen;
         if (original.pitchPoints.size() >= 2)

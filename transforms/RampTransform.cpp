@@ -49,7 +49,12 @@ void RampTransform::showRampDialog()
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();
-    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 545), 480, 475 }, [this] { cancel(); });
+    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 545), 480, 475 }, [this] { cancel(); },
+                   [this]
+                   {
+                       if (const auto* shown = dialog())
+                           PreviewInPlace::rebased (protocol, ramps (settingsOf (*shown), shown->seed));
+                   });
 }
 
 PreviewInPlace::Results RampTransform::ramps (const RampSettings& settings, int seed) const

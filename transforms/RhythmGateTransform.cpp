@@ -12,6 +12,8 @@ void RhythmGateTransform::open()
     auto& roll = protocol.roll;
     if (! roll.selection.selectedNoteIds.empty())
         roll.helpCard.showHelpOverlay = false;
+    // The pieces are copies of the notes: of the notes as the document keeps them.
+    protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
     if (! protocol.beginOnSelection())
         return;
 
@@ -19,8 +21,16 @@ void RhythmGateTransform::open()
     d->onPreview = protocol.whileOpen ([this] { preview(); });
     d->onApply = protocol.whileOpen ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
-    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     preview();
+}
+
+void RhythmGateTransform::rebased()
+{
+    if (protocol.keptSources().empty())
+        cancel();
+    else
+        preview();
 }
 
 void RhythmGateTransform::preview()
@@ -41,8 +51,11 @@ void RhythmGateTransform::preview()
         source.ghosted = true;
         silenced.push_back (std::move (source));
     }
-    protocol.writePreview (silenced);
-    protocol.replacePreviewNotes (std::move (pieces));
+    // The silenced sources and their pieces in one step.
+    auto step = protocol.beginStep();
+    protocol.changeInPlace (step, silenced);
+    protocol.replaceGenerated (step, std::move (pieces));
+    protocol.writeStepWithGenerated (step);
     protocol.refresh();
 }
 
@@ -57,18 +70,22 @@ void RhythmGateTransform::apply()
     }
     else
     {
-        // A source that gave no piece stays as it was; the others leave with the step.
-        NoteList silenced;
-        for (auto source : protocol.keptSources())
-            if (gatedSources.count (source.id) != 0)
+        // A source that gave no piece stays as it was; the others leave with the step: the last
+        // step takes them out, and the preview becomes the document.
+        auto step = protocol.beginStep();
+        protocol.changeInPlace (step, {});
+        for (const auto& kept : protocol.keptSources())
+            if (gatedSources.count (kept.id) != 0)
             {
-                source.ghosted = true;
-                silenced.push_back (std::move (source));
+                step.removed.insert (kept.id);
+                step.edit.changed.erase (kept.id);
+                step.edit.takenOut.push_back (kept);
             }
-        protocol.writePreview (silenced);
+        step.written.erase (std::remove_if (step.written.begin(), step.written.end(),
+                                            [this] (const NoteData& n) { return gatedSources.count (n.id) != 0; }),
+                            step.written.end());
+        protocol.writeStep (step);
         protocol.applyPreview();
-        NoteList none;
-        protocol.store().replaceNotes (gatedSources, none);
 
         protocol.selectStoredPreviewNotes();
     }

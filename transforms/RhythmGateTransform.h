@@ -19,6 +19,8 @@ public:
     void preview();
     void apply();
     void cancel();
+    // The store rebased the preview: it previews again on the notes left, or cancels.
+    void rebased();
 
     static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
 

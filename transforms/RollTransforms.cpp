@@ -2,6 +2,8 @@
 
 #include "transforms/ReverseFlip.h"
 
+#include <algorithm>
+
 RollTransforms::RollTransforms (PianoRollEditor& rollToUse)
     : arpeggio (rollToUse),
       lfoSlot (rollToUse),
@@ -23,7 +25,7 @@ RollTransforms::~RollTransforms()
 {
     if (rollAlive == nullptr)
         return;
-    for (auto* slot : slots())
+    for (auto* slot : slotsNewestFirst())
         slot->cancelAndDestroy();
     roll.dialogSeams = {};
 }
@@ -34,8 +36,36 @@ std::vector<GeneratorDialogProtocol*> RollTransforms::slots() noexcept
              &ramp.protocol, &strum.protocol, &join.protocol, &tune.protocol, &simplify.protocol };
 }
 
+std::vector<GeneratorDialogProtocol*> RollTransforms::slotsNewestFirst() noexcept
+{
+    // The order the store holds their previews in; slots it holds none of (a dialog that holds
+    // no notes, or one whose document was replaced) follow.
+    std::vector<GeneratorDialogProtocol*> ordered;
+    const auto all = slots();
+    for (const auto* owner : roll.noteStore.previewOwners())
+        for (auto* slot : all)
+            if (slot == owner)
+                ordered.push_back (slot);
+    for (auto* slot : all)
+        if (std::find (ordered.begin(), ordered.end(), slot) == ordered.end())
+            ordered.push_back (slot);
+    return ordered;
+}
+
+void RollTransforms::previewsRebased (const std::vector<const void*>& owners)
+{
+    // Oldest first: each previews again over what the ones before it show.
+    for (const auto* owner : owners)
+        for (auto* slot : slots())
+            if (slot == owner && roll.noteStore.hasPreview (slot))
+                slot->previewRebased();
+}
+
 void RollTransforms::install()
 {
+    for (auto* slot : slots())
+        slot->othersRebased = [this] (const std::vector<const void*>& owners) { previewsRebased (owners); };
+
     auto& s = roll.dialogSeams;
     s.showArpDialog = [this] { arpeggio.open(); };
     s.showPitchLfoDialog = [this] (const LfoOpenRequest& request) { pitchLfo.open (request); };
@@ -68,15 +98,23 @@ void RollTransforms::install()
 
     s.documentReplaced = [this]
     {
-        for (auto* slot : slots())
+        for (auto* slot : slotsNewestFirst())
             if (slot->documentReplaced())
                 slot->cancelOpen();
     };
     s.cancelOpenDialogs = [this]
     {
-        for (auto* slot : slots())
+        for (auto* slot : slotsNewestFirst())
             if (slot->holdsNotes)
                 slot->cancelOpen();
+    };
+    s.settlePreviewsOf = [this] (const std::set<int>& ids, const void* except)
+    {
+        const auto all = slots();
+        for (const auto* owner : roll.noteStore.previewsChanging (ids))
+            for (auto* slot : all)
+                if (slot == owner && slot != except)
+                    slot->cancelOpen();
     };
 
     // The two mirrors need no dialog: one undo step each, then the roll shows them.

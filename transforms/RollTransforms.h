@@ -19,8 +19,8 @@
 // Everything the transforms put into a piano roll: the generator and transform dialogs with
 // their previews, and the seams of the roll's keys and menus that start them. The program builds
 // one beside each roll it creates (the editor window does, once); it must go before the roll.
-// Building it installs it; destroying it cancels every dialog still open (nothing it removed or
-// ghosted stays lost) and empties the seams again.
+// Building it installs it; destroying it cancels every dialog still open, the newest first
+// (nothing it removed or ghosted stays lost), and empties the seams again.
 class RollTransforms
 {
 public:
@@ -48,6 +48,10 @@ private:
     void install();
     // Every dialog slot, for the cancel at the end.
     std::vector<GeneratorDialogProtocol*> slots() noexcept;
+    // The slots in the order every bulk cancel runs: the newest preview first.
+    std::vector<GeneratorDialogProtocol*> slotsNewestFirst() noexcept;
+    // A cancel rebased these slots' previews (oldest first): each previews again or closes.
+    void previewsRebased (const std::vector<const void*>& owners);
 
     PianoRollEditor& roll;
     juce::Component::SafePointer<PianoRollEditor> rollAlive;

@@ -48,7 +48,16 @@ void SimplifyTransform::open (SimplifyScope opened)
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();
-    protocol.show (std::move (d), { (w - 280) / 2, (h - 130) / 2, 280, 130 }, [this] { cancel(); });
+    protocol.show (std::move (d), { (w - 280) / 2, (h - 130) / 2, 280, 130 }, [this] { cancel(); },
+                   [this]
+                   {
+                       // Simplified again from the curves as the older dialog's Cancel left them.
+                       const auto* shown = protocol.dialogAs<SimplifyDialog>();
+                       if (shown == nullptr || protocol.keptSources().empty())
+                           cancel();
+                       else
+                           preview ((int) shown->pointsSlider.getValue());
+                   });
     // The slider's own first value follows from the message loop.
     preview (firstSimplifyTarget (scope->maxPoints));
 }

@@ -40,7 +40,12 @@ void StrumTransform::showStrumDialog()
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();
-    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 470), 480, 400 }, [this] { cancel(); });
+    protocol.show (std::move (d), { std::max (10, w - 500), std::max (30, h - 470), 480, 400 }, [this] { cancel(); },
+                   [this]
+                   {
+                       if (const auto* shown = dialog())
+                           PreviewInPlace::rebased (protocol, strums (settingsOf (*shown)));
+                   });
 }
 
 PreviewInPlace::Results StrumTransform::strums (const StrumSettings& settings)

@@ -24,6 +24,8 @@ void UnisonTransform::open()
         id = protocol.session.sources.front().id;
 
     protocol.cancelOpen();
+    // The voices are copies of the note: of the note as the document keeps it.
+    protocol.settlePreviewsOf ({ id });
     if (! protocol.gather ({ id }))
         return;
 
@@ -35,7 +37,7 @@ void UnisonTransform::open()
     d->onPreview = protocol.whileOpen ([this] (NoteList voices) { preview (voices); });
     d->onApply = protocol.whileOpen ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
-    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); });
+    protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     protocol.refresh();
     // The sliders announce their start values from the message loop: the first voices follow.
 }
@@ -60,6 +62,21 @@ void UnisonTransform::apply()
     }
     protocol.close();
     protocol.refresh();
+}
+
+void UnisonTransform::rebased()
+{
+    // The note as the older dialog's Cancel left it, or Cancel when that dialog made the note.
+    auto* d = dialog();
+    const auto edit = protocol.edit();
+    if (d == nullptr || edit.takenOut.empty())
+    {
+        cancel();
+        return;
+    }
+    protocol.session.sources = edit.takenOut;
+    d->sourceNote = edit.takenOut.front();
+    d->generateAndPreview();
 }
 
 void UnisonTransform::cancel()

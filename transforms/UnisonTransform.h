@@ -17,6 +17,8 @@ public:
     void preview (const NoteList& voices);
     void apply();
     void cancel();
+    // The store rebased the preview: voices of the note as it is left, or Cancel without it.
+    void rebased();
 
     static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
 

@@ -1,6 +1,7 @@
 #include "pianoroll/interaction/KeyboardCommands.h"
 
 #include "pianoroll/interaction/NoteActions.h"
+#include "engine/NoteStoreEditing.h"
 #include "platform/KeyState.h"
 
 #include <algorithm>
@@ -473,6 +474,12 @@ KeyCommandResult deselectAll (KeyboardCommandState& s)
     return used();
 }
 
+void settleBeforeCopying (const KeyCommandEnv& env, const std::set<int>& ids)
+{
+    if (env.settlePreviewsOf && ! ids.empty())
+        env.settlePreviewsOf (ids);
+}
+
 KeyCommandResult duplicate (KeyboardCommandState& s, NoteStore& store)
 {
     const auto copies = selectedNotes (store, s.selection.noteIds);
@@ -649,38 +656,20 @@ KeyCommandResult lfoCommand (KeyboardCommandState& s, NoteStore& store, bool ope
         return used();
 
     auto result = used();
-    if (openOnly)
-    {
-        if (note->pitchPoints.size() < 2)
-            return result;
-    }
-    else if (note->pitchPoints.size() < 2)
-    {
-        result.lfoPointsBefore = note->pitchPoints;
-        result.lfoUndoStep = store.pushUndoSnapshot();
-        if (note->pitchPoints.empty())
-        {
-            store.addPitchPoint (id, 0.0, 0.0);
-            store.addPitchPoint (id, 1.0, 0.0);
-        }
-        else
-        {
-            store.addPitchPoint (id, note->pitchPoints.front().time <= 0.01 ? 1.0 : 0.0, 0.0);
-        }
-        result.syncNotes = true;
-        note = store.findNote (id);
-        if (note == nullptr)
-            return result;
-    }
+    if (openOnly && note->pitchPoints.size() < 2)
+        return result;
+    // The dialog adds the end points a curve of fewer than two lacks, with its preview; the range
+    // counts the points with them.
+    result.lfoAddsEnds = ! openOnly;
 
-    const int count = (int) note->pitchPoints.size();
+    const int count = (int) withLfoEndPoints (note->pitchPoints).size();
     int from = 0, to = count - 1;
 
     std::vector<int> chosen;
     for (const auto& [noteId, index] : sel.points)
         if (noteId == id)
             chosen.push_back (index);
-    if (! openOnly && chosen.size() == 2)
+    if (! openOnly && chosen.size() == 2 && note->pitchPoints.size() >= 2)
     {
         from = std::min (chosen[0], chosen[1]);
         to = std::max (chosen[0], chosen[1]);
@@ -734,15 +723,24 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             return pointToolWithPoints ? withAction (KeyRollAction::joinSelectedPoints) : passOn();
         case KeyCommand::copy:
             if (laneCopyApplies (s))
+            {
                 laneCopy (s, store);
+            }
             else
+            {
+                settleBeforeCopying (env, s.selection.noteIds);
                 copyNotes (s, store, env.noteClipboard);
+            }
             return used();
-        case KeyCommand::cut: return cut (s, store, env.noteClipboard);
+        case KeyCommand::cut:
+            settleBeforeCopying (env, s.selection.noteIds);
+            return cut (s, store, env.noteClipboard);
         case KeyCommand::paste:
             return lanePasteApplies (s, store) ? lanePaste (s, store) : paste (s, store, env.noteClipboard);
         case KeyCommand::deselectAll: return deselectAll (s);
-        case KeyCommand::duplicate: return duplicate (s, store);
+        case KeyCommand::duplicate:
+            settleBeforeCopying (env, s.selection.noteIds);
+            return duplicate (s, store);
         case KeyCommand::toolPoint: return switchTool (s, Tools::point);
         case KeyCommand::toolPencil: return switchTool (s, Tools::pencil);
         case KeyCommand::toolSelect: return switchTool (s, Tools::select);

@@ -110,6 +110,9 @@ struct KeyCommandEnv
     std::function<bool()> dropPerformTake;
     // Runs before an undo or redo (the roll cancels its open dialogs) and may change the selection.
     std::function<void()> beforeUndoOrRedo;
+    // Runs before a command builds new notes out of these (a copy, a duplicate): the dialogs whose
+    // previews changed them are cancelled, so no copy carries a preview past Cancel.
+    std::function<void (const std::set<int>& noteIds)> settlePreviewsOf;
 };
 
 // Undoes (or redoes) the last edit of the document: `cancelDialogs` runs first, so that what is
@@ -193,10 +196,8 @@ struct KeyCommandResult
     bool syncNotes = false; // re-copy the store's notes into the view
     KeyRollAction action = KeyRollAction::none;
     int lfoNoteId = -1, lfoFromPoint = -1, lfoToPoint = -1;
-    // The end points the key gave a note with fewer than two first, behind this undo step (null:
-    // none added), and the curve before them; the dialog shares the step.
-    SnapshotPointer lfoUndoStep;
-    PointList lfoPointsBefore;
+    // The dialog adds the end points a curve of fewer than two lacks (LfoOpenRequest).
+    bool lfoAddsEnds = false;
 };
 
 // The piano roll's keyPressed.

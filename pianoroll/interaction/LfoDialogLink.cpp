@@ -24,7 +24,8 @@ bool LfoDialogLink::followTiming (double start, double length)
 {
     if (start == noteStart && length == noteLength)
         return false;
-    if (noteLength <= 0.0)
+    // A note moved in time keeps its points where they are in it; only a new length moves them.
+    if (noteLength <= 0.0 || length == noteLength)
     {
         noteStart = start;
         noteLength = length;

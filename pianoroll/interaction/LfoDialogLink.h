@@ -44,7 +44,8 @@ struct LfoDialogLink
     void refresh() const;
 
     // Brings every list above to the note's present start and length (a trim or a resize moved
-    // it), each point keeping its beat. True when anything moved.
+    // it), each point keeping its beat; a note only moved in time keeps its points where they are
+    // in it. True when anything moved.
     bool followTiming (double start, double length);
 
     // Which of savedPoints a point of the shown curve stands for: the points outside the preview

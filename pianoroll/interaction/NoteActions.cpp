@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/PitchText.h"
 
+#include "engine/NoteStoreEditing.h"
 #include "generators/CurveSimplify.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ void call (const std::function<void()>& f)
 {
     if (f)
         f();
+}
+
+// A command about to build new notes out of these: the dialogs whose previews changed them are
+// cancelled first (RollDialogSeams::settlePreviewsOf), so no copy carries a preview past Cancel.
+void settlePreviewsOf (const RollEditContext& c, const std::set<int>& ids)
+{
+    if (c.seams.settlePreviewsOf && ! ids.empty())
+        c.seams.settlePreviewsOf (ids, nullptr);
 }
 
 std::set<int> targetsOf (const RollEditContext& c, int noteId)
@@ -37,39 +46,20 @@ PointList& curveOf (NoteData& n, int laneKind)
     return n.expressionPoints ((ExpressionKind) juce::jlimit (0, 2, laneKind - 1));
 }
 
-// The pitch LFO dialog on a note: adds the curve's missing end points first, behind one undo
-// snapshot that the dialog then shares. A curve of one point gets only the end it lacks (the
-// start when its point lies after 0.01, else the end), so the note keeps its bend, as with the
-// LFO keys.
+// The pitch LFO dialog on a note, with the curve's missing end points (the dialog adds them with
+// its preview; a curve of one point gets only the end it lacks, so the note keeps its bend, as
+// with the LFO keys). The range counts the points with the ends.
 void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints,
                            int fromPoint = -1, int toPoint = -1)
 {
-    const auto notes = c.store.getNotes();
-    const auto* note = findNoteIn (notes, noteId);
+    const auto note = c.store.findNote (noteId);
     if (note == nullptr)
         return;
 
     LfoOpenRequest request;
     request.noteId = noteId;
-    if (note->pitchPoints.size() < 2)
-    {
-        request.endPointsAdded = true;
-        request.pointsBefore = note->pitchPoints;
-        request.undoStep = c.store.pushUndoSnapshot();
-        if (note->pitchPoints.empty())
-        {
-            c.store.addPitchPoint (noteId, 0.0, 0.0);
-            c.store.addPitchPoint (noteId, 1.0, 0.0);
-        }
-        else
-        {
-            c.store.addPitchPoint (noteId, note->pitchPoints.front().time > 0.01 ? 0.0 : 1.0, 0.0);
-        }
-    }
-
-    const auto now = c.store.findNote (noteId);
-    if (now == nullptr || now->pitchPoints.size() < 2)
-        return;
+    request.addMissingEnds = true;
+    const auto now = withLfoEndPoints (note->pitchPoints);
 
     std::vector<int> indices;
     for (const auto& [id, index] : selectedPoints)
@@ -77,7 +67,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
             indices.push_back (index);
 
     request.fromPoint = 0;
-    request.toPoint = (int) now->pitchPoints.size() - 1;
+    request.toPoint = (int) now.size() - 1;
     if (indices.size() == 2)
     {
         request.fromPoint = std::min (indices[0], indices[1]);
@@ -161,6 +151,7 @@ NoteList clipboardCopiesOf (const NoteList& notes, const std::set<int>& ids)
 
 void copyNotesToClipboard (RollEditContext& c, const std::set<int>& ids)
 {
+    settlePreviewsOf (c, ids);
     c.noteClipboard = clipboardCopiesOf (c.store.getNotes(), ids);
 }
 
@@ -193,6 +184,7 @@ void pasteClipboardAtMarker (RollEditContext& c)
 
 void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
 {
+    settlePreviewsOf (c, ids);
     c.store.pushUndoSnapshot();
     NoteList kept;
     for (const auto& n : c.store.getNotes())
@@ -252,6 +244,7 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
 
 void bakeChopOf (RollEditContext& c, int noteId)
 {
+    settlePreviewsOf (c, { noteId });
     c.store.pushUndoSnapshot();
     const auto newIds = c.store.bakeChop (noteId);
     for (int id : newIds)

@@ -8,20 +8,18 @@
 #include <functional>
 #include <set>
 
-// A request to open the pitch LFO dialog on a range of a note's points. When the caller had to
-// add the curve's end points first, it took the undo snapshot for them (`undoStep`): the dialog
-// then takes none of its own, so the end points and the LFO are one undo step, and its cancel
-// puts back `pointsBefore` (the curve before the end points were added) and withdraws the step.
-// "Edit LFO" names the region it edits (-1: a new region, or the one whose ends match the range).
+// A request to open the pitch LFO dialog on a range of a note's points. A curve of fewer than two
+// points first gets the end points an LFO needs (withLfoEndPoints) when `addMissingEnds` is set:
+// the dialog adds them as part of its preview, so Cancel takes them back and Apply's one undo
+// step holds the curve without them; the range then counts the points with them. "Edit LFO"
+// names the region it edits (-1: a new region, or the one whose ends match the range).
 struct LfoOpenRequest
 {
     int noteId = -1;
     int fromPoint = 0;
     int toPoint = 1;
     int regionIndex = -1;
-    bool endPointsAdded = false;
-    PointList pointsBefore;
-    SnapshotPointer undoStep;
+    bool addMissingEnds = false;
 };
 
 // The dialogs and transforms that the keys and menus start. The transforms fill them where the
@@ -45,6 +43,11 @@ struct RollDialogSeams
     // An undo or redo is about to run: every dialog open on the notes runs its Cancel first, so
     // that the step undone is the user's last edit of the document, not the dialog's preview.
     std::function<void()> cancelOpenDialogs;
+    // An edit is about to build new notes or regions out of these notes (a cut, a copy, a quick
+    // LFO): the dialogs whose previews changed any of them run their Cancel first, as for an undo,
+    // so that nothing built from a preview outlives its Cancel. `except` (a dialog slot, or null)
+    // is left open: a dialog that builds on its own preview.
+    std::function<void (const std::set<int>& noteIds, const void* except)> settlePreviewsOf;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;

@@ -47,6 +47,5 @@ inline constexpr Row table[] = {
     { "middle-click handle reset", Moment::atRelease, 1 },
     { "Delete or Backspace on notes or points", Moment::beforeCommand, 1 },
     { "Reset Color", Moment::beforeCommand, 1 },
-    { "LFO with added end points", Moment::beforeCommand, 1 },
 };
 } // namespace UndoSteps

@@ -121,6 +121,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         s.selection.noteIds = selection.selectedNoteIds;
         s.selection.points = selection.selectedPoints;
     };
+    env.settlePreviewsOf = [this] (const std::set<int>& ids)
+    {
+        if (dialogSeams.settlePreviewsOf)
+            dialogSeams.settlePreviewsOf (ids, nullptr);
+    };
     env.forgetSoundingPreviews = [this]
     {
         forgetComputerKeys (computerKeyboard);
@@ -210,9 +215,7 @@ void PianoRollEditor::handleKeyRollAction (const KeyCommandResult& result)
                 request.noteId = result.lfoNoteId;
                 request.fromPoint = result.lfoFromPoint;
                 request.toPoint = result.lfoToPoint;
-                request.endPointsAdded = result.lfoUndoStep != nullptr;
-                request.pointsBefore = result.lfoPointsBefore;
-                request.undoStep = result.lfoUndoStep;
+                request.addMissingEnds = result.lfoAddsEnds;
                 d.showPitchLfoDialog (request);
             }
             break;

@@ -1353,7 +1353,17 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     }
 
     if (mouse.cutting)
-        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine.start, gestures.cutLine.end, selection);
+    {
+        // The halves are new notes: the notes are cut as the document keeps them, once the
+        // dialogs previewing them are cancelled.
+        const auto& line = gestures.cutLine;
+        std::set<int> crossed;
+        for (const auto& cut : findCutsAlongLine (noteStore.getNotes(), values, line.start.x, line.start.y, line.end.x, line.end.y))
+            crossed.insert (cut.noteId);
+        if (! crossed.empty() && dialogSeams.settlePreviewsOf)
+            dialogSeams.settlePreviewsOf (crossed, nullptr);
+        commitCutLine (noteStore, noteStore.getNotes(), values, line.start, line.end, selection);
+    }
     if (mouse.brushing)
         createNoteFromBrushStroke();
     if (mouse.stampPlacing)

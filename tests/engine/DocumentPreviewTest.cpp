@@ -5,6 +5,7 @@
 #include "engine/SavedState.h"
 #include "NoteFixtures.h"
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -20,15 +21,30 @@ struct NotesPreview
 
     NotesPreview (NoteStore& s, int sourceId) : store (s), source (*s.findNote (sourceId))
     {
-        store.removeNote (sourceId);
-        generated.insert (store.addNote (makeNote (source.noteNumber + 7, source.startBeat, source.lengthBeats)));
-        generated.insert (store.addNote (makeNote (source.noteNumber + 12, source.startBeat, source.lengthBeats)));
-        PreviewEdit edit;
-        edit.added = generated;
-        edit.takenOut = { source };
-        store.setPreview (this, edit.asRevert());
+        EXPECT_TRUE (store.openPreview (this, store.documentGeneration()));
+        PreviewStep step;
+        step.removed = { sourceId };
+        step.added = { makeNote (source.noteNumber + 7, source.startBeat, source.lengthBeats),
+                       makeNote (source.noteNumber + 12, source.startBeat, source.lengthBeats) };
+        step.edit.takenOut = { source };
+        EXPECT_TRUE (store.writePreview (this, store.documentGeneration(), step));
+        for (const auto& n : step.added)
+            generated.insert (n.id);
     }
 };
+
+// One note changed in place as a dialog's preview: `change` makes the written note out of the
+// note as the store shows it, which is what the dialog keeps.
+void changeInPlace (NoteStore& store, const void* owner, int id, const std::function<void (NoteData&)>& change)
+{
+    auto step = PreviewStep { {}, {}, {}, store.previewEdit (owner) };
+    const auto kept = step.edit.keptNote (*store.findNote (id));
+    auto written = *store.findNote (id);
+    change (written);
+    step.written = { written };
+    step.edit.changed[id] = { kept, written, std::nullopt };
+    EXPECT_TRUE (store.writePreview (owner, store.documentGeneration(), step));
+}
 
 std::set<int> idsOf (const SharedNoteList& notes)
 {
@@ -191,26 +207,11 @@ TEST (DocumentPreview, OpenPreviewsRevertNewestFirst)
 
     // The first dialog transposes a; the second one, opened later, moves it on top of that.
     const char first = 0, second = 0;
-    store.setPreview (&first, [a] (SharedNoteList& notes)
-    {
-        PreviewReverts::editNote (notes, a, [] (NoteData& n)
-        {
-            n.noteNumber -= 12;
-            return true;
-        });
-    });
-    store.moveNote (a, 72, 0.0);
-    store.setPreview (&second, [a] (SharedNoteList& notes)
-    {
-        PreviewReverts::editNote (notes, a, [] (NoteData& n)
-        {
-            if (n.startBeat != 2.0)
-                return false;
-            n.startBeat = 0.0;
-            return true;
-        });
-    });
-    store.moveNote (a, 72, 2.0);
+    ASSERT_TRUE (store.openPreview (&first, store.documentGeneration()));
+    changeInPlace (store, &first, a, [] (NoteData& n) { n.noteNumber = 72; });
+    ASSERT_TRUE (store.openPreview (&second, store.documentGeneration()));
+    changeInPlace (store, &second, a, [] (NoteData& n) { n.startBeat = 2.0; });
+    EXPECT_EQ (store.previewOwners(), (std::vector<const void*> { &second, &first }));
 
     const auto kept = store.documentSnapshot();
     ASSERT_EQ (kept->notes.size(), 2u);
@@ -218,7 +219,185 @@ TEST (DocumentPreview, OpenPreviewsRevertNewestFirst)
     EXPECT_EQ (kept->notes[0]->startBeat, 0.0);
     EXPECT_EQ (kept->notes[1]->id, b);
 
-    store.cancelPreview (&first);
+    // The older one cancelled beneath the newer: its transposition goes, the move stays on top,
+    // and the newer one now keeps the document as if the older had never opened.
+    EXPECT_EQ (store.cancelPreview (&first), std::vector<const void*> { &second });
     EXPECT_EQ (store.findNote (a)->noteNumber, 60);
     EXPECT_EQ (store.findNote (a)->startBeat, 2.0);
+    EXPECT_EQ (store.documentSnapshot()->notes[0]->startBeat, 0.0);
+    store.cancelPreview (&second);
+    EXPECT_EQ (store.findNote (a)->noteNumber, 60);
+    EXPECT_EQ (store.findNote (a)->startBeat, 0.0);
 }
+
+// A preview opened on another one's preview notes: cancelling the older one takes its notes out
+// of the newer one too. Nothing of either is left once both are cancelled, in either order.
+TEST (DocumentPreview, ANewerPreviewOnAnOlderOnesNotesLosesThemWithIt)
+{
+    for (const bool olderFirst : { true, false })
+    {
+        SCOPED_TRACE (olderFirst ? "older cancelled first" : "newer cancelled first");
+        NoteStore store;
+        const int source = store.addNote (makeNote (60, 0, 1));
+        const int other = store.addNote (makeNote (50, 4, 1));
+        const auto document = store.getNotes();
+
+        NotesPreview older (store, source);
+        const int voice = *older.generated.begin();
+        // The newer one takes out a generated note and the other note, and puts one of its own.
+        ASSERT_TRUE (store.openPreview (&document, store.documentGeneration()));
+        PreviewStep step;
+        step.removed = { voice, other };
+        step.added = { makeNote (80, 0, 1) };
+        step.edit.takenOut = { *store.findNote (voice), *store.findNote (other) };
+        ASSERT_TRUE (store.writePreview (&document, store.documentGeneration(), step));
+
+        if (olderFirst)
+        {
+            EXPECT_EQ (store.cancelPreview (&older), std::vector<const void*> { &document });
+            const auto newer = store.previewEdit (&document);
+            ASSERT_EQ (newer.takenOut.size(), 1u) << "the generated note dropped out of it";
+            EXPECT_EQ (newer.takenOut[0].id, other);
+            EXPECT_EQ (idsOf (store.documentSnapshot()->notes), idsOf (document));
+            store.cancelPreview (&document);
+        }
+        else
+        {
+            EXPECT_TRUE (store.cancelPreview (&document).empty());
+            store.cancelPreview (&older);
+        }
+        EXPECT_EQ (idsOf (store.getNotes()), idsOf (document));
+    }
+}
+
+// One step writes a preview's notes and its edit together, on the document it was opened on:
+// after a replacement the step is refused and nothing of it reaches the new notes.
+TEST (DocumentPreview, AStepOnAReplacedDocumentIsRefused)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    const char owner = 0;
+    const auto generation = store.documentGeneration();
+    ASSERT_TRUE (store.openPreview (&owner, generation));
+    store.replaceAll ({ makeNote (40, 0, 1) });
+    const auto replaced = store.getNotes();
+
+    PreviewStep step;
+    step.removed = { a };
+    step.added = { makeNote (70, 0, 1) };
+    step.edit.takenOut = { makeNote (60, 0, 1) };
+    EXPECT_FALSE (store.writePreview (&owner, generation, step));
+    EXPECT_FALSE (store.openPreview (&owner, generation)) << "nor can it open again on the old document";
+    store.cancelPreview (&owner);
+    EXPECT_EQ (idsOf (store.getNotes()), idsOf (replaced));
+}
+
+// Apply's undo step and the keeping of the preview are one change: the step holds the document
+// as Cancel would have left it.
+TEST (DocumentPreview, KeepingWithAStepStoresTheDocumentWithoutThePreview)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    NotesPreview preview (store, a);
+    EXPECT_TRUE (store.keepPreview (&preview, true));
+    EXPECT_FALSE (store.keepPreview (&preview, true)) << "nothing left to keep";
+    EXPECT_EQ (store.undoDepth(), 1u);
+    EXPECT_EQ (idsOf (store.getNotes()), preview.generated);
+    store.undo();
+    EXPECT_EQ (idsOf (store.getNotes()), (std::set<int> { a }));
+}
+
+TEST (DocumentPreview, ThePreviewsChangingANoteAreFoundNewestFirst)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    const int b = store.addNote (makeNote (64, 0, 1));
+    const char first = 0, second = 0;
+    ASSERT_TRUE (store.openPreview (&first, store.documentGeneration()));
+    changeInPlace (store, &first, a, [] (NoteData& n) { n.ghosted = true; });
+    NotesPreview made (store, b);
+    ASSERT_TRUE (store.openPreview (&second, store.documentGeneration()));
+    changeInPlace (store, &second, a, [] (NoteData& n) { n.velocity = 20; });
+
+    EXPECT_EQ (store.previewsChanging ({ a }), (std::vector<const void*> { &second, &first }));
+    // A note a preview only made is not one it changed.
+    EXPECT_TRUE (store.previewsChanging (made.generated).empty());
+}
+
+//==============================================================================
+// What Cancel takes back of one note, part by part: what the preview wrote goes back; what the
+// user changed since stays, each part on its own.
+struct TakeBackCase
+{
+    const char* name;
+    std::function<void (NoteData&)> preview; // what the preview changes of the kept note
+    std::function<void (NoteData&)> user;    // what the user changes afterwards
+    std::function<void (const NoteData& kept, const NoteData& written, const NoteData& current, const NoteData& out)> check;
+};
+
+const TakeBackCase takeBackCases[] = {
+    { "a note resized since keeps its length and gets its start back",
+      [] (NoteData& n) { n.startBeat += 0.5; }, [] (NoteData& n) { n.lengthBeats += 1.0; },
+      [] (const NoteData& kept, const NoteData&, const NoteData& current, const NoteData& out)
+      {
+          EXPECT_EQ (out.startBeat, kept.startBeat);
+          EXPECT_EQ (out.lengthBeats, current.lengthBeats);
+      } },
+    { "a note moved since keeps the move",
+      [] (NoteData& n) { n.startBeat += 0.5; n.lengthBeats -= 0.25; }, [] (NoteData& n) { n.startBeat += 2.0; },
+      [] (const NoteData& kept, const NoteData& written, const NoteData& current, const NoteData& out)
+      {
+          EXPECT_EQ (out.startBeat, kept.startBeat + (current.startBeat - written.startBeat));
+          EXPECT_EQ (out.lengthBeats, kept.lengthBeats);
+      } },
+    { "a length the preview changed goes back when the user moved the note",
+      [] (NoteData& n) { n.lengthBeats = 3.0; }, [] (NoteData& n) { n.startBeat = 7.0; },
+      [] (const NoteData& kept, const NoteData&, const NoteData&, const NoteData& out)
+      {
+          EXPECT_EQ (out.lengthBeats, kept.lengthBeats);
+          EXPECT_EQ (out.startBeat, 7.0);
+      } },
+    { "a curve the user edited since stays, with its edited flag",
+      [] (NoteData& n) { n.pressurePoints = { PitchPoint { 0.0, 0.2 } }; n.pressureEdited = true; },
+      [] (NoteData& n) { n.pressurePoints.push_back ({ 1.0, 0.9 }); },
+      [] (const NoteData&, const NoteData&, const NoteData& current, const NoteData& out)
+      {
+          EXPECT_EQ (out.pressurePoints.size(), current.pressurePoints.size());
+          EXPECT_TRUE (out.pressureEdited);
+      } },
+    { "a curve nobody edited since goes back with its edited flag",
+      [] (NoteData& n) { n.pressurePoints = { PitchPoint { 0.0, 0.2 } }; n.pressureEdited = true; },
+      [] (NoteData& n) { n.velocity = 12; },
+      [] (const NoteData& kept, const NoteData&, const NoteData&, const NoteData& out)
+      {
+          EXPECT_EQ (out.pressurePoints.size(), kept.pressurePoints.size());
+          EXPECT_FALSE (out.pressureEdited);
+          EXPECT_EQ (out.velocity, 12);
+      } },
+};
+
+class TakeBack : public ::testing::TestWithParam<TakeBackCase>
+{
+};
+
+TEST_P (TakeBack, GivesBackWhatThePreviewWroteAndKeepsTheUsersEdit)
+{
+    auto kept = makeNote (60, 4.0, 1.0);
+    kept.pressurePoints = { PitchPoint { 0.0, 1.0 }, PitchPoint { 1.0, 1.0 } };
+    auto written = kept;
+    GetParam().preview (written);
+    auto current = written;
+    GetParam().user (current);
+    GetParam().check (kept, written, current, PreviewReverts::takeBackChanges (current, kept, written));
+}
+
+static std::string takeBackName (const ::testing::TestParamInfo<TakeBackCase>& info)
+{
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c)
+        if (std::isalnum ((unsigned char) *c))
+            name += *c;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Parts, TakeBack, ::testing::ValuesIn (takeBackCases), takeBackName);

@@ -511,17 +511,16 @@ TEST (KeyboardCommands, TheLfoKeyOpensItsDialogOverAPointRange)
     const int bare = k.add (60, 0.0, 1.0);
     k.state.selection.focusedNoteId = bare;
 
-    // A note without points gets a flat curve to ride on first.
+    // A note without points gets a flat curve to ride on: the dialog adds its two ends with its
+    // preview, so the key itself changes nothing and takes no undo step.
     auto result = k.press (key ('l'));
     EXPECT_EQ (KeyRollAction::showPitchLfoDialog, result.action);
     EXPECT_EQ (bare, result.lfoNoteId);
     EXPECT_EQ (0, result.lfoFromPoint);
     EXPECT_EQ (1, result.lfoToPoint);
-    EXPECT_EQ (2u, k.store.findNote (bare)->pitchPoints.size());
-    // Behind one undo step, which the dialog shares, with the curve as it was.
-    EXPECT_EQ (1u, k.store.undoDepth());
-    ASSERT_NE (nullptr, result.lfoUndoStep);
-    EXPECT_TRUE (result.lfoPointsBefore.empty());
+    EXPECT_TRUE (result.lfoAddsEnds);
+    EXPECT_TRUE (k.store.findNote (bare)->pitchPoints.empty());
+    EXPECT_EQ (0u, k.store.undoDepth());
 
     // Exactly two selected points of the note give the range.
     Commands p;

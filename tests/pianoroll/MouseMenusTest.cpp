@@ -1,5 +1,7 @@
 #include "MouseTestSupport.h"
 
+#include "engine/NoteStoreEditing.h"
+
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
 
@@ -344,7 +346,7 @@ TEST (NoteMenuActions, ResetColourIsOneUndoStep)
     EXPECT_TRUE (w.store.findNote (id)->customColour);
 }
 
-TEST (NoteMenuActions, LfoOnAPlainNoteAddsEndPointsInsideTheDialogsUndoStep)
+TEST (NoteMenuActions, LfoOnAPlainNoteAsksTheDialogForItsEndPoints)
 {
     MenuWorld w;
     const int id = w.store.addNote (plainNote (60, 0.0, 1.0));
@@ -356,11 +358,12 @@ TEST (NoteMenuActions, LfoOnAPlainNoteAddsEndPointsInsideTheDialogsUndoStep)
     EXPECT_EQ (seen.noteId, id);
     EXPECT_EQ (seen.fromPoint, 0);
     EXPECT_EQ (seen.toPoint, 1);
-    EXPECT_TRUE (seen.endPointsAdded);
-    EXPECT_EQ (w.store.findNote (id)->pitchPoints.size(), 2u);
-    EXPECT_EQ (w.store.undoDepth(), 1u);
+    EXPECT_TRUE (seen.addMissingEnds);
+    // The dialog adds them with its preview: the menu row changes nothing and takes no step.
+    EXPECT_TRUE (w.store.findNote (id)->pitchPoints.empty());
+    EXPECT_EQ (w.store.undoDepth(), 0u);
 
-    // The tools popup's LFO does the same, behind one snapshot (it used to take none).
+    // The tools popup's LFO does the same.
     MenuWorld t;
     PitchPoint middle;
     middle.time = 0.5;
@@ -373,10 +376,12 @@ TEST (NoteMenuActions, LfoOnAPlainNoteAddsEndPointsInsideTheDialogsUndoStep)
     bool triplet = false;
     handleToolsMenuResult (tc, triplet, ToolsMenuItem::lfo);
     EXPECT_EQ (t.selection.selectedNoteIds, std::set<int> { tid });
-    ASSERT_EQ (t.store.findNote (tid)->pitchPoints.size(), 2u);
-    EXPECT_DOUBLE_EQ (t.store.findNote (tid)->pitchPoints[0].time, 0.0); // the point at 0.5 got a start
-    EXPECT_EQ (t.store.undoDepth(), 1u);
-    EXPECT_TRUE (seen.endPointsAdded);
+    EXPECT_EQ (seen.noteId, tid);
+    EXPECT_EQ (seen.fromPoint, 0);
+    EXPECT_EQ (seen.toPoint, 1);
+    EXPECT_EQ (t.store.findNote (tid)->pitchPoints.size(), 1u);
+    EXPECT_EQ (t.store.undoDepth(), 0u);
+    EXPECT_TRUE (seen.addMissingEnds);
 }
 
 TEST (NoteMenuActions, PointMenuDeleteShortensANoteThatLostItsLastPoint)
@@ -466,13 +471,15 @@ TEST (NoteMenuActions, NoteMenuLfoOnAOnePointCurveAddsTheMissingEnd)
     auto c = w.context();
     c.seams.showPitchLfoDialog = [&seen] (const LfoOpenRequest& r) { seen = r; };
     handleNoteMenuResult (c, NoteMenuContext { id, 0, 1, true, -1 }, NoteMenuItem::lfo);
-    // The point lies after 0.01: only the start is added, and the bend stays as it was.
-    ASSERT_EQ (w.store.findNote (id)->pitchPoints.size(), 2u);
-    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[0].time, 0.0);
-    EXPECT_DOUBLE_EQ (w.store.findNote (id)->pitchPoints[1].time, 0.5);
+    // The point lies after 0.01: only the start is to be added, and the bend stays as it was.
+    EXPECT_TRUE (seen.addMissingEnds);
+    const auto ended = withLfoEndPoints (w.store.findNote (id)->pitchPoints);
+    ASSERT_EQ (ended.size(), 2u);
+    EXPECT_DOUBLE_EQ (ended[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (ended[1].time, 0.5);
+    EXPECT_DOUBLE_EQ (ended[1].value, 1.0);
     EXPECT_EQ (seen.fromPoint, 0);
     EXPECT_EQ (seen.toPoint, 1);
-    EXPECT_EQ (seen.pointsBefore.size(), 1u);
-    EXPECT_EQ (w.store.undoDepth(), 1u);
+    EXPECT_EQ (w.store.undoDepth(), 0u);
 }
 } // namespace

@@ -328,11 +328,6 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
               auto c = w.context();
               handleNoteMenuResult (c, NoteMenuContext { w.plain, 0, 1, true, -1 }, NoteMenuItem::resetColour);
           } },
-        { "LFO with added end points", [] (UndoWorld& w)
-          {
-              auto c = w.context();
-              handleNoteMenuResult (c, NoteMenuContext { w.plain, 0, 1, true, -1 }, NoteMenuItem::lfo);
-          } },
     };
 
     int covered = 0;

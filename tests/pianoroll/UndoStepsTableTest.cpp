@@ -373,15 +373,6 @@ const std::vector<Row>& changingGestures()
               w.chooseFromNoteMenu (at (2.0, 60), NoteMenuItem::resetColour);
               EXPECT_FALSE (w.store.getNotes()[0].customColour);
           } },
-        { "LFO with added end points", "the note menu's LFO on a plain note", [] (RollWorld& w)
-          {
-              w.document ({ plainNote (60, 1.0, 2.0) });
-              std::vector<LfoOpenRequest> opened;
-              w.roll->dialogSeams.showPitchLfoDialog = [&opened] (const LfoOpenRequest& r) { opened.push_back (r); };
-              w.chooseFromNoteMenu (at (2.0, 60), NoteMenuItem::lfo);
-              ASSERT_EQ (opened.size(), 1u);
-              EXPECT_TRUE (opened[0].endPointsAdded);
-          } },
     };
     return rows;
 }

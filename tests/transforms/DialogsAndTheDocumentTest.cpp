@@ -1,17 +1,7 @@
-#include "tests/transforms/TransformsTestSupport.h"
+#include "tests/transforms/DialogCases.h"
 
-#include "editor/FileCommands.h"
-#include "engine/Processor.h"
-#include "engine/SavedState.h"
-#include "formats/MpeJsonFile.h"
 #include "generators/JoinSettingsDialog.h"
-#include "generators/RampDialog.h"
-#include "generators/SimplifyDialog.h"
-#include "generators/StrumDialog.h"
-#include "tests/support/NoteEquality.h"
-
-#include <algorithm>
-#include <cmath>
+#include "formats/MpeJsonFile.h"
 
 // What the generator dialogs leave of the document while they are open: a save stores the notes
 // as Cancel would leave them, a replaced document takes nothing of the old one, a note deleted or
@@ -20,63 +10,7 @@
 // and the processor's state calls.
 namespace
 {
-using namespace transformtest;
-
-// The processor comes first: the roll works on its store.
-struct ProcessorHolder
-{
-    KestreluneAudioProcessor processor;
-};
-
-struct DocumentWorld : ProcessorHolder, TransformWorld
-{
-    DocumentWorld() : TransformWorld (&processor.noteStore)
-    {
-        commands = std::make_unique<EditorFileCommands> (processor, *roll, messageParent);
-        commands->setReporter ([] (const FileCommandMessage&) {});
-        commands->setAsker ([] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer) { answer (1); });
-        commands->setChooserLauncher ([] (juce::FileChooser&, const FileChooserSetup&, std::function<void (const juce::File&)>) {});
-    }
-
-    juce::Component messageParent;
-    std::unique_ptr<EditorFileCommands> commands;
-};
-
-template <typename Dialog>
-Dialog* shown (const TransformWorld& w)
-{
-    for (auto* child : w.roll->getChildren())
-        if (auto* d = dynamic_cast<Dialog*> (child); d != nullptr && d->isVisible())
-            return d;
-    return nullptr;
-}
-
-NoteList byId (NoteList notes)
-{
-    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.id < b.id; });
-    return notes;
-}
-
-NoteList byPlace (NoteList notes)
-{
-    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
-               { return a.startBeat != b.startBeat ? a.startBeat < b.startBeat : a.noteNumber < b.noteNumber; });
-    return notes;
-}
-
-// The notes of a saved-state block, in time order.
-NoteList notesOfState (const juce::MemoryBlock& block)
-{
-    const auto state = SavedState::parseStateBlock (block.getData(), block.getSize());
-    return state != nullptr ? byPlace (state->notes) : NoteList {};
-}
-
-NoteList savedByTheHost (DocumentWorld& w)
-{
-    juce::MemoryBlock block;
-    w.processor.getStateInformation (block);
-    return notesOfState (block);
-}
+using namespace dialogcases;
 
 bool allSelectedNotesExist (const TransformWorld& w)
 {
@@ -90,135 +24,6 @@ bool allSelectedNotesExist (const TransformWorld& w)
     return s.selectedNoteId < 0 || held.count (s.selectedNoteId) != 0;
 }
 
-NoteData wiggle (int number, double start, double length, int points)
-{
-    auto note = makeNote (number, start, length);
-    for (int i = 0; i < points; ++i)
-    {
-        const double t = (double) i / (points - 1);
-        note.pitchPoints.push_back (pt (t, 3.0 * std::sin (t * 9.0)));
-    }
-    return note;
-}
-
-//==============================================================================
-// One generator dialog as a user reaches it: the notes it works on (put into the store and
-// selected), the key or menu row that opens it, a control that previews anew, Cancel and Apply.
-struct DialogCase
-{
-    const char* name;
-    std::function<void (TransformWorld&)> setUp;
-    std::function<void (TransformWorld&)> open;
-    std::function<void (TransformWorld&)> turn;
-    std::function<void (TransformWorld&)> cancel;
-    std::function<void (TransformWorld&)> apply;
-    std::function<bool (const TransformWorld&)> isOpen;
-};
-
-template <typename Dialog, typename Cancel, typename Apply>
-DialogCase dialogCase (const char* name, std::function<void (TransformWorld&)> setUp, std::function<void (TransformWorld&)> open,
-                       std::function<void (Dialog&)> turn, Cancel Dialog::*cancelButton, Apply Dialog::*applyButton)
-{
-    return { name, std::move (setUp), std::move (open),
-             [turn] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); turn (*shown<Dialog> (w)); },
-             [cancelButton] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); press (shown<Dialog> (w)->*cancelButton); },
-             [applyButton] (TransformWorld& w) { ASSERT_NE (shown<Dialog> (w), nullptr); press (shown<Dialog> (w)->*applyButton); },
-             [] (const TransformWorld& w) { return shown<Dialog> (w) != nullptr; } };
-}
-
-void addAndSelect (TransformWorld& w, const NoteList& notes)
-{
-    std::set<int> ids;
-    for (const auto& n : notes)
-        ids.insert (w.add (n));
-    w.select (ids);
-}
-
-constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
-
-const DialogCase& arpeggio()
-{
-    static const auto c = dialogCase<ArpDialog> (
-        "Arpeggio", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 1, 2), makeNote (64, 1, 2), makeNote (67, 1, 2) }); },
-        [] (TransformWorld& w)
-        {
-            w.rightClick (spot (2.0, 64));
-            w.choose (MultiNoteMenuItem::arpeggiate);
-        },
-        [] (ArpDialog& d) { d.rateKnob.setValue (4.0, juce::sendNotificationSync); }, &ArpDialog::cancelButton,
-        &ArpDialog::applyButton);
-    return c;
-}
-
-const DialogCase& unison()
-{
-    static const auto c = dialogCase<UnisonDialog> (
-        "Unison", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 1, 2) }); }, [] (TransformWorld& w) { w.key ('u'); },
-        [] (UnisonDialog& d) { d.voicesSlider.setValue (5.0, juce::sendNotificationSync); }, &UnisonDialog::cancelButton,
-        &UnisonDialog::applyButton);
-    return c;
-}
-
-const DialogCase& ramp()
-{
-    static const auto c = dialogCase<RampDialog> (
-        "Ramp", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 4, 4) }); }, [] (TransformWorld& w) { w.key ('r', ctrl); },
-        [] (RampDialog& d) { d.depthSlider.setValue (12.0, juce::sendNotificationSync); }, &RampDialog::cancelButton,
-        &RampDialog::applyButton);
-    return c;
-}
-
-const DialogCase& strum()
-{
-    static const auto c = dialogCase<StrumDialog> (
-        "Strum", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 4, 1), makeNote (64, 4, 1), makeNote (67, 4, 1) }); },
-        [] (TransformWorld& w) { w.key ('g', ctrl); },
-        [] (StrumDialog& d) { d.amountSlider.setValue (0.5, juce::sendNotificationSync); }, &StrumDialog::cancelButton,
-        &StrumDialog::applyButton);
-    return c;
-}
-
-const DialogCase& chop()
-{
-    static const auto c = dialogCase<ChopDialog> (
-        "Chop", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 0, 4) }); }, [] (TransformWorld& w) { w.key ('k', ctrl); },
-        [] (ChopDialog& d) { d.slicesSlider.setValue (8.0, juce::sendNotificationSync); }, &ChopDialog::cancelButton,
-        &ChopDialog::saveButton);
-    return c;
-}
-
-const DialogCase& rhythmGate()
-{
-    static const auto c = dialogCase<RhythmDialog> (
-        "RhythmGate", [] (TransformWorld& w) { addAndSelect (w, { makeNote (60, 0, 2) }); },
-        [] (TransformWorld& w)
-        {
-            w.roll->openToolsMenu ({ 20.0f, 20.0f });
-            w.choose (ToolsMenuItem::rhythmGate);
-        },
-        [] (RhythmDialog& d) { d.gapSlider.setValue (40.0, juce::sendNotificationSync); }, &RhythmDialog::cancelButton,
-        &RhythmDialog::applyButton);
-    return c;
-}
-
-const DialogCase& simplify()
-{
-    static const auto c = dialogCase<SimplifyDialog> (
-        "Simplify", [] (TransformWorld& w) { addAndSelect (w, { wiggle (60, 0, 4, 20) }); }, [] (TransformWorld& w) { w.key ('q', ctrl); },
-        [] (SimplifyDialog& d) { d.pointsSlider.setValue (4.0, juce::sendNotificationSync); }, &SimplifyDialog::cancelButton,
-        &SimplifyDialog::applyButton);
-    return c;
-}
-
-// Opens the dialog and lets its first previews arrive, then previews once more.
-void openAndPreview (const DialogCase& c, TransformWorld& w)
-{
-    c.open (w);
-    drainMessages();
-    ASSERT_TRUE (c.isOpen (w)) << c.name;
-    c.turn (w);
-}
-
 //==============================================================================
 // Save while a dialog is open: the host's save and File > Save store the document as Cancel
 // would leave it; the dialog stays open with its preview in the store.
@@ -229,7 +34,7 @@ struct SavePath
 };
 
 const SavePath savePaths[] = {
-    { "HostSave", savedByTheHost },
+    { "HostSave", [] (DocumentWorld& w) { return savedByTheHost (w); } },
     { "FileSave", [] (DocumentWorld& w)
       {
           const auto file = juce::File::createTempFile (".kq");
@@ -262,7 +67,8 @@ TEST_P (SaveWhileOpen, StoresTheDocumentAsCancelWouldLeaveIt)
     EXPECT_TRUE (sameNotes (w.store.getNotes(), previewed, CompareIds::yes)) << "with its preview";
 }
 
-const DialogCase* const everyDialog[] = { &arpeggio(), &unison(), &ramp(), &strum(), &chop(), &rhythmGate(), &simplify() };
+const DialogCase* const everyDialog[] = { &arpeggio(), &unison(), &ramp(), &strum(), &chop(), &rhythmGate(), &simplify(),
+                                          &pitchLfo(), &expressionLfo() };
 
 std::vector<const SavePath*> everySavePath()
 {
@@ -380,7 +186,6 @@ TEST_P (ReplacedWhileOpen, TakesNothingOfTheOldDocumentIn)
     folder.deleteRecursively();
 }
 
-const DialogCase* const dialogsThatPutNotesBack[] = { &arpeggio(), &unison(), &ramp(), &strum(), &simplify() };
 
 std::vector<const Replacement*> everyReplacement()
 {
@@ -397,7 +202,7 @@ std::string replacedCaseName (const ::testing::TestParamInfo<ReplacedWhileOpen::
 }
 
 INSTANTIATE_TEST_SUITE_P (Dialogs, ReplacedWhileOpen,
-                          ::testing::Combine (::testing::ValuesIn (dialogsThatPutNotesBack), ::testing::ValuesIn (everyReplacement()),
+                          ::testing::Combine (::testing::ValuesIn (everyDialog), ::testing::ValuesIn (everyReplacement()),
                                               ::testing::Values (Afterwards::nothing, Afterwards::turn, Afterwards::cancel,
                                                                  Afterwards::apply)),
                           replacedCaseName);
@@ -530,14 +335,14 @@ TEST_P (AnotherEditThenUndo, NoStepHoldsThePreview)
     const auto& [dialog, way] = GetParam();
     DocumentWorld w;
     dialog->setUp (w);
-    const int other = w.add (makeNote (55, 12, 1));
+    const int other = w.add (makeNote (66, 12, 1));
     const auto before = byId (w.store.getNotes());
     openAndPreview (*dialog, w);
 
-    w.pressAt (spot (12.5, 55));
-    w.dragTo (spot (13.5, 55));
-    w.dragTo (spot (14.5, 55));
-    w.releaseAt (spot (14.5, 55));
+    w.pressAt (spot (12.5, 66));
+    w.dragTo (spot (13.5, 66));
+    w.dragTo (spot (14.5, 66));
+    w.releaseAt (spot (14.5, 66));
     auto afterEdit = before;
     for (auto& n : afterEdit)
         if (n.id == other)

@@ -87,7 +87,6 @@ TEST_F (GeneratorDialogProtocolTest, PreviewNotesReplaceTheLastPreviewAndCancelB
     roll->selection.selectedNoteIds = { a, b };
     roll->selection.selectedNoteId = b;
     ASSERT_TRUE (protocol->gather ({ a, b }));
-    protocol->takeUndoStep();
     protocol->takeOutSources();
 
     protocol->showPreviewNotes ({ makeNote (70, 0, 1), makeNote (72, 1, 1) });
@@ -98,23 +97,31 @@ TEST_F (GeneratorDialogProtocolTest, PreviewNotesReplaceTheLastPreviewAndCancelB
 
     protocol->revertPreview();
     EXPECT_EQ (ids(), (std::vector<int> { a, b }));
-    EXPECT_EQ (store.undoDepth(), 1u);
-    protocol->withdrawUndoStep();
-    EXPECT_EQ (store.undoDepth(), 0u) << "nothing changed: no empty step";
+    EXPECT_EQ (store.undoDepth(), 0u) << "nothing changed: no step";
 
     // A restored id is never handed out again.
     EXPECT_GT (store.addNote (makeNote (50, 0, 1)), b);
 }
 
-TEST_F (GeneratorDialogProtocolTest, AStepPushedAfterTheDialogsOwnKeepsTheDialogsStep)
+// Apply's one step holds the document without the preview, whatever was done meanwhile: an edit
+// made while the dialog was open keeps its own step beneath it.
+TEST_F (GeneratorDialogProtocolTest, ApplyTakesItsStepAfterAnEditMadeMeanwhile)
 {
     protocol = std::make_unique<GeneratorDialogProtocol> (*roll);
-    protocol->takeUndoStep();
-    store.moveNote (b, 65, 1); // the dialog's preview
-    store.pushUndoSnapshot();  // another edit while the dialog is open
+    ASSERT_TRUE (protocol->gather ({ b }));
+    auto moved = *store.findNote (b);
+    moved.noteNumber = 65;
+    ASSERT_TRUE (protocol->writePreview ({ moved }));
+    store.pushUndoSnapshot(); // another edit while the dialog is open
     store.moveNote (a, 61, 0);
-    protocol->withdrawUndoStep();
+    EXPECT_TRUE (protocol->applyPreview());
     EXPECT_EQ (store.undoDepth(), 2u);
+
+    store.undo();
+    EXPECT_EQ (store.findNote (b)->noteNumber, 64) << "the first undo takes back the dialog's edit";
+    EXPECT_EQ (store.findNote (a)->noteNumber, 61);
+    store.undo();
+    EXPECT_EQ (store.findNote (a)->noteNumber, 60);
 }
 
 TEST_F (GeneratorDialogProtocolTest, GatheringNothingOpensNothing)

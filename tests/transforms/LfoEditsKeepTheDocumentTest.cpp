@@ -514,6 +514,50 @@ TEST (LfoEditWhileOpen, ANoteRetimedUnderTheDialogKeepsItsPointsAtTheirBeats)
         }
 }
 
+// A note moved in time under the open dialog (its length unchanged) keeps its curve as it is in
+// the note: Cancel gives back the curve unchanged, Apply lays the region where the range is.
+TEST (LfoEditWhileOpen, ANoteMovedUnderTheDialogKeepsItsCurve)
+{
+    for (const bool apply : { false, true })
+    {
+        SCOPED_TRACE (apply ? "Apply" : "Cancel");
+        [&] {
+            LfoScene s;
+            const PointList curve { pt (0.0, 0.0), pt (0.5, 3.0), pt (0.75, 0.0) };
+            const int id = s.add (bent (60, 2.0, 4.0, curve));
+            s.select ({ id });
+            s.key ('l', juce::ModifierKeys::ctrlModifier);
+            drainMessages();
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            s.pitchDialog()->depthSlider.setValue (1.0, juce::sendNotificationSync);
+
+            // The Select tool drags the selected note two beats later.
+            s.key ('e');
+            const auto from = spot (3.0, 60.0 + s.stored (id).pitchOffsetAt (0.25));
+            s.pressAt (from);
+            s.dragTo (from + juce::Point<float> (60.0f, 0.0f));
+            s.dragTo (from + juce::Point<float> (120.0f, 0.0f));
+            s.releaseAt (from + juce::Point<float> (120.0f, 0.0f));
+            ASSERT_DOUBLE_EQ (s.stored (id).startBeat, 4.0) << "the note moved";
+            ASSERT_DOUBLE_EQ (s.stored (id).lengthBeats, 4.0);
+            s.pitchDialog()->depthSlider.setValue (2.0, juce::sendNotificationSync);
+            ASSERT_NE (s.pitchDialog(), nullptr);
+            press (apply ? s.pitchDialog()->applyButton : s.pitchDialog()->cancelButton);
+
+            const auto& n = s.stored (id);
+            EXPECT_TRUE (samePoints (n.pitchPoints, curve));
+            if (! apply)
+            {
+                EXPECT_TRUE (n.pitchLfos.empty());
+                return;
+            }
+            ASSERT_EQ (n.pitchLfos.size(), 1u);
+            EXPECT_DOUBLE_EQ (n.pitchLfos[0].t0, 0.0);
+            EXPECT_DOUBLE_EQ (n.pitchLfos[0].t1, 0.75);
+        }();
+    }
+}
+
 //==============================================================================
 // "Edit LFO..." on a region with fewer than two pitch points inside it has no range to open on:
 // nothing opens and the region keeps its LFO.

@@ -1,0 +1,124 @@
+#include "engine/CurveSplice.h"
+
+#include "engine/NoteStoreEditing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+bool samePoint (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    const auto near = [] (double x, double y) { return std::abs (x - y) <= 1.0e-7; };
+    return near (a.time, b.time) && near (a.value, b.value) && near (a.handleInX, b.handleInX)
+        && near (a.handleInY, b.handleInY) && near (a.handleOutX, b.handleOutX) && near (a.handleOutY, b.handleOutY);
+}
+} // namespace
+
+PointList& CurveSplice::curveOf (NoteData& note) const noexcept
+{
+    return expression.has_value() ? note.expressionPoints (*expression) : note.pitchPoints;
+}
+
+const PointList& CurveSplice::curveOf (const NoteData& note) const noexcept
+{
+    return expression.has_value() ? note.expressionPoints (*expression) : note.pitchPoints;
+}
+
+bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePoint);
+}
+
+int putStretchBack (PointList& curve, const PointList& shown, int at, int count, const PointList& stretch)
+{
+    const int n = (int) curve.size(), w = (int) shown.size();
+    at = std::clamp (at, 0, w);
+    count = std::clamp (count, 0, w - at);
+    const int after = w - at - count;
+
+    // What is left as the preview wrote it at both ends of the curve.
+    const int common = std::min (n, w);
+    int prefix = 0;
+    while (prefix < common && samePoint (curve[(size_t) prefix], shown[(size_t) prefix]))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < common - prefix && samePoint (curve[(size_t) (n - 1 - suffix)], shown[(size_t) (w - 1 - suffix)]))
+        ++suffix;
+
+    int k = -1, replaced = count;
+    if (prefix >= at + count)
+        k = at;                                    // edited after the preview's points, if at all
+    else if (suffix >= count + after)
+        k = n - after - count;                     // edited before them
+    else if (prefix >= at && suffix >= after)
+    {
+        k = at;                                    // edited among them
+        replaced = n - at - after;
+    }
+
+    if (k >= 0)
+    {
+        curve.erase (curve.begin() + k, curve.begin() + k + replaced);
+        curve.insert (curve.begin() + k, stretch.begin(), stretch.end());
+        return k;
+    }
+
+    // Edited on both sides: the preview's points are told by their times.
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    for (int i = at; i < at + count; ++i)
+    {
+        lo = std::min (lo, shown[(size_t) i].time);
+        hi = std::max (hi, shown[(size_t) i].time);
+    }
+    for (const auto& p : stretch)
+    {
+        lo = std::min (lo, p.time);
+        hi = std::max (hi, p.time);
+    }
+    if (! (lo <= hi))
+        return n; // nothing of the preview to take out, nothing to put back
+    PointList rebuilt;
+    for (const auto& p : curve)
+        if (p.time < lo)
+            rebuilt.push_back (p);
+    k = (int) rebuilt.size();
+    rebuilt.insert (rebuilt.end(), stretch.begin(), stretch.end());
+    for (const auto& p : curve)
+        if (p.time > hi)
+            rebuilt.push_back (p);
+    curve = std::move (rebuilt);
+    return k;
+}
+
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, bool scaleHandleX)
+{
+    if (current.lengthBeats != written.lengthBeats)
+        keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats,
+                                  scaleHandleX);
+}
+
+PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice, bool dropAddedEnds,
+                              int* from)
+{
+    const bool pitch = ! splice.expression.has_value();
+    auto shown = splice.curveOf (written);
+    auto stretch = splice.stretch;
+    keepBeatsOf (shown, written, current, pitch);
+    keepBeatsOf (stretch, written, current, pitch);
+
+    auto curve = splice.curveOf (current);
+    const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);
+    if (from != nullptr)
+        *from = k;
+    // The ends the preview added are the stretch's ends (it spans a curve of two points).
+    if (dropAddedEnds && stretch.size() >= 2 && k + (int) stretch.size() <= (int) curve.size())
+    {
+        if (splice.dropLast)
+            curve.erase (curve.begin() + k + (int) stretch.size() - 1);
+        if (splice.dropFirst)
+            curve.erase (curve.begin() + k);
+    }
+    return curve;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <optional>
+
+// The points an LFO dialog's preview laid into one curve of a note, in place of a stretch of that
+// curve's own points. When the user edits the curve beside the preview, Cancel cannot simply put
+// the whole curve back: only the preview's own points give way to the stretch they stand in for,
+// and the user's edits around them stay.
+struct CurveSplice
+{
+    std::optional<ExpressionKind> expression; // the expression curve it lies in; none: the pitch curve
+    int at = 0, count = 0;  // where the preview's own points sit in the curve as the preview wrote it
+    PointList stretch;      // the curve's points they stand in for
+    // The stretch's first or last point came with the preview (an LFO opened on a curve of fewer
+    // than two points adds the ends it needs): it leaves with the preview.
+    bool dropFirst = false, dropLast = false;
+
+    PointList& curveOf (NoteData& note) const noexcept;
+    const PointList& curveOf (const NoteData& note) const noexcept;
+};
+
+// Takes a preview's points out of a curve edited since the preview was written and puts
+// `stretch` (the points they stood in for) back in their place; returns where the stretch begins.
+// `shown` is the curve as the preview wrote it, its own points `count` from index `at`. Edits made
+// since beside the preview's points are kept; an edit that reached into them gives way. Where the
+// preview's points can no longer be told apart, every point within their time span and the
+// stretch's gives way.
+int putStretchBack (PointList& curve, const PointList& shown, int at, int count, const PointList& stretch);
+
+// The same points within rounding: a trim moves the store's points and a retimed copy of them by
+// slightly different sums.
+bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept;
+
+// The curve of `current` that the splice's preview lies in, with the preview taken out: the
+// stretch back in its place and the user's edits beside it kept. `written` is the note as the
+// preview left it; when the note's length changed since (a trim or a resize), the preview's
+// lists keep their beats first. `from` receives where the stretch begins. With `dropAddedEnds`,
+// the ends the preview added leave too.
+PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice, bool dropAddedEnds,
+                              int* from = nullptr);
+
+// Points timed in a note of `written`'s start and length, brought to `current`'s so that each
+// keeps its beat; unchanged when the length is the same (a note moved in time keeps its curves).
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, bool scaleHandleX);
