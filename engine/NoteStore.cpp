@@ -443,11 +443,20 @@ std::vector<const void*> NoteStore::previewOwners() const
     return owners;
 }
 
-std::vector<const void*> NoteStore::previewsChanging (const std::set<int>& ids) const
+std::vector<const void*> NoteStore::previewsChanging (const std::set<int>& ids, const void* openedBefore) const
 {
     std::lock_guard<std::mutex> guard (lock);
     std::vector<const void*> owners;
-    for (auto it = previews.rbegin(); it != previews.rend(); ++it)
+    auto it = previews.rbegin();
+    if (openedBefore != nullptr)
+    {
+        while (it != previews.rend() && it->owner != openedBefore)
+            ++it;
+        if (it == previews.rend())
+            return owners;
+        ++it;
+    }
+    for (; it != previews.rend(); ++it)
         if (std::any_of (ids.begin(), ids.end(), [&it] (int id) { return it->edit->changesInPlace (id); }))
             owners.push_back (it->owner);
     return owners;

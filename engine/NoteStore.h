@@ -148,8 +148,9 @@ public:
     bool hasPreview (const void* owner) const;
     // The owners of the open previews, newest first: the order every bulk cancel runs in.
     std::vector<const void*> previewOwners() const;
-    // The owners whose previews changed any of these notes in place, newest first.
-    std::vector<const void*> previewsChanging (const std::set<int>& ids) const;
+    // The owners whose previews changed any of these notes in place, newest first; with
+    // `openedBefore`, only those opened before that owner's preview.
+    std::vector<const void*> previewsChanging (const std::set<int>& ids, const void* openedBefore = nullptr) const;
 
     // The document as it is kept (saved): the current notes with every open preview reverted, the
     // current state itself when none is open. From any thread. Holds no playback list.

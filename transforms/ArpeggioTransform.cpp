@@ -24,7 +24,7 @@ void ArpeggioTransform::open()
     dialog->sourceNotes = sources;
     dialog->generateAndPreview(); // the labels only: no callback yet
     dialog->onPreview = protocol.whileOpen ([this] (NoteList generated) { preview (generated); });
-    dialog->onApply = protocol.whileOpen ([this] { apply(); });
+    dialog->onApply = protocol.onApply ([this] { apply(); });
     dialog->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     float ax = 0.0f, ay = 0.0f;

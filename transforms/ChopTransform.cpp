@@ -40,8 +40,8 @@ void ChopTransform::open()
     if (sources.size() == 1 && sources.front().chopEnabled)
         loadSettings (*d, sources.front().chop);
     d->onPreview = protocol.whileOpen ([this] (std::vector<double>) { preview(); });
-    d->onSave = protocol.whileOpen ([this] { save(); });
-    d->onBake = protocol.whileOpen ([this] { bake(); });
+    d->onSave = protocol.onApply ([this] { save(); });
+    d->onBake = protocol.onApply ([this] { bake(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     preview();

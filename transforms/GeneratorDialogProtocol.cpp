@@ -71,6 +71,20 @@ void GeneratorDialogProtocol::settleOtherPreviewsOf (const std::set<int>& ids) c
         roll.dialogSeams.settlePreviewsOf (ids, this);
 }
 
+void GeneratorDialogProtocol::settleOlderPreviews()
+{
+    if (! cancelOthers)
+        return;
+    const auto e = edit();
+    std::set<int> ids;
+    for (const auto& entry : e.changed)
+        ids.insert (entry.first);
+    for (const auto& note : e.takenOut)
+        ids.insert (note.id);
+    if (const auto older = store().previewsChanging (ids, this); ! older.empty())
+        cancelOthers (older);
+}
+
 bool GeneratorDialogProtocol::writeStep (PreviewStep& step)
 {
     return store().writePreview (this, session.documentGeneration, step);

@@ -149,6 +149,22 @@ public:
         };
     }
 
+    // 6. Apply: the handler of the dialog's Apply (or any button that keeps its preview), which
+    // runs only while that dialog is open. Kept over an older dialog's preview, this one's notes
+    // would carry that preview past the older one's Cancel: the older dialogs whose previews
+    // changed these notes in place are cancelled first, this one previews again on what they
+    // leave, and then it is kept (nothing when that left it nothing to work on, and it closed).
+    template <typename Handler>
+    auto onApply (Handler handler)
+    {
+        return whileOpen ([this, handler] (auto&&... args)
+        {
+            settleOlderPreviews();
+            if (isOpen())
+                handler (std::forward<decltype (args)> (args)...);
+        });
+    }
+
     // 10. Keep: what this dialog's previews changed, as the store holds it.
     PreviewEdit edit() const { return store().previewEdit (this); }
     // One step of this dialog's preview, written with its edit in one change; false (nothing
@@ -165,6 +181,10 @@ public:
     void previewRebased();
     // Set by the owner of every slot: the slots whose previews a cancel rebased, oldest first.
     std::function<void (const std::vector<const void*>& owners)> othersRebased;
+    // Set by the owner of every slot: cancels the dialogs of these slots, in the given order.
+    std::function<void (const std::vector<const void*>& owners)> cancelOthers;
+    // The older dialogs whose previews changed this one's notes in place are cancelled (onApply).
+    void settleOlderPreviews();
 
     // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
     bool documentReplaced() const noexcept

@@ -211,7 +211,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     }
 
     d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     auto& shown = protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); },
                                  [this] { rebased(); });

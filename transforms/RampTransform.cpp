@@ -45,7 +45,7 @@ void RampTransform::showRampDialog()
         d->updateTimeLabel();
     }
     d->onPreview = protocol.whileOpen ([this] (std::vector<PitchPoint>) { preview(); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();

@@ -19,7 +19,7 @@ void RhythmGateTransform::open()
 
     auto d = std::make_unique<RhythmDialog>();
     d->onPreview = protocol.whileOpen ([this] { preview(); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     preview();

@@ -52,6 +52,15 @@ std::vector<GeneratorDialogProtocol*> RollTransforms::slotsNewestFirst() noexcep
     return ordered;
 }
 
+void RollTransforms::cancelSlots (const std::vector<const void*>& owners, const void* except)
+{
+    const auto all = slots();
+    for (const auto* owner : owners)
+        for (auto* slot : all)
+            if (slot == owner && slot != except)
+                slot->cancelOpen();
+}
+
 void RollTransforms::previewsRebased (const std::vector<const void*>& owners)
 {
     // Oldest first: each previews again over what the ones before it show.
@@ -64,7 +73,10 @@ void RollTransforms::previewsRebased (const std::vector<const void*>& owners)
 void RollTransforms::install()
 {
     for (auto* slot : slots())
+    {
         slot->othersRebased = [this] (const std::vector<const void*>& owners) { previewsRebased (owners); };
+        slot->cancelOthers = [this] (const std::vector<const void*>& owners) { cancelSlots (owners, nullptr); };
+    }
 
     auto& s = roll.dialogSeams;
     s.showArpDialog = [this] { arpeggio.open(); };
@@ -110,11 +122,7 @@ void RollTransforms::install()
     };
     s.settlePreviewsOf = [this] (const std::set<int>& ids, const void* except)
     {
-        const auto all = slots();
-        for (const auto* owner : roll.noteStore.previewsChanging (ids))
-            for (auto* slot : all)
-                if (slot == owner && slot != except)
-                    slot->cancelOpen();
+        cancelSlots (roll.noteStore.previewsChanging (ids), except);
     };
 
     // The two mirrors need no dialog: one undo step each, then the roll shows them.

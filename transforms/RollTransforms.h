@@ -52,6 +52,8 @@ private:
     std::vector<GeneratorDialogProtocol*> slotsNewestFirst() noexcept;
     // A cancel rebased these slots' previews (oldest first): each previews again or closes.
     void previewsRebased (const std::vector<const void*>& owners);
+    // Cancels the dialogs of these slots in the given order, all but `except`'s.
+    void cancelSlots (const std::vector<const void*>& owners, const void* except);
 
     PianoRollEditor& roll;
     juce::Component::SafePointer<PianoRollEditor> rollAlive;

@@ -44,7 +44,7 @@ void SimplifyTransform::open (SimplifyScope opened)
     d->setMaxPoints (scope->maxPoints);
     d->setSummary (scope->noteCount, scope->totalPoints);
     d->onPointsChanged = protocol.whileOpen ([this] (int count) { preview (count); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();

@@ -36,7 +36,7 @@ void StrumTransform::showStrumDialog()
         d->updateAmountLabel();
     }
     d->onPreview = protocol.whileOpen ([this] { preview(); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 
     const int w = roll.getWidth(), h = roll.getHeight();

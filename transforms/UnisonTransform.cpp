@@ -35,7 +35,7 @@ void UnisonTransform::open()
     d->sourceNote = protocol.session.sources.front();
     d->generateAndPreview(); // no callback yet
     d->onPreview = protocol.whileOpen ([this] (NoteList voices) { preview (voices); });
-    d->onApply = protocol.whileOpen ([this] { apply(); });
+    d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });
     protocol.refresh();

@@ -129,8 +129,17 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         return searchExit == 0 ? (int) std::count (found.begin(), found.end(), '\n') : 0;
     };
     const int windowsBefore = countWindows();
-    pointAt (onBar (1, 250));
-    runCommand (onDisplay ("timeout 10 xdotool click 3 2>/dev/null"));
+    // Clicked only while the pointer is over the window, as the left click above: another test
+    // program's window can stand over this one for a moment on the shared display.
+    bool rightClicked = false;
+    for (int attempt = 0; attempt < 20 && ! rightClicked; ++attempt)
+    {
+        pointAt (onBar (1, 250));
+        rightClicked = x.clickIfPointerAt (windowId, onBar (1, 250), 3);
+        if (! rightClicked)
+            juce::Thread::sleep (200);
+    }
+    ASSERT_TRUE (rightClicked) << describeScreen (windowId);
     bool menuShown = false;
     for (int attempt = 0; attempt < 50 && ! menuShown; ++attempt)
     {

@@ -387,7 +387,7 @@ public:
     // Presses and releases the left button where the pointer rests, if it rests at `position`
     // in `window` and no other window covers it there; false when it does not. The look and the
     // click are made under a server grab, so no window can appear over the spot in between.
-    bool clickIfPointerAt (unsigned long window, juce::Point<int> position)
+    bool clickIfPointerAt (unsigned long window, juce::Point<int> position, unsigned int button = 1)
     {
         grabServer (display);
         Window root = 0, child = 0;
@@ -401,8 +401,8 @@ public:
                           && juce::Point<int> (windowX, windowY) == position;
         if (over)
         {
-            fakeButtonEvent (display, 1, 1, 0);
-            fakeButtonEvent (display, 1, 0, 0);
+            fakeButtonEvent (display, button, 1, 0);
+            fakeButtonEvent (display, button, 0, 0);
         }
         ungrabServer (display);
         sync (display, 0);

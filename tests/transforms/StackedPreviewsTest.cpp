@@ -238,6 +238,73 @@ INSTANTIATE_TEST_SUITE_P (Pairs, TwoDialogsOverTheSameNotes,
                           pairCaseName);
 
 //==============================================================================
+// The newer dialog applied while the older one still previews beneath it, then the older one
+// cancelled: the newer one's edit is kept, made on the notes as if the older dialog had never
+// opened. The older dialog is cancelled at the Apply, so nothing of its preview is kept under
+// the newer one's edit.
+std::vector<const StackedPair*> pairsThatOutliveTheOlder()
+{
+    std::vector<const StackedPair*> pairs;
+    for (const auto* pair : pointersTo (stackedPairs))
+        if (pair->newerOutlivesOlder)
+            pairs.push_back (pair);
+    return pairs;
+}
+
+class NewerAppliedOverTheOlderPreview : public ::testing::TestWithParam<const StackedPair*>
+{
+};
+
+TEST_P (NewerAppliedOverTheOlderPreview, TheAppliedEditHoldsNothingOfTheOlderPreview)
+{
+    const auto& pair = *GetParam();
+
+    // The newer dialog alone, on the document, applied.
+    NoteList expected;
+    {
+        DocumentWorld alone;
+        prepare (alone, pair);
+        pair.openNewer (alone);
+        drainMessages();
+        ASSERT_TRUE (pair.newer->isOpen (alone));
+        pair.newer->turn (alone);
+        pair.newer->apply (alone);
+        drainMessages();
+        expected = byPlace (alone.store.getNotes());
+    }
+
+    DocumentWorld w;
+    prepare (w, pair);
+    const auto document = byId (w.store.getNotes());
+    openAndPreview (*pair.older, w);
+    pair.openNewer (w);
+    drainMessages();
+    ASSERT_TRUE (pair.newer->isOpen (w));
+    pair.newer->turn (w);
+
+    pair.newer->apply (w);
+    drainMessages();
+    EXPECT_FALSE (pair.newer->isOpen (w));
+    if (pair.older->isOpen (w))
+    {
+        pair.older->cancel (w);
+        drainMessages();
+    }
+    EXPECT_FALSE (pair.older->isOpen (w));
+    EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "the newer edit, made on the document alone";
+    EXPECT_TRUE (sameNotes (savedByTheHost (w), expected));
+
+    // The Apply is one step of the user's: one undo gives the document back.
+    w.key ('z', ctrl);
+    w.paintFrame();
+    drainMessages();
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document, CompareIds::yes));
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, NewerAppliedOverTheOlderPreview, ::testing::ValuesIn (pairsThatOutliveTheOlder()),
+                          [] (const ::testing::TestParamInfo<const StackedPair*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
 // A host saving on a thread of its own while the user moves a dialog's slider: every save holds
 // the document as Cancel would leave it, never a preview or a document without the notes the
 // dialog works on.
