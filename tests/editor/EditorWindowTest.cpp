@@ -5,6 +5,7 @@
 #include "engine/DocumentTheme.h"
 
 #include "hosting/RoutingDialog.h"
+#include "tests/support/NeedsDisplay.h"
 
 using editor_test::EditorFixture;
 
@@ -476,6 +477,8 @@ TEST_F (EditorFixture, EditorPaintsWithEveryViewShowing)
 // them harmless.
 TEST_F (EditorFixture, ClosingWithPendingCallbacksDoesNotCrash)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     editor->addToDesktop (0);
     editor->setVisible (true);
 

@@ -8,6 +8,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/NeedsDisplay.h"
 #include "tests/support/SmfBytes.h"
 #include "hosting/SoundEngines.h"
 
@@ -893,7 +894,7 @@ TEST_F (FileCommandsTest, ResultsArrivingAfterTheCommandsAreGoneAreIgnored)
 
 TEST_F (FileCommandsTest, ClosingWhileTheRealDialogsAreOpenIsSafe)
 {
-    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+    SKIP_WITHOUT_DISPLAY();
 
     // The framework's own chooser, question box and message box, really shown.
     auto owned = std::make_unique<EditorFileCommands> (processor, pianoRoll, editor);
