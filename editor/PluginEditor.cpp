@@ -246,7 +246,7 @@ void KestreluneAudioProcessorEditor::wireToolbar()
 
     addHoverHint (recordButton, "Record - enables midi in recording");
     addHoverHint (exportButton, "Export - click for options, or drag directly into your DAW");
-    addHoverHint (followButton, "Follow mode - click to cycle: Off > Playhead > Camera");
+    addHoverHint (followButton, "Follow mode - click to switch between Off and Playhead");
     addHoverHint (revealButton, "Reveal mode - highlights active notes during playback");
     addHoverHint (fileButton, "File menu - load, save, import, undo/redo");
     addHoverHint (undoButton, "Undo last action (Ctrl+Z)");

@@ -547,8 +547,12 @@ double JsonDocument::Value::toDouble() const noexcept
         case Kind::integer:
         case Kind::largeInteger: return (double) node.integer;
         case Kind::number:       return node.number;
-        default:                 return 0.0;
+        case Kind::none:
+        case Kind::string:
+        case Kind::array:
+        case Kind::object:       break;
     }
+    return 0.0;
 }
 
 bool JsonDocument::Value::toBool() const noexcept

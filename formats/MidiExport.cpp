@@ -19,9 +19,21 @@ constexpr double shortestCurveLength = 0.0001; // below this a note has no usabl
 // The largest tick delta a four-byte variable-length number can carry.
 constexpr double maxExportTick = 0x0fffffff;
 
+// Where an event goes among the events of its tick. A note that ends where another note of its
+// key starts must be let go before that note strikes, or a player that sends the events in file
+// order retriggers the key and then silences the new note at once. A note of no length keeps its
+// note-on and note-off together, in that order, between the two.
+enum class TickPlace
+{
+    noteEnds,
+    noteWithoutLength,
+    noteStarts
+};
+
 struct TimedEvent
 {
     int tick;
+    TickPlace place;
     juce::MidiMessage message;
 };
 
@@ -30,14 +42,18 @@ class EventCollector
 public:
     void addNote (int noteNumber, int velocity, int onTick, int offTick)
     {
-        events.push_back ({ onTick, juce::MidiMessage::noteOn (exportChannel, noteNumber, (juce::uint8) velocity) });
-        events.push_back ({ offTick, juce::MidiMessage::noteOff (exportChannel, noteNumber, (juce::uint8) 0) });
+        const bool withoutLength = offTick == onTick;
+        events.push_back ({ onTick, withoutLength ? TickPlace::noteWithoutLength : TickPlace::noteStarts,
+                            juce::MidiMessage::noteOn (exportChannel, noteNumber, (juce::uint8) velocity) });
+        events.push_back ({ offTick, withoutLength ? TickPlace::noteWithoutLength : TickPlace::noteEnds,
+                            juce::MidiMessage::noteOff (exportChannel, noteNumber, (juce::uint8) 0) });
     }
 
     juce::MidiMessageSequence toSequence()
     {
-        std::stable_sort (events.begin(), events.end(),
-                          [] (const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
+        // Stable, so that events of one tick and place keep the order in which they were made.
+        std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b)
+                          { return a.tick != b.tick ? a.tick < b.tick : a.place < b.place; });
 
         juce::MidiMessageSequence sequence;
         for (auto& e : events)

@@ -19,8 +19,10 @@ extern const char* const tempMidiExportFileName; // "Kestrelune_export.mid"
 // non-finite beats give tick 0).
 int beatToExportTick (double beat) noexcept;
 
-// The note-on and note-off events of all notes in time order (events at equal times keep the
-// order in which they were made), time stamps in ticks.
+// The note-on and note-off events of all notes in time order, time stamps in ticks. At one tick
+// the notes that end there let go first, then come the notes of no length (each note-on followed
+// by its own note-off), then the notes that start there; within each of these the events keep
+// the order in which the notes were made.
 juce::MidiMessageSequence buildExportMidiSequence (const NoteList& notes);
 
 // The sequence as the only track of a file at 480 ticks per quarter note.

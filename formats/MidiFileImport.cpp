@@ -3,7 +3,9 @@
 
 #include "formats/MpeJsonFile.h"
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -49,6 +51,118 @@ struct OpenNote
 {
     double startBeat;
     int velocity;
+    int track;
+    size_t struck; // how many notes were struck before it in the file
+    // Struck at the tick of a note-off that found no note of its key open. The framework's
+    // reader puts a track's note-offs before its note-ons of the same tick, so this may be a
+    // note of no length whose own note-off was moved in front of it.
+    bool maybeWithoutLength;
+};
+
+// The notes of one channel and key that are open, the most recent last, and the note-offs of
+// the tick being read that found none of them open.
+struct KeyState
+{
+    std::vector<OpenNote> open;
+    double unmatchedOffTick = -1.0;
+    int unmatchedOffs = 0;
+};
+
+using KeyTable = std::array<KeyState, 16 * 128>; // by (channel - 1) * 128 + key
+
+class NoteCollector
+{
+public:
+    NoteCollector (MidiImportResult& r, double beatsPerTick) : result (r), perTick (beatsPerTick) {}
+
+    // Each returns false once the result is full.
+    bool noteOn (KeyState& key, int track, int noteNumber, int velocity, double tick)
+    {
+        const double beat = tick * perTick;
+
+        // A note struck again in its own track before its note-off ends there, as a player
+        // retriggers the key; one that may have had no length had none, as nothing ended it.
+        if (! key.open.empty() && key.open.back().track == track)
+        {
+            const auto& last = key.open.back();
+            if (! close (key, noteNumber, last.maybeWithoutLength ? last.startBeat : beat))
+                return false;
+        }
+
+        const bool afterUnmatchedOff = key.unmatchedOffs > 0 && key.unmatchedOffTick == tick;
+        if (afterUnmatchedOff)
+            --key.unmatchedOffs;
+
+        key.open.push_back ({ beat, velocity, track, struckSoFar++, afterUnmatchedOff });
+        return true;
+    }
+
+    bool noteOff (KeyState& key, int noteNumber, double tick)
+    {
+        if (! key.open.empty())
+            return close (key, noteNumber, tick * perTick);
+
+        if (key.unmatchedOffTick != tick)
+            key.unmatchedOffs = 0;
+        key.unmatchedOffTick = tick;
+        ++key.unmatchedOffs;
+        return true;
+    }
+
+    // After the last track: the notes that may have had no length and that nothing ended had
+    // none; they join the result in the order in which they were struck, which is the order of
+    // their note-offs. Every other note still open is dropped.
+    void closeNotesWithoutLength (const KeyTable& keys)
+    {
+        struct Left
+        {
+            int noteNumber;
+            OpenNote note;
+        };
+        std::vector<Left> left;
+        for (size_t i = 0; i < keys.size(); ++i)
+            for (const auto& note : keys[i].open)
+                if (note.maybeWithoutLength)
+                    left.push_back ({ (int) (i % 128), note });
+
+        std::sort (left.begin(), left.end(), [] (const Left& a, const Left& b) { return a.note.struck < b.note.struck; });
+
+        for (const auto& l : left)
+            if (! add (l.noteNumber, l.note, l.note.startBeat))
+                return;
+    }
+
+private:
+    MidiImportResult& result;
+    double perTick;
+    size_t struckSoFar = 0;
+
+    // Ends the key's most recent note at `beat`.
+    bool close (KeyState& key, int noteNumber, double beat)
+    {
+        const auto started = key.open.back();
+        key.open.pop_back();
+        return add (noteNumber, started, beat);
+    }
+
+    bool add (int noteNumber, const OpenNote& started, double endBeat)
+    {
+        if (result.notes.size() == MidiImportLimits::maxNotes)
+        {
+            result.truncated = true;
+            return false;
+        }
+
+        NoteData note;
+        note.noteNumber = noteNumber;
+        note.startBeat = started.startBeat;
+        note.lengthBeats = endBeat - started.startBeat;
+        if (! (note.lengthBeats >= shortestLength))
+            note.lengthBeats = replacementLength;
+        note.velocity = started.velocity;
+        result.notes.push_back (std::move (note));
+        return true;
+    }
 };
 } // namespace
 
@@ -89,7 +203,8 @@ MidiImportResult readMidiNotes (const juce::MidiFile& file)
 
     // Open notes per (channel, key), shared by all tracks: a note-off of a later track can
     // end a note of an earlier one. The most recent note-on is ended first.
-    std::array<std::vector<OpenNote>, 16 * 128> open;
+    auto keys = std::make_unique<KeyTable>();
+    NoteCollector collector (result, *perTick);
 
     for (int t = 0; t < file.getNumTracks(); ++t)
     {
@@ -110,38 +225,15 @@ MidiImportResult readMidiNotes (const juce::MidiFile& file)
             if (key > 127 || velocity > 127)
                 continue;
 
-            auto& stack = open[(size_t) ((raw[0] & 0x0f) * 128 + key)];
-            const double beat = m.getTimeStamp() * *perTick;
-
-            if (kind == 0x90 && velocity > 0)
-            {
-                stack.push_back ({ beat, velocity });
-                continue;
-            }
-
-            if (stack.empty())
-                continue;
-
-            const auto started = stack.back();
-            stack.pop_back();
-
-            if (result.notes.size() == MidiImportLimits::maxNotes)
-            {
-                result.truncated = true;
+            auto& state = (*keys)[(size_t) ((raw[0] & 0x0f) * 128 + key)];
+            const bool more = kind == 0x90 && velocity > 0 ? collector.noteOn (state, t, key, velocity, m.getTimeStamp())
+                                                           : collector.noteOff (state, key, m.getTimeStamp());
+            if (! more)
                 return result;
-            }
-
-            NoteData note;
-            note.noteNumber = key;
-            note.startBeat = started.startBeat;
-            note.lengthBeats = beat - started.startBeat;
-            if (! (note.lengthBeats >= shortestLength))
-                note.lengthBeats = replacementLength;
-            note.velocity = started.velocity;
-            result.notes.push_back (std::move (note));
         }
     }
 
+    collector.closeNotesWithoutLength (*keys);
     return result;
 }
 
@@ -157,7 +249,9 @@ MidiImportResult readMidiNotes (const void* data, size_t numBytes)
 
     juce::MemoryInputStream stream (data, numBytes, false);
     juce::MidiFile file;
-    if (data == nullptr || ! file.readFrom (stream, true))
+    // Notes struck again before their note-off are paired here, not by the framework's reader,
+    // which would end a note of no length at the next note-on of its key.
+    if (data == nullptr || ! file.readFrom (stream, false))
     {
         result.error = "The file is not a readable MIDI file";
         return result;

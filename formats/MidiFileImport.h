@@ -37,11 +37,14 @@ constexpr size_t maxNotes = 100000;
 std::optional<double> midiBeatsPerTick (const juce::MidiFile& file);
 
 // Notes of a parsed file whose event times are still in ticks, timed by the file's division
-// word (ticks per quarter note, or negative for SMPTE).
+// word (ticks per quarter note, or negative for SMPTE). A note struck again in its own track
+// before its note-off ends where it is struck again. A note shorter than 0.01 beat, one of no
+// length included, gets 0.25 beat; so does a note struck at the tick of a note-off that found
+// no note of its key open, when nothing else ends it (the framework's reader puts the note-offs
+// of a tick before its note-ons, so that is how a note of no length arrives).
 MidiImportResult readMidiNotes (const juce::MidiFile& file);
 
-// Parses Standard MIDI File bytes (with matching note-offs for notes struck again before
-// their note-off) and reads their notes.
+// Parses Standard MIDI File bytes and reads their notes.
 MidiImportResult readMidiNotes (const void* data, size_t numBytes);
 
 MidiImportResult readMidiNotesFromFile (const juce::File& file);

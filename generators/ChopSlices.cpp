@@ -41,7 +41,7 @@ std::vector<double> slicePositionsForDensity (const std::function<double (double
         }
 
         const auto j = (size_t) (it - cumulative.begin()) - 1;
-        positions.push_back ((j + (target - cumulative[j]) / (cumulative[j + 1] - cumulative[j] + 1e-12)) / steps);
+        positions.push_back (((double) j + (target - cumulative[j]) / (cumulative[j + 1] - cumulative[j] + 1e-12)) / steps);
     }
 
     return positions;

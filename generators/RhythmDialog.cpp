@@ -162,7 +162,7 @@ void RhythmDialog::paint (juce::Graphics& g)
             const auto box = patternPreviewBounds;
             g.setColour (juce::Colour (0x30ffffff));
             for (int beat = 1; beat <= (int) length - 1; ++beat)
-                g.fillRect ((int) box.getX() + (int) (box.getWidth() * beat / length), (int) box.getY(), 1,
+                g.fillRect ((int) box.getX() + (int) (box.getWidth() * (float) beat / length), (int) box.getY(), 1,
                             (int) box.getHeight());
 
             const double keep = 1.0 - gapSlider.getValue() / 100.0;

@@ -5,8 +5,9 @@ The target's first byte picks the extension the rest is saved under: 0 ".wav", 1
 2 ".flac", 3 ".ogg", 4 ".mp3", 5 one that no format names (every format then looks at the
 content). Each seed is a short, quiet file of a few hundred samples, kept to a few kilobytes.
 WAV and AIFF files, with the chunks their readers take apart, are written here; FLAC, Ogg Vorbis
-and MP3 files by Debian's encoders (packages flac, vorbis-tools and lame). Run it again after
-changing it; the files it writes are kept in the repository, so the fuzz run needs no encoder.
+and MP3 files by Debian's encoders (packages flac, vorbis-tools and lame, which
+`scripts/setup --audio-seeds` installs). Run it again after changing it; the files it writes
+are kept in the repository, so the fuzz run needs no encoder.
 """
 
 import math

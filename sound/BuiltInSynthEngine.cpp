@@ -234,7 +234,7 @@ bool BuiltInSynthEngine::isNoteHeld (int note) const noexcept
 }
 
 void BuiltInSynthEngine::setWaveform (int value)      { waveform.store (value); shared.markChanged(); }
-void BuiltInSynthEngine::setUnisonVoices (int voices) { unisonVoices.store (std::clamp (voices, 1, BuiltInSynthVoice::maxUnison)); shared.markChanged(); }
+void BuiltInSynthEngine::setUnisonVoices (int count)  { unisonVoices.store (std::clamp (count, 1, BuiltInSynthVoice::maxUnison)); shared.markChanged(); }
 void BuiltInSynthEngine::setDetune (double cents)     { if (storeIfFinite (detune, cents)) shared.markChanged(); }
 
 void BuiltInSynthEngine::setFilterDrive (double amount)

@@ -97,7 +97,7 @@ struct GatheredTableReads
 {
     __attribute__ ((target ("avx2"))) static inline void read (const float* table, const Ints4& i, Floats4& a, Floats4& b) noexcept
     {
-        const __m256i pairs = _mm256_i32gather_epi64 ((const long long*) table, (__m128i) i, 4);
+        const __m256i pairs = _mm256_i32gather_epi64 (static_cast<const void*> (table), (__m128i) i, 4);
         const __m256i parted = _mm256_permutevar8x32_epi32 (pairs, _mm256_setr_epi32 (0, 2, 4, 6, 1, 3, 5, 7));
         a = (Floats4) _mm256_castsi256_si128 (parted);
         b = (Floats4) _mm256_extracti128_si256 (parted, 1);

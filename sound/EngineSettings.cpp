@@ -50,9 +50,9 @@ void EngineSettings::setSampleRate (double rate)
     }
 }
 
-void EngineSettings::setPitchBendRange (double semitones)
+void EngineSettings::setPitchBendRange (double range)
 {
-    storeIfFinite (bendRange, std::clamp (semitones, 0.0, 127.0));
+    storeIfFinite (bendRange, std::clamp (range, 0.0, 127.0));
 }
 
 EnvelopeSettings EngineSettings::envelope() const noexcept

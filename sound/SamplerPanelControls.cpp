@@ -194,7 +194,7 @@ void SamplerView::zoom (float deltaY, float rel, int numSamples) noexcept
     int next = (int) (current * factor);
     next = next < minimumViewSpan ? minimumViewSpan : std::min (next, numSamples);
 
-    int newStart = start + (int) (current * rel) - (int) (next * rel);
+    int newStart = start + (int) ((float) current * rel) - (int) ((float) next * rel);
     newStart = newStart < 0 ? 0 : std::min (newStart, numSamples - next);
 
     start = newStart;

@@ -83,7 +83,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
 }
 } // namespace
 
-LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
+static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
 {
     LfoOpenRequest r;
     r.noteId = note.id;

@@ -31,7 +31,7 @@ bool fadeHintTick (bool& visible, float& alpha, float& phase) noexcept
 
 StatusLine toolStatusText (const ToolStatusInputs& in)
 {
-    enum { pencil, point, select, cut, brush, stamp, perform, camera };
+    enum { pencil, point, selecting, cut, brush, stamp, perform, camera };
     // Shortcut commands of the tools, in tool order (pencil, point, select, cut, brush, stamp).
     static const int commands[] = { 0, 1, 3, 4, 5, 6 };
 
@@ -54,7 +54,7 @@ StatusLine toolStatusText (const ToolStatusInputs& in)
                                                 : ") Pencil  |  LClick: Draw  |  Alt+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes"),
                      pencil };
         case point: return { keyed (point, ") Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu"), point };
-        case select: return { keyed (select, ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete"), select };
+        case selecting: return { keyed (selecting, ") Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete"), selecting };
         case cut: return { keyed (cut, ") Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free"), cut };
         case brush: return { keyed (brush, ") Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify"), brush };
         case stamp:

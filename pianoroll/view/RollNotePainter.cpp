@@ -614,8 +614,8 @@ void paintRollNotesLayer (juce::Graphics& g, const RollPaintContext& c)
             juce::Path line;
             const auto& points = c.lfoEdit->previewPoints;
             line.startNewSubPath (p.xOf (points.front().time), p.yOf (points.front().value));
-            for (size_t i = 1; i < points.size(); ++i)
-                line.lineTo (p.xOf (points[i].time), p.yOf (points[i].value));
+            for (size_t k = 1; k < points.size(); ++k)
+                line.lineTo (p.xOf (points[k].time), p.yOf (points[k].value));
             g.setColour (accent.withAlpha ((juce::uint8) 0x99));
             g.strokePath (line, juce::PathStrokeType (1.5f));
             break;

@@ -120,7 +120,8 @@ void paintPreferences (juce::Graphics& g, SettingsPanelsState& state, const AppS
 
     // "Customize Shortcuts": highlighted while the pointer lies on it now.
     const auto& b = l.customizeShortcuts;
-    const bool hovered = mouse.x >= b.getX() && mouse.x < b.getRight() && mouse.y >= b.getY() && mouse.y < b.getBottom();
+    const auto m = mouse.toFloat();
+    const bool hovered = m.x >= b.getX() && m.x < b.getRight() && m.y >= b.getY() && m.y < b.getBottom();
     g.setColour (hovered ? accent.withAlpha (0.22f) : juce::Colour (0xff1e293bu));
     g.fillRoundedRectangle (b, 6.0f);
     g.setColour (hovered ? accent : juce::Colour (0xff475569u));

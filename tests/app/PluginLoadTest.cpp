@@ -1,6 +1,7 @@
 #include "engine/Processor.h"
 #include "tests/app/BuiltPlugin.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -192,6 +193,8 @@ TEST (PluginLoad, EntryPointProcessorPlaysItsNotesAsMpe)
 // while and closes it again; the plug-in keeps working and saving afterwards.
 TEST (PluginLoad, Vst3EditorOpensAndCloses)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     juce::PluginDescription desc;
     auto instance = loadBuiltPlugin (desc);
     ASSERT_NE (instance, nullptr);

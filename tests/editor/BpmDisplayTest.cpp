@@ -3,6 +3,7 @@
 #include "ui/ThemeManager.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,8 @@ TEST_F (BpmDisplayFixture, PromptResultsWithinRangeOnly)
 
 TEST_F (BpmDisplayFixture, RightClickOpensThePromptWithTheShownTempo)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     display.hostBpm = 128.0;
     click (40.0f, rightButton);
     EXPECT_TRUE (display.linked); // a right click changes nothing by itself
@@ -263,6 +266,8 @@ TEST_F (BpmDisplayFixture, RightClickOpensThePromptWithTheShownTempo)
 
 TEST_F (BpmDisplayFixture, PromptCancelOrBadTextChangesNothing)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     display.linked = false;
     display.customBpm = 100.0;
 
@@ -279,6 +284,8 @@ TEST_F (BpmDisplayFixture, PromptCancelOrBadTextChangesNothing)
 
 TEST_F (BpmDisplayFixture, DoubleClickOpensThePromptOnlyInTheCentre)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     display.mouseDoubleClick (mouseAt (display, 5.0f));
     EXPECT_EQ (openAlert(), nullptr);
 
@@ -292,6 +299,8 @@ TEST_F (BpmDisplayFixture, DoubleClickOpensThePromptOnlyInTheCentre)
 
 TEST_F (BpmDisplayFixture, APromptOutlivingItsDisplayClosesAndReportsNothing)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     int reports = 0;
     {
         BpmDisplay shortLived;
@@ -365,6 +374,10 @@ protected:
 TEST_P (PlayedTempo, TheDisplaysTempoIsPlayedUnlessTheHostGivesOne)
 {
     const auto& c = GetParam();
+    if (c.typed)
+    {
+        SKIP_WITHOUT_DISPLAY(); // the "Set BPM" prompt is a window
+    }
     std::unique_ptr<TestPlayHead> playHead;
     if (c.playHead != PlayHeadKind::none)
         playHead = std::make_unique<TestPlayHead> (c.playHead == PlayHeadKind::hostTempo);

@@ -5,6 +5,10 @@
 #include "engine/DocumentTheme.h"
 
 #include "hosting/RoutingDialog.h"
+#include "tests/support/NeedsDisplay.h"
+
+#include <algorithm>
+#include <vector>
 
 using editor_test::EditorFixture;
 
@@ -376,6 +380,55 @@ TEST_F (EditorFixture, FollowClicksTurnFollowingOffThenPlayheadOn)
     }
 }
 
+// The hint under the pointer names the follow modes that clicks on the button go through, and
+// no other: the pointer really moves onto the button and really presses it.
+TEST_F (EditorFixture, FollowHintNamesTheModesItsClicksGoThrough)
+{
+    SKIP_WITHOUT_DISPLAY();
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto& button = editor->followButton;
+    const auto at = peer->globalToLocal (button.localPointToGlobal (button.getLocalBounds().getCentre().toFloat()));
+    auto mouse = [peer, at] (juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    mouse ({});
+    const auto hint = editor->hoverHintText;
+    ASSERT_TRUE (hint.startsWith ("Follow mode")) << hint;
+
+    // Click until the mode comes back to where it started.
+    using Mode = PianoRollEditor::FollowMode;
+    roll().view.followMode = Mode::off;
+    std::vector<int> reached { Mode::off };
+    for (int click = 0; click < 8; ++click)
+    {
+        mouse (juce::ModifierKeys::leftButtonModifier);
+        mouse ({});
+        EXPECT_EQ (button.mode, roll().view.followMode) << "the button shows the mode it set";
+        if (roll().view.followMode == Mode::off)
+            break;
+        reached.push_back (roll().view.followMode);
+    }
+    ASSERT_EQ (roll().view.followMode, Mode::off) << "the clicks come back to Off";
+
+    const std::pair<int, const char*> names[] = {
+        { Mode::off, "Off" }, { Mode::playhead, "Playhead" }, { Mode::camera, "Camera" }, { Mode::note, "Note" }
+    };
+    for (const auto& [mode, name] : names)
+    {
+        const bool isReached = std::find (reached.begin(), reached.end(), mode) != reached.end();
+        EXPECT_EQ (isReached, hint.contains (name)) << name << " in \"" << hint << "\"";
+    }
+}
+
 TEST_F (EditorFixture, ToolbarClicksActOnTheProcessor)
 {
     // Undo with an empty history changes nothing.
@@ -476,6 +529,8 @@ TEST_F (EditorFixture, EditorPaintsWithEveryViewShowing)
 // them harmless.
 TEST_F (EditorFixture, ClosingWithPendingCallbacksDoesNotCrash)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     editor->addToDesktop (0);
     editor->setVisible (true);
 

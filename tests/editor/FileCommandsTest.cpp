@@ -8,6 +8,8 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/NeedsDisplay.h"
+#include "tests/support/SmfBytes.h"
 #include "hosting/SoundEngines.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -623,6 +625,35 @@ TEST_F (FileCommandsTest, MidiExportWritesTheNotesUnderAMidName)
     EXPECT_TRUE (messages.empty());
 }
 
+// Notes a player could lose: two touching notes of one key (the later one made first), a note
+// shorter than one of the file's ticks and a note of no length. A player sending the exported
+// events in file order sounds each of them, and importing the file brings each back, the two
+// short ones with a length that can be seen and played.
+TEST_F (FileCommandsTest, MidiExportAndImportKeepTouchingAndVeryShortNotes)
+{
+    setNotes ({ { 64, 6.0, 2.0 }, { 64, 4.0, 2.0 }, { 60, 1.0, 0.001 }, { 67, 2.0, 0.0 } });
+
+    const auto written = folder.getChildFile ("phrase.mid");
+    ASSERT_TRUE (commands->saveExportedMidi (written));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (written.loadFileAsData (bytes));
+    const auto file = smf::read (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (file.has_value());
+    ASSERT_EQ (480, file->division);
+
+    auto sounds = smf::soundsInFileOrder (file->notes);
+    std::sort (sounds.begin(), sounds.end());
+    const std::vector<smf::Sound> expectedSounds { { 60, 480, 480 }, { 64, 1920, 2880 }, { 64, 2880, 3840 }, { 67, 960, 960 } };
+    EXPECT_EQ (expectedSounds, sounds);
+
+    setNotes ({ { 40, 0.0, 4.0 } });
+    ASSERT_TRUE (commands->importNotesFromFile (written));
+    const std::vector<NoteKey> imported { { 60, 1.0, 0.25 }, { 64, 4.0, 2.0 }, { 64, 6.0, 2.0 }, { 67, 2.0, 0.25 } };
+    EXPECT_EQ (keysOf (imported), keysOf (store().getNotes()));
+    EXPECT_TRUE (messages.empty());
+}
+
 TEST_F (FileCommandsTest, MidiExportOfAnEmptyDocumentDoesNothingSilently)
 {
     setNotes ({});
@@ -863,7 +894,7 @@ TEST_F (FileCommandsTest, ResultsArrivingAfterTheCommandsAreGoneAreIgnored)
 
 TEST_F (FileCommandsTest, ClosingWhileTheRealDialogsAreOpenIsSafe)
 {
-    ASSERT_NE (nullptr, std::getenv ("DISPLAY")) << "needs an X display (run under xvfb-run)";
+    SKIP_WITHOUT_DISPLAY();
 
     // The framework's own chooser, question box and message box, really shown.
     auto owned = std::make_unique<EditorFileCommands> (processor, pianoRoll, editor);

@@ -5,6 +5,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/Points.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,8 @@ TEST_F (MainMenuWithEditorTest, TheShownKeysAreTheKeysThePianoRollAnswers)
 // Shows real windows: FileCommandsTest.cpp, in the same test binary, prepares the display.
 TEST_F (MainMenuWithEditorTest, MenuResultIsDroppedWhenTheEditorClosedMeanwhile)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     juce::Component button;
     button.setBounds (0, 0, 48, 28);
     button.addToDesktop (0);

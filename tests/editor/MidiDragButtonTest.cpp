@@ -1,5 +1,6 @@
 #include "editor/MidiDragButton.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,8 @@ TEST_F (MidiDragButtonFixture, TooltipAndCursor)
 
 TEST_F (MidiDragButtonFixture, ClickWithoutMovementOpensTheMenu)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     press();
     release();
     EXPECT_TRUE (button.menuShown);
@@ -133,6 +136,8 @@ TEST_F (MidiDragButtonFixture, DragBeyondFourPixelsStartsADragOutAndNoMenu)
 
 TEST_F (MidiDragButtonFixture, SmallMovementStaysAClick)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     press();
     dragBy (3.0f, 3.0f); // 4.24 rounds to 4
     dragBy (0.0f, 4.4f);
@@ -165,6 +170,8 @@ TEST_F (MidiDragButtonFixture, NothingToDragWithoutNotes)
 
 TEST_F (MidiDragButtonFixture, MenuOpensAtMostOncePerPress)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     press();
     release();
     EXPECT_TRUE (closeMenu());
@@ -179,6 +186,8 @@ TEST_F (MidiDragButtonFixture, MenuOpensAtMostOncePerPress)
 
 TEST_F (MidiDragButtonFixture, MissingCallbacksAreSafe)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     MidiDragButton bare;
     bare.setSize (66, 28);
     bare.setExternalDragStarter ([this] (const juce::File& f) { dragged.push_back (f); });
@@ -228,6 +237,8 @@ TEST_F (MidiDragButtonFixture, MenuResultsRunTheirCommands)
 
 TEST_F (MidiDragButtonFixture, DragHintOnlyShowsAMessage)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     button.handleMenuResult (4);
     EXPECT_TRUE (exports.empty());
     EXPECT_EQ (fileRequests, 0);
@@ -244,6 +255,8 @@ TEST_F (MidiDragButtonFixture, DragHintOnlyShowsAMessage)
 
 TEST_F (MidiDragButtonFixture, DismissedMenuRunsNothing)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     // The menu result arrives asynchronously: dismissing it reports 0, which runs nothing.
     press();
     release();

@@ -3,6 +3,7 @@
 #include "formats/MidiFileImport.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/Points.h"
+#include "tests/support/SmfBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,21 @@ std::ostream& operator<< (std::ostream& os, const Event& e)
     return os << (e.on ? "on " : "off ") << e.noteNumber << " v" << e.velocity << " @" << e.tick;
 }
 
+// The note events of the written file, as a player sending them in file order meets them.
 std::vector<Event> events (const NoteList& notes)
 {
+    const auto bytes = fileBytes (notes);
+    const auto file = smf::read (bytes.data(), bytes.size());
+    EXPECT_TRUE (file.has_value()) << "the export is no complete MIDI file";
+    if (! file)
+        return {};
+
+    EXPECT_EQ (1, file->tracks);
     std::vector<Event> result;
-    for (const auto* holder : buildExportMidiSequence (notes))
+    for (const auto& e : file->notes)
     {
-        const auto& m = holder->message;
-        EXPECT_EQ (1, m.getChannel());
-        result.push_back ({ (int) m.getTimeStamp(), m.isNoteOn(), m.getNoteNumber(), (int) m.getVelocity() });
+        EXPECT_EQ (1, e.channel);
+        result.push_back ({ (int) e.tick, e.on, e.noteNumber, e.velocity });
     }
     return result;
 }
@@ -170,6 +178,28 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
         { "events are ordered by time across notes",
           { makeNote (72, 2.0, 1.0), makeNote (48, 0.0, 3.0) },
           { { 0, true, 48, 100 }, { 960, true, 72, 100 }, { 1440, false, 72, 0 }, { 1440, false, 48, 0 } } },
+        // At one tick a key is let go before it is struck again, whatever order the notes are in.
+        { "touching notes of one key, the later one made first",
+          { makeNote (64, 6.0, 2.0), makeNote (64, 4.0, 2.0) },
+          { { 1920, true, 64, 100 }, { 2880, false, 64, 0 }, { 2880, true, 64, 100 }, { 3840, false, 64, 0 } } },
+        { "a note ending where a bent note's run of its pitch starts",
+          { stepHalfWay, makeNote (62, 0.0, 0.549) },
+          { { 0, true, 60, 100 }, { 0, true, 62, 100 }, { 263, false, 60, 0 }, { 263, false, 62, 0 },
+            { 263, true, 62, 100 }, { 480, false, 62, 0 } } },
+        { "a note starting where a bent note's run of its pitch ends",
+          { makeNote (62, 1.0, 1.0), stepHalfWay },
+          { { 0, true, 60, 100 }, { 263, false, 60, 0 }, { 263, true, 62, 100 }, { 480, false, 62, 0 },
+            { 480, true, 62, 100 }, { 960, false, 62, 0 } } },
+        { "a note of length 0 between touching notes of its key",
+          { makeNote (60, 1.0, 1.0), makeNote (60, 1.0, 0.0), makeNote (60, 0.0, 1.0) },
+          { { 0, true, 60, 100 }, { 480, false, 60, 0 }, { 480, true, 60, 100 }, { 480, false, 60, 0 },
+            { 480, true, 60, 100 }, { 960, false, 60, 0 } } },
+        { "notes of length 0 at one tick each keep their note-on before their note-off",
+          { makeNote (60, 1.0, 0.0), makeNote (62, 1.0, 0.0) },
+          noteEvents ({ { 60, 100, 480, 480 }, { 62, 100, 480, 480 } }) },
+        { "a note shorter than one tick",
+          { makeNote (60, 1.0, 0.001), makeNote (60, 0.0, 1.0) },
+          noteEvents ({ { 60, 100, 0, 480 }, { 60, 100, 480, 480 } }) },
     };
 
     for (const auto& c : cases)

@@ -177,6 +177,27 @@ TEST (MidiFileImport, PairingFollowsChannelsKeysAndStrikeOrder)
           midiFile (480, { TrackBytes().noteOn (0, 1, 70, 100).noteOn (0, 1, 71, 100).noteOff (480, 1, 71).noteOff (480, 1, 70),
                            TrackBytes().noteOn (0, 1, 20, 100).noteOff (240, 1, 20) }),
           { { 71, 0.0, 1.0, 100 }, { 70, 0.0, 2.0, 100 }, { 20, 0.0, 0.5, 100 } } },
+        // The framework's reader moves a tick's note-offs in front of its note-ons, so a note of
+        // no length arrives with its note-off first.
+        { "a note of no length gets 0.25",
+          midiFile (480, { TrackBytes().noteOn (480, 1, 60, 100).noteOff (0, 1, 60) }),
+          { { 60, 1.0, 0.25, 100 } } },
+        { "a note of no length ended by a note-on with velocity 0 gets 0.25",
+          midiFile (480, { TrackBytes().noteOn (480, 1, 60, 90).noteOn (0, 1, 60, 0) }),
+          { { 60, 1.0, 0.25, 90 } } },
+        { "a note of no length where a note of its key ends",
+          midiFile (480, { TrackBytes().noteOn (0, 1, 60, 100).noteOff (480, 1, 60).noteOn (0, 1, 60, 80).noteOff (0, 1, 60) }),
+          { { 60, 0.0, 1.0, 100 }, { 60, 1.0, 0.25, 80 } } },
+        { "a note of no length before a later note of its key",
+          midiFile (480, { TrackBytes().noteOn (480, 1, 60, 80).noteOff (0, 1, 60).noteOn (480, 1, 60, 100).noteOff (480, 1, 60) }),
+          { { 60, 1.0, 0.25, 80 }, { 60, 2.0, 1.0, 100 } } },
+        { "notes of no length on several keys and channels come in file order",
+          midiFile (480, { TrackBytes().noteOn (480, 2, 64, 70).noteOff (0, 2, 64).noteOn (0, 1, 62, 60).noteOff (0, 1, 62)
+                               .noteOn (480, 1, 40, 50).noteOff (0, 1, 40) }),
+          { { 64, 1.0, 0.25, 70 }, { 62, 1.0, 0.25, 60 }, { 40, 2.0, 0.25, 50 } } },
+        { "a note-off that ends nothing leaves a note struck at its tick its length",
+          midiFile (480, { TrackBytes().noteOff (480, 1, 60).noteOn (0, 1, 60, 100).noteOff (480, 1, 60) }),
+          { { 60, 1.0, 1.0, 100 } } },
         { "events with a data byte above 127 are no notes",
           midiFile (480, { TrackBytes().event (0, { 0x90, 0xc8, 100 }).event (480, { 0x80, 0xc8, 0 })
                                 .event (0, { 0x90, 60, 0xff }).noteOff (480, 1, 60) }),

@@ -7,6 +7,7 @@
 #include "tests/hosting/CatalogTestSupport.h"
 #include "tests/hosting/HostedInstrument.h"
 #include "tests/support/ModalAlerts.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -286,6 +287,8 @@ TEST_F (HostedPluginEditorTest, ScanCompletionAfterTheBrowserIsGoneDoesNothing)
 
 TEST_F (HostedPluginEditorTest, DeepScanAsksFirstShowsProgressAndStops)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     browser.confirmDeepScan();
     auto* alert = openAlert();
     ASSERT_NE (alert, nullptr);
@@ -333,6 +336,8 @@ TEST_F (HostedPluginEditorTest, HeldEditorReplacesControlsUntilClosed)
 
 TEST_F (HostedPluginEditorTest, AttachesAsNativeChildOfTheTopLevelWindow)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     juce::Component window;
     window.setSize (900, 600);
     window.addAndMakeVisible (browser);

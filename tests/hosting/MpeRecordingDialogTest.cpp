@@ -2,6 +2,7 @@
 
 #include "engine/Processor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,8 @@ TEST (MpeRecordingChoice, RangeIndexAndStatusTexts)
 
 TEST (MpeRecordingWindow, ShowsTheProcessorsStateAndAppliesTheChoice)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     KestreluneAudioProcessor processor;
     processor.recordControllerPreset.store (0);
     processor.recordBendRange.store (12);
@@ -108,6 +111,8 @@ TEST (MpeRecordingWindow, ShowsTheProcessorsStateAndAppliesTheChoice)
 // The window's result handler reads its two boxes as the user left them.
 TEST (MpeRecordingWindow, ResultHandlerTable)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     struct Case { const char* what; int presetIndex, rangeIndex, result; int presetAfter, rangeAfter; bool enabledAfter, armedAfter; };
     const Case cases[] = {
         { "a named controller forces 48", 1, 3, 1, 1, 48, true, true },
@@ -154,6 +159,8 @@ TEST (MpeRecordingWindow, ResultHandlerTable)
 
 TEST (MpeRecordingWindow, EnabledRecordingOffersDisableAndUpdate)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     KestreluneAudioProcessor processor;
     processor.recordMpe.store (true);
     processor.recordControllerPreset.store (9); // outside the list: nothing selected
@@ -172,6 +179,8 @@ TEST (MpeRecordingWindow, EnabledRecordingOffersDisableAndUpdate)
 
 TEST (MpeRecordingWindow, ResultIsDroppedOnceItsEditorIsGone)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     KestreluneAudioProcessor processor;
     auto parent = std::make_unique<juce::Component>();
     auto* window = showMpeRecordingDialog (processor, parent.get());

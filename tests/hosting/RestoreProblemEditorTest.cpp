@@ -1,5 +1,6 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/ModalAlerts.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ protected:
 
 TEST_F (RestoreProblemEditor, TheEditorSaysOnceWhichPluginWasNotLoaded)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     openDocumentNaming ("Faraway Synth");
     tick();
 

@@ -5,6 +5,7 @@
 
 #include "hosting/ScanPathsMenu.h"
 #include "hosting/SoundEngines.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,8 @@ TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
 // has come, as for the browser's own deep scan. Both come back once the scan has ended.
 TEST_F (SynthMenuWindow, BrowseShowsTheMenusScanAndItsProgressWhileItRuns)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     constexpr int bundles = 7;
     for (int i = 0; i < bundles; ++i)
         tree.addBundle ("deep/" + juce::String (i) + "/Synth " + juce::String (i) + ".vst3");

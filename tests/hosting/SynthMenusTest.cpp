@@ -8,6 +8,7 @@
 #include "sound/BuiltInSynthPanel.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,8 @@ TEST_F (SynthMenusTest, SwitchSynthClearsEverySource)
 
 TEST_F (SynthMenusTest, SwitchSynthQuestionFlows)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     struct Case { const char* what; int answer; bool builtInAfter; const char* tabText; };
     const Case cases[] = { { "Cancel changes nothing", 0, true, "" }, { "Switch silences and shows the browser", 1, false, "Synth" } };
 

@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/PromptWindows.h"
 #include "support/MessagePump.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ TEST (DeferredCalls, SkipAPianoRollThatClosedMeanwhile)
 
 TEST (DeferredCalls, PromptOkReachesOnlyALivePianoRoll)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     juce::ScopedJuceInitialiser_GUI gui;
     auto owner = std::make_unique<juce::Component>();
     juce::String accepted;

@@ -11,6 +11,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
 #include "tests/support/Points.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -293,6 +294,8 @@ TEST_F (RollKeysWiringTest, ADroppedMidiFileReplacesTheNotesInOneUndoStep)
 // reports none (0) gives the tempo a scan is otherwise aligned to, 120, never a division by 0.
 TEST_F (RollKeysWiringTest, ADroppedAudioFileIsScannedAtTheHostTempoOr120WithoutOne)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     juce::MemoryBlock wav;
     {
         std::unique_ptr<juce::AudioFormatWriter> writer (

@@ -4,6 +4,7 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
 #include "platform/HostKeyForwarder.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <vector>
 
@@ -105,6 +106,8 @@ TEST (HostKeyForwarder, TopLevelWindowSendsNothing)
 // below the root.
 TEST (HostKeyForwarder, EmbeddedWindowReachesTheHostWindow)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     auto* sender = frameworkDisplay();
     ASSERT_NE (sender, nullptr);
 

@@ -7,6 +7,7 @@
 
 #include "platform/KeyState.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/NeedsDisplay.h"
 
 TEST (KeyState, KeyCodesHaveOneSpelling)
 {
@@ -66,6 +67,8 @@ void sendKey (::Window window, KeySym symbol, bool press)
 // names them.
 TEST (KeyState, TheSystemProviderSeesKeysGoDownAndUp)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     auto* windowSystem = juce::XWindowSystem::getInstance();
     ASSERT_NE (nullptr, windowSystem);
     ASSERT_NE (nullptr, windowSystem->getDisplay());

@@ -6,6 +6,7 @@
 #include "engine/Processor.h"
 #include "tests/support/MessagePump.h"
 #include "hosting/SoundEngines.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -603,6 +604,8 @@ TEST_F (AudioSaveAsTest, NewFileIsCopiedWithoutAsking)
 
 TEST_F (AudioSaveAsTest, ReplacingAFileAsksFirst)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     // The name chosen is "take.mp3", but "take.wav" is what would be replaced.
     const auto existing = folder.getChildFile ("take.wav");
 
@@ -622,6 +625,8 @@ TEST_F (AudioSaveAsTest, ReplacingAFileAsksFirst)
 
 TEST_F (AudioSaveAsTest, FailedCopyIsReported)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     const auto [told, title] = save (folder.getChildFile ("missing folder").getChildFile ("take.wav"), 0);
     EXPECT_EQ (told, 0);
     EXPECT_EQ (title, juce::String ("Export Audio"));
@@ -679,6 +684,8 @@ namespace
 {
 TEST (AudioExportResultWindow, SaveAsHandsOverTheRenderedFileAndCloseDoesNot)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     AudioExportResult result;
     result.status = AudioExportResult::Status::rendered;
     result.file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kestrelune_render_1.wav");

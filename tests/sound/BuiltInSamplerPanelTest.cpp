@@ -3,6 +3,7 @@
 #include "sound/SamplerSample.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
+#include "tests/support/NeedsDisplay.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -304,6 +305,8 @@ TEST_F (SamplerPanelTest, DroppingFilesLoadsTheFirstAudioFile)
 // A file that cannot be read as audio says so and leaves the sample that was there.
 TEST_F (SamplerPanelTest, AnMp3FileLoadsAndAnUnreadableFileSaysSo)
 {
+    SKIP_WITHOUT_DISPLAY();
+
     const auto mp3 = juce::File (KESTRELUNE_SOURCE_DIR).getChildFile ("tests/sound/data/a440.mp3");
     ASSERT_TRUE (mp3.existsAsFile());
     ASSERT_TRUE (panel.isInterestedInFileDrag ({ mp3.getFullPathName() }));
