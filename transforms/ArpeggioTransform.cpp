@@ -60,14 +60,12 @@ void ArpeggioTransform::rebased()
 {
     // The chord as the older dialog's Cancel left it: notes that dialog made are gone from it.
     auto* d = dialog();
-    const auto edit = protocol.edit();
-    if (d == nullptr || edit.takenOut.empty())
+    if (d == nullptr || ! protocol.takeRebasedSources())
     {
         cancel();
         return;
     }
-    protocol.session.sources = edit.takenOut;
-    d->sourceNotes = edit.takenOut;
+    d->sourceNotes = protocol.session.sources;
     d->generateAndPreview();
 }
 

@@ -92,20 +92,9 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
 
 PointList ExpressionLfoTransform::curveWithoutPreview (const NoteData& note, int& from, int& to) const
 {
-    if (sameCurveWithinRounding (note.expressionPoints (edit.kind), edit.shown))
-    {
-        from = edit.fromPoint;
-        to = edit.toPoint;
-        return edit.savedCurve;
-    }
-    // Edited since beside the preview: its points give way to the segment's points.
-    PointList stretch;
-    if (edit.fromPoint >= 0 && edit.fromPoint <= edit.toPoint && edit.toPoint < (int) edit.savedCurve.size())
-        stretch.assign (edit.savedCurve.begin() + edit.fromPoint, edit.savedCurve.begin() + edit.toPoint + 1);
-    auto curve = note.expressionPoints (edit.kind);
-    from = putStretchBack (curve, edit.shown, edit.shownAt, edit.shownCount, stretch);
-    to = from + (int) stretch.size() - 1;
-    return curve;
+    return curveWithoutLfoPreview (note.expressionPoints (edit.kind),
+                                   { edit.savedCurve, edit.shown, edit.fromPoint, edit.toPoint, edit.shownAt, edit.shownCount },
+                                   from, to);
 }
 
 bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)

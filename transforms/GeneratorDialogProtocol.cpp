@@ -71,6 +71,15 @@ void GeneratorDialogProtocol::settleOtherPreviewsOf (const std::set<int>& ids) c
         roll.dialogSeams.settlePreviewsOf (ids, this);
 }
 
+bool GeneratorDialogProtocol::takeRebasedSources()
+{
+    auto taken = edit().takenOut;
+    if (taken.empty())
+        return false;
+    session.sources = std::move (taken);
+    return true;
+}
+
 void GeneratorDialogProtocol::settleOlderPreviews()
 {
     if (! cancelOthers)

@@ -179,6 +179,10 @@ public:
     // 12. Stacked: what this dialog does when the store rebased its preview (an older dialog's
     // preview beneath it was cancelled). Nothing when no dialog is open.
     void previewRebased();
+    // For a dialog that takes its sources out (arpeggio, unison), when its preview was rebased:
+    // its sources become the notes it takes out as the older dialog's Cancel left them (notes that
+    // dialog made are gone from them); false when none is left.
+    bool takeRebasedSources();
     // Set by the owner of every slot: the slots whose previews a cancel rebased, oldest first.
     std::function<void (const std::vector<const void*>& owners)> othersRebased;
     // Set by the owner of every slot: cancels the dialogs of these slots, in the given order.

@@ -10,6 +10,23 @@ bool validRange (const PointList& saved, int from, int to) noexcept
 }
 } // namespace
 
+PointList curveWithoutLfoPreview (const PointList& current, const LfoPreviewPlace& place, int& from, int& to)
+{
+    if (sameCurveWithinRounding (current, place.shown))
+    {
+        from = place.fromPoint;
+        to = place.toPoint;
+        return place.saved;
+    }
+    PointList stretch;
+    if (validRange (place.saved, place.fromPoint, place.toPoint))
+        stretch.assign (place.saved.begin() + place.fromPoint, place.saved.begin() + place.toPoint + 1);
+    auto curve = current;
+    from = putStretchBack (curve, place.shown, place.shownAt, place.shownCount, stretch);
+    to = from + (int) stretch.size() - 1;
+    return curve;
+}
+
 PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, bool tied)
 {
     if (! validRange (saved, from, to))

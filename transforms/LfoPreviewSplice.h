@@ -21,6 +21,21 @@ PointList spliceLfoPreview (const PointList& saved, int from, int to, const Poin
 // two saved end points; the saved points after `to`.
 PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, const PointList& generatedInLfoUnits);
 
+// Where an open LFO dialog's range stands on its curve: the curve saved at the opening, whose
+// points `fromPoint`..`toPoint` the range spans, and the curve the last preview showed, whose
+// preview points stand at `shownAt` (`shownCount` of them).
+struct LfoPreviewPlace
+{
+    const PointList& saved;
+    const PointList& shown;
+    int fromPoint, toPoint, shownAt, shownCount;
+};
+
+// `current` without the preview: the saved curve while the curve is as the preview showed it;
+// edited since beside the preview, its points give way to the range's saved points. `from` and
+// `to` give the range's ends in the result.
+PointList curveWithoutLfoPreview (const PointList& current, const LfoPreviewPlace& place, int& from, int& to);
+
 // The range of `kept` that stands where the points `from` and `to` of `shown` (a previewed
 // curve) stood: a point the preview left alone maps to itself, a preview point to the nearest
 // kept point on the range's outer side (before it for `from`, after it for `to`).

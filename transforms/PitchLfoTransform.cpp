@@ -41,22 +41,10 @@ juce::Rectangle<int> PitchLfoTransform::dialogBounds (int rollWidth, int rollHei
 
 PointList PitchLfoTransform::curveWithoutPreview (const NoteData& note, int& from, int& to) const
 {
+    // The range's points as the link has them (a drag of the range's ends changes them there).
     const auto& l = link();
-    if (sameCurveWithinRounding (note.pitchPoints, l.shownPoints))
-    {
-        from = l.fromPoint;
-        to = l.toPoint;
-        return l.savedPoints;
-    }
-    // Edited since beside the preview: its points give way to the range's points as the link has
-    // them (a drag of the range's ends changes them there).
-    PointList stretch;
-    if (l.fromPoint >= 0 && l.fromPoint <= l.toPoint && l.toPoint < (int) l.savedPoints.size())
-        stretch.assign (l.savedPoints.begin() + l.fromPoint, l.savedPoints.begin() + l.toPoint + 1);
-    auto curve = note.pitchPoints;
-    from = putStretchBack (curve, l.shownPoints, l.shownAt, l.shownCount, stretch);
-    to = from + (int) stretch.size() - 1;
-    return curve;
+    return curveWithoutLfoPreview (note.pitchPoints, { l.savedPoints, l.shownPoints, l.fromPoint, l.toPoint, l.shownAt, l.shownCount },
+                                   from, to);
 }
 
 bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)

@@ -68,14 +68,12 @@ void UnisonTransform::rebased()
 {
     // The note as the older dialog's Cancel left it, or Cancel when that dialog made the note.
     auto* d = dialog();
-    const auto edit = protocol.edit();
-    if (d == nullptr || edit.takenOut.empty())
+    if (d == nullptr || ! protocol.takeRebasedSources())
     {
         cancel();
         return;
     }
-    protocol.session.sources = edit.takenOut;
-    d->sourceNote = edit.takenOut.front();
+    d->sourceNote = protocol.session.sources.front();
     d->generateAndPreview();
 }
 

@@ -301,8 +301,9 @@ TEST_P (NewerAppliedOverTheOlderPreview, TheAppliedEditHoldsNothingOfTheOlderPre
     EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document, CompareIds::yes));
 }
 
-INSTANTIATE_TEST_SUITE_P (Pairs, NewerAppliedOverTheOlderPreview, ::testing::ValuesIn (pairsThatOutliveTheOlder()),
-                          [] (const ::testing::TestParamInfo<const StackedPair*>& info) { return std::string (info.param->name); });
+std::string pairName (const ::testing::TestParamInfo<const StackedPair*>& pair) { return pair.param->name; }
+
+INSTANTIATE_TEST_SUITE_P (Pairs, NewerAppliedOverTheOlderPreview, ::testing::ValuesIn (pairsThatOutliveTheOlder()), pairName);
 
 //==============================================================================
 // A host saving on a thread of its own while the user moves a dialog's slider: every save holds
