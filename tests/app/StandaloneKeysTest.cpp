@@ -23,7 +23,10 @@ TEST_F (StandaloneWindow, TheRollHasTheKeyboardFromTheStartSoSelectAllAndShiftUp
     // Select all, then one semitone up (Shift+Up; Ctrl+Up would be an octave), typed into
     // whichever window has the keyboard: nothing was clicked.
     int exitCode = -1;
-    runCommand (onDisplay ("timeout 20 xdotool key --delay 50 ctrl+a shift+Up 2>&1"), &exitCode);
+    // The window has the X server's keyboard first, as a window manager gives it to a window it
+    // shows: another test program's window on the shared display may have taken it meanwhile.
+    runCommand (onDisplay ("timeout 20 xdotool windowfocus --sync " + std::to_string (windowId) + " key --delay 50 ctrl+a shift+Up 2>&1"),
+                &exitCode);
     ASSERT_EQ (0, exitCode) << "xdotool could not type";
 
     // The notes move up a row once the keys are handled; the close waits for that.

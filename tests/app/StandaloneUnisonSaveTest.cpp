@@ -21,7 +21,10 @@ TEST_F (StandaloneWindow, ClosingWhileUnisonPreviewsSavesTheNotesAsTheyWere)
     // Select all, then U: the unison dialog opens and three voices stand in for the note, the
     // highest two semitones above it.
     int exitCode = -1;
-    runCommand (onDisplay ("timeout 20 xdotool key --delay 50 ctrl+a u 2>&1"), &exitCode);
+    // The window has the X server's keyboard first, as a window manager gives it to a window it
+    // shows: another test program's window on the shared display may have taken it meanwhile.
+    runCommand (onDisplay ("timeout 20 xdotool windowfocus --sync " + std::to_string (windowId) + " key --delay 50 ctrl+a u 2>&1"),
+                &exitCode);
     ASSERT_EQ (0, exitCode) << "xdotool could not type";
 
     // The close waits until the voices show (the dialog, with its red Cancel button, stands at
