@@ -165,7 +165,7 @@ void NoteMoveDrag::drag (NoteStore& store, const RollViewValues& view, const Poi
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
         undo.before (store);
-        const auto copyOf = copyDraggedNotes (store, positionsAtPress, selection);
+        const auto copyOf = copyDraggedNotes (store, positionsAtPress, selection, beforeCopy);
         const auto pressedCopy = copyOf.find (noteId);
         noteId = pressedCopy != copyOf.end() ? pressedCopy->second : -1;
         selection.selectedNoteId = noteId;

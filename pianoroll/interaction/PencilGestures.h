@@ -87,6 +87,10 @@ public:
     // A Shift press that has not yet copied anything (the pointer is still near the press).
     bool waitingToCopy() const noexcept { return duplicateArmed; }
 
+    // Run before the Shift copy is made (the roll cancels the dialogs previewing the originals,
+    // so that no copy carries a preview past its Cancel).
+    BeforeCopy beforeCopy;
+
 private:
     bool active = false;
     UndoOnce<NoteStore> undo;

@@ -9,6 +9,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -92,11 +93,23 @@ struct UndoOnce
 // Where each dragged note was at the press: id -> (note number, start beat).
 using PositionsAtPress = std::map<int, std::pair<int, double>>;
 
+// Run with the ids of the notes about to be copied, before the copies are made.
+using BeforeCopy = std::function<void (const std::set<int>& originals)>;
+
 // Copies the dragged notes (the Shift copy): the copies take their originals' press positions
 // and become the selection. Returns the copy of each original, by the original's id.
 template <typename Store>
-std::map<int, int> copyDraggedNotes (Store& store, PositionsAtPress& positions, EditSelection& selection)
+std::map<int, int> copyDraggedNotes (Store& store, PositionsAtPress& positions, EditSelection& selection,
+                                     const BeforeCopy& beforeCopy = {})
 {
+    if (beforeCopy)
+    {
+        std::set<int> originals;
+        for (const auto& entry : positions)
+            originals.insert (entry.first);
+        beforeCopy (originals);
+    }
+
     PositionsAtPress copies;
     std::map<int, int> copyOf;
     for (const auto& [id, position] : positions)

@@ -24,7 +24,7 @@ void SelectionMoveDrag::drag (NoteStore& store, const RollViewValues& view, cons
         if (e.position.getDistanceFrom (pressPos) < 5.0f)
             return;
         undo.before (store);
-        copyDraggedNotes (store, positionsAtPress, selection);
+        copyDraggedNotes (store, positionsAtPress, selection, beforeCopy);
         duplicateArmed = false;
     }
 

@@ -23,6 +23,9 @@ public:
     // A Shift press that has not yet copied anything (the pointer is still near the press).
     bool waitingToCopy() const noexcept { return duplicateArmed; }
 
+    // Run before the Shift copy is made (as NoteMoveDrag::beforeCopy).
+    BeforeCopy beforeCopy;
+
 private:
     bool active = false, duplicateArmed = false;
     UndoOnce<NoteStore> undo;

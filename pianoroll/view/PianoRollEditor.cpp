@@ -28,6 +28,14 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
     installEmbeddedPanels();
     keyState = createKeyStateProvider();
 
+    // A Shift drag copies notes: the dialogs previewing them are cancelled first, as for every
+    // other copy, so the copies are made of the notes as the document keeps them.
+    mouse.noteMove.beforeCopy = mouse.selectionMove.beforeCopy = [this] (const std::set<int>& originals)
+    {
+        if (dialogSeams.settlePreviewsOf)
+            dialogSeams.settlePreviewsOf (originals, nullptr);
+    };
+
     helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
     if (helpCard.showHelpOverlay)
         startTimer (33); // its first tick repaints

@@ -542,6 +542,17 @@ const DerivedEdit derivedEdits[] = {
       [] (DocumentWorld& w, const NoteList& before) { checkNothingSilenced (w, before, 2); } },
     { "DuplicateOfANoteTheGateSilences", gateOnTheFirstOfFour, [] (DocumentWorld& w) { w.key ('b', ctrl); },
       [] (DocumentWorld& w, const NoteList& before) { checkNothingSilenced (w, before, 1); } },
+    { "ShiftDragCopyOfANoteTheGateSilences", gateOnTheFirstOfFour,
+      [] (DocumentWorld& w)
+      {
+          // The copy goes two rows up, over empty beats.
+          const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+          w.pressAt (spot (1.0, 60), shift);
+          w.dragTo (spot (1.0, 61));
+          w.dragTo (spot (1.0, 63));
+          w.releaseAt (spot (1.0, 63));
+      },
+      [] (DocumentWorld& w, const NoteList& before) { checkNothingSilenced (w, before, 1); } },
     { "CopyAndPasteOfANoteTheGateSilences", gateOnTheFirstOfFour,
       [] (DocumentWorld& w)
       {
