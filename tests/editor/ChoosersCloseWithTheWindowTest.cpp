@@ -1,6 +1,7 @@
 #include "tests/editor/EditorTestSupport.h"
 #include "tests/support/FrameworkRestart.h"
 #include "tests/support/Points.h"
+#include "tests/support/ShownChoosers.h"
 
 #include "editor/MainMenu.h"
 #include "generators/LFODialog.h"
@@ -20,17 +21,6 @@
 namespace
 {
 using editor_test::EditorFixture;
-
-// The file chooser dialogs the framework shows as modal now.
-int shownChooserDialogs()
-{
-    int shown = 0;
-    auto* modal = juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal->getNumModalComponents(); ++i)
-        if (dynamic_cast<juce::FileChooserDialogBox*> (modal->getModalComponent (i)) != nullptr)
-            ++shown;
-    return shown;
-}
 
 juce::AlertWindow* shownAlert (const juce::String& title)
 {

@@ -2,6 +2,7 @@
 
 #include "tests/support/FrameworkRestart.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ShownChoosers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,6 @@ namespace
 std::unique_ptr<juce::FileChooser> aChooser()
 {
     return std::make_unique<juce::FileChooser> ("Pick", juce::File(), "*", true);
-}
-
-// The file chooser dialogs the framework shows as modal now.
-int shownChooserDialogs()
-{
-    int shown = 0;
-    auto* modal = juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal->getNumModalComponents(); ++i)
-        if (dynamic_cast<juce::FileChooserDialogBox*> (modal->getModalComponent (i)) != nullptr)
-            ++shown;
-    return shown;
 }
 
 struct LateAnswer
