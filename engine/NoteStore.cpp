@@ -17,6 +17,35 @@ double endBeatOf (const SharedNoteList& notes) noexcept
         end = std::max (end, note->startBeat + note->lengthBeats);
     return end;
 }
+
+// Each of `written` takes the place of the note of its id in `notes`; those whose id is not
+// there are skipped. True when any took a place.
+bool writeOverIds (SharedNoteList& notes, std::vector<SharedNote> written)
+{
+    if (written.empty())
+        return false;
+    std::unordered_map<int, size_t> indexById;
+    indexById.reserve (notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        indexById.emplace (notes[i]->id, i);
+
+    bool wrote = false;
+    for (auto& note : written)
+        if (const auto found = indexById.find (note->id); found != indexById.end())
+        {
+            notes[found->second] = std::move (note);
+            wrote = true;
+        }
+    return wrote;
+}
+
+// Removes the open preview of `owner`, if any.
+template <typename Previews>
+void erasePreviewOf (Previews& previews, const void* owner)
+{
+    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const auto& p) { return p.owner == owner; }),
+                    previews.end());
+}
 } // namespace
 
 NoteList toNoteList (const SharedNoteList& notes)
@@ -331,8 +360,7 @@ const NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) c
 bool NoteStore::openPreview (const void* owner, uint64_t documentGenerationOpenedOn)
 {
     std::lock_guard<std::mutex> guard (lock);
-    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const OpenPreview& p) { return p.owner == owner; }),
-                    previews.end());
+    erasePreviewOf (previews, owner);
     if (documentGenerationOpenedOn != generation.load (std::memory_order_acquire))
         return false;
     previews.push_back ({ owner, std::make_shared<const PreviewEdit>() });
@@ -357,16 +385,7 @@ bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpen
 
     auto next = current->notes;
     PreviewReverts::removeNotes (next, step.removed);
-    if (! written.empty())
-    {
-        std::unordered_map<int, size_t> indexById;
-        indexById.reserve (next.size());
-        for (size_t i = 0; i < next.size(); ++i)
-            indexById.emplace (next[i]->id, i);
-        for (auto& note : written)
-            if (const auto found = indexById.find (note->id); found != indexById.end())
-                next[found->second] = std::move (note);
-    }
+    writeOverIds (next, std::move (written));
     for (auto& note : step.added)
     {
         note.id = nextId++;
@@ -395,8 +414,7 @@ bool NoteStore::keepPreview (const void* owner, bool withUndoStep)
         pushBounded (undoStack, keptStateLocked());
         redoStack.clear();
     }
-    previews.erase (std::remove_if (previews.begin(), previews.end(), [owner] (const OpenPreview& p) { return p.owner == owner; }),
-                    previews.end());
+    erasePreviewOf (previews, owner);
     return true;
 }
 
@@ -558,21 +576,14 @@ void NoteStore::updateNotes (const NoteList& notes)
 {
     if (notes.empty())
         return;
+    std::vector<SharedNote> written;
+    written.reserve (notes.size());
+    for (const auto& note : notes)
+        written.push_back (std::make_shared<const NoteData> (note));
+
     std::lock_guard<std::mutex> guard (lock);
     auto next = current->notes;
-    std::unordered_map<int, size_t> indexById;
-    indexById.reserve (next.size());
-    for (size_t i = 0; i < next.size(); ++i)
-        indexById.emplace (next[i]->id, i);
-
-    bool changed = false;
-    for (const auto& note : notes)
-        if (const auto found = indexById.find (note.id); found != indexById.end())
-        {
-            next[found->second] = std::make_shared<const NoteData> (note);
-            changed = true;
-        }
-    if (changed)
+    if (writeOverIds (next, std::move (written)))
         commitLocked (std::move (next));
 }
 

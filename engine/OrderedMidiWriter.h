@@ -9,9 +9,9 @@
 // Adds short MIDI messages, and events read from another buffer, to a juce::MidiBuffer exactly
 // where MidiBuffer::addEvent puts them, after every event at the same or an earlier sample,
 // without addEvent's walk from the first event when the message goes at the end, which is where
-// nearly every message of a renderer working forward through its block goes. The buffer is walked once, when the writer is made;
-// nothing else may change it while the writer is in use. Growing the buffer allocates as
-// addEvent does, so its owner sizes it beforehand.
+// nearly every message of a renderer working forward through its block goes. The buffer is
+// walked once, when the writer is made; nothing else may change it while the writer is in use.
+// Growing the buffer allocates as addEvent does, so its owner sizes it beforehand.
 class OrderedMidiWriter
 {
 public:
