@@ -43,6 +43,10 @@ struct ChunkList
     // aside memory of the claimed size for some chunks before they read them, so a file of a few
     // bytes could ask for gigabytes: such a file is damaged and is not read.
     bool claimsTooMuch = false;
+    // An AIFF marker or comment chunk counts more entries than its bytes can hold. The reader
+    // reads and keeps as many entries as the count says, on past the chunk and the file's end, so
+    // a file of a few hundred bytes could take seconds to open: it is damaged and is not read.
+    bool countsTooMany = false;
     // Where the audio frames begin, 0 when the list names no place.
     juce::int64 audioStart = 0;
 };
@@ -114,6 +118,18 @@ ChunkList readChunkList (juce::InputStream& in)
             list.claimsTooMuch = true;
             break;
         }
+        else if (iff && (hasTag (header, "MARK") || hasTag (header, "COMT")))
+        {
+            // Each marker (id, place, name length, padded name) and each comment (time, marker,
+            // text length, text) takes at least 8 bytes after the 2-byte count.
+            juce::uint8 count[2];
+            if (length < 2 || in.read (count, 2) != 2
+                || 2 + 8 * (juce::int64) juce::ByteOrder::bigEndianShort (count) > length)
+            {
+                list.countsTooMany = true;
+                break;
+            }
+        }
 
         // RIFF pads every odd-sized chunk; IFF keeps chunks at even places in the file.
         const auto chunkEnd = body + length;
@@ -181,7 +197,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileReader (const juce::File& 
             return nullptr;
         chunks = readChunkList (in);
     }
-    if (chunks.claimsTooMuch)
+    if (chunks.claimsTooMuch || chunks.countsTooMany)
         return nullptr;
 
     juce::AudioFormatManager formats;

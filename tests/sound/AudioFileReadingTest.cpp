@@ -190,6 +190,64 @@ TEST (AudioFileReading, AChunkClaimingMoreThanTheFileHoldsIsNotRead)
     }
 }
 
+// The AIFF reader reads as many markers and comments as their chunk's count says, past the chunk
+// and the file's end, keeping each one: a count the chunk cannot hold marks the file as damaged,
+// where opening a file of a few hundred bytes took seconds. Counts the chunk holds are read.
+TEST (AudioFileReading, AMarkerOrCommentCountBeyondItsChunkIsNotRead)
+{
+    TempFolder temp;
+    // `count` markers, each an id, a place and an empty padded name; `count` comments, each a time,
+    // a marker id and empty text.
+    const auto markers = [] (uint32_t count, int written)
+    {
+        Bytes body;
+        put16 (body, count, false);
+        for (int i = 0; i < written; ++i)
+        {
+            put16 (body, (uint32_t) i + 1, false);
+            put32 (body, (uint32_t) i * 10, false);
+            body.insert (body.end(), { 0, 0 });
+        }
+        return chunk ("MARK", body, false);
+    };
+    const auto comments = [] (uint32_t count, int written)
+    {
+        Bytes body;
+        put16 (body, count, false);
+        for (int i = 0; i < written; ++i)
+        {
+            put32 (body, 0, false);
+            put16 (body, 0, false);
+            put16 (body, 0, false);
+        }
+        return chunk ("COMT", body, false);
+    };
+
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        { "markers.aiff", aiffFile (400, 400, { markers (3, 3) }), true },
+        { "no markers.aiff", aiffFile (400, 400, { markers (0, 0) }), true },
+        { "markers counted.aiff", aiffFile (400, 400, { markers (0xffff, 1) }), false },
+        { "one marker too many.aiff", aiffFile (400, 400, { markers (4, 3) }), false },
+        { "comments.aiff", aiffFile (400, 400, { comments (2, 2) }), true },
+        { "comments counted.aiff", aiffFile (400, 400, { comments (0xffff, 1) }), false },
+        { "empty marker chunk.aiff", aiffFile (400, 400, { chunk ("MARK", {}, false) }), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeFile (temp, c.name, c.bytes);
+        EXPECT_EQ (c.read, SamplerSample::loadFromFile (file) != nullptr);
+        EXPECT_EQ (c.read, ReferenceAudio::canRead (file));
+    }
+}
+
 // A compressed file whose header claims more samples than its bytes could carry at the format's
 // densest is damaged: neither reader takes it, where the reference track would otherwise have
 // set aside gigabytes for it.
