@@ -49,11 +49,17 @@ void selectANote (KestreluneAudioProcessorEditor& editor, KestreluneAudioProcess
     roll.selection.selectedNoteId = id;
 }
 
-LFODialog* openLfoDialog (KestreluneAudioProcessorEditor& editor, KestreluneAudioProcessor& processor)
+// Opens the LFO dialog on a new note, as the L key does, and clicks in it with `click`.
+std::function<void (KestreluneAudioProcessorEditor&, KestreluneAudioProcessor&)> clickInLfoDialog (void (*click) (LFODialog&))
 {
-    selectANote (editor, processor);
-    editor.pianoRollEditor.keyPressed (juce::KeyPress ('l', 0, 'l'));
-    return editor.rollTransforms.pitchLfo.dialog();
+    return [click] (auto& editor, auto& processor)
+    {
+        selectANote (editor, processor);
+        editor.pianoRollEditor.keyPressed (juce::KeyPress ('l', 0, 'l'));
+        auto* dialog = editor.rollTransforms.pitchLfo.dialog();
+        ASSERT_NE (dialog, nullptr);
+        click (*dialog);
+    };
 }
 
 // "Save As..." of the Export Audio result window, once the render has finished.
@@ -167,27 +173,9 @@ const ChooserCommand commands[] = {
     { "FILE Merge MIDI or MPE", [] (auto& editor, auto&) { editor.handleFileMenuResult (MainMenu::mergeNotes); } },
     { "export button MIDI", [] (auto& editor, auto&) { editor.exportMidiFile(); } },
     { "export button MPE", [] (auto& editor, auto&) { editor.exportMpeFile(); } },
-    { "LFO dialog Save preset",
-      [] (auto& editor, auto& processor)
-      {
-          auto* dialog = openLfoDialog (editor, processor);
-          ASSERT_NE (dialog, nullptr);
-          dialog->saveButton.onClick();
-      } },
-    { "LFO dialog Import Waveform",
-      [] (auto& editor, auto& processor)
-      {
-          auto* dialog = openLfoDialog (editor, processor);
-          ASSERT_NE (dialog, nullptr);
-          dialog->importButton.onClick();
-      } },
-    { "LFO dialog Export Waveform",
-      [] (auto& editor, auto& processor)
-      {
-          auto* dialog = openLfoDialog (editor, processor);
-          ASSERT_NE (dialog, nullptr);
-          dialog->exportButton.onClick();
-      } },
+    { "LFO dialog Save preset", clickInLfoDialog ([] (LFODialog& d) { d.saveButton.onClick(); }) },
+    { "LFO dialog Import Waveform", clickInLfoDialog ([] (LFODialog& d) { d.importButton.onClick(); }) },
+    { "LFO dialog Export Waveform", clickInLfoDialog ([] (LFODialog& d) { d.exportButton.onClick(); }) },
     { "rhythm dialog Import mid",
       [] (auto& editor, auto& processor)
       {

@@ -26,6 +26,13 @@ protected:
         processor->recordArmed = true;
     }
 
+    // The next block sees the disarm and ends the recording, keeping what had ended in it.
+    void disarm()
+    {
+        processor->recordArmed = false;
+        runBlock();
+    }
+
     NoteList recorded()
     {
         NoteList notes;
@@ -248,8 +255,7 @@ TEST_F (ProcessorRecordingTest, PlainNoteStruckAgainEndsTheHeldOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->recordArmed = false;
-        runBlock();
+        disarm();
         arm (c.mpe);
         playHead.ppq = 0.0;
         const double b = blockBeats();
@@ -384,8 +390,7 @@ TEST_F (ProcessorRecordingTest, DisarmingDiscardsRecordingsInProgress)
     runBlock();
     ASSERT_TRUE (processor->recordClockRunning.load());
 
-    processor->recordArmed = false;
-    runBlock();
+    disarm();
     EXPECT_FALSE (processor->recordClockRunning.load());
 
     processor->recordArmed = true;
@@ -466,8 +471,7 @@ TEST_F (ProcessorRecordingTest, MasterChannelNoteEndsOnlyAtItsOwnNoteOff)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.otherChannels << " other channels, " << c.blocksLater << " blocks later");
-        processor->recordArmed = false;
-        runBlock();
+        disarm();
         arm (true);
         playHead.ppq = 0.0;
         const double b = blockBeats();
@@ -513,8 +517,7 @@ TEST_F (ProcessorRecordingTest, KeyReleasedAfterTheHostStopsEndsItsNoteAtTheStop
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->recordArmed = false;
-        runBlock();
+        disarm();
         arm (true);
         processor->loopLengthBeats = 16.0;
         const double b = blockBeats();
@@ -563,8 +566,7 @@ TEST_F (ProcessorRecordingTest, AllNotesOffEndsTheRecordedNotesOfItsChannel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        processor->recordArmed = false;
-        runBlock();
+        disarm();
         arm (c.mpe);
         playHead.ppq = 0.0;
         const double b = blockBeats();
@@ -577,8 +579,7 @@ TEST_F (ProcessorRecordingTest, AllNotesOffEndsTheRecordedNotesOfItsChannel)
         runHostBlock (midiOf ({ { juce::MidiMessage::controllerEvent (c.channel, c.controller, 0), 256 } }));
         runHostBlock();
 
-        processor->recordArmed = false;
-        runBlock();
+        disarm();
 
         auto notes = recorded();
         std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y) { return x.noteNumber < y.noteNumber; });
