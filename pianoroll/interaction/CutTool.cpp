@@ -105,10 +105,22 @@ juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> 
 }
 
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection)
+                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection,
+                    const BeforeCopy& beforeCut)
 {
     if (start.getDistanceFrom (end) <= 5.0f)
         return false;
+
+    std::set<int> crossed;
+    if (beforeCut)
+        for (const auto& request : findCutsAlongLine (notes, view, start.x, start.y, end.x, end.y))
+            crossed.insert (request.noteId);
+    if (! crossed.empty())
+    {
+        beforeCut (crossed);
+        return commitCutLine (store, store.getNotes(), view, start, end, selection);
+    }
+
     store.pushUndoSnapshot();
     cutNotesAlongLine (store, notes, view, start.x, start.y, end.x, end.y, selection);
     return true;

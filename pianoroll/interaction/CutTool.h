@@ -28,6 +28,8 @@ int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewVa
 // unless Alt frees it, and with Shift at the centre of the row under it.
 juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre);
 
-// The release of a cut line: lines of 5 px or less cut nothing and leave no undo step.
+// The release of a cut line: lines of 5 px or less cut nothing and leave no undo step. A line
+// that cuts first hands the notes it crosses to `beforeCut`, and then cuts them as it leaves them.
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection);
+                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection,
+                    const BeforeCopy& beforeCut = {});

@@ -28,13 +28,9 @@ PianoRollEditor::PianoRollEditor (NoteStore& store)
     installEmbeddedPanels();
     keyState = createKeyStateProvider();
 
-    // A Shift drag copies notes: the dialogs previewing them are cancelled first, as for every
-    // other copy, so the copies are made of the notes as the document keeps them.
+    // A Shift drag copies notes: the copies are made of the notes as the document keeps them.
     mouse.noteMove.beforeCopy = mouse.selectionMove.beforeCopy = [this] (const std::set<int>& originals)
-    {
-        if (dialogSeams.settlePreviewsOf)
-            dialogSeams.settlePreviewsOf (originals, nullptr);
-    };
+    { settlePreviewsOf (originals); };
 
     helpCard.showHelpOverlay = AppSettings::getInstance().getShowQuickStartOnOpen();
     if (helpCard.showHelpOverlay)
@@ -53,6 +49,12 @@ PianoRollEditor::~PianoRollEditor()
     if (dialogs.oscilloscope != nullptr)
         removeChildComponent (dialogs.oscilloscope.get());
     dialogs.oscilloscope.reset();
+}
+
+void PianoRollEditor::settlePreviewsOf (const std::set<int>& ids)
+{
+    if (dialogSeams.settlePreviewsOf)
+        dialogSeams.settlePreviewsOf (ids, nullptr);
 }
 
 void PianoRollEditor::resized()

@@ -410,6 +410,9 @@ public:
     // (end of the wheel and stamp-length block)
 
 private:
+    // An edit about to build new notes out of these (a copy, a cut) first cancels the dialogs
+    // previewing them, so nothing it makes carries a preview past Cancel.
+    void settlePreviewsOf (const std::set<int>& ids);
     // The wheel with the stamp tool steps the chord choice and re-voices a sounding preview.
     void wheelStampChord (const WheelInput& in);
     // At every press: the stamp's length follows the focused note.

@@ -121,11 +121,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         s.selection.noteIds = selection.selectedNoteIds;
         s.selection.points = selection.selectedPoints;
     };
-    env.settlePreviewsOf = [this] (const std::set<int>& ids)
-    {
-        if (dialogSeams.settlePreviewsOf)
-            dialogSeams.settlePreviewsOf (ids, nullptr);
-    };
+    env.settlePreviewsOf = [this] (const std::set<int>& ids) { settlePreviewsOf (ids); };
     env.forgetSoundingPreviews = [this]
     {
         forgetComputerKeys (computerKeyboard);

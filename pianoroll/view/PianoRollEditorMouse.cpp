@@ -1354,15 +1354,10 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
     {
-        // The halves are new notes: the notes are cut as the document keeps them, once the
-        // dialogs previewing them are cancelled.
+        // The halves are new notes: the notes are cut as the document keeps them.
         const auto& line = gestures.cutLine;
-        std::set<int> crossed;
-        for (const auto& cut : findCutsAlongLine (noteStore.getNotes(), values, line.start.x, line.start.y, line.end.x, line.end.y))
-            crossed.insert (cut.noteId);
-        if (! crossed.empty() && dialogSeams.settlePreviewsOf)
-            dialogSeams.settlePreviewsOf (crossed, nullptr);
-        commitCutLine (noteStore, noteStore.getNotes(), values, line.start, line.end, selection);
+        commitCutLine (noteStore, noteStore.getNotes(), values, line.start, line.end, selection,
+                       [this] (const std::set<int>& crossed) { settlePreviewsOf (crossed); });
     }
     if (mouse.brushing)
         createNoteFromBrushStroke();

@@ -608,6 +608,31 @@ INSTANTIATE_TEST_SUITE_P (Edits, EditsBuiltOnAPreviewedNote,
                                               ::testing::Values (DialogEnd::cancel, DialogEnd::apply, DialogEnd::windowCloses)),
                           derivedCaseName);
 
+// A cut line too short to cut anything leaves the dialog previewing the note it crosses open,
+// with its preview still shown.
+TEST (CutToolOverAPreviewedNote, ALineTooShortToCutLeavesTheDialogOpen)
+{
+    DocumentWorld w;
+    const int id = w.add (makeNote (60, 4, 4));
+    w.select ({ id });
+    w.key ('r', ctrl);
+    drainMessages();
+    ramp().turn (w);
+    const auto previewed = *w.store.findNote (id);
+    ASSERT_FALSE (previewed.pitchPoints.empty()) << "the ramp shows in the note";
+
+    w.key ('c');
+    const auto across = spot (6.0, 60);
+    w.pressAt (across.translated (0.0f, -2.0f));
+    w.dragTo (across);
+    w.releaseAt (across.translated (0.0f, 2.0f));
+    drainMessages();
+
+    EXPECT_FALSE (w.shownDialogs().empty()) << "the ramp dialog is still open";
+    ASSERT_EQ (w.store.getNotes().size(), 1u) << "nothing was cut";
+    EXPECT_TRUE (sameNote (*w.store.findNote (id), previewed, CompareIds::yes)) << "the preview still shows";
+}
+
 //==============================================================================
 // A strummed note the user retimes while the strum dialog is open: Cancel takes back the strum's
 // start and keeps what the user changed, each on its own.
