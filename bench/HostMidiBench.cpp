@@ -1,3 +1,4 @@
+#include "engine/OrderedMidiWriter.h"
 #include "engine/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,8 @@ juce::MidiBuffer makeHostBurst (int events)
 {
     juce::MidiBuffer burst;
     burst.ensureSize ((size_t) events * 12);
+    // Appended at the end without addEvent's walk: building the burst is not what is measured.
+    OrderedMidiWriter writer (burst);
     for (int i = 0; i < events; ++i)
     {
         const int channel = 2 + (i / 2) % 14;
@@ -29,14 +32,7 @@ juce::MidiBuffer makeHostBurst (int events)
         const uint8_t status = (uint8_t) ((i % 2 == 0 ? 0x90 : 0x80) | (channel - 1));
         const uint8_t bytes[3] { status, (uint8_t) note, (uint8_t) (i % 2 == 0 ? 100 : 0) };
 
-        // Appended directly: building the burst is not what is measured.
-        const int sample = (int) ((int64_t) (i / 2) * 2 * blockSize / events);
-        const auto offset = burst.data.size();
-        burst.data.insertMultiple (offset, 0, (int) (sizeof (int32_t) + sizeof (uint16_t)) + 3);
-        auto* d = burst.data.begin() + offset;
-        juce::writeUnaligned<int32_t> (d, sample);
-        juce::writeUnaligned<uint16_t> (d + sizeof (int32_t), (uint16_t) 3);
-        std::copy (bytes, bytes + 3, d + sizeof (int32_t) + sizeof (uint16_t));
+        writer.add (bytes, 3, (int) ((int64_t) (i / 2) * 2 * blockSize / events));
     }
     return burst;
 }

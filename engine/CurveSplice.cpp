@@ -99,8 +99,7 @@ void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& cu
                                   scaleHandleX);
 }
 
-PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice, bool dropAddedEnds,
-                              int* from)
+PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
 {
     const bool pitch = ! splice.expression.has_value();
     auto shown = splice.curveOf (written);
@@ -110,10 +109,8 @@ PointList curveWithoutSplice (const NoteData& current, const NoteData& written, 
 
     auto curve = splice.curveOf (current);
     const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);
-    if (from != nullptr)
-        *from = k;
     // The ends the preview added are the stretch's ends (it spans a curve of two points).
-    if (dropAddedEnds && stretch.size() >= 2 && k + (int) stretch.size() <= (int) curve.size())
+    if (stretch.size() >= 2 && k + (int) stretch.size() <= (int) curve.size())
     {
         if (splice.dropLast)
             curve.erase (curve.begin() + k + (int) stretch.size() - 1);

@@ -36,10 +36,8 @@ bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept;
 // The curve of `current` that the splice's preview lies in, with the preview taken out: the
 // stretch back in its place and the user's edits beside it kept. `written` is the note as the
 // preview left it; when the note's length changed since (a trim or a resize), the preview's
-// lists keep their beats first. `from` receives where the stretch begins. With `dropAddedEnds`,
-// the ends the preview added leave too.
-PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice, bool dropAddedEnds,
-                              int* from = nullptr);
+// lists keep their beats first. The ends the preview added leave too.
+PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice);
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
 // keeps its beat; unchanged when the length is the same (a note moved in time keeps its curves).

@@ -157,7 +157,7 @@ void takeBackSplicedCurve (NoteData& out, const NoteData& current, const NoteDat
     if (same (keptCurve, writtenCurve))
         return;
     splice.curveOf (out) = same (splice.curveOf (current), writtenCurve) ? keptCurve
-                                                                          : curveWithoutSplice (current, written, splice, true);
+                                                                          : curveWithoutSplice (current, written, splice);
 }
 } // namespace
 
@@ -205,12 +205,14 @@ NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const N
                 out.expressionPoints (kind) = k;
         }
         // The edited flag goes back with its curve: a curve the user edited since stays edited.
-        auto keptCurve = kept.expressionPoints (kind);
-        keepBeatsOf (keptCurve, written, current, false);
         const bool keptFlag = kept.expressionEdited (kind);
-        if (keptFlag != written.expressionEdited (kind) && current.expressionEdited (kind) == written.expressionEdited (kind)
-            && sameCurveWithinRounding (out.expressionPoints (kind), keptCurve))
-            out.expressionEdited (kind) = keptFlag;
+        if (keptFlag != written.expressionEdited (kind) && current.expressionEdited (kind) == written.expressionEdited (kind))
+        {
+            auto keptCurve = kept.expressionPoints (kind);
+            keepBeatsOf (keptCurve, written, current, false);
+            if (sameCurveWithinRounding (out.expressionPoints (kind), keptCurve))
+                out.expressionEdited (kind) = keptFlag;
+        }
     }
 
     takeBack (&NoteData::ghosted, out, current, kept, written);

@@ -4,7 +4,6 @@
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>

@@ -369,12 +369,12 @@ bool NoteStore::openPreview (const void* owner, uint64_t documentGenerationOpene
 
 bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpenedOn, PreviewStep& step)
 {
-    // Copied before the lock is taken: a step of many notes should not hold up a host's save.
-    auto edit = std::make_shared<PreviewEdit> (step.edit);
+    // Made before the lock is taken: a step of many notes should not hold up a host's save.
+    auto edit = std::make_shared<PreviewEdit> (std::move (step.edit));
     std::vector<SharedNote> written;
     written.reserve (step.written.size());
-    for (const auto& note : step.written)
-        written.push_back (std::make_shared<const NoteData> (note));
+    for (auto& note : step.written)
+        written.push_back (std::make_shared<const NoteData> (std::move (note)));
     for (auto& note : step.added)
         applyDefaultExpressionCurves (note);
 

@@ -131,7 +131,8 @@ public:
     // One step of `owner`'s preview: the notes and the edit are written in one change. Refused
     // (false, nothing changed) when the owner has no open preview or the document was replaced
     // since `generation`: a preview never reaches another document, and its revert never runs
-    // on one. The new notes get their ids in `step.added`.
+    // on one. The new notes get their ids in `step.added`; the step's edit and written notes
+    // are used up.
     bool writePreview (const void* owner, uint64_t generation, PreviewStep& step);
     // What `owner`'s preview changed so far (empty when it has none open).
     PreviewEdit previewEdit (const void* owner) const;

@@ -309,6 +309,8 @@ private:
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
     void runUnheard (SoundEngine, int numSamples);
+    // Renders `midi` through the engine into the scratch buffer, whose audio nobody hears.
+    void soundUnheard (SoundEngine, const juce::MidiBuffer& midi, int numSamples);
     void handOutMidi (juce::MidiBuffer& hostMidi);
     void giveHostMidi (juce::MidiBuffer& hostMidi, const juce::MidiBuffer& midi);
     void releaseHostNotes (juce::MidiBuffer& hostMidi);

@@ -477,6 +477,13 @@ void KestreluneAudioProcessor::renderSound (juce::AudioBuffer<float>& buffer, co
     soundThrough (engine, buffer, renderMidi);
 }
 
+void KestreluneAudioProcessor::soundUnheard (SoundEngine engine, const juce::MidiBuffer& midi, int numSamples)
+{
+    const int samples = juce::jlimit (1, releaseScratch.getNumSamples(), numSamples);
+    juce::AudioBuffer<float> scratch (releaseScratch.getArrayOfWritePointers(), releaseScratch.getNumChannels(), samples);
+    soundThrough (engine, scratch, midi);
+}
+
 void KestreluneAudioProcessor::switchEngine (SoundEngine next, int numSamples)
 {
     if (next == receivingEngine)
@@ -489,10 +496,7 @@ void KestreluneAudioProcessor::switchEngine (SoundEngine next, int numSamples)
     {
         engineNoteOffs.clear();
         engineHeldNotes.releaseAll (engineNoteOffs, 0);
-
-        const int samples = juce::jlimit (1, releaseScratch.getNumSamples(), numSamples);
-        juce::AudioBuffer<float> scratch (releaseScratch.getArrayOfWritePointers(), releaseScratch.getNumChannels(), samples);
-        soundThrough (receivingEngine, scratch, engineNoteOffs);
+        soundUnheard (receivingEngine, engineNoteOffs, numSamples);
     }
 
     engineHeldNotes.clear();

@@ -2,8 +2,6 @@
 
 #include "engine/AudioThreadHandOver.h"
 
-#include <algorithm>
-
 // Blocks while the host bypasses the instrument (the plug-in wrapper's "Bypass" parameter; the
 // framework's own bypassed block would let every note sound on until the bypass ends).
 //
@@ -60,7 +58,5 @@ void KestreluneAudioProcessor::runUnheard (SoundEngine engine, int numSamples)
         return;
 
     engineNoteOffs.clear(); // no MIDI at all
-    const int samples = std::min (numSamples, releaseScratch.getNumSamples());
-    juce::AudioBuffer<float> scratch (releaseScratch.getArrayOfWritePointers(), releaseScratch.getNumChannels(), samples);
-    soundThrough (engine, scratch, engineNoteOffs);
+    soundUnheard (engine, engineNoteOffs, numSamples);
 }

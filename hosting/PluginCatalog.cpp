@@ -245,11 +245,6 @@ void PluginCatalog::removeDuplicates()
 }
 
 //==============================================================================
-bool PluginCatalog::quickScan()
-{
-    return quickScan (getScanFolders (AppSettings::getInstance()));
-}
-
 bool PluginCatalog::quickScan (const juce::Array<juce::File>& folders)
 {
     const std::unique_lock<std::mutex> scanning (scanLock, std::try_to_lock);

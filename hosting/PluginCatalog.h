@@ -71,7 +71,6 @@ public:
     // a row's key, in a scan folder, in a sub-folder named by the key or in any sub-folder one
     // level down), rated from the table. Each folder is listed once and names are compared in
     // lower case. False when skipped because another scan runs.
-    bool quickScan();
     bool quickScan (const juce::Array<juce::File>& folders);
 
     // Deep scan: every .vst3 bundle up to five levels below the scan folders, rated, sorted,

@@ -39,14 +39,14 @@ juce::int64 readSize64 (const juce::uint8* p) noexcept
 // readers walk it.
 struct ChunkList
 {
-    // A chunk other than the audio claims more bytes than the file has left. The readers set
-    // aside memory of the claimed size for some chunks before they read them, so a file of a few
-    // bytes could ask for gigabytes: such a file is damaged and is not read.
-    bool claimsTooMuch = false;
-    // An AIFF marker or comment chunk counts more entries than its bytes can hold. The reader
-    // reads and keeps as many entries as the count says, on past the chunk and the file's end, so
-    // a file of a few hundred bytes could take seconds to open: it is damaged and is not read.
-    bool countsTooMany = false;
+    // The file is damaged and is not read:
+    // - a chunk other than the audio claims more bytes than the file has left. The readers set
+    //   aside memory of the claimed size for some chunks before they read them, so a file of a
+    //   few bytes could ask for gigabytes;
+    // - an AIFF marker or comment chunk counts more entries than its bytes can hold. The reader
+    //   reads and keeps as many entries as the count says, on past the chunk and the file's end,
+    //   so a file of a few hundred bytes could take seconds to open.
+    bool damaged = false;
     // Where the audio frames begin, 0 when the list names no place.
     juce::int64 audioStart = 0;
 };
@@ -115,7 +115,7 @@ ChunkList readChunkList (juce::InputStream& in)
         }
         else if (length > size - body)
         {
-            list.claimsTooMuch = true;
+            list.damaged = true;
             break;
         }
         else if (iff && (hasTag (header, "MARK") || hasTag (header, "COMT")))
@@ -126,7 +126,7 @@ ChunkList readChunkList (juce::InputStream& in)
             if (length < 2 || in.read (count, 2) != 2
                 || 2 + 8 * (juce::int64) juce::ByteOrder::bigEndianShort (count) > length)
             {
-                list.countsTooMany = true;
+                list.damaged = true;
                 break;
             }
         }
@@ -197,7 +197,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFileReader (const juce::File& 
             return nullptr;
         chunks = readChunkList (in);
     }
-    if (chunks.claimsTooMuch || chunks.countsTooMany)
+    if (chunks.damaged)
         return nullptr;
 
     juce::AudioFormatManager formats;

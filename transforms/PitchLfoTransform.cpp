@@ -181,7 +181,6 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
             region.key = nextRegionKey();
         d->loadRegion (region);
         l.regionKey = region.key;
-        l.regionPoints = region.generatedPoints;
     }
 
     // The opening is the preview's first step: the end points it added, and the edited region
@@ -342,9 +341,6 @@ void PitchLfoTransform::rebased()
     l.shownCount = changed->second.splice.has_value() ? changed->second.splice->count : to - from + 1;
     l.noteStart = note->startBeat;
     l.noteLength = note->lengthBeats;
-    for (const auto& region : kept.pitchLfos)
-        if (l.regionKey != 0 && region.key == l.regionKey)
-            l.regionPoints = region.generatedPoints;
     if (auto* d = dialog())
         d->noteLengthBeats = note->lengthBeats;
     // The dialog takes the range and the curve under it, and previews there.

@@ -73,8 +73,8 @@ void RhythmGateTransform::apply()
         // A source that gave no piece stays as it was; the others leave with the step: the last
         // step takes them out, and the preview becomes the document.
         auto step = protocol.beginStep();
-        protocol.changeInPlace (step, {});
-        for (const auto& kept : protocol.keptSources())
+        protocol.changeInPlace (step, {}); // every source written back as it is kept
+        for (const auto& kept : step.written)
             if (gatedSources.count (kept.id) != 0)
             {
                 step.removed.insert (kept.id);

@@ -36,17 +36,23 @@ std::vector<GeneratorDialogProtocol*> RollTransforms::slots() noexcept
              &ramp.protocol, &strum.protocol, &join.protocol, &tune.protocol, &simplify.protocol };
 }
 
+GeneratorDialogProtocol* RollTransforms::slotOf (const void* owner) noexcept
+{
+    for (auto* slot : slots())
+        if (slot == owner)
+            return slot;
+    return nullptr;
+}
+
 std::vector<GeneratorDialogProtocol*> RollTransforms::slotsNewestFirst() noexcept
 {
     // The order the store holds their previews in; slots it holds none of (a dialog that holds
     // no notes, or one whose document was replaced) follow.
     std::vector<GeneratorDialogProtocol*> ordered;
-    const auto all = slots();
     for (const auto* owner : roll.noteStore.previewOwners())
-        for (auto* slot : all)
-            if (slot == owner)
-                ordered.push_back (slot);
-    for (auto* slot : all)
+        if (auto* slot = slotOf (owner))
+            ordered.push_back (slot);
+    for (auto* slot : slots())
         if (std::find (ordered.begin(), ordered.end(), slot) == ordered.end())
             ordered.push_back (slot);
     return ordered;
@@ -54,20 +60,17 @@ std::vector<GeneratorDialogProtocol*> RollTransforms::slotsNewestFirst() noexcep
 
 void RollTransforms::cancelSlots (const std::vector<const void*>& owners, const void* except)
 {
-    const auto all = slots();
     for (const auto* owner : owners)
-        for (auto* slot : all)
-            if (slot == owner && slot != except)
-                slot->cancelOpen();
+        if (auto* slot = slotOf (owner); slot != nullptr && slot != except)
+            slot->cancelOpen();
 }
 
 void RollTransforms::previewsRebased (const std::vector<const void*>& owners)
 {
     // Oldest first: each previews again over what the ones before it show.
     for (const auto* owner : owners)
-        for (auto* slot : slots())
-            if (slot == owner && roll.noteStore.hasPreview (slot))
-                slot->previewRebased();
+        if (auto* slot = slotOf (owner); slot != nullptr && roll.noteStore.hasPreview (slot))
+            slot->previewRebased();
 }
 
 void RollTransforms::install()

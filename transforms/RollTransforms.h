@@ -48,6 +48,8 @@ private:
     void install();
     // Every dialog slot, for the cancel at the end.
     std::vector<GeneratorDialogProtocol*> slots() noexcept;
+    // The slot that is this preview owner, null when none is.
+    GeneratorDialogProtocol* slotOf (const void* owner) noexcept;
     // The slots in the order every bulk cancel runs: the newest preview first.
     std::vector<GeneratorDialogProtocol*> slotsNewestFirst() noexcept;
     // A cancel rebased these slots' previews (oldest first): each previews again or closes.

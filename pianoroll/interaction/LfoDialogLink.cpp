@@ -31,7 +31,7 @@ bool LfoDialogLink::followTiming (double start, double length)
         noteLength = length;
         return false;
     }
-    for (auto* points : { &savedPoints, &previewPoints, &shownPoints, &regionPoints })
+    for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
         keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, true);
     noteStart = start;
     noteLength = length;

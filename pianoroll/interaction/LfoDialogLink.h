@@ -15,10 +15,8 @@ struct LfoDialogLink
     // The range's bounding points, as indices into `savedPoints`.
     int fromPoint = -1;
     int toPoint = -1;
-    // The region being edited (its `key`), 0 for a new one, and its generated points as they were
-    // when the edit opened: the store holds it without them while its preview is shown.
+    // The region being edited (its `key`), 0 for a new one.
     int32_t regionKey = 0;
-    PointList regionPoints;
     // The note's pitch points as the user has them, the range's points included.
     PointList savedPoints;
     // The generated points of the latest preview.
