@@ -258,6 +258,22 @@ void PreviewEdit::revert (SharedNoteList& notes) const
             notes.push_back (std::make_shared<const NoteData> (note));
 }
 
+bool PreviewEdit::changesOrTakesOut (int id) const
+{
+    return changesInPlace (id)
+        || std::any_of (takenOut.begin(), takenOut.end(), [id] (const NoteData& n) { return n.id == id; });
+}
+
+std::set<int> PreviewEdit::noteIds() const
+{
+    std::set<int> ids (added);
+    for (const auto& entry : changed)
+        ids.insert (entry.first);
+    for (const auto& note : takenOut)
+        ids.insert (note.id);
+    return ids;
+}
+
 bool PreviewEdit::rebaseThrough (const PreviewEdit& older)
 {
     bool touched = false;

@@ -66,6 +66,10 @@ struct PreviewEdit
 
     // True when the preview changed this note in place (a note it only added is not counted).
     bool changesInPlace (int id) const { return changed.count (id) != 0; }
+    // True when the preview changed this note in place or took it out.
+    bool changesOrTakesOut (int id) const;
+    // The ids of every note the preview added, changed in place or took out.
+    std::set<int> noteIds() const;
 };
 
 // One step of a preview, which the store writes in one change together with the edit: every save

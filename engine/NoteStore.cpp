@@ -404,6 +404,13 @@ PreviewEdit NoteStore::previewEdit (const void* owner) const
     return preview != nullptr ? *preview->edit : PreviewEdit {};
 }
 
+std::set<int> NoteStore::previewNoteIds (const void* owner) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto* preview = findPreviewLocked (owner);
+    return preview != nullptr ? preview->edit->noteIds() : std::set<int> {};
+}
+
 bool NoteStore::keepPreview (const void* owner, bool withUndoStep)
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -476,6 +483,18 @@ std::vector<const void*> NoteStore::previewsChanging (const std::set<int>& ids, 
     }
     for (; it != previews.rend(); ++it)
         if (std::any_of (ids.begin(), ids.end(), [&it] (int id) { return it->edit->changesInPlace (id); }))
+            owners.push_back (it->owner);
+    return owners;
+}
+
+std::vector<const void*> NoteStore::newerPreviewsOver (const std::set<int>& ids, const void* owner) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    std::vector<const void*> owners;
+    if (findPreviewLocked (owner) == nullptr)
+        return owners;
+    for (auto it = previews.rbegin(); it->owner != owner; ++it)
+        if (std::any_of (ids.begin(), ids.end(), [&it] (int id) { return it->edit->changesOrTakesOut (id); }))
             owners.push_back (it->owner);
     return owners;
 }

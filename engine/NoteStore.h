@@ -136,6 +136,8 @@ public:
     bool writePreview (const void* owner, uint64_t generation, PreviewStep& step);
     // What `owner`'s preview changed so far (empty when it has none open).
     PreviewEdit previewEdit (const void* owner) const;
+    // The notes `owner`'s preview added, changed in place or took out (PreviewEdit::noteIds).
+    std::set<int> previewNoteIds (const void* owner) const;
     // Apply: the preview's notes stay as they are and become the document; with `withUndoStep`
     // an undo entry holding the document as Cancel would have left it is pushed first, in the
     // same change. False when the owner had no preview open (it ended with a replacement).
@@ -152,6 +154,9 @@ public:
     // The owners whose previews changed any of these notes in place, newest first; with
     // `openedBefore`, only those opened before that owner's preview.
     std::vector<const void*> previewsChanging (const std::set<int>& ids, const void* openedBefore = nullptr) const;
+    // The owners of the previews opened after `owner`'s that changed any of these notes in place
+    // or took one out, newest first: what must go before `owner` may write over these notes.
+    std::vector<const void*> newerPreviewsOver (const std::set<int>& ids, const void* owner) const;
 
     // The document as it is kept (saved): the current notes with every open preview reverted, the
     // current state itself when none is open. From any thread. Holds no playback list.

@@ -23,7 +23,7 @@ void ArpeggioTransform::open()
     auto dialog = std::make_unique<ArpDialog>();
     dialog->sourceNotes = sources;
     dialog->generateAndPreview(); // the labels only: no callback yet
-    dialog->onPreview = protocol.whileOpen ([this] (NoteList generated) { preview (generated); });
+    dialog->onPreview = protocol.onPreview ([this] (NoteList generated) { preview (generated); });
     dialog->onApply = protocol.onApply ([this] { apply(); });
     dialog->onCancel = protocol.whileOpen ([this] { cancel(); });
 

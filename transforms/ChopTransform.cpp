@@ -39,7 +39,7 @@ void ChopTransform::open()
     const auto& sources = protocol.session.sources;
     if (sources.size() == 1 && sources.front().chopEnabled)
         loadSettings (*d, sources.front().chop);
-    d->onPreview = protocol.whileOpen ([this] (std::vector<double>) { preview(); });
+    d->onPreview = protocol.onPreview ([this] (std::vector<double>) { preview(); });
     d->onSave = protocol.onApply ([this] { save(); });
     d->onBake = protocol.onApply ([this] { bake(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });

@@ -81,7 +81,7 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     }
     d->setBaseCurve (ExpressionLfo::chordInLfoUnits (a.time, a.value, b.time, b.value));
 
-    d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
+    d->onPreview = protocol.onPreview ([this] (PointList generated) { preview (generated); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), PitchLfoTransform::dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); },

@@ -80,18 +80,28 @@ bool GeneratorDialogProtocol::takeRebasedSources()
     return true;
 }
 
+std::set<int> GeneratorDialogProtocol::notesWorkedOn() const
+{
+    auto ids = store().previewNoteIds (this);
+    for (const auto& note : session.sources)
+        ids.insert (note.id);
+    return ids;
+}
+
 void GeneratorDialogProtocol::settleOlderPreviews()
 {
     if (! cancelOthers)
         return;
-    const auto e = edit();
-    std::set<int> ids;
-    for (const auto& entry : e.changed)
-        ids.insert (entry.first);
-    for (const auto& note : e.takenOut)
-        ids.insert (note.id);
-    if (const auto older = store().previewsChanging (ids, this); ! older.empty())
+    if (const auto older = store().previewsChanging (notesWorkedOn(), this); ! older.empty())
         cancelOthers (older);
+}
+
+void GeneratorDialogProtocol::settleNewerPreviews()
+{
+    if (! cancelOthers)
+        return;
+    if (const auto newer = store().newerPreviewsOver (notesWorkedOn(), this); ! newer.empty())
+        cancelOthers (newer);
 }
 
 bool GeneratorDialogProtocol::writeStep (PreviewStep& step)
@@ -108,6 +118,10 @@ void GeneratorDialogProtocol::revertPreview()
 
 void GeneratorDialogProtocol::previewRebased()
 {
+    if (open == nullptr)
+        return;
+    // Made again under a newer preview, it would take that preview's notes for the document's.
+    settleNewerPreviews();
     if (open == nullptr)
         return;
     if (rebasedEdit)

@@ -57,7 +57,10 @@ struct GeneratorSession
 // 12. Stacked: a dialog may open on another one's preview. Cancelling the older one leaves the
 //     document as if it had never opened; the store rebases the newer one's preview, which then
 //     previews again from its rebased notes (its `rebased` handler), or closes as Cancel when
-//     none of its notes is left.
+//     none of its notes is left. The older one acting (a control that previews anew, Apply, or
+//     previewing again after a rebase) first cancels the newer dialogs whose previews changed or
+//     took out its notes, newest first, then works on its notes as the document keeps them: what
+//     it previews or keeps is its own edit, never one made over a newer preview.
 //
 // Each transform holds one of these per slot and states only what differs. Message thread only;
 // the roll outlives it.
@@ -149,16 +152,34 @@ public:
         };
     }
 
+    // 5. Preview: the handler of a control that previews anew (a slider, a field, a shape),
+    // which runs only while that dialog is open. Made over a newer dialog's preview, this one's
+    // step would take what that preview wrote for the document: the newer dialogs whose previews
+    // changed or took out these notes are cancelled first, newest first.
+    template <typename Handler>
+    auto onPreview (Handler handler)
+    {
+        return whileOpen ([this, handler] (auto&&... args)
+        {
+            settleNewerPreviews();
+            if (isOpen())
+                handler (std::forward<decltype (args)> (args)...);
+        });
+    }
+
     // 6. Apply: the handler of the dialog's Apply (or any button that keeps its preview), which
-    // runs only while that dialog is open. Kept over an older dialog's preview, this one's notes
-    // would carry that preview past the older one's Cancel: the older dialogs whose previews
-    // changed these notes in place are cancelled first, this one previews again on what they
-    // leave, and then it is kept (nothing when that left it nothing to work on, and it closed).
+    // runs only while that dialog is open. It keeps only this dialog's own edit: the newer
+    // dialogs previewing over its notes are cancelled first, as for a preview; and kept over an
+    // older dialog's preview, this one's notes would carry that preview past the older one's
+    // Cancel, so the older dialogs whose previews changed these notes in place are cancelled
+    // too, this one previews again on what they leave, and then it is kept (nothing when that
+    // left it nothing to work on, and it closed).
     template <typename Handler>
     auto onApply (Handler handler)
     {
         return whileOpen ([this, handler] (auto&&... args)
         {
+            settleNewerPreviews();
             settleOlderPreviews();
             if (isOpen())
                 handler (std::forward<decltype (args)> (args)...);
@@ -177,7 +198,8 @@ public:
     void keepPreview() { store().keepPreview (this); }
 
     // 12. Stacked: what this dialog does when the store rebased its preview (an older dialog's
-    // preview beneath it was cancelled). Nothing when no dialog is open.
+    // preview beneath it was cancelled), once the newer dialogs over its notes are cancelled.
+    // Nothing when no dialog is open.
     void previewRebased();
     // For a dialog that takes its sources out (arpeggio, unison), when its preview was rebased:
     // its sources become the notes it takes out as the older dialog's Cancel left them (notes that
@@ -187,8 +209,14 @@ public:
     std::function<void (const std::vector<const void*>& owners)> othersRebased;
     // Set by the owner of every slot: cancels the dialogs of these slots, in the given order.
     std::function<void (const std::vector<const void*>& owners)> cancelOthers;
+    // The notes this dialog works on: its sources and every note its preview changed, added or
+    // took out.
+    std::set<int> notesWorkedOn() const;
     // The older dialogs whose previews changed this one's notes in place are cancelled (onApply).
     void settleOlderPreviews();
+    // The newer dialogs whose previews changed or took out this one's notes are cancelled,
+    // newest first (onPreview, onApply, and before a rebased preview is made again).
+    void settleNewerPreviews();
 
     // 11. Replaced: the store's notes were replaced wholesale since the open dialog was shown.
     bool documentReplaced() const noexcept

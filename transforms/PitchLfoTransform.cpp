@@ -197,7 +197,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         return;
     }
 
-    d->onPreview = protocol.whileOpen ([this] (PointList generated) { preview (generated); });
+    d->onPreview = protocol.onPreview ([this] (PointList generated) { preview (generated); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     auto& shown = protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); },

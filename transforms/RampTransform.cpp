@@ -44,7 +44,7 @@ void RampTransform::showRampDialog()
         d->bpm = roll.link->getBpm();
         d->updateTimeLabel();
     }
-    d->onPreview = protocol.whileOpen ([this] (std::vector<PitchPoint>) { preview(); });
+    d->onPreview = protocol.onPreview ([this] (std::vector<PitchPoint>) { preview(); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 

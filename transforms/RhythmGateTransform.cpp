@@ -18,7 +18,7 @@ void RhythmGateTransform::open()
         return;
 
     auto d = std::make_unique<RhythmDialog>();
-    d->onPreview = protocol.whileOpen ([this] { preview(); });
+    d->onPreview = protocol.onPreview ([this] { preview(); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });

@@ -43,7 +43,7 @@ void SimplifyTransform::open (SimplifyScope opened)
     auto d = std::make_unique<SimplifyDialog>();
     d->setMaxPoints (scope->maxPoints);
     d->setSummary (scope->noteCount, scope->totalPoints);
-    d->onPointsChanged = protocol.whileOpen ([this] (int count) { preview (count); });
+    d->onPointsChanged = protocol.onPreview ([this] (int count) { preview (count); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 

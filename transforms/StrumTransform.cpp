@@ -35,7 +35,7 @@ void StrumTransform::showStrumDialog()
         d->bpm = roll.link->getBpm();
         d->updateAmountLabel();
     }
-    d->onPreview = protocol.whileOpen ([this] { preview(); });
+    d->onPreview = protocol.onPreview ([this] { preview(); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
 

@@ -34,7 +34,7 @@ void UnisonTransform::open()
     auto d = std::make_unique<UnisonDialog>();
     d->sourceNote = protocol.session.sources.front();
     d->generateAndPreview(); // no callback yet
-    d->onPreview = protocol.whileOpen ([this] (NoteList made) { preview (made); });
+    d->onPreview = protocol.onPreview ([this] (NoteList made) { preview (made); });
     d->onApply = protocol.onApply ([this] { apply(); });
     d->onCancel = protocol.whileOpen ([this] { cancel(); });
     protocol.show (std::move (d), dialogBounds (roll.getWidth(), roll.getHeight()), [this] { cancel(); }, [this] { rebased(); });

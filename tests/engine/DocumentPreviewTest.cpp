@@ -324,6 +324,36 @@ TEST (DocumentPreview, ThePreviewsChangingANoteAreFoundNewestFirst)
     EXPECT_TRUE (store.previewsChanging (made.generated).empty());
 }
 
+TEST (DocumentPreview, TheNewerPreviewsOverAnOwnersNotesAreFoundNewestFirst)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    const int b = store.addNote (makeNote (64, 0, 1));
+    const int c = store.addNote (makeNote (67, 0, 1));
+    const char older = 0, inPlace = 0, elsewhere = 0;
+    ASSERT_TRUE (store.openPreview (&older, store.documentGeneration()));
+    changeInPlace (store, &older, a, [] (NoteData& n) { n.ghosted = true; });
+    changeInPlace (store, &older, b, [] (NoteData& n) { n.ghosted = true; });
+    ASSERT_TRUE (store.openPreview (&inPlace, store.documentGeneration()));
+    changeInPlace (store, &inPlace, a, [] (NoteData& n) { n.velocity = 20; });
+    NotesPreview takingOut (store, b);
+    ASSERT_TRUE (store.openPreview (&elsewhere, store.documentGeneration()));
+    changeInPlace (store, &elsewhere, c, [] (NoteData& n) { n.velocity = 30; });
+
+    const auto ids = store.previewNoteIds (&older);
+    EXPECT_EQ (ids, (std::set<int> { a, b }));
+    // Changed in place or taken out both count; a preview over other notes does not.
+    EXPECT_EQ (store.newerPreviewsOver (ids, &older), (std::vector<const void*> { &takingOut, &inPlace }));
+    EXPECT_TRUE (store.newerPreviewsOver (ids, &takingOut).empty()) << "nothing is newer over its notes";
+    // An owner with no preview open has no newer ones.
+    const char closed = 0;
+    EXPECT_TRUE (store.newerPreviewsOver (ids, &closed).empty());
+
+    auto madeIds = takingOut.generated;
+    madeIds.insert (b);
+    EXPECT_EQ (store.previewNoteIds (&takingOut), madeIds) << "what it made and what it took out";
+}
+
 //==============================================================================
 // What Cancel takes back of one note, part by part: what the preview wrote goes back; what the
 // user changed since stays, each part on its own.
