@@ -309,6 +309,11 @@ private:
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
     void runUnheard (SoundEngine, int numSamples);
+    // What is played while bypassed still reaches the recorder (see ProcessorBypass.cpp).
+    void recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples);
+    // The pattern beat at the host's position: after the loop's start bar, within the pattern
+    // when it repeats.
+    double patternBeatAt (double hostPosition) const;
     // Renders `midi` through the engine into the scratch buffer, whose audio nobody hears.
     void soundUnheard (SoundEngine, const juce::MidiBuffer& midi, int numSamples);
     void handOutMidi (juce::MidiBuffer& hostMidi);
