@@ -331,6 +331,8 @@ private:
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
+    // Recording runs again from `beat`: held notes end where it stood when that lies later.
+    void resumeRecordingsAt (double beat);
     void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
 
@@ -362,6 +364,10 @@ private:
     std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
     double recordedUpTo = -1.0; // where the last block that recorded ended; -1 before any
+    // What the last block recorded on: nothing (recording stood), the transport's positions or
+    // the recording clock. A jump back is a loop only while the transport plays on.
+    enum class RecordTimeLine { none, transport, clock };
+    RecordTimeLine recordTimeLine = RecordTimeLine::none;
     std::array<PendingInputNote, 128> pendingInputNotes {};
     bool recordingActive = false;
     RecordedNoteRing recordedNotes;

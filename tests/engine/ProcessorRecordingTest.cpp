@@ -805,6 +805,60 @@ TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileBypassedIsRecorded)
     playEachTakeInBothModes (cases);
 }
 
+// A key held while the transport stops: let go while stopped, its note ends at the stop; the
+// transport starting again where it stopped carries the note on; starting again after the play
+// head jumped back ends the note at the stop, and the key, still held, begins a new note where
+// playing resumed. A note is never cut shorter than it was held before the stop, nor stretched
+// to the loop's end. Without a transport plain recording records nothing, so a key struck then
+// is recorded only by MPE recording, whose own clock starts at 0 with it.
+TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt)
+{
+    using K = BlockKind;
+    constexpr double b = takeBlockBeats;
+    const double stop = 8.0 + 3 * b;
+    const auto on = [] (int channel, int note) { return std::pair { ProcessorRecordingTest::on (channel, note, 90), 0 }; };
+    const auto off = [] (int channel, int note) { return std::pair { ProcessorRecordingTest::off (channel, note), 0 }; };
+    const std::vector<TakeBlock> heldFrom8 = { { K::hostPlays, { on (2, 60) }, 8.0 }, { K::hostPlays }, { K::hostPlays } };
+
+    const auto then = [&heldFrom8] (std::vector<TakeBlock> rest)
+    {
+        auto all = heldFrom8;
+        all.insert (all.end(), rest.begin(), rest.end());
+        return all;
+    };
+
+    const std::vector<TakeCase> cases = {
+        { "stopped in place, let go while stopped",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostStopped, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b } } },
+        { "stopped and jumped back to 0, let go while stopped",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostStopped, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted there",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 5 * b } } },
+        { "stopped and jumped back to 0, restarted there",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostPlays }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted from 0",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 0.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped and jumped back to 0, another key struck while stopped",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped, { on (3, 64) } }, { K::hostStopped, { off (2, 60) } },
+                  { K::hostStopped, { off (3, 64) } } }),
+          { { 60, 90, 0.0, b }, { 64, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } },
+          std::vector<ExpectedNote> { { 60, 90, 8.0, 3 * b } } },
+        { "held while stopped from the first note, the host then plays from 0",
+          { { K::hostStopped, { on (2, 60) }, 0.0 }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped },
+            { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostPlays, {}, 0.0 },
+            { K::hostPlays, { off (2, 60) } } },
+          { { 60, 90, 0.0, b }, { 60, 90, 0.0, 10 * b } },
+          std::vector<ExpectedNote> { { 60, 90, 0.0, b } } },
+    };
+
+    playEachTakeInBothModes (cases);
+}
+
 //==============================================================================
 // The ring of finished notes has two writers: the audio thread and the computer keyboard.
 TEST_F (ProcessorRecordingTest, NotesFinishedInABlockAllArriveWhileTheKeyboardPushes)
