@@ -309,6 +309,11 @@ private:
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
     void runUnheard (SoundEngine, int numSamples);
+    // What is played while bypassed still reaches the recorder (see ProcessorBypass.cpp).
+    void recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples);
+    // The pattern beat at the host's position: after the loop's start bar, within the pattern
+    // when it repeats.
+    double patternBeatAt (double hostPosition) const;
     // Renders `midi` through the engine into the scratch buffer, whose audio nobody hears.
     void soundUnheard (SoundEngine, const juce::MidiBuffer& midi, int numSamples);
     void handOutMidi (juce::MidiBuffer& hostMidi);
@@ -326,6 +331,8 @@ private:
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
+    // Recording runs again from `beat`: held notes end where it stood when that lies later.
+    void resumeRecordingsAt (double beat);
     void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
 
@@ -357,6 +364,10 @@ private:
     std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
     double recordedUpTo = -1.0; // where the last block that recorded ended; -1 before any
+    // What the last block recorded on: nothing (recording stood), the transport's positions or
+    // the recording clock. A jump back is a loop only while the transport plays on.
+    enum class RecordTimeLine { none, transport, clock };
+    RecordTimeLine recordTimeLine = RecordTimeLine::none;
     std::array<PendingInputNote, 128> pendingInputNotes {};
     bool recordingActive = false;
     RecordedNoteRing recordedNotes;

@@ -355,11 +355,7 @@ void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
         return;
     }
 
-    transport.start = transport.position - (loopStartBar.load() - 1.0) * 4.0;
-
-    const double length = loopLengthBeats.load();
-    if (loopCount.load() > 1.0 && length > 0.0 && transport.start >= 0.0)
-        transport.start = std::fmod (transport.start, length);
+    transport.start = patternBeatAt (transport.position);
 
     if (transport.hostIsPlaying)
     {
@@ -376,6 +372,17 @@ void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
         transport.localClock = true;
         transport.start = localPositionBeats.load();
     }
+}
+
+double KestreluneAudioProcessor::patternBeatAt (double hostPosition) const
+{
+    double beat = hostPosition - (loopStartBar.load() - 1.0) * 4.0;
+
+    const double length = loopLengthBeats.load();
+    if (loopCount.load() > 1.0 && length > 0.0 && beat >= 0.0)
+        beat = std::fmod (beat, length);
+
+    return beat;
 }
 
 void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transport, double blockBeats)

@@ -1,6 +1,7 @@
 #include "engine/Processor.h"
 
 #include "engine/AudioThreadHandOver.h"
+#include "engine/MidiBlockCopy.h"
 
 // Blocks while the host bypasses the instrument (the plug-in wrapper's "Bypass" parameter; the
 // framework's own bypassed block would let every note sound on until the bypass ends).
@@ -11,6 +12,10 @@
 // notes played meanwhile are dropped. The engine that was playing runs on unheard, so that the
 // releases of the notes it ended are over before it is heard again. Once the bypass is lifted
 // the next block starts as after a stop: the notes sounding at the play position start afresh.
+//
+// The bypass silences the instrument, not the keyboard: while recording is armed, what arrives
+// meanwhile is recorded as in any other block, so a key let go while bypassed ends its note
+// there and a key struck meanwhile is not lost.
 //
 // Audio thread. Allocates nothing and takes no lock: the buffers were sized by prepareToPlay.
 
@@ -33,6 +38,11 @@ void KestreluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& b
         midi.clear();
         return;
     }
+
+    // Events a host placed outside the block are recorded at its first or last sample, as in a
+    // played block.
+    keepMidiInsideBlock (midi, numSamples);
+    recordWhileBypassed (midi, numSamples);
 
     uiMidiQueue.discardAll();
 
@@ -59,4 +69,51 @@ void KestreluneAudioProcessor::runUnheard (SoundEngine engine, int numSamples)
 
     engineNoteOffs.clear(); // no MIDI at all
     soundUnheard (engine, engineNoteOffs, numSamples);
+}
+
+void KestreluneAudioProcessor::recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples)
+{
+    // Where the block lies, as a played block would find it, without acting on the transport:
+    // the bypass starts and stops nothing.
+    const auto transport = readTransport (0);
+    const bool triggerMode = playbackMode.load() == 1;
+
+    double start = triggerMode ? transport.position : patternBeatAt (transport.position);
+    double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+    bool playing = transport.hostIsPlaying;
+
+    if (localPlaying.load() && (triggerMode || ! transport.hostIsPlaying))
+    {
+        // The instrument's own transport does not move while bypassed: what is played meanwhile
+        // lies where it stands.
+        start = localPositionBeats.load();
+        blockBeats = 0.0;
+        playing = true;
+    }
+
+    if (! triggerMode)
+    {
+        recordMidi (midiIn, start, blockBeats, numSamples, playing);
+        return;
+    }
+
+    // Trigger notes start and stop playback rather than being played; a played block never
+    // records them either.
+    const int trigger = triggerNote.load();
+    filteredMidi.clear();
+    {
+        OrderedMidiWriter kept (filteredMidi);
+        for (const auto meta : midiIn)
+        {
+            if (meta.numBytes > 0 && meta.numBytes <= 3)
+            {
+                const auto message = meta.getMessage();
+                if ((message.isNoteOn() || message.isNoteOff()) && (trigger < 0 || message.getNoteNumber() == trigger))
+                    continue;
+            }
+            kept.add (meta, meta.samplePosition);
+        }
+    }
+
+    recordMidi (filteredMidi, start, blockBeats, numSamples, playing);
 }

@@ -20,6 +20,9 @@ constexpr double minimumLength = 0.0625;
 constexpr double thinningStep = 0.02;
 constexpr int masterChannel = 1;
 constexpr int previewChannel = 16;
+// Recording going on this little before where it stood is going on in place (rounding in the
+// host's position), not a jump back.
+constexpr double resumeTolerance = 1.0e-6;
 
 bool isMemberChannel (int channel) noexcept { return channel >= 2 && channel <= 15; }
 
@@ -51,9 +54,6 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
         return;
     }
 
-    // A jump back is a loop only when the transport plays on from a block that recorded.
-    const bool ranBefore = recordingActive;
-
     // Where this block lies on the recording's time line, and whether recording runs.
     double base = blockStart;
     bool runs = false;
@@ -67,6 +67,32 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
     else if (playing)
     {
         runs = true;
+    }
+
+    // The time line the previous block recorded on, and this one's.
+    const auto previousTimeLine = recordTimeLine;
+    const auto timeLine = ! runs ? RecordTimeLine::none : playing ? RecordTimeLine::transport : RecordTimeLine::clock;
+
+    if (timeLine == RecordTimeLine::transport && previousTimeLine == RecordTimeLine::transport)
+    {
+        // A position well before the last one while the transport plays on means the pattern
+        // jumped back: held notes end at the loop's end and carry on from the new position.
+        if (lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
+        {
+            double loopEnd = lastRecordBeat + blockBeats;
+            if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
+                loopEnd = loopRangeEnd.load();
+            else if (loopLengthBeats.load() > 0.0)
+                loopEnd = loopLengthBeats.load();
+
+            splitRecordingsAtLoop (loopEnd, base);
+        }
+    }
+    else if (timeLine != RecordTimeLine::none && timeLine != previousTimeLine)
+    {
+        // Recording runs again after a stop, or passes between the transport and the recording
+        // clock: held notes must not end before where they already reached.
+        resumeRecordingsAt (base);
     }
 
     if (runs)
@@ -127,30 +153,12 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
         recordingActive = false;
 
-        if (! mpe)
-        {
-            resetRecordings();
-            return;
-        }
-
         // A stopped transport stops the recording's time where it stood at the stop, wherever
         // the host's play head goes meanwhile (many hosts return it to where playing began):
-        // a held note released now ends there.
+        // a held note released now ends there. The notes held at the stop are kept, in plain
+        // recording too: what was played before the stop is never lost.
         if (recordedUpTo >= 0.0)
             base = recordedUpTo;
-    }
-
-    // A position well before the last one while the transport plays on means the pattern
-    // jumped back: held notes end at the loop's end and carry on from the new position.
-    if (playing && ranBefore && lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
-    {
-        double loopEnd = lastRecordBeat + blockBeats;
-        if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
-            loopEnd = loopRangeEnd.load();
-        else if (loopLengthBeats.load() > 0.0)
-            loopEnd = loopLengthBeats.load();
-
-        splitRecordingsAtLoop (loopEnd, base);
     }
 
     lastRecordBeat = base;
@@ -168,10 +176,12 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
         const double offset = numSamples > 0 ? (double) meta.samplePosition / numSamples * blockBeats : 0.0;
         double beat = timeMoves ? base + offset : base;
 
-        if (message.isNoteOn() && ! playing && ! recordClockRunning.load())
+        if (mpe && message.isNoteOn() && ! playing && ! recordClockRunning.load())
         {
             // Without a transport the recording starts at beat 0 with the first note, and the
-            // rest of this block and the blocks after it are measured from that note.
+            // rest of this block and the blocks after it are measured from that note. Notes
+            // held since the transport stopped end at the stop and go on from here.
+            resumeRecordingsAt (0.0);
             recordClockRunning.store (true);
             base = -offset;
             beat = 0.0;
@@ -179,6 +189,12 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             lastRecordBeat = 0.0;
             timeMoves = true;
         }
+
+        // Without a transport plain recording does not run: keys struck wait in the pending
+        // table for the transport, and only a key let go (or all notes off) ends a note held
+        // since the stop, at the stop.
+        if (! mpe && ! timeMoves && ! message.isNoteOff() && ! endsEveryNote (message))
+            continue;
 
         if (endsEveryNote (message))
         {
@@ -270,6 +286,17 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
     if (timeMoves)
         recordedUpTo = base + blockBeats;
+
+    recordTimeLine = ! timeMoves ? RecordTimeLine::none : playing ? RecordTimeLine::transport : RecordTimeLine::clock;
+}
+
+void KestreluneAudioProcessor::resumeRecordingsAt (double beat)
+{
+    // Recording stood at recordedUpTo. Going on from there (or from later) carries the held
+    // notes on; going on from an earlier beat would make them end before where they already
+    // reached, so they end where recording stood and the keys, still held, go on from here.
+    if (recordedUpTo >= 0.0 && beat < recordedUpTo - resumeTolerance)
+        splitRecordingsAtLoop (recordedUpTo, beat);
 }
 
 void KestreluneAudioProcessor::endRecordingsOnChannel (int channel, bool mpe, double beat)
@@ -357,6 +384,7 @@ void KestreluneAudioProcessor::resetRecordings()
     initialExpression.fill ({});
     recordClockRunning.store (false);
     recordingActive = false;
+    recordTimeLine = RecordTimeLine::none;
 }
 
 void KestreluneAudioProcessor::startMpeSlot (MpeRecordingSlot& slot, int channel, int note, int velocity, double beat)

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 using namespace processor_test;
 
@@ -31,6 +33,16 @@ protected:
     {
         processor->recordArmed = false;
         runBlock();
+    }
+
+    // A block the host bypasses the instrument in; a playing host moves on as in runHostBlock.
+    void runBypassedBlock (juce::MidiBuffer midi = {})
+    {
+        audio.setSize (2, blockSize);
+        audio.clear();
+        processor->processBlockBypassed (audio, midi);
+        if (playHead.playing)
+            playHead.ppq += blockBeats();
     }
 
     NoteList recorded()
@@ -608,6 +620,243 @@ TEST_F (ProcessorRecordingTest, AllNotesOffBeforeTheTransportStartsLetsItsChanne
     const auto notes = recorded();
     ASSERT_EQ (notes.size(), 1u);
     expectRecorded (notes[0], 62, 100, 2.0, blockBeats());
+}
+
+//==============================================================================
+// Takes played block by block through stops, jumps and bypasses, each run with MPE recording
+// and with plain recording.
+namespace
+{
+// How one block of a take is run.
+enum class BlockKind
+{
+    hostPlays,       // the host's transport plays; its play head moves on
+    hostStopped,     // the host stands; nothing else plays
+    bypassed,        // the host bypasses the instrument while its transport plays
+    bypassedStopped, // the host bypasses the instrument while its transport stands
+    localPlays,      // the host stands and the instrument's own transport plays (started at 0)
+    bypassedLocal,   // the host bypasses the instrument while only its own transport plays
+};
+
+struct TakeBlock
+{
+    BlockKind kind;
+    std::vector<std::pair<juce::MidiMessage, int>> events = {}; // (message, sample)
+    double moveTo = -1.0;     // the host's play head is put here before the block; -1 leaves it
+    bool disarmFirst = false; // recording is disarmed before the block
+};
+
+struct ExpectedNote
+{
+    int noteNumber;
+    int velocity;
+    double start, length; // beats
+};
+
+struct TakeCase
+{
+    const char* name;
+    std::vector<TakeBlock> blocks;
+    std::vector<ExpectedNote> expected;                     // with MPE and with plain recording
+    std::optional<std::vector<ExpectedNote>> expectedPlain; // where plain recording differs
+    int triggerNote = -2;                                   // trigger-note mode with this note; -2: normal mode
+};
+
+// The fixture's block length in beats (512 samples at 48 kHz and 480 beats per minute).
+constexpr double takeBlockBeats = 512.0 / 48000.0 * 480.0 / 60.0;
+
+class ProcessorRecordingTakeTest : public ProcessorRecordingTest
+{
+protected:
+    // Plays the take on a fresh processor, disarms, and compares what was recorded, ordered by
+    // start and length, with what the case expects.
+    void playTake (const TakeCase& c, bool mpe)
+    {
+        SCOPED_TRACE (testing::Message() << c.name << (mpe ? " (MPE)" : " (plain)"));
+
+        TearDown();
+        playHead.ppq = 0.0;
+        playHead.playing = false;
+        SetUp();
+        ASSERT_NEAR (blockBeats(), takeBlockBeats, 1e-12);
+        processor->loopLengthBeats = 16.0;
+        if (c.triggerNote > -2)
+        {
+            processor->playbackMode = 1;
+            processor->triggerNote = c.triggerNote;
+        }
+        arm (mpe);
+
+        for (const auto& block : c.blocks)
+        {
+            if (block.moveTo >= 0.0)
+                playHead.ppq = block.moveTo;
+            if (block.disarmFirst)
+                processor->recordArmed = false;
+
+            juce::MidiBuffer midi;
+            for (const auto& [message, sample] : block.events)
+                midi.addEvent (message, sample);
+
+            const bool local = block.kind == BlockKind::localPlays || block.kind == BlockKind::bypassedLocal;
+            if (local && ! processor->localPlaying.load())
+                processor->togglePlayback (0.0);
+
+            switch (block.kind)
+            {
+                case BlockKind::hostPlays:     runHostBlock (midi); break;
+                case BlockKind::hostStopped:
+                case BlockKind::localPlays:    playHead.playing = false; runBlock (midi); break;
+                case BlockKind::bypassed:      playHead.playing = true; runBypassedBlock (midi); break;
+                case BlockKind::bypassedStopped:
+                case BlockKind::bypassedLocal: playHead.playing = false; runBypassedBlock (midi); break;
+            }
+        }
+
+        disarm();
+
+        auto notes = recorded();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y)
+                   { return std::tie (x.startBeat, x.lengthBeats) < std::tie (y.startBeat, y.lengthBeats); });
+
+        const auto& expected = ! mpe && c.expectedPlain.has_value() ? *c.expectedPlain : c.expected;
+        ASSERT_EQ (notes.size(), expected.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            SCOPED_TRACE (testing::Message() << "note " << i);
+            EXPECT_EQ (notes[i].noteNumber, expected[i].noteNumber);
+            EXPECT_EQ (notes[i].velocity, expected[i].velocity);
+            EXPECT_NEAR (notes[i].startBeat, expected[i].start, 1e-9);
+            EXPECT_NEAR (notes[i].lengthBeats, expected[i].length, 1e-9);
+        }
+    }
+
+    void playEachTakeInBothModes (const std::vector<TakeCase>& cases)
+    {
+        for (const auto& c : cases)
+            for (const bool mpe : { true, false })
+                playTake (c, mpe);
+    }
+};
+} // namespace
+
+// The bypass silences the instrument, not the keyboard: a key let go while the host bypasses
+// the instrument ends its note there, a key struck meanwhile is recorded from where it was
+// struck, and a key held through the bypass stays one note. Nothing of it is held on to the
+// disarm and dropped. The instrument's own transport stands while bypassed, so what is played
+// then lies where the bypass began; with no transport at all, MPE recording's own clock starts
+// and runs as it would unbypassed. Trigger notes are not recorded, bypassed or not.
+TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileBypassedIsRecorded)
+{
+    using K = BlockKind;
+    constexpr double b = takeBlockBeats;
+    const auto on = [] (int note, int velocity = 90) { return std::pair { ProcessorRecordingTest::on (2, note, velocity), 0 }; };
+    const auto onAt = [] (int sample) { return std::pair { ProcessorRecordingTest::on (2, 60, 90), sample }; };
+    const auto offAt = [] (int sample) { return std::pair { ProcessorRecordingTest::off (2, 60), sample }; };
+    const std::vector<TakeBlock> tenBlocks (10, TakeBlock { K::hostPlays });
+
+    const auto join = [] (std::initializer_list<std::vector<TakeBlock>> parts)
+    {
+        std::vector<TakeBlock> all;
+        for (const auto& part : parts)
+            all.insert (all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    const std::vector<TakeCase> cases = {
+        { "let go while bypassed, not struck again",
+          join ({ { { K::hostPlays, { on (60) }, 4.0 }, { K::hostPlays }, { K::hostPlays }, { K::bypassed, { offAt (256) } } }, tenBlocks }),
+          { { 60, 90, 4.0, 3.5 * b } } },
+        { "let go while bypassed, struck again",
+          join ({ { { K::hostPlays, { on (60) }, 4.0 }, { K::hostPlays }, { K::hostPlays }, { K::bypassed, { offAt (256) } } }, tenBlocks,
+                  { { K::hostPlays, { on (60, 70) } }, { K::hostPlays, { offAt (0) } } } }),
+          { { 60, 90, 4.0, 3.5 * b }, { 60, 70, 4.0 + 14 * b, b } } },
+        { "struck and let go while bypassed",
+          { { K::hostPlays, {}, 4.0 }, { K::hostPlays }, { K::bypassed, { onAt (128) } }, { K::bypassed }, { K::bypassed, { offAt (384) } },
+            { K::hostPlays } },
+          { { 60, 90, 4.0 + 2.25 * b, 2.5 * b } } },
+        { "struck while bypassed, let go after",
+          { { K::hostPlays, {}, 4.0 }, { K::bypassed, { onAt (0) } }, { K::bypassed }, { K::hostPlays }, { K::hostPlays, { offAt (0) } } },
+          { { 60, 90, 4.0 + b, 3 * b } } },
+        { "held through the bypass",
+          { { K::hostPlays, { on (60) }, 4.0 }, { K::bypassed }, { K::bypassed }, { K::bypassed }, { K::hostPlays, { offAt (256) } } },
+          { { 60, 90, 4.0, 4.5 * b } } },
+        { "let go while bypassed, disarmed before the bypass ends",
+          { { K::hostPlays, { on (60) }, 4.0 }, { K::hostPlays }, { K::bypassed, { offAt (256) } }, { K::bypassed, {}, -1.0, true },
+            { K::hostPlays } },
+          { { 60, 90, 4.0, 2.5 * b } } },
+        { "own transport, let go while bypassed, struck again",
+          { { K::localPlays, { on (60) } }, { K::localPlays }, { K::localPlays }, { K::bypassedLocal, { offAt (256) } }, { K::localPlays },
+            { K::localPlays }, { K::localPlays, { on (60, 70) } }, { K::localPlays, { offAt (0) } } },
+          { { 60, 90, 0.0, 3 * b }, { 60, 70, 5 * b, b } } },
+        { "own transport, struck and let go while bypassed",
+          { { K::localPlays }, { K::bypassedLocal, { onAt (128) } }, { K::bypassedLocal, { offAt (384) } }, { K::localPlays } },
+          { { 60, 90, b, 0.0625 } } },
+        { "no transport, struck and let go while bypassed",
+          { { K::bypassedStopped, { onAt (128) } }, { K::bypassedStopped }, { K::bypassedStopped, { offAt (128) } }, { K::hostStopped } },
+          { { 60, 90, 0.0, 2 * b } },
+          std::vector<ExpectedNote> {} },
+        { "trigger-note mode, a trigger note and a key struck while bypassed",
+          { { K::bypassed, { { ProcessorRecordingTest::on (1, 36), 0 }, onAt (0) }, 4.0 }, { K::bypassed },
+            { K::bypassed, { { ProcessorRecordingTest::off (1, 36), 0 }, offAt (256) } } },
+          { { 60, 90, 4.0, 2.5 * b } }, std::nullopt, 36 },
+    };
+
+    playEachTakeInBothModes (cases);
+}
+
+// A key held while the transport stops: let go while stopped, its note ends at the stop; the
+// transport starting again where it stopped carries the note on; starting again after the play
+// head jumped back ends the note at the stop, and the key, still held, begins a new note where
+// playing resumed. A note is never cut shorter than it was held before the stop, nor stretched
+// to the loop's end. Without a transport plain recording records nothing, so a key struck then
+// is recorded only by MPE recording, whose own clock starts at 0 with it.
+TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt)
+{
+    using K = BlockKind;
+    constexpr double b = takeBlockBeats;
+    const double stop = 8.0 + 3 * b;
+    const auto on = [] (int channel, int note) { return std::pair { ProcessorRecordingTest::on (channel, note, 90), 0 }; };
+    const auto off = [] (int channel, int note) { return std::pair { ProcessorRecordingTest::off (channel, note), 0 }; };
+    const std::vector<TakeBlock> heldFrom8 = { { K::hostPlays, { on (2, 60) }, 8.0 }, { K::hostPlays }, { K::hostPlays } };
+
+    const auto then = [&heldFrom8] (std::vector<TakeBlock> rest)
+    {
+        auto all = heldFrom8;
+        all.insert (all.end(), rest.begin(), rest.end());
+        return all;
+    };
+
+    const std::vector<TakeCase> cases = {
+        { "stopped in place, let go while stopped",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostStopped, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b } } },
+        { "stopped and jumped back to 0, let go while stopped",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostStopped, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted there",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 5 * b } } },
+        { "stopped and jumped back to 0, restarted there",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostPlays }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted from 0",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 0.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped and jumped back to 0, another key struck while stopped",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped, { on (3, 64) } }, { K::hostStopped, { off (2, 60) } },
+                  { K::hostStopped, { off (3, 64) } } }),
+          { { 60, 90, 0.0, b }, { 64, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } },
+          std::vector<ExpectedNote> { { 60, 90, 8.0, 3 * b } } },
+        { "held while stopped from the first note, the host then plays from 0",
+          { { K::hostStopped, { on (2, 60) }, 0.0 }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped },
+            { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostStopped }, { K::hostPlays, {}, 0.0 },
+            { K::hostPlays, { off (2, 60) } } },
+          { { 60, 90, 0.0, b }, { 60, 90, 0.0, 10 * b } },
+          std::vector<ExpectedNote> { { 60, 90, 0.0, b } } },
+    };
+
+    playEachTakeInBothModes (cases);
 }
 
 //==============================================================================
