@@ -23,4 +23,15 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin (juce::PluginD
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
+
+// Gives the plug-in a document the way a host restores a project: the processor's own state
+// (getStateInformation) wrapped as the framework's VST3 host wraps the component's stream.
+inline void restoreDocument (juce::AudioPluginInstance& instance, const juce::MemoryBlock& document)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (document.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (hostState, block);
+    instance.setStateInformation (block.getData(), (int) block.getSize());
+}
 } // namespace app_test

@@ -75,10 +75,9 @@ TEST (PluginLoad, Vst3BundleDescribesItselfAndPlaysABlock)
     instance.reset();
 }
 
-// A host that prepared the plug-in for 512 samples hands over one longer block. The plug-in
-// writes nothing past what it was prepared for (the framework's wrapper renders into storage of
-// that size), and the whole block's MIDI still comes back out where it was; the blocks after it
-// play as before.
+// A host that prepared the plug-in for 512 samples hands over one longer block. The plug-in's
+// wrapper plays it in pieces no longer than what was prepared, and the whole block's MIDI still
+// comes back out where it was; the blocks after it play as before.
 TEST (PluginLoad, Vst3BlockLongerThanPreparedKeepsToThePreparedSize)
 {
     for (const int length : { 513, 600, 1024, 2048, 4096 })

@@ -1,0 +1,173 @@
+#include "engine/Processor.h"
+#include "tests/app/BuiltPlugin.h"
+#include "tests/engine/ProcessorHarness.h"
+#include "tests/support/Points.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The built plug-in in the framework's VST3 hosting, prepared for 512 samples, handed one block
+// longer than that while its notes play, as some hosts do when they render. Every sample the
+// host gets back is the plug-in's own: played, the block sounds as the same notes do in blocks
+// of 512; bypassed, it is silent. Nothing is read or written past a buffer on the way (the
+// AddressSanitizer build runs these too).
+
+using namespace processor_test;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int preparedSize = 512;
+
+struct LongBlock
+{
+    int length;
+    bool bypassed;
+};
+
+void PrintTo (const LongBlock& b, std::ostream* os) { *os << b.length << " samples" << (b.bypassed ? ", bypassed" : ""); }
+
+std::vector<LongBlock> everyLongBlock()
+{
+    std::vector<LongBlock> cases;
+    for (const bool bypassed : { false, true })
+        for (const int length : { 513, 600, 4096, 65536, 1048576 })
+            cases.push_back ({ length, bypassed });
+    return cases;
+}
+
+// A project that sounds all through the longest block (about 44 beats at 120 beats per minute):
+// one long note under a short one struck on every beat, so notes start and end inside the block
+// (between two samples, so that no rounding of the position moves them).
+juce::MemoryBlock soundingDocument()
+{
+    KestreluneAudioProcessor author;
+    author.noteStore.addNote (makeNote (48, 0.0, 64.0));
+    for (int beat = 0; beat < 64; ++beat)
+        author.noteStore.addNote (makeNote (60 + (beat * 5) % 12, beat + 0.1003, 0.6));
+    juce::MemoryBlock document;
+    author.getStateInformation (document);
+    return document;
+}
+
+// One loaded plug-in playing the project from its start, the host's transport running.
+struct PlayingPlugin
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    FakePlayHead head;
+
+    bool load()
+    {
+        juce::PluginDescription description;
+        instance = app_test::loadBuiltPlugin (description);
+        if (instance == nullptr)
+            return false;
+
+        app_test::restoreDocument (*instance, soundingDocument());
+        head.playing = true;
+        instance->setPlayHead (&head);
+        instance->setPlayConfigDetails (0, 2, sampleRate, preparedSize);
+        instance->prepareToPlay (sampleRate, preparedSize);
+        return true;
+    }
+
+    // One host block over `length` samples of `buffer` from `start`.
+    void play (juce::AudioBuffer<float>& buffer, int start, int length, bool bypassed)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::MidiBuffer midi;
+        if (bypassed)
+            instance->processBlockBypassed (block, midi);
+        else
+            instance->processBlock (block, midi);
+        head.ppq += length / sampleRate * head.bpm / 60.0;
+    }
+
+    ~PlayingPlugin()
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+};
+
+float peakOf (const juce::AudioBuffer<float>& buffer)
+{
+    float peak = 0.0f;
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            peak = std::max (peak, std::abs (buffer.getSample (channel, i)));
+    return peak;
+}
+
+// The first sample that is not a finite number, or -1.
+int firstNonFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return i;
+    return -1;
+}
+
+class Vst3LongBlockTest : public ::testing::TestWithParam<LongBlock>
+{
+};
+
+TEST_P (Vst3LongBlockTest, EverySampleIsThePluginsOwnOutput)
+{
+    const auto& c = GetParam();
+
+    // The plug-in's own output: the same notes in the blocks it was prepared for.
+    PlayingPlugin reference;
+    ASSERT_TRUE (reference.load());
+    juce::AudioBuffer<float> own (2, c.length);
+    own.clear();
+    if (! c.bypassed)
+    {
+        for (int start = 0; start < c.length; start += preparedSize)
+            reference.play (own, start, std::min (preparedSize, c.length - start), false);
+        const int tail = std::min (preparedSize, c.length);
+        ASSERT_GT (own.getMagnitude (c.length - tail, tail), 0.0f) << "the notes sound to the block's end";
+    }
+
+    PlayingPlugin plugin;
+    ASSERT_TRUE (plugin.load());
+    if (c.bypassed)
+    {
+        // The notes sound until the host bypasses the plug-in with the long block.
+        juce::AudioBuffer<float> before (2, preparedSize);
+        for (int block = 0; block < 4; ++block)
+            plugin.play (before, 0, preparedSize, false);
+        ASSERT_GT (before.getMagnitude (0, preparedSize), 0.0f) << "the notes sound";
+    }
+
+    juce::AudioBuffer<float> heard (2, c.length);
+    heard.clear();
+    plugin.play (heard, 0, c.length, c.bypassed);
+
+    ASSERT_EQ (firstNonFinite (heard), -1);
+    EXPECT_LE (peakOf (heard), peakOf (own) * 1.001f) << "no louder than the plug-in itself";
+
+    float largestDifference = 0.0f;
+    int at = -1;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < c.length; ++i)
+        {
+            const float difference = std::abs (heard.getSample (channel, i) - own.getSample (channel, i));
+            if (difference > largestDifference)
+            {
+                largestDifference = difference;
+                at = i;
+            }
+        }
+    EXPECT_LE (largestDifference, 1.0e-4f) << "at sample " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginLoad, Vst3LongBlockTest, ::testing::ValuesIn (everyLongBlock()));
+} // namespace
