@@ -44,12 +44,7 @@ void restoreProject (juce::AudioPluginInstance& instance, bool midiOut)
     author.midiOutputEnabled = midiOut;
     juce::MemoryBlock document;
     author.getStateInformation (document);
-
-    juce::XmlElement hostState ("VST3PluginState");
-    hostState.createNewChildElement ("IComponent")->addTextElement (document.toBase64Encoding());
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (hostState, block);
-    instance.setStateInformation (block.getData(), (int) block.getSize());
+    app_test::restoreDocument (instance, document);
 }
 
 class Vst3BypassTest : public ::testing::TestWithParam<Vst3Bypass>
