@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace dialogcases
 {
@@ -252,6 +253,31 @@ inline const DialogCase& expressionLfo()
         },
         [] (LFODialog& d, int k) { setEither (d.depthSlider, k, 5.0, 3.0); }, &LFODialog::cancelButton, &LFODialog::applyButton);
     return c;
+}
+
+// A note of the roll dragged one beat later with the pencil: one undo step of the user's.
+inline void dragOneBeatLater (TransformWorld& w, int id)
+{
+    const auto n = *w.store.findNote (id);
+    const auto middle = spot (n.startBeat + n.lengthBeats * 0.5, n.noteNumber);
+    w.pressAt (middle);
+    w.dragTo (middle + juce::Point<float> (30.0f, 0.0f));
+    w.dragTo (middle + juce::Point<float> (60.0f, 0.0f));
+    w.releaseAt (middle + juce::Point<float> (60.0f, 0.0f));
+}
+
+// The notes `setUp` makes, selected, and the user's own edit before any dialog (another note
+// dragged one beat later), so that an undo step too many or too few shows. Hands back that
+// note's id and the document before the drag.
+inline std::pair<int, NoteList> afterTheUsersDrag (DocumentWorld& w, const std::function<void (TransformWorld&)>& setUp)
+{
+    setUp (w);
+    const auto chosen = w.roll->selection.selectedNoteIds;
+    const int other = w.add (makeNote (70, 12, 1));
+    const auto beforeTheDrag = byId (w.store.getNotes());
+    dragOneBeatLater (w, other);
+    w.select (chosen);
+    return { other, beforeTheDrag };
 }
 
 // Opens the dialog and lets its first previews arrive, then previews once more.

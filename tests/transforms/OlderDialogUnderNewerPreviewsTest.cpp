@@ -61,26 +61,9 @@ const Stack stacks[] = {
     { "UnisonThenArpeggioOfItsVoices", unison().setUp, { { unison().open, &unison() }, { arpeggiateTheVoices, &arpeggio() } } },
 };
 
-// The stack's notes, selected, after an edit of the user's own (another note dragged one beat
-// later with the pencil), so that an undo step too many or too few shows. Hands back the
-// document before the drag.
-NoteList prepare (DocumentWorld& w, const Stack& stack)
-{
-    stack.setUp (w);
-    const auto chosen = w.roll->selection.selectedNoteIds;
-    const int other = w.add (makeNote (70, 12, 1));
-    const auto beforeTheDrag = byId (w.store.getNotes());
-
-    const auto n = *w.store.findNote (other);
-    const auto middle = spot (n.startBeat + n.lengthBeats * 0.5, n.noteNumber);
-    w.pressAt (middle);
-    w.dragTo (middle + juce::Point<float> (30.0f, 0.0f));
-    w.dragTo (middle + juce::Point<float> (60.0f, 0.0f));
-    w.releaseAt (middle + juce::Point<float> (60.0f, 0.0f));
-
-    w.select (chosen);
-    return beforeTheDrag;
-}
+// The stack's notes, selected, after an edit of the user's own. Hands back the document before
+// that edit.
+NoteList prepare (DocumentWorld& w, const Stack& stack) { return afterTheUsersDrag (w, stack.setUp).second; }
 
 // Every dialog of the stack opened over the ones before it, each previewing.
 void openEveryLayer (DocumentWorld& w, const Stack& stack)
@@ -93,6 +76,20 @@ void openEveryLayer (DocumentWorld& w, const Stack& stack)
         layer.dialog->turn (w);
     }
 }
+
+// The stack's notes after the user's drag, with every dialog of the stack open over them.
+struct StackWorld : DocumentWorld
+{
+    explicit StackWorld (const Stack& stack)
+    {
+        beforeTheDrag = prepare (*this, stack);
+        document = byId (store.getNotes());
+        openEveryLayer (*this, stack);
+    }
+
+    NoteList beforeTheDrag; // the document before the user's drag
+    NoteList document;      // the document the dialogs opened on, by id
+};
 
 void undo (DocumentWorld& w)
 {
@@ -136,12 +133,11 @@ TEST_P (OldestSliderMovedUnderNewerPreviews, NothingOfAnyPreviewIsKept)
 {
     const auto& stack = *std::get<0> (GetParam());
     const auto order = std::get<1> (GetParam());
-    DocumentWorld w;
-    const auto beforeTheDrag = prepare (w, stack);
-    const auto document = byId (w.store.getNotes());
-    openEveryLayer (w, stack);
+    StackWorld w (stack);
     if (HasFatalFailure())
         return;
+    const auto& document = w.document;
+    const auto& beforeTheDrag = w.beforeTheDrag;
 
     const auto& oldest = *stack.layers.front().dialog;
     oldest.turnTo (w, 1);
@@ -199,12 +195,11 @@ TEST_P (ThreeDialogsCancelledInAnyOrder, LeaveTheDocumentAsItWas)
 {
     const auto& stack = *std::get<0> (GetParam());
     ASSERT_EQ (stack.layers.size(), 3u);
-    DocumentWorld w;
-    const auto beforeTheDrag = prepare (w, stack);
-    const auto document = byId (w.store.getNotes());
-    openEveryLayer (w, stack);
+    StackWorld w (stack);
     if (HasFatalFailure())
         return;
+    const auto& document = w.document;
+    const auto& beforeTheDrag = w.beforeTheDrag;
 
     for (const int index : std::get<1> (GetParam()))
     {
@@ -257,12 +252,10 @@ TEST_P (OldestAppliedUnderNewerPreviews, KeepsItsOwnEditAloneBehindOneUndoStep)
     const auto expected = oldestAlone (stack, 1, true);
     ASSERT_FALSE (expected.empty());
 
-    DocumentWorld w;
-    prepare (w, stack);
-    const auto document = byId (w.store.getNotes());
-    openEveryLayer (w, stack);
+    StackWorld w (stack);
     if (HasFatalFailure())
         return;
+    const auto& document = w.document;
 
     const auto& oldest = *stack.layers.front().dialog;
     oldest.apply (w);

@@ -16,17 +16,6 @@ namespace
 {
 using namespace dialogcases;
 
-// A note of the roll dragged one beat later with the pencil: one undo step of the user's.
-void dragOneBeatLater (TransformWorld& w, int id)
-{
-    const auto n = *w.store.findNote (id);
-    const auto middle = spot (n.startBeat + n.lengthBeats * 0.5, n.noteNumber);
-    w.pressAt (middle);
-    w.dragTo (middle + juce::Point<float> (30.0f, 0.0f));
-    w.dragTo (middle + juce::Point<float> (60.0f, 0.0f));
-    w.releaseAt (middle + juce::Point<float> (60.0f, 0.0f));
-}
-
 bool anyGhosted (const NoteList& notes)
 {
     return std::any_of (notes.begin(), notes.end(), [] (const NoteData& n) { return n.ghosted; });
@@ -103,18 +92,9 @@ const StackedPair stackedPairs[] = {
 
 enum class Ending { olderFirst, newerFirst, saveBetween, windowCloses, undoThenRedo };
 
-// The pair's notes, selected, and the user's own edit before the dialogs (another note dragged
-// one beat later). Hands back that note's id and the document before the drag.
-std::pair<int, NoteList> prepare (DocumentWorld& w, const StackedPair& pair)
-{
-    pair.setUp (w);
-    const auto chosen = w.roll->selection.selectedNoteIds;
-    const int other = w.add (makeNote (70, 12, 1));
-    const auto beforeTheDrag = byId (w.store.getNotes());
-    dragOneBeatLater (w, other);
-    w.select (chosen);
-    return { other, beforeTheDrag };
-}
+// The pair's notes, selected, and the user's own edit before the dialogs. Hands back that
+// note's id and the document before the drag.
+std::pair<int, NoteList> prepare (DocumentWorld& w, const StackedPair& pair) { return afterTheUsersDrag (w, pair.setUp); }
 
 // What the store shows with the newer dialog alone open on the document.
 NoteList newerAlone (const StackedPair& pair)
