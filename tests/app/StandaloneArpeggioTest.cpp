@@ -1,8 +1,8 @@
-// Opens the arpeggio over a selected chord in the standalone program, as a user does: a click on
-// the keyboard and Ctrl+A select the chord, a right click opens the menu of the selection and
-// "Arpeggiate 3 notes" is clicked in it; the dialog stands over the roll and the arpeggio's notes
-// are drawn in place of the chord. Each step waits until the screen shows it done (the chord
-// selected, the menu open, its row highlighted, the dialog and the notes drawn), so a slow
+// Opens the arpeggio over a selected chord in the standalone program, as a user does: Ctrl+A
+// selects the chord, a right click opens the menu of the selection, the pointer rests on
+// "Arpeggiate 3 notes" and Return chooses it; the dialog stands over the roll and the arpeggio's
+// notes are drawn in place of the chord. Each step waits until the screen shows it done (the
+// chord selected, the menu open, its row highlighted, the dialog and the notes drawn), so a slow
 // machine only makes the test slower. The window's picture is kept in screenshots/ beside the
 // test program.
 
@@ -47,6 +47,9 @@ bool isLighterRed (juce::Colour c)
 {
     return c.getRed() > 200 && c.getGreen() > 60 && c.getBlue() > 60 && c.getGreen() < 180 && c.getBlue() < 180;
 }
+
+// The chord's notes, selected or not.
+bool isChordColour (juce::Colour c) { return isRed (c) || isLighterRed (c); }
 
 // Where a popup menu's rows lie in its window, as the framework lays them out with the
 // program's look: stacked from the look's border down, each as tall as the look makes it.
@@ -272,8 +275,9 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
     ASSERT_TRUE (rowHighlighted) << "the menu does not highlight its arpeggio row\n" << describeScreen (windowId) << logText();
     runCommand (onDisplay ("timeout 10 xdotool key Return 2>/dev/null"));
 
-    // The dialog covers its place, right of it the root's row no longer shows the chord's bar,
-    // and each of the chord's rows shows the arpeggio's short notes in the theme's note colour.
+    // The dialog covers its place, right of it the root's row no longer shows the chord's bar (in
+    // either red), and each of the chord's rows shows the arpeggio's short notes in the theme's
+    // note colour.
     juce::Image shown;
     double dialogChange = 0.0, rootRed = 1.0;
     std::array<double, 3> notes {};
@@ -289,7 +293,7 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
                 if ((shown.getPixelAt (px, py).getARGB() & 0xffffffu) != (painted.picture.getPixelAt (px, py).getARGB() & 0xffffffu))
                     ++changed;
         dialogChange = (double) changed / (double) (inside.getWidth() * inside.getHeight());
-        rootRed = redShare (shown, rootBand);
+        rootRed = share (shown, rootBand, isChordColour);
         bool eachRow = true;
         for (size_t bar = 0; bar < notes.size(); ++bar)
         {
