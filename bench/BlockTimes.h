@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/CannotMeasure.h"
+
 #include <benchmark/benchmark.h>
 
 #include <pthread.h>
@@ -55,7 +57,7 @@ public:
     {
         if (blocks.empty())
         {
-            state.SkipWithError ("no block was timed");
+            cannotMeasure (state, "no block was timed");
             return;
         }
         std::sort (blocks.begin(), blocks.end(), [] (const Block& a, const Block& b) { return a.micros < b.micros; });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench/CannotMeasure.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor")
@@ -12,6 +14,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The built plug-in as a host loads it, for the benchmarks that time it through its VST3
@@ -135,20 +138,26 @@ inline juce::String bundlePath()
     return juce::File (KESTRELUNE_VST3_PATH).getFullPathName();
 }
 
-// The plug-in loaded once for every benchmark, and its component.
+// The plug-in loaded once for every benchmark, and its component; `problem` says why not when
+// it did not load.
 struct LoadedPlugin
 {
     juce::ScopedJuceInitialiser_GUI framework;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Steinberg::Vst::IComponent* component = nullptr;
+    std::string problem;
 
     LoadedPlugin()
     {
+        const auto path = bundlePath();
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundlePath());
+        format.findAllTypesForFile (found, path);
         if (found.isEmpty())
+        {
+            problem = "the built plug-in did not load: no VST3 plug-in at " + path.toStdString();
             return;
+        }
         juce::String error;
         instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
         struct FindComponent final : juce::ExtensionsVisitor
@@ -165,6 +174,9 @@ struct LoadedPlugin
             instance->getExtensions (visitor);
             component = visitor.found;
         }
+        if (instance == nullptr || component == nullptr)
+            problem = "the built plug-in did not load: " + path.toStdString()
+                      + (error.isNotEmpty() ? " (" + error.toStdString() + ")" : std::string());
     }
 };
 
@@ -172,4 +184,17 @@ inline LoadedPlugin& plugin()
 {
     static LoadedPlugin loaded;
     return loaded;
+}
+
+// The loaded plug-in, or null with the benchmark failed: a benchmark of the plug-in that has no
+// plug-in measures nothing.
+inline LoadedPlugin* loadedPlugin (benchmark::State& state)
+{
+    auto& loaded = plugin();
+    if (loaded.instance == nullptr || loaded.component == nullptr)
+    {
+        cannotMeasure (state, loaded.problem);
+        return nullptr;
+    }
+    return &loaded;
 }

@@ -66,12 +66,10 @@ void restoreUntil (Steinberg::Vst::IComponent& component, States& states, const 
 
 void BM_Vst3ProcessBlockWhileRestoring (benchmark::State& state)
 {
-    auto& loaded = plugin();
-    if (loaded.instance == nullptr || loaded.component == nullptr)
-    {
-        state.SkipWithError ("the built plug-in did not load");
+    auto* found = loadedPlugin (state);
+    if (found == nullptr)
         return;
-    }
+    auto& loaded = *found;
     auto& instance = *loaded.instance;
 
     States states;

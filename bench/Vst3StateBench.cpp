@@ -41,13 +41,11 @@ const BareStream& documentState()
     return *stream;
 }
 
-// The component, or null with the benchmark marked as failed.
+// The component, or null with the benchmark failed.
 Vst::IComponent* loadedComponent (benchmark::State& state)
 {
-    auto* component = plugin().component;
-    if (component == nullptr)
-        state.SkipWithError ("the built plug-in did not load");
-    return component;
+    auto* loaded = loadedPlugin (state);
+    return loaded != nullptr ? loaded->component : nullptr;
 }
 
 void BM_Vst3SetState (benchmark::State& state)
@@ -65,7 +63,10 @@ void BM_Vst3SetState (benchmark::State& state)
     {
         in.rewind();
         if (component->setState (&in) != kResultTrue)
-            state.SkipWithError ("setState failed");
+        {
+            cannotMeasure (state, "setState failed");
+            break;
+        }
     }
     faults.report (state);
     state.counters["bytes"] = (double) document.size();
@@ -91,7 +92,10 @@ void BM_Vst3GetState (benchmark::State& state)
     {
         out.clear();
         if (component->getState (&out) != kResultTrue)
-            state.SkipWithError ("getState failed");
+        {
+            cannotMeasure (state, "getState failed");
+            break;
+        }
         benchmark::DoNotOptimize (out.data());
     }
     faults.report (state);

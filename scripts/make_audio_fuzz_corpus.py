@@ -7,7 +7,8 @@ content). Each seed is a short, quiet file of a few hundred samples, kept to a f
 WAV and AIFF files, with the chunks their readers take apart, are written here; FLAC, Ogg Vorbis
 and MP3 files by Debian's encoders (packages flac, vorbis-tools and lame, which
 `scripts/setup --audio-seeds` installs). Run it again after changing it; the files it writes
-are kept in the repository, so the fuzz run needs no encoder.
+are kept in the repository, so the fuzz run needs no encoder. Every run writes the same bytes,
+so a run that changed nothing here leaves the clone as it was.
 """
 
 import math
@@ -174,7 +175,10 @@ def write_encoded():
     write("stereo_with_seektable.flac", FLAC,
           encoded(["flac", "--silent", "--no-padding", "-S", "100x", "-T", "TITLE=seed", "-o", "{target}", "{source}"],
                   200, 2, 8000, ".flac"))
-    write("mono.ogg", OGG, encoded(["oggenc", "--quiet", "-q", "-1", "-o", "{target}", "{source}"], 400, 1, 8000, ".ogg"))
+    # The encoder picks a random stream serial unless given one; a fixed one keeps the seed the same
+    # from run to run.
+    write("mono.ogg", OGG, encoded(["oggenc", "--quiet", "-q", "-1", "--serial", "1", "-o", "{target}", "{source}"],
+                                   400, 1, 8000, ".ogg"))
     # MPEG-1 at 32 kHz, and MPEG-2.5 at 8 kHz below.
     write("mono.mp3", MP3, encoded(["lame", "--quiet", "-m", "m", "-b", "32", "--cbr", "--noreplaygain", "-t",
                                     "{source}", "{target}"], 3200, 1, 32000, ".mp3"))

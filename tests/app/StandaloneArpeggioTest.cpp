@@ -1,13 +1,21 @@
-// Opens the arpeggio over a selected chord in the standalone program, as a user does: a click on
-// the chord and Ctrl+A select it, a right click opens the note menu and "Arpeggiate 3 notes" is
-// chosen in it; the dialog stands over the roll and the arpeggio's notes are drawn in place of
-// the chord. The window's picture is kept in screenshots/ beside the test program.
+// Opens the arpeggio over a selected chord in the standalone program, as a user does: Ctrl+A
+// selects the chord, a right click opens the menu of the selection, the pointer rests on
+// "Arpeggiate 3 notes" and Return chooses it; the dialog stands over the roll and the arpeggio's
+// notes are drawn in place of the chord. Each step waits until the screen shows it done (the
+// chord selected, the menu open, its row highlighted, the dialog and the notes drawn), so a slow
+// machine only makes the test slower. The window's picture is kept in screenshots/ beside the
+// test program.
 
 #include "engine/Processor.h"
+#include "pianoroll/interaction/NoteMenus.h"
 #include "tests/app/StandaloneProgram.h"
 #include "transforms/ArpeggioTransform.h"
+#include "ui/SymbolFallback.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 using namespace standalone;
 
@@ -33,6 +41,70 @@ double share (const juce::Image& picture, juce::Rectangle<int> band, bool (*of) 
 }
 
 double redShare (const juce::Image& picture, juce::Rectangle<int> band) { return share (picture, band, isRed); }
+
+// A selected red note is drawn in a lighter red: red stays high, green and blue rise.
+bool isLighterRed (juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() > 60 && c.getBlue() > 60 && c.getGreen() < 180 && c.getBlue() < 180;
+}
+
+// The chord's notes, selected or not.
+bool isChordColour (juce::Colour c) { return isRed (c) || isLighterRed (c); }
+
+// Where a popup menu's rows lie in its window, as the framework lays them out with the
+// program's look: stacked from the look's border down, each as tall as the look makes it.
+struct MenuInWindow
+{
+    std::vector<juce::Range<int>> rows; // one per row of the model, separators too
+    std::vector<bool> chooseable;       // rows that can be highlighted
+    int height = 0;                     // of the whole window
+    int target = -1;                    // the row of the wanted item
+};
+
+MenuInWindow rowsInWindow (const MenuModel& model, int wantedId)
+{
+    SymbolFallbackLookAndFeel look;
+    const juce::PopupMenu::Options options;
+    const int border = look.getPopupMenuBorderSizeWithOptions (options);
+    MenuInWindow menu;
+    int y = border;
+    for (const auto& row : model)
+    {
+        int width = 80, height = 16;
+        look.getIdealPopupMenuItemSizeWithOptions (row.text, row.separator, options.getStandardItemHeight(), width, height, options);
+        height = juce::jlimit (1, 600, height);
+        if (! row.separator && row.id == wantedId)
+            menu.target = (int) menu.rows.size();
+        menu.rows.push_back ({ y, y + height });
+        menu.chooseable.push_back (! row.separator && row.enabled);
+        y += height;
+    }
+    menu.height = y + border;
+    return menu;
+}
+
+// The one row the menu's picture shows highlighted, or -1. A highlighted row is filled with the
+// look's highlight colour to 1 px inside its edges; the others show the menu's background at
+// their left end, where no text is drawn.
+int highlightedRow (const juce::Image& picture, const MenuInWindow& menu)
+{
+    if (! picture.isValid() || picture.getHeight() != menu.height || picture.getWidth() < 8)
+        return -1;
+    std::map<juce::uint32, std::vector<int>> rowsByColour;
+    for (size_t i = 0; i < menu.rows.size(); ++i)
+        if (menu.chooseable[i])
+            rowsByColour[picture.getPixelAt (4, menu.rows[i].getStart() + menu.rows[i].getLength() / 2).getARGB()].push_back ((int) i);
+    // Every row but one shows the background; the one left over is highlighted.
+    if (rowsByColour.size() != 2)
+        return -1;
+    const auto& a = rowsByColour.begin()->second;
+    const auto& b = std::next (rowsByColour.begin())->second;
+    if (a.size() == 1 && b.size() > 1)
+        return a.front();
+    if (b.size() == 1 && a.size() > 1)
+        return b.front();
+    return -1;
+}
 } // namespace
 
 TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio)
@@ -43,6 +115,7 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
     // A red C-E-G chord reaching to the roll's right edge, where the wrapper reads its state.
     const int root = 127 - (int) viewport.scrollRow - 14;
     const double start = std::floor (viewport.scrollBeat) + 2.0;
+    NoteList chord; // as the program reads it
     {
         KestreluneAudioProcessor processor;
         for (const int pitch : { root, root + 4, root + 7 })
@@ -55,6 +128,7 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
             n.colourA = n.colourB = 0xffff0000u;
             processor.noteStore.addNote (n);
         }
+        chord = processor.noteStore.getNotes();
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         juce::PropertiesFile properties (stateFile(), juce::PropertiesFile::Options());
@@ -101,65 +175,117 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         runCommand (onDisplay ("timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " "
                                + std::to_string (p.x) + " " + std::to_string (p.y) + " 2>/dev/null"));
     };
-
-    // A click on the keyboard column (which only sounds the key) gives the roll the keyboard;
-    // Ctrl+A selects the chord.
-    const juce::Point<int> key { roll.getX() + 20, middleOf (0) };
-    bool clicked = false;
-    for (int attempt = 0; attempt < 20 && ! clicked; ++attempt)
+    // Clicks there once the pointer rests there with nothing over it.
+    const auto clickAt = [&] (juce::Point<int> p, unsigned int button)
     {
-        pointAt (key);
-        clicked = x.clickIfPointerAt (windowId, key);
-        if (! clicked)
-            juce::Thread::sleep (200);
-    }
-    ASSERT_TRUE (clicked) << describeScreen (windowId, painted.picture);
-    juce::Thread::sleep (500);
-    runCommand (onDisplay ("timeout 10 xdotool key ctrl+a 2>/dev/null"));
-    juce::Thread::sleep (500);
-
-    // The right button opens the menu of the selection; counted from its end (Up from nothing
-    // and Up from its first row both reach the last row, "Chop..."), "Arpeggiate 3 notes" is the
-    // thirteenth row up.
-    const auto countWindows = [&]
-    {
-        int searchExit = 1;
-        const auto found = runCommand (onDisplay ("xdotool search --onlyvisible --pid " + std::to_string (child.pid) + " '' 2>/dev/null"),
-                                       &searchExit);
-        return searchExit == 0 ? (int) std::count (found.begin(), found.end(), '\n') : 0;
+        return waitUntil (20000, [&]
+        {
+            pointAt (p);
+            return x.clickIfPointerAt (windowId, p, button);
+        });
     };
-    const int windowsBefore = countWindows();
-    // Clicked only while the pointer is over the window, as the left click above: another test
-    // program's window can stand over this one for a moment on the shared display.
-    bool rightClicked = false;
-    for (int attempt = 0; attempt < 20 && ! rightClicked; ++attempt)
-    {
-        pointAt (onBar (1, 250));
-        rightClicked = x.clickIfPointerAt (windowId, onBar (1, 250), 3);
-        if (! rightClicked)
-            juce::Thread::sleep (200);
-    }
-    ASSERT_TRUE (rightClicked) << describeScreen (windowId);
-    bool menuShown = false;
-    for (int attempt = 0; attempt < 50 && ! menuShown; ++attempt)
-    {
-        juce::Thread::sleep (100);
-        menuShown = countWindows() > windowsBefore;
-    }
-    ASSERT_TRUE (menuShown) << "no menu opened\n" << describeScreen (windowId) << logText();
-    juce::Thread::sleep (300);
-    runCommand (onDisplay ("timeout 10 xdotool key Up Up Up Up Up Up Up Up Up Up Up Up Up Return 2>/dev/null"));
 
-    // The dialog covers its place, and right of it the root's row shows the arpeggio's short
-    // notes instead of the chord's bar.
+    // The roll has the keyboard once the window shows: Ctrl+A, typed with the pointer over the
+    // window, selects the chord, whose bars then turn from red to their lighter selection colour.
+    // Should the chord not show selected, a click on the keyboard column (which only sounds the
+    // key) gives the roll the keyboard and Ctrl+A is typed again.
+    const auto chordSelected = [&]
+    {
+        const auto picture = photograph (windowId);
+        if (! picture.isValid())
+            return false;
+        for (size_t bar = 0; bar < bars.size(); ++bar)
+            if (share (picture, { roll.getX() + 300, middleOf (bar), 200, 1 }, isLighterRed) < 0.9)
+                return false;
+        return true;
+    };
+    const juce::Point<int> key { roll.getX() + 20, middleOf (0) };
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && ! selected; ++attempt)
+    {
+        if (attempt == 0)
+            pointAt (key);
+        else
+            ASSERT_TRUE (clickAt (key, 1)) << describeScreen (windowId, painted.picture);
+        runCommand (onDisplay ("timeout 10 xdotool key ctrl+a 2>/dev/null"));
+        selected = waitForProgram (windowId, 15000, chordSelected);
+    }
+    ASSERT_TRUE (selected) << "the chord does not show selected\n" << describeScreen (windowId, painted.picture) << logText();
+
+    // The right button opens the menu of the selection. Its rows are found by what they are: the
+    // program builds the menu from the selection, and the framework stacks its rows in its
+    // window at the heights the program's look gives them. A menu of another height is another
+    // menu (of one note, say).
+    EditSelection selection;
+    for (const auto& note : chord)
+        selection.selectedNoteIds.insert (note.id);
+    NoteMenuState menuState;
+    menuState.notes = &chord;
+    menuState.selection = &selection;
+    const auto menu = rowsInWindow (buildMultiNoteMenu (menuState), MultiNoteMenuItem::arpeggiate);
+    ASSERT_GE (menu.target, 0) << "the menu of the selection offers no arpeggio";
+
+    // Clicked only while the pointer is over the window, and again should no menu open.
+    const auto windowsBefore = programWindows();
+    unsigned long menuId = 0;
+    juce::Rectangle<int> menuPlace;
+    std::string windowsSeen;
+    const auto menuOpened = [&]
+    {
+        windowsSeen.clear();
+        for (const auto window : programWindows())
+        {
+            if (windowsBefore.count (window) != 0)
+                continue;
+            const auto place = x.placeOnScreen (window);
+            windowsSeen += " " + std::to_string (window) + " at " + place.toString().toStdString() + ";";
+            if (place.getHeight() == menu.height)
+            {
+                menuId = window;
+                menuPlace = place;
+                return true;
+            }
+        }
+        return false;
+    };
+    bool menuShown = false;
+    for (int attempt = 0; attempt < 3 && ! menuShown; ++attempt)
+    {
+        ASSERT_TRUE (clickAt (onBar (1, 250), 3)) << describeScreen (windowId);
+        menuShown = waitForProgram (windowId, 15000, menuOpened);
+    }
+    ASSERT_TRUE (menuShown) << "no menu of the selection (" << menu.height << " px tall) opened; new windows:" << windowsSeen
+                            << "\n" << describeScreen (windowId) << logText();
+
+    // The pointer rests on "Arpeggiate 3 notes" until the menu shows that row highlighted, and
+    // Return chooses it.
+    const auto& row = menu.rows[(size_t) menu.target];
+    const juce::Point<int> onRow { std::min (40, menuPlace.getWidth() / 2), row.getStart() + row.getLength() / 2 };
+    const auto menuIdText = std::to_string (menuId);
+    const auto restOnRow = [&]
+    {
+        runCommand (onDisplay ("timeout 10 xdotool mousemove --window " + menuIdText + " " + std::to_string (onRow.x) + " "
+                               + std::to_string (onRow.y) + " 2>/dev/null"));
+    };
+    const bool rowHighlighted = waitForProgram (windowId, 20000, [&]
+    {
+        restOnRow();
+        return highlightedRow (x.readWindowArea (menuId, menuPlace.withZeroOrigin()), menu) == menu.target;
+    });
+    ASSERT_TRUE (rowHighlighted) << "the menu does not highlight its arpeggio row\n" << describeScreen (windowId) << logText();
+    runCommand (onDisplay ("timeout 10 xdotool key Return 2>/dev/null"));
+
+    // The dialog covers its place, right of it the root's row no longer shows the chord's bar (in
+    // either red), and each of the chord's rows shows the arpeggio's short notes in the theme's
+    // note colour.
     juce::Image shown;
     double dialogChange = 0.0, rootRed = 1.0;
-    for (int attempt = 0; attempt < 40 && (dialogChange < 0.5 || rootRed > 0.6); ++attempt)
+    std::array<double, 3> notes {};
+    const auto arpeggioShown = [&]
     {
-        juce::Thread::sleep (250);
         shown = photograph (windowId);
         if (! shown.isValid())
-            continue;
+            return false;
         int changed = 0;
         const auto inside = dialog.reduced (12);
         for (int py = inside.getY(); py < inside.getBottom(); ++py)
@@ -167,8 +293,16 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
                 if ((shown.getPixelAt (px, py).getARGB() & 0xffffffu) != (painted.picture.getPixelAt (px, py).getARGB() & 0xffffffu))
                     ++changed;
         dialogChange = (double) changed / (double) (inside.getWidth() * inside.getHeight());
-        rootRed = redShare (shown, rootBand);
-    }
+        rootRed = share (shown, rootBand, isChordColour);
+        bool eachRow = true;
+        for (size_t bar = 0; bar < notes.size(); ++bar)
+        {
+            notes[bar] = share (shown, rootBand.withY (middleOf (bar) - 2), isGreen);
+            eachRow = eachRow && notes[bar] > 0.05 && notes[bar] < 0.6;
+        }
+        return dialogChange > 0.5 && rootRed < 0.6 && eachRow;
+    };
+    waitForProgram (windowId, 30000, arpeggioShown);
 
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
     folder.createDirectory();
@@ -181,12 +315,10 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
 
     EXPECT_GT (dialogChange, 0.5) << "the dialog stands over the roll\n" << describeScreen (windowId, painted.picture);
     EXPECT_LT (rootRed, 0.6) << "the arpeggio's notes replace the chord\n" << describeScreen (windowId, painted.picture);
-    // The arpeggio's short notes, in the theme's note colour, on each of the chord's rows.
-    for (const size_t bar : { 0u, 1u, 2u })
+    for (size_t bar = 0; bar < notes.size(); ++bar)
     {
-        const double notes = share (shown, rootBand.withY (middleOf (bar) - 2), isGreen);
-        EXPECT_GT (notes, 0.05) << "row " << bar;
-        EXPECT_LT (notes, 0.6) << "row " << bar;
+        EXPECT_GT (notes[bar], 0.05) << "row " << bar << "\n" << describeScreen (windowId, painted.picture);
+        EXPECT_LT (notes[bar], 0.6) << "row " << bar;
     }
 
     int exitCode = -1;

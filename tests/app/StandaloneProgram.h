@@ -298,6 +298,31 @@ public:
         return sent != 0;
     }
 
+    // Sends the window a client message of a type nobody handles, and so wakes the program's
+    // event loop. The framework reads its X connection when the connection's socket has data;
+    // events that another X call of the program (a popup menu's pointer query, a sync) has
+    // already taken off the socket wait in the X library's queue until more data comes. A key,
+    // a click or a close request that a test sends and then waits on with nothing else going on
+    // was seen to wait there for a minute. A test that waits for what it sent to show wakes the
+    // program meanwhile, as the stream of pointer motion a user makes does. False when it could
+    // not be sent (the window is gone).
+    bool wake (unsigned long window)
+    {
+        if (wakeMessage == 0)
+            wakeMessage = internAtom (display, "KESTRELUNE_TEST_WAKE", 0);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = wakeMessage;
+        event.xclient.format = 32;
+        // A window that went away is an error the default handler would end the process for.
+        const auto previous = setErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        const auto sent = sendEvent (display, window, 0, 0, &event);
+        sync (display, 0);
+        setErrorHandler (previous);
+        return sent != 0;
+    }
+
     bool canClickAndRead() const
     {
         return display != nullptr && sync != nullptr && grabServer != nullptr && ungrabServer != nullptr
@@ -432,7 +457,23 @@ private:
     int (*xFree) (void*) = nullptr;
     Atom protocols = 0;
     Atom deleteWindow = 0;
+    Atom wakeMessage = 0;
 };
+
+// Asks `condition` every 100 ms until it holds or `timeoutMs` have passed; whether it held.
+template <typename Condition>
+bool waitUntil (int timeoutMs, Condition&& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    for (;;)
+    {
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (100);
+    }
+}
 
 // How many different colours the picture holds (up to `enough`).
 inline int countColours (const juce::Image& image, int enough)
@@ -553,6 +594,24 @@ protected:
         windowId = std::stoul (found.substr (0, found.find ('\n')));
     }
 
+    // The program's shown windows (its main window, menus, dialogs of their own); empty when the
+    // search failed, as it may while a window goes away during it.
+    std::set<unsigned long> programWindows()
+    {
+        int searchExit = 1;
+        const auto found = standalone::runCommand (onDisplay ("xdotool search --onlyvisible --pid " + std::to_string (child.pid)
+                                                              + " '' 2>/dev/null"),
+                                                   &searchExit);
+        std::set<unsigned long> windows;
+        if (searchExit != 0)
+            return windows;
+        const auto text = juce::String (found);
+        for (const auto& line : juce::StringArray::fromLines (text))
+            if (line.trim().containsOnly ("0123456789") && line.trim().isNotEmpty())
+                windows.insert (std::stoul (line.trim().toStdString()));
+        return windows;
+    }
+
     // A picture of the window as the X server holds it now; invalid when it could not be taken.
     // Read by the test itself: the screenshot tool it used before was seen on a busy display
     // stuck waiting for an event inside its capture while the server served no other client.
@@ -619,10 +678,30 @@ protected:
     }
 
     // Closes the window as a window manager would; the wrapper saves the state and quits.
+    // The program is woken while it is waited for (see XLibrary::wake).
     void closeAndWaitForExit (unsigned long windowId, int& exitCode)
     {
         ASSERT_TRUE (x.requestClose (windowId));
-        ASSERT_TRUE (child.waitForExit (60000, exitCode)) << "the program did not quit\n" << logText();
+        bool exited = false;
+        for (int waited = 0; waited < 60000 && ! exited; waited += 500)
+        {
+            exited = child.waitForExit (500, exitCode);
+            if (! exited)
+                x.wake (windowId);
+        }
+        ASSERT_TRUE (exited) << "the program did not quit\n" << logText();
+    }
+
+    // Waits as standalone::waitUntil does, waking the program before each look (see
+    // XLibrary::wake): what the test typed or clicked is handled even when nothing else comes.
+    template <typename Condition>
+    bool waitForProgram (unsigned long windowId, int timeoutMs, Condition&& condition)
+    {
+        return standalone::waitUntil (timeoutMs, [&]
+        {
+            x.wake (windowId);
+            return condition();
+        });
     }
 
     // Where the framework's standalone wrapper keeps its device choice and the saved state.
