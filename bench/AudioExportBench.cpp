@@ -1,3 +1,4 @@
+#include "bench/CannotMeasure.h"
 #include "bench/OneMinutePhrase.h"
 #include "sound/AudioRender.h"
 #include "sound/BuiltInSynthEngine.h"
@@ -112,7 +113,7 @@ void BM_OfflineRenderOneMinuteFourteenVoices (benchmark::State& state)
         const double took = renderPhraseOnce (notes, wav.getFile(), unison);
         if (took < 0.0)
         {
-            state.SkipWithError ("render failed");
+            cannotMeasure (state, "render failed");
             return;
         }
         state.SetIterationTime (took);
@@ -137,7 +138,7 @@ void BM_OfflineRenderAgainstFluidSynth (benchmark::State& state)
     juce::TemporaryFile midi (".mid"), fluidWav (".wav"), ourWav (".wav");
     if (! writePhraseAsMidiFile (notes, midi.getFile()))
     {
-        state.SkipWithError ("could not write the MIDI file");
+        cannotMeasure (state, "could not write the MIDI file");
         return;
     }
 
@@ -148,7 +149,7 @@ void BM_OfflineRenderAgainstFluidSynth (benchmark::State& state)
         const double ours = renderPhraseOnce (notes, ourWav.getFile(), 1);
         if (fluid < 0.0 || ours < 0.0)
         {
-            state.SkipWithError ("a render failed");
+            cannotMeasure (state, "a render failed");
             return;
         }
         state.SetIterationTime (fluid);

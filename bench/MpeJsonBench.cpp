@@ -1,4 +1,5 @@
 #include "bench/BenchDocuments.h"
+#include "bench/CannotMeasure.h"
 #include "bench/PageFaults.h"
 #include "formats/MpeJsonFile.h"
 
@@ -73,7 +74,7 @@ void BM_MpeJsonImport (benchmark::State& state)
     }
     faults.report (state);
     if (loaded != notes.size())
-        state.SkipWithError ("the file did not load whole");
+        cannotMeasure (state, "the file did not load whole");
     state.counters["bytes"] = (double) size;
 }
 BENCHMARK (BM_MpeJsonImport)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->UseRealTime();

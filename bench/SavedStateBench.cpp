@@ -1,4 +1,5 @@
 #include "bench/BenchDocuments.h"
+#include "bench/CannotMeasure.h"
 #include "bench/PageFaults.h"
 #include "engine/Processor.h"
 
@@ -62,7 +63,7 @@ void BM_LoadState (benchmark::State& state)
 
     const auto loaded = processor.noteStore.getNotes().size();
     if (loaded != (size_t) notes)
-        state.SkipWithError ("the document did not load whole");
+        cannotMeasure (state, "the document did not load whole");
 
     state.counters["notes"] = (double) loaded;
     state.counters["bytes"] = (double) saved.getSize();

@@ -1,3 +1,4 @@
+#include "bench/CannotMeasure.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "transforms/RollTransforms.h"
 
@@ -57,7 +58,7 @@ void BM_ArpeggioPreviewStep (benchmark::State& state)
     auto* dialog = w.transforms.arpeggio.dialog();
     if (dialog == nullptr)
     {
-        state.SkipWithError ("the arpeggio did not open");
+        cannotMeasure (state, "the arpeggio did not open");
         return;
     }
 
@@ -94,7 +95,7 @@ void BM_PitchLfoPreviewStep (benchmark::State& state)
     auto* dialog = w.transforms.pitchLfo.dialog();
     if (dialog == nullptr)
     {
-        state.SkipWithError ("the LFO did not open");
+        cannotMeasure (state, "the LFO did not open");
         return;
     }
 
