@@ -298,6 +298,9 @@ private:
     void handleOutputDisabled (juce::AudioBuffer<float>&, juce::MidiBuffer&);
     void readPlayTrigger();
     void filterTriggerNotes (juce::MidiBuffer&);
+    // A note-on or note-off that starts or stops playback in trigger mode (any note when
+    // `trigger` is below 0); false for every other event, and for long ones, which are not read.
+    static bool isTriggerNote (const juce::MidiMessageMetadata&, int trigger) noexcept;
     BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);

@@ -268,6 +268,14 @@ void KestreluneAudioProcessor::readPlayTrigger()
     lastPlayTriggerValue = value;
 }
 
+bool KestreluneAudioProcessor::isTriggerNote (const juce::MidiMessageMetadata& meta, int trigger) noexcept
+{
+    if (! isShortMessage (meta))
+        return false;
+    const auto message = meta.getMessage();
+    return (message.isNoteOn() || message.isNoteOff()) && (trigger < 0 || message.getNoteNumber() == trigger);
+}
+
 void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
 {
     const int trigger = triggerNote.load();
@@ -276,12 +284,9 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
 
     for (const auto meta : midi)
     {
-        if (isShortMessage (meta))
+        if (isTriggerNote (meta, trigger))
         {
-            const auto message = meta.getMessage();
-            const bool isTrigger = trigger < 0 || message.getNoteNumber() == trigger;
-
-            if (message.isNoteOn() && isTrigger)
+            if (meta.getMessage().isNoteOn())
             {
                 if (triggerHeldCount.fetch_add (1) == 0)
                 {
@@ -292,16 +297,13 @@ void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
                 continue;
             }
 
-            if (message.isNoteOff() && isTrigger)
+            if (triggerHeldCount.fetch_sub (1) <= 1)
             {
-                if (triggerHeldCount.fetch_sub (1) <= 1)
-                {
-                    triggerHeldCount.store (0);
-                    if (localPlaying.exchange (false))
-                        stopRequested.store (true);
-                }
-                continue;
+                triggerHeldCount.store (0);
+                if (localPlaying.exchange (false))
+                    stopRequested.store (true);
             }
+            continue;
         }
 
         kept.add (meta, meta.samplePosition);

@@ -104,15 +104,8 @@ void KestreluneAudioProcessor::recordWhileBypassed (const juce::MidiBuffer& midi
     {
         OrderedMidiWriter kept (filteredMidi);
         for (const auto meta : midiIn)
-        {
-            if (meta.numBytes > 0 && meta.numBytes <= 3)
-            {
-                const auto message = meta.getMessage();
-                if ((message.isNoteOn() || message.isNoteOff()) && (trigger < 0 || message.getNoteNumber() == trigger))
-                    continue;
-            }
-            kept.add (meta, meta.samplePosition);
-        }
+            if (! isTriggerNote (meta, trigger))
+                kept.add (meta, meta.samplePosition);
     }
 
     recordMidi (filteredMidi, start, blockBeats, numSamples, playing);
