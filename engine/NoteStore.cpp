@@ -487,6 +487,16 @@ std::vector<const void*> NoteStore::previewsChanging (const std::set<int>& ids, 
     return owners;
 }
 
+std::vector<const void*> NoteStore::previewsOver (const std::set<int>& ids) const
+{
+    std::lock_guard<std::mutex> guard (lock);
+    std::vector<const void*> owners;
+    for (auto it = previews.rbegin(); it != previews.rend(); ++it)
+        if (std::any_of (ids.begin(), ids.end(), [&it] (int id) { return it->edit->changesOrTakesOut (id); }))
+            owners.push_back (it->owner);
+    return owners;
+}
+
 std::vector<const void*> NoteStore::newerPreviewsOver (const std::set<int>& ids, const void* owner) const
 {
     std::lock_guard<std::mutex> guard (lock);

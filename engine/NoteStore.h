@@ -154,6 +154,9 @@ public:
     // The owners whose previews changed any of these notes in place, newest first; with
     // `openedBefore`, only those opened before that owner's preview.
     std::vector<const void*> previewsChanging (const std::set<int>& ids, const void* openedBefore = nullptr) const;
+    // The owners whose previews changed any of these notes in place or took one out, newest first:
+    // what must close before a user's edit of these notes works on the document.
+    std::vector<const void*> previewsOver (const std::set<int>& ids) const;
     // The owners of the previews opened after `owner`'s that changed any of these notes in place
     // or took one out, newest first: what must go before `owner` may write over these notes.
     std::vector<const void*> newerPreviewsOver (const std::set<int>& ids, const void* owner) const;

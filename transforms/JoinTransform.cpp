@@ -32,6 +32,13 @@ void JoinTransform::joinSelectedPoints()
     auto& selection = roll.selection;
     if (selection.selectedPoints.size() < 2)
         return;
+    // Points a preview showed are not the document's to join: the previews go first.
+    selection.selectedPoints = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, selection.selectedPoints);
+    if (selection.selectedPoints.size() < 2)
+    {
+        protocol.refresh();
+        return;
+    }
     const auto result = ::joinSelectedPoints (protocol.store(), selection.selectedPoints);
     if (result.joinedNoteId)
     {

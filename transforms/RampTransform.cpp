@@ -96,6 +96,8 @@ void RampTransform::applyQuickRamp()
 {
     if (roll.selection.selectedNoteIds.empty())
         return;
+    // The ramp rewrites each curve from what it holds: from the document, never from a preview.
+    protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
     roll.syncNotesFromModel();
     ::applyQuickRamp (protocol.store(), protocol.store().getNotes(), roll.selection.selectedNoteIds, roll.rampSettings);
     protocol.refresh();

@@ -125,14 +125,25 @@ void RollTransforms::install()
     };
     s.settlePreviewsOf = [this] (const std::set<int>& ids, const void* except)
     {
-        cancelSlots (roll.noteStore.previewsChanging (ids), except);
+        cancelSlots (roll.noteStore.previewsOver (ids), except);
+    };
+    s.settleBesideLfo = [this] (const std::set<int>& ids)
+    {
+        cancelSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
+    };
+    s.settleForPitchLfoRange = [this] (const std::set<int>& otherNotes)
+    {
+        lfoSlot.settleNewerPreviews();
+        cancelSlots (roll.noteStore.previewsOver (otherNotes), &lfoSlot);
     };
 
-    // The two mirrors need no dialog: one undo step each, then the roll shows them.
+    // The two mirrors need no dialog: one undo step each, then the roll shows them. They turn
+    // the notes as the document keeps them: the dialogs previewing them close first.
     const auto mirror = [this] (bool (*transform) (NoteStore&, const std::set<int>&))
     {
         return [this, transform]
         {
+            roll.dialogSeams.settlePreviewsOf (roll.selection.selectedNoteIds, nullptr);
             if (transform (roll.noteStore, roll.selection.selectedNoteIds))
             {
                 roll.syncNotesFromModel();

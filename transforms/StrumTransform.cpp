@@ -86,6 +86,8 @@ void StrumTransform::applyQuickStrum()
 {
     if (roll.selection.selectedNoteIds.empty())
         return;
+    // The strum moves the notes from where the document keeps them, never from a preview.
+    protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
     roll.syncNotesFromModel();
     if (roll.strumSettings.direction == strumRandom)
         roll.strumSettings.seed = juce::Random::getSystemRandom().nextInt();

@@ -22,9 +22,7 @@ void TuneTransform::show (std::unique_ptr<TuneDialog> d, juce::Point<float> cent
     auto* shown = d.get();
     d->onApply = protocol.whileOpen ([this, shown, apply]
     {
-        const int root = shown->chosenRoot(), scale = shown->chosenScale();
-        protocol.store().pushUndoSnapshot();
-        apply (root, scale);
+        apply (shown->chosenRoot(), shown->chosenScale());
         protocol.close();
         protocol.refresh();
     });
@@ -58,8 +56,14 @@ void TuneTransform::showTuneNotesDialog()
         ids.insert (n.id);
     auto d = std::make_unique<TuneDialog>();
     d->setNotes (taken);
-    show (std::move (d), sum / (float) taken.size(),
-          [this, ids] (int root, int scale) { applyJustTuning (protocol.store(), ids, root, scale); });
+    show (std::move (d), sum / (float) taken.size(), [this, ids] (int root, int scale)
+    {
+        // The tuning is worked out from the notes as the document keeps them: the dialogs
+        // previewing them close first, whichever opened first.
+        protocol.settleOtherPreviewsOf (ids);
+        protocol.store().pushUndoSnapshot();
+        applyJustTuning (protocol.store(), ids, root, scale);
+    });
 }
 
 void TuneTransform::showTunePointsDialog()
@@ -84,7 +88,12 @@ void TuneTransform::showTunePointsDialog()
     d->setNotes (pointNotes);
     show (std::move (d), sum / (float) listed.size(), [this, points] (int root, int scale)
     {
+        // Points of a curve a preview rewrote were the preview's and are left alone.
+        const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, points);
+        if (kept.empty())
+            return;
+        protocol.store().pushUndoSnapshot();
         roll.syncNotesFromModel();
-        tunePoints (protocol.store(), protocol.store().getNotes(), points, root, scale);
+        tunePoints (protocol.store(), protocol.store().getNotes(), kept, root, scale);
     });
 }

@@ -294,6 +294,18 @@ KeyCommandResult selectAll (KeyboardCommandState& s, NoteStore& store)
     return used();
 }
 
+// Before a command edits these notes or copies them: the dialogs previewing them close first.
+void settleBeforeEditing (const KeyCommandEnv& env, const std::set<int>& ids)
+{
+    if (env.settlePreviewsOf && ! ids.empty())
+        env.settlePreviewsOf (ids);
+}
+
+std::set<std::pair<int, int>> settlePointsBeforeEditing (const KeyCommandEnv& env, const std::set<std::pair<int, int>>& points)
+{
+    return env.settlePreviewsOfPoints ? env.settlePreviewsOfPoints (points) : points;
+}
+
 std::vector<int> targetsOrFocused (const KeySelection& sel)
 {
     if (! sel.noteIds.empty())
@@ -474,12 +486,6 @@ KeyCommandResult deselectAll (KeyboardCommandState& s)
     return used();
 }
 
-void settleBeforeCopying (const KeyCommandEnv& env, const std::set<int>& ids)
-{
-    if (env.settlePreviewsOf && ! ids.empty())
-        env.settlePreviewsOf (ids);
-}
-
 KeyCommandResult duplicate (KeyboardCommandState& s, NoteStore& store)
 {
     const auto copies = selectedNotes (store, s.selection.noteIds);
@@ -552,14 +558,28 @@ KeyCommandResult zoomToFit (KeyboardCommandState& s, const NoteStore& store)
     return used();
 }
 
-KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store)
+KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, const KeyCommandEnv& env)
 {
     auto& lane = s.lane;
     if (laneIsExpression (lane) && ! lane.selectedPoints.empty())
     {
-        if (const auto note = store.findNote (lane.selectedPointsNoteId))
+        if (auto note = store.findNote (lane.selectedPointsNoteId))
         {
             const auto kind = laneExpressionKind (lane.kind);
+            // Points of a curve a preview rewrote are the preview's: once it is cancelled, they
+            // are not there to delete.
+            settleBeforeEditing (env, { lane.selectedPointsNoteId });
+            const auto now = store.findNote (lane.selectedPointsNoteId);
+            if (now == nullptr || now->expressionPoints (kind).size() != note->expressionPoints (kind).size()
+                || ! std::equal (now->expressionPoints (kind).begin(), now->expressionPoints (kind).end(),
+                                 note->expressionPoints (kind).begin(), [] (const PitchPoint& a, const PitchPoint& b)
+                                 { return a.time == b.time && a.value == b.value; }))
+            {
+                lane.selectedPoints.clear();
+                lane.selectedPointsNoteId = -1;
+                return synced();
+            }
+            note = now;
             auto curve = note->expressionPoints (kind);
             if (curve.size() > 2)
             {
@@ -578,6 +598,9 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store)
     auto& sel = s.selection;
     if (s.tools.currentTool == Tools::point && ! sel.points.empty())
     {
+        sel.points = settlePointsBeforeEditing (env, sel.points);
+        if (sel.points.empty())
+            return synced();
         // One undo step for the whole deletion.
         store.pushUndoSnapshot();
         for (auto it = sel.points.rbegin(); it != sel.points.rend(); ++it)
@@ -590,6 +613,7 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store)
     if (targets.empty())
         return used();
 
+    settleBeforeEditing (env, { targets.begin(), targets.end() });
     const bool anyExists = std::any_of (targets.begin(), targets.end(),
                                         [&] (int id) { return store.findNote (id) != nullptr; });
     if (anyExists)
@@ -603,11 +627,14 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store)
     return synced();
 }
 
-KeyCommandResult nudge (KeyboardCommandState& s, NoteStore& store, int step)
+KeyCommandResult nudge (KeyboardCommandState& s, NoteStore& store, int step, const KeyCommandEnv& env)
 {
     auto& sel = s.selection;
     if (s.tools.currentTool == Tools::point && ! sel.points.empty())
     {
+        sel.points = settlePointsBeforeEditing (env, sel.points);
+        if (sel.points.empty())
+            return synced();
         store.pushUndoSnapshot();
         const auto notes = store.getNotes();
         for (const auto& [id, index] : sel.points)
@@ -623,6 +650,13 @@ KeyCommandResult nudge (KeyboardCommandState& s, NoteStore& store, int step)
     std::set<int> targets = sel.noteIds;
     if (sel.focusedNoteId >= 0)
         targets.insert (sel.focusedNoteId);
+
+    // With nothing selected every note moves.
+    std::set<int> moved = targets;
+    if (moved.empty())
+        for (const auto& n : store.snapshot()->notes)
+            moved.insert (n->id);
+    settleBeforeEditing (env, moved);
 
     std::vector<std::pair<int, NoteData>> moves;
     for (const auto& n : store.getNotes())
@@ -711,7 +745,12 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
                 return used();
             return withAction (s.lane.kind >= 1 && s.lane.kind <= 3 ? KeyRollAction::showSimplifyExpressionDialog
                                                                     : KeyRollAction::showSimplifyPitchDialog);
-        case KeyCommand::normalise: return normalise (s, store);
+        case KeyCommand::normalise:
+        {
+            const auto targets = targetsOrFocused (sel);
+            settleBeforeEditing (env, { targets.begin(), targets.end() });
+            return normalise (s, store);
+        }
         case KeyCommand::strum:
             return withSelection (s, s.tools.strumSettingsSaved ? KeyRollAction::applyQuickStrum : KeyRollAction::showStrumDialog);
         case KeyCommand::strumDialog: return withSelection (s, KeyRollAction::showStrumDialog);
@@ -728,18 +767,21 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             }
             else
             {
-                settleBeforeCopying (env, s.selection.noteIds);
+                settleBeforeEditing (env, s.selection.noteIds);
                 copyNotes (s, store, env.noteClipboard);
             }
             return used();
         case KeyCommand::cut:
-            settleBeforeCopying (env, s.selection.noteIds);
+            settleBeforeEditing (env, s.selection.noteIds);
             return cut (s, store, env.noteClipboard);
         case KeyCommand::paste:
-            return lanePasteApplies (s, store) ? lanePaste (s, store) : paste (s, store, env.noteClipboard);
+            if (! lanePasteApplies (s, store))
+                return paste (s, store, env.noteClipboard);
+            settleBeforeEditing (env, { sel.focusedNoteId });
+            return lanePasteApplies (s, store) ? lanePaste (s, store) : used();
         case KeyCommand::deselectAll: return deselectAll (s);
         case KeyCommand::duplicate:
-            settleBeforeCopying (env, s.selection.noteIds);
+            settleBeforeEditing (env, s.selection.noteIds);
             return duplicate (s, store);
         case KeyCommand::toolPoint: return switchTool (s, Tools::point);
         case KeyCommand::toolPencil: return switchTool (s, Tools::pencil);
@@ -776,8 +818,8 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
             if (env.spaceKey)
                 env.spaceKey (key);
             return used (false);
-        case KeyCommand::deleteSelection: return deleteSelection (s, store);
-        case KeyCommand::nudge: return nudge (s, store, entry.amount);
+        case KeyCommand::deleteSelection: return deleteSelection (s, store, env);
+        case KeyCommand::nudge: return nudge (s, store, entry.amount, env);
         case KeyCommand::join:
             if (pointToolWithPoints)
                 return withAction (KeyRollAction::joinSelectedPoints);

@@ -110,9 +110,13 @@ struct KeyCommandEnv
     std::function<bool()> dropPerformTake;
     // Runs before an undo or redo (the roll cancels its open dialogs) and may change the selection.
     std::function<void()> beforeUndoOrRedo;
-    // Runs before a command builds new notes out of these (a copy, a duplicate): the dialogs whose
-    // previews changed them are cancelled, so no copy carries a preview past Cancel.
+    // Runs before a command changes these notes or builds new ones out of them (a copy, a
+    // duplicate): the dialogs whose previews changed them are cancelled, so no edit lands on a
+    // preview and no copy carries one past Cancel.
     std::function<void (const std::set<int>& noteIds)> settlePreviewsOf;
+    // The same before an edit of pitch points; gives back the points still to edit (those of a
+    // note whose curve the cancels changed were only a preview's).
+    std::function<std::set<std::pair<int, int>> (const std::set<std::pair<int, int>>& points)> settlePreviewsOfPoints;
 };
 
 // Undoes (or redoes) the last edit of the document: `cancelDialogs` runs first, so that what is

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -17,12 +18,29 @@ void call (const std::function<void()>& f)
         f();
 }
 
-// A command about to build new notes out of these: the dialogs whose previews changed them are
-// cancelled first (RollDialogSeams::settlePreviewsOf), so no copy carries a preview past Cancel.
+// A command about to change these notes or build new ones out of them: the dialogs whose
+// previews changed them are cancelled first (RollDialogSeams::settlePreviewsOf), so no edit lands
+// on a preview and no copy carries one past Cancel.
 void settlePreviewsOf (const RollEditContext& c, const std::set<int>& ids)
 {
     if (c.seams.settlePreviewsOf && ! ids.empty())
         c.seams.settlePreviewsOf (ids, nullptr);
+}
+
+// The same for an edit beside what the LFO dialogs keep apart (RollDialogSeams::settleBesideLfo).
+void settlePreviewsBesideLfo (const RollEditContext& c, const std::set<int>& ids)
+{
+    if (c.seams.settleBesideLfo && ! ids.empty())
+        c.seams.settleBesideLfo (ids);
+}
+
+bool sameCurve (const PointList& a, const PointList& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
+    {
+        return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
+            && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
+    });
 }
 
 std::set<int> targetsOf (const RollEditContext& c, int noteId)
@@ -111,8 +129,34 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
     return r;
 }
 
+std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
+                                                     const std::set<std::pair<int, int>>& points)
+{
+    std::map<int, PointList> curves;
+    std::set<int> ids;
+    for (const auto& [id, index] : points)
+        if (const auto note = store.findNote (id))
+        {
+            ids.insert (id);
+            curves.emplace (id, note->pitchPoints);
+        }
+    if (seams.settlePreviewsOf && ! ids.empty())
+        seams.settlePreviewsOf (ids, nullptr);
+
+    std::set<std::pair<int, int>> kept;
+    for (const auto& point : points)
+    {
+        const auto note = store.findNote (point.first);
+        const auto curve = curves.find (point.first);
+        if (note != nullptr && curve != curves.end() && sameCurve (note->pitchPoints, curve->second))
+            kept.insert (point);
+    }
+    return kept;
+}
+
 void deleteSelectedNotes (RollEditContext& c)
 {
+    settlePreviewsBesideLfo (c, c.selection.selectedNoteIds);
     c.store.pushUndoSnapshot();
     const auto ids = c.selection.selectedNoteIds;
     for (int id : ids)
@@ -123,6 +167,7 @@ void deleteSelectedNotes (RollEditContext& c)
 
 void setGhostOfSelection (RollEditContext& c)
 {
+    settlePreviewsBesideLfo (c, c.selection.selectedNoteIds);
     c.store.pushUndoSnapshot();
     bool anyGhost = false;
     for (const auto& n : c.store.getNotes())
@@ -264,6 +309,7 @@ void bakeChopOf (RollEditContext& c, int noteId)
 void resetColourOf (RollEditContext& c, const std::set<int>& ids)
 {
     // Colour changes are edits like any other: one step of undo takes them back.
+    settlePreviewsBesideLfo (c, ids);
     c.store.pushUndoSnapshot();
     for (int id : ids)
         c.store.clearNoteColours (id);
@@ -302,26 +348,37 @@ void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& po
     }
 }
 
-juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text)
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text,
+                                     const RollDialogSeams& seams)
 {
     const auto pitch = readPitchText (text);
     if (! pitch.ok)
         return pitch.error;
+    if (seams.settlePreviewsOf && ! ids.empty())
+        seams.settlePreviewsOf (ids, nullptr);
     setPitchOfNotes (store, ids, pitch.pitch);
     return {};
 }
 
-juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text)
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text,
+                                      const RollDialogSeams& seams)
 {
     const auto pitch = readPitchText (text);
     if (! pitch.ok)
         return pitch.error;
-    setPitchOfPoints (store, points, pitch.pitch);
+    const auto kept = settlePreviewsOfPoints (store, seams, points);
+    if (! kept.empty())
+        setPitchOfPoints (store, kept, pitch.pitch);
     return {};
 }
 
 void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>& points)
 {
+    if (points.empty())
+    {
+        c.selection.selectedPoints.clear();
+        return;
+    }
     c.store.pushUndoSnapshot();
     std::vector<std::pair<int, int>> order (points.begin(), points.end());
     std::sort (order.begin(), order.end(), [] (auto a, auto b)
@@ -402,6 +459,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
         case bakeLfo:
             if (context.lfoRegionIndex >= 0)
             {
+                settlePreviewsBesideLfo (c, { noteId });
                 c.store.pushUndoSnapshot();
                 c.store.bakePitchLfo (noteId, context.lfoRegionIndex);
             }
@@ -409,6 +467,7 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
         case deleteLfo:
             if (context.lfoRegionIndex >= 0)
             {
+                settlePreviewsBesideLfo (c, { noteId });
                 c.store.pushUndoSnapshot();
                 c.store.removePitchLfo (noteId, context.lfoRegionIndex);
             }
@@ -420,7 +479,10 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
             break;
         case pastePitch:
             if (c.copiedPitch >= 0.0)
+            {
+                settlePreviewsOf (c, targets);
                 setPitchOfNotes (c.store, targets, c.copiedPitch);
+            }
             break;
         case copy: copyNotesToClipboard (c, c.selection.selectedNoteIds.empty() ? std::set<int> { noteId } : c.selection.selectedNoteIds); break;
         case cut: cutNotesToClipboard (c, c.selection.selectedNoteIds.empty() ? std::set<int> { noteId } : c.selection.selectedNoteIds); break;
@@ -428,8 +490,13 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
         case editChop:
         case chop: selectOnly (c, noteId); call (c.seams.showChopDialog); break;
         case bakeChop: bakeChopOf (c, noteId); break;
-        case deleteChop: c.store.pushUndoSnapshot(); c.store.clearChop (noteId); break;
+        case deleteChop:
+            settlePreviewsBesideLfo (c, { noteId });
+            c.store.pushUndoSnapshot();
+            c.store.clearChop (noteId);
+            break;
         case alignNoteOn:
+            settlePreviewsOf (c, targets);
             c.store.pushUndoSnapshot();
             for (int id : targets)
                 c.store.normalizePitchOffset (id);
@@ -466,6 +533,8 @@ void handleMultiNoteMenuResult (RollEditContext& c, int, int result)
 
 void handleGhostPopupResult (RollEditContext& c, int noteId, int result)
 {
+    if (result == 1 || result == 2)
+        settlePreviewsBesideLfo (c, { noteId });
     if (result == 1)
     {
         c.store.pushUndoSnapshot();
@@ -489,7 +558,7 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
     using namespace PointMenuItem;
     switch (result)
     {
-        case deletePoints: deletePitchPoints (c, points); break;
+        case deletePoints: deletePitchPoints (c, settlePreviewsOfPoints (c.store, c.seams, points)); break;
         case copyPitch:
             if (! points.empty())
             {
@@ -501,8 +570,11 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
         case pastePitch:
             if (c.copiedPitch >= 0.0)
             {
+                const auto kept = settlePreviewsOfPoints (c.store, c.seams, points);
+                if (kept.empty())
+                    break;
                 c.store.pushUndoSnapshot();
-                for (const auto& [id, index] : points)
+                for (const auto& [id, index] : kept)
                 {
                     const auto note = c.store.findNote (id);
                     if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())

@@ -48,6 +48,15 @@ struct RollDialogSeams
     // so that nothing built from a preview outlives its Cancel. `except` (a dialog slot, or null)
     // is left open: a dialog that builds on its own preview.
     std::function<void (const std::set<int>& noteIds, const void* except)> settlePreviewsOf;
+    // An edit is about to change these notes beside what an LFO dialog previews: the LFO dialogs
+    // keep their own points apart from the rest of the curve, so they stay open; every other
+    // dialog whose preview changed or took out any of these notes runs its Cancel first, newest
+    // first, so the edit works on the document.
+    std::function<void (const std::set<int>& noteIds)> settleBesideLfo;
+    // A press on the note the open pitch LFO dialog edits is that dialog's own range drag: the
+    // dialogs newer than it over its notes run their Cancel first, and settleBesideLfo runs for
+    // `otherNotes` (the rest of what the press may edit).
+    std::function<void (const std::set<int>& otherNotes)> settleForPitchLfoRange;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;
@@ -63,6 +72,12 @@ struct RollEditContext
     double playStartMarker = 0.0;
     RollDialogSeams seams;
 };
+
+// Before an edit of pitch points: the dialogs previewing their notes run their Cancel first. A
+// point of a note whose curve that changed was one only a preview showed: it is left out of what
+// comes back, the points still to edit.
+std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
+                                                     const std::set<std::pair<int, int>>& points);
 
 // Shared note actions of the note and multi-note menus.
 void deleteSelectedNotes (RollEditContext& c);
@@ -85,8 +100,11 @@ void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& po
 // The Set Pitch window's OK: reads the typed pitch and applies it in one undo step. Returns the
 // reason when the text names no pitch a note can have (nothing changes, no undo step), else an
 // empty text.
-juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text);
-juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text);
+// The dialogs previewing the notes run their Cancel once the text is read, as before any edit.
+juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text,
+                                     const RollDialogSeams& seams = {});
+juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text,
+                                      const RollDialogSeams& seams = {});
 
 // Deletes pitch points, highest index first; a note losing its last point ends at its new last
 // point (at least 0.125 beat). One undo snapshot; clears the point selection.

@@ -410,9 +410,23 @@ public:
     // (end of the wheel and stamp-length block)
 
 private:
-    // An edit about to build new notes out of these (a copy, a cut) first cancels the dialogs
-    // previewing them, so nothing it makes carries a preview past Cancel.
+    // An edit about to build new notes out of these (a copy, a cut) or to change them first
+    // cancels the dialogs previewing them, so nothing it makes carries a preview past Cancel and
+    // no edit lands on a preview.
     void settlePreviewsOf (const std::set<int>& ids);
+    // What a press may edit, for settling the previews under it.
+    enum class PressReach
+    {
+        underOnly,         // the notes under the press (a double click, the middle button)
+        underAndSelection, // and the whole selection when the press lands on it (pencil, point)
+        selectionOnly      // the selection, when the press lands on it (the select tool)
+    };
+    // A press about to edit notes that open dialogs preview: those dialogs close as Cancel first,
+    // newest first, and the roll shows the document again. The LFO dialogs keep their own points
+    // apart and stay open; on the note the pitch LFO dialog edits, the press is that dialog's own
+    // range drag, and of the dialogs over that note only those newer than it close. True when something closed and nothing of the notes pressed lies under the press any
+    // more: the press was aimed at what a preview showed, and does nothing more.
+    bool settlePreviewsUnderPress (const PointerEvent& e, PressReach reach, bool onSelectionHandle = false);
     // The wheel with the stamp tool steps the chord choice and re-voices a sounding preview.
     void wheelStampChord (const WheelInput& in);
     // At every press: the stamp's length follows the focused note.

@@ -122,6 +122,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         s.selection.points = selection.selectedPoints;
     };
     env.settlePreviewsOf = [this] (const std::set<int>& ids) { settlePreviewsOf (ids); };
+    env.settlePreviewsOfPoints = [this] (const std::set<std::pair<int, int>>& points)
+    {
+        return ::settlePreviewsOfPoints (noteStore, dialogSeams, points);
+    };
     env.forgetSoundingPreviews = [this]
     {
         forgetComputerKeys (computerKeyboard);

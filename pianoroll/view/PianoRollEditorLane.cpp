@@ -3,11 +3,49 @@
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PitchText.h"
 #include "pianoroll/interaction/PromptWindows.h"
+#include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "pianoroll/view/ExpressionLanePainter.h"
 #include "settings/ShortcutManager.h"
 
 namespace
 {
+// A left press on a curve or a velocity stem of the open lane edits a note. The dialogs previewing it
+// close as Cancel first (the LFO dialogs keep their own points apart and stay), so that no edit
+// lands on a preview; when any closed, the press was aimed at what a preview showed and does
+// nothing more. True when the press is spent so.
+bool settlePreviewsUnderLanePress (PianoRollEditor& roll, const PointerEvent& e)
+{
+    using namespace ExpressionLane;
+    const auto& lane = roll.lane;
+    const auto owners = roll.noteStore.previewOwners();
+    // The right button only opens the lane's menus.
+    if (owners.empty() || e.isRight() || ! lane.laneExpanded || ! roll.dialogSeams.settleBesideLfo)
+        return false;
+
+    const auto view = roll.makeLaneView();
+    const float top = stripTop (lane, view.height);
+    const float below = top + tabBarHeight + (lane.isCurveKind() ? headerRowHeight : 0.0f);
+    if (e.position.y < below)
+        return false;
+
+    int id = view.selectedNoteId;
+    if (! lane.isCurveKind())
+    {
+        id = findLaneNoteAtX (lane, view, e.position.x);
+        if (id < 0)
+            id = hitTestVelocityHandle (lane, view, e.position.x, e.position.y);
+    }
+    if (id < 0)
+        return false;
+
+    roll.dialogSeams.settleBesideLfo ({ id });
+    if (roll.noteStore.previewOwners() == owners)
+        return false;
+    roll.syncNotesFromModel();
+    roll.repaint();
+    return true;
+}
+
 // The expression lane in its slot: it paints and hit-tests in the roll's own coordinates, so the
 // area the roll hands in only tells where presses are offered.
 class LaneSlot final : public RollEmbeddedPanel
@@ -37,6 +75,8 @@ public:
 
     bool pointerDown (const PointerEvent& e, juce::Rectangle<float>) override
     {
+        if (settlePreviewsUnderLanePress (roll, e))
+            return true;
         auto services = roll.makeLaneServices();
         const auto result = roll.laneGestures.mouseDown (e, roll.makeLaneView(), services);
         roll.applyLaneResult (result);

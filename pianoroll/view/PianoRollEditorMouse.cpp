@@ -9,6 +9,7 @@
 #include "pianoroll/interaction/HeaderAndRuler.h"
 #include "pianoroll/interaction/PencilPress.h"
 #include "pianoroll/interaction/PointToolPress.h"
+#include "pianoroll/interaction/PressedNotes.h"
 #include "pianoroll/interaction/PromptWindows.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/WheelTargets.h"
@@ -170,7 +171,7 @@ void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<flo
                                           auto* r = safe.getComponent();
                                           if (r == nullptr)
                                               return juce::String();
-                                          const auto refusal = acceptSetPitchForPoints (r->noteStore, points, text);
+                                          const auto refusal = acceptSetPitchForPoints (r->noteStore, points, text, r->dialogSeams);
                                           r->afterMouseEdit();
                                           return refusal;
                                       });
@@ -198,7 +199,7 @@ void PianoRollEditor::openOwnWindowsForNoteMenu (int noteId, int result, bool mu
             auto* roll = safe.getComponent();
             if (roll == nullptr)
                 return juce::String();
-            const auto refusal = acceptSetPitchForNotes (roll->noteStore, targets, text);
+            const auto refusal = acceptSetPitchForNotes (roll->noteStore, targets, text, roll->dialogSeams);
             roll->afterMouseEdit();
             return refusal;
         });
@@ -310,13 +311,29 @@ void PianoRollEditor::runRightPressAction (const RightPressAction& action)
     switch (action.kind)
     {
         case RightPressAction::deleteNote:
+            if (dialogSeams.settleBesideLfo)
+                dialogSeams.settleBesideLfo ({ action.noteId });
             quickDeleteNote (noteStore, selection, action.noteId);
             afterMouseEdit();
             break;
         case RightPressAction::deletePoint:
-            quickDeletePoint (noteStore, selection, action.noteId, action.pointIndex);
+        {
+            // The point pressed is looked for again once the previews over its note are gone:
+            // a point only a preview showed is not deleted from the document.
+            const auto owners = noteStore.previewOwners();
+            settlePreviewsOf ({ action.noteId });
+            int index = action.pointIndex;
+            if (noteStore.previewOwners() != owners)
+            {
+                syncNotesFromModel();
+                const auto point = hitTestPitchPoint (action.position.x, action.position.y);
+                index = point.first == action.noteId ? point.second : -1;
+            }
+            if (index >= 0)
+                quickDeletePoint (noteStore, selection, action.noteId, index);
             afterMouseEdit();
             break;
+        }
         case RightPressAction::openNoteMenu:
             openNoteMenu (action.noteId, action.position);
             break;
@@ -326,6 +343,59 @@ void PianoRollEditor::runRightPressAction (const RightPressAction& action)
         case RightPressAction::none:
             break;
     }
+}
+
+//==============================================================================
+// Presses on previewed notes
+bool PianoRollEditor::settlePreviewsUnderPress (const PointerEvent& e, PressReach reach, bool onSelectionHandle)
+{
+    const auto owners = noteStore.previewOwners();
+    if (owners.empty())
+        return false;
+
+    const auto g = geometry();
+    const auto under = notesUnderPress (g, viewNotes(), selection, e.position);
+    auto edited = reach == PressReach::underOnly ? under : notesAPressMayEdit (under, selection, onSelectionHandle);
+    if (reach == PressReach::selectionOnly)
+    {
+        // The select tool edits only a selection it lands on; anywhere else it draws a box.
+        const bool onSelection = onSelectionHandle
+                              || std::any_of (under.begin(), under.end(), [this] (int id) { return selection.isNoteSelected (id); });
+        if (! onSelection)
+            return false;
+        for (const int id : under)
+            if (! selection.isNoteSelected (id))
+                edited.erase (id);
+    }
+    // "Add Pitch Points" on empty ground reaches out from the focused note.
+    if (under.empty() && currentTool == Tool::pencil && selection.selectedNoteId >= 0
+        && rollShortcuts().isModifierDown (ModifierAction::addPitchPoints, e.mods))
+        edited.insert (selection.selectedNoteId);
+    if (edited.empty())
+        return false;
+
+    const auto& lfo = mouse.lfoDialog;
+    const auto lfoNote = std::find_if (edited.begin(), edited.end(), [&lfo] (int id) { return lfo.isOpenOn (id); });
+    if (lfoNote != edited.end())
+    {
+        auto others = edited;
+        others.erase (*lfoNote);
+        if (dialogSeams.settleForPitchLfoRange)
+            dialogSeams.settleForPitchLfoRange (others);
+    }
+    else if (dialogSeams.settleBesideLfo)
+    {
+        dialogSeams.settleBesideLfo (edited);
+    }
+
+    if (noteStore.previewOwners() == owners)
+        return false;
+    syncNotesFromModel();
+    repaint();
+    if (under.empty())
+        return false;
+    const auto now = notesUnderPress (g, viewNotes(), selection, e.position);
+    return std::none_of (under.begin(), under.end(), [&now] (int id) { return now.count (id) != 0; });
 }
 
 //==============================================================================
@@ -375,6 +445,13 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     endMouseGestures();
 
     syncNotesFromModel();
+    if (currentTool != Tool::cut && ! brushLeft)
+    {
+        const bool boxShown = selectLeft || (currentTool == Tool::pencil && gestures.selectionBoxVisible);
+        const bool onHandle = boxShown && hitTestSelectionHandle (e.position.x, e.position.y) >= 0;
+        if (settlePreviewsUnderPress (e, selectLeft ? PressReach::selectionOnly : PressReach::underAndSelection, onHandle))
+            return true;
+    }
     const auto notes = noteStore.getNotes();
     const auto values = viewValues();
 
@@ -894,6 +971,8 @@ bool PianoRollEditor::doubleClickInNoteArea (const PointerEvent& e)
 {
     endMouseGestures();
     syncNotesFromModel();
+    if (settlePreviewsUnderPress (e, PressReach::underOnly))
+        return true;
     const auto notes = noteStore.getNotes();
     const auto values = viewValues();
     DoubleClickContext c { noteStore, notes, values, selection, false,
@@ -941,6 +1020,8 @@ bool PianoRollEditor::middlePress (const PointerEvent& e)
 {
     endMouseGestures();
     syncNotesFromModel();
+    if (settlePreviewsUnderPress (e, PressReach::underOnly))
+        return true;
     const float x = e.position.x, y = e.position.y;
 
     // A point: straightened when it has handles, else the drag pulls a new pair out of it.
@@ -1065,6 +1146,8 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
     switch (plan.kind)
     {
         case RightPressPlan::deleteAtPress:
+            if (settlePreviewsUnderPress (e, PressReach::underOnly))
+                return true;
             // The note goes at once; the drag erases on within the same undo step.
             if (mouse.erase.eraseAt (noteStore, selection, plan.noteId, false))
                 syncNotesFromModel();

@@ -354,6 +354,26 @@ TEST (DocumentPreview, TheNewerPreviewsOverAnOwnersNotesAreFoundNewestFirst)
     EXPECT_EQ (store.previewNoteIds (&takingOut), madeIds) << "what it made and what it took out";
 }
 
+TEST (DocumentPreview, ThePreviewsOverNotesAUserEditsAreFoundNewestFirst)
+{
+    NoteStore store;
+    const int a = store.addNote (makeNote (60, 0, 1));
+    const int b = store.addNote (makeNote (64, 0, 1));
+    const int c = store.addNote (makeNote (67, 0, 1));
+    const char inPlace = 0, elsewhere = 0;
+    ASSERT_TRUE (store.openPreview (&inPlace, store.documentGeneration()));
+    changeInPlace (store, &inPlace, a, [] (NoteData& n) { n.velocity = 20; });
+    NotesPreview takingOut (store, b);
+    ASSERT_TRUE (store.openPreview (&elsewhere, store.documentGeneration()));
+    changeInPlace (store, &elsewhere, c, [] (NoteData& n) { n.velocity = 30; });
+
+    EXPECT_EQ (store.previewsOver ({ a, b }), (std::vector<const void*> { &takingOut, &inPlace }));
+    EXPECT_EQ (store.previewsOver ({ c }), (std::vector<const void*> { &elsewhere }));
+    // A note a preview only made is none of its own edit's notes to take back.
+    EXPECT_TRUE (store.previewsOver (takingOut.generated).empty());
+    EXPECT_TRUE (store.previewsOver ({}).empty());
+}
+
 //==============================================================================
 // What Cancel takes back of one note, part by part: what the preview wrote goes back; what the
 // user changed since stays, each part on its own.

@@ -208,90 +208,77 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, ReplacedWhileOpen,
                           replacedCaseName);
 
 //==============================================================================
-// A note the dialog works on, deleted or moved by the user while the dialog is open: later
-// previews, Cancel and Apply leave it as the user left it.
+// A note the dialog works on, pressed by the user while the dialog is open to delete it or move
+// it: the press closes the dialog as Cancel before anything is edited, and the edit works on the
+// note as the document keeps it. The preview is not the user's to build on.
 enum class Edit { deleteNote, moveNote };
-enum class Outcome { cancel, turnThenCancel, apply, turnThenApply };
 
 struct EditedCase
 {
     const DialogCase* dialog;
     int editedPitch; // the note of the dialog's notes the user edits
     Edit edit;
-    Outcome outcome;
 };
 
 class EditedWhileOpen : public ::testing::TestWithParam<EditedCase>
 {
 };
 
-TEST_P (EditedWhileOpen, StaysAsTheUserLeftIt)
+TEST_P (EditedWhileOpen, ThePressCancelsTheDialogAndTheEditWorksOnTheDocument)
 {
     const auto& c = GetParam();
     TransformWorld w;
     c.dialog->setUp (w);
-    const auto notesBefore = w.store.getNotes();
+    const auto notesBefore = byId (w.store.getNotes());
     const auto original = *std::find_if (notesBefore.begin(), notesBefore.end(),
                                          [&c] (const NoteData& n) { return n.noteNumber == c.editedPitch; });
     openAndPreview (*c.dialog, w);
-
-    // The user selects the note alone (a click on it after deselecting all), then deletes it with
-    // the Delete key or drags it with the Select tool two beats later and a semitone up.
-    const auto previewed = *w.store.findNote (original.id);
-    const auto middle = spot (previewed.startBeat + previewed.lengthBeats * 0.5, previewed.noteNumber + previewed.pitchOffsetAt (0.5));
-    if (w.roll->selection.selectedNoteIds.size() > 1)
+    // The note's line where it lies furthest from its points, as shown now: a press there takes
+    // the note, not a point.
+    const auto middleOf = [&w, &original]
     {
-        w.key ('d', ctrl);
-        w.pressAt (middle);
-        w.releaseAt (middle);
-    }
-    ASSERT_EQ (w.roll->selection.selectedNoteIds, std::set<int> { original.id });
+        const auto n = *w.store.findNote (original.id);
+        double t = 0.5, widest = 0.0;
+        for (size_t i = 0; i + 1 < n.pitchPoints.size(); ++i)
+            if (n.pitchPoints[i + 1].time - n.pitchPoints[i].time > widest)
+            {
+                widest = n.pitchPoints[i + 1].time - n.pitchPoints[i].time;
+                t = 0.5 * (n.pitchPoints[i].time + n.pitchPoints[i + 1].time);
+            }
+        return spot (n.startBeat + n.lengthBeats * t, n.noteNumber + n.pitchOffsetAt (t));
+    };
+
+    // The user deselects all and clicks the note as the preview shows it: the dialog closes as
+    // Cancel, and the document shows again.
+    w.key ('d', ctrl);
+    w.pressAt (middleOf());
+    w.releaseAt (middleOf());
+    drainMessages();
+    EXPECT_FALSE (c.dialog->isOpen (w));
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), notesBefore, CompareIds::yes)) << "the document, as Cancel leaves it";
+
+    // Then the note alone is selected, and the Delete key deletes it or the Select tool drags it
+    // two beats later and a semitone up.
+    w.select ({ original.id });
     if (c.edit == Edit::deleteNote)
     {
         ASSERT_TRUE (w.key (juce::KeyPress::deleteKey));
-        ASSERT_EQ (w.store.findNote (original.id), nullptr);
-    }
-    else
-    {
-        w.key ('e');
-        w.pressAt (middle);
-        w.dragTo (middle + juce::Point<float> (60.0f, -20.0f));
-        w.dragTo (middle + juce::Point<float> (120.0f, -20.0f));
-        w.releaseAt (middle + juce::Point<float> (120.0f, -20.0f));
-        ASSERT_EQ (w.store.findNote (original.id)->noteNumber, original.noteNumber + 1);
-    }
-    // How far the user moved it in time.
-    const double moved = c.edit == Edit::moveNote ? w.store.findNote (original.id)->startBeat - previewed.startBeat : 0.0;
-    ASSERT_TRUE (c.edit == Edit::deleteNote || moved > 1.0);
-
-    if (c.outcome == Outcome::turnThenCancel || c.outcome == Outcome::turnThenApply)
-        c.dialog->turn (w);
-    if (c.outcome == Outcome::cancel || c.outcome == Outcome::turnThenCancel)
-        c.dialog->cancel (w);
-    else
-        c.dialog->apply (w);
-    drainMessages();
-
-    const auto after = w.store.findNote (original.id);
-    if (c.edit == Edit::deleteNote)
-    {
-        EXPECT_EQ (after, nullptr) << "a deleted note stays deleted";
+        EXPECT_EQ (w.store.findNote (original.id), nullptr) << "deleted";
         EXPECT_EQ (w.store.getNotes().size(), notesBefore.size() - 1);
         return;
     }
+    w.key ('e');
+    const auto middle = middleOf();
+    w.pressAt (middle);
+    w.dragTo (middle + juce::Point<float> (60.0f, -20.0f));
+    w.dragTo (middle + juce::Point<float> (120.0f, -20.0f));
+    w.releaseAt (middle + juce::Point<float> (120.0f, -20.0f));
+    const auto after = w.store.findNote (original.id);
     ASSERT_NE (after, nullptr);
-    if (c.outcome == Outcome::cancel || c.outcome == Outcome::turnThenCancel)
-    {
-        auto expected = original;
-        expected.noteNumber += 1;
-        expected.startBeat += moved;
-        EXPECT_TRUE (sameNote (*after, expected, CompareIds::yes)) << "moved, and otherwise as it was";
-    }
-    else
-    {
-        EXPECT_EQ (after->noteNumber, original.noteNumber + 1);
-        EXPECT_GE (after->startBeat, original.startBeat + moved - 1.0e-9) << "it keeps the move";
-    }
+    auto expected = original;
+    expected.noteNumber += 1;
+    expected.startBeat += 2.0;
+    EXPECT_TRUE (sameNote (*after, expected, CompareIds::yes)) << "moved from where the document keeps it, and otherwise as it was";
 }
 
 std::vector<EditedCase> editedCases()
@@ -299,23 +286,16 @@ std::vector<EditedCase> editedCases()
     std::vector<EditedCase> cases;
     for (const auto edit : { Edit::deleteNote, Edit::moveNote })
     {
-        for (const auto outcome : { Outcome::cancel, Outcome::turnThenCancel, Outcome::apply, Outcome::turnThenApply })
-        {
-            cases.push_back ({ &ramp(), 60, edit, outcome });
-            cases.push_back ({ &strum(), 64, edit, outcome });
-        }
-        // Simplify's Apply keeps the preview on the notes as they are; its Cancel put whole notes back.
-        for (const auto outcome : { Outcome::cancel, Outcome::turnThenCancel })
-            cases.push_back ({ &simplify(), 60, edit, outcome });
+        cases.push_back ({ &ramp(), 60, edit });
+        cases.push_back ({ &strum(), 64, edit });
+        cases.push_back ({ &simplify(), 60, edit });
     }
     return cases;
 }
 
 std::string editedCaseName (const ::testing::TestParamInfo<EditedCase>& info)
 {
-    const char* const outcomes[] = { "Cancel", "TurnThenCancel", "Apply", "TurnThenApply" };
-    return std::string (info.param.dialog->name) + (info.param.edit == Edit::deleteNote ? "Deleted" : "Moved")
-         + outcomes[(int) info.param.outcome];
+    return std::string (info.param.dialog->name) + (info.param.edit == Edit::deleteNote ? "Deleted" : "Moved");
 }
 
 INSTANTIATE_TEST_SUITE_P (Dialogs, EditedWhileOpen, ::testing::ValuesIn (editedCases()), editedCaseName);

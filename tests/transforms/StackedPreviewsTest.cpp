@@ -614,13 +614,14 @@ TEST (CutToolOverAPreviewedNote, ALineTooShortToCutLeavesTheDialogOpen)
 }
 
 //==============================================================================
-// A strummed note the user retimes while the strum dialog is open: Cancel takes back the strum's
-// start and keeps what the user changed, each on its own.
+// A strummed note the user retimes while the strum dialog is open: the press closes the strum as
+// Cancel first, so the note keeps its own timing plus only what the user changed. Kept on top of
+// the strum, the change would be measured from where the strum had put the note.
 struct Retiming
 {
     const char* name;
     std::function<void (TransformWorld&, const NoteData& shown)> edit;
-    bool keepsTheMove; // the user moved the note (else they resized it)
+    double startMoved, lengthChanged; // beats, against the note before the strum
 };
 
 const Retiming retimings[] = {
@@ -633,22 +634,22 @@ const Retiming retimings[] = {
           w.dragTo (spot (end + 1.0, n.noteNumber));
           w.releaseAt (spot (end + 1.0, n.noteNumber));
       },
-      false },
-    { "MovedOneBeatLater", [] (TransformWorld& w, const NoteData& n) { dragOneBeatLater (w, n.id); }, true },
+      0.0, 1.0 },
+    { "MovedOneBeatLater", [] (TransformWorld& w, const NoteData& n) { dragOneBeatLater (w, n.id); }, 1.0, 0.0 },
 };
 
 class StrummedNoteRetimed : public ::testing::TestWithParam<Retiming>
 {
 };
 
-TEST_P (StrummedNoteRetimed, CancelKeepsTheUsersChangeAndTakesBackTheStrum)
+TEST_P (StrummedNoteRetimed, ThePressCancelsTheStrumAndTheNoteKeepsOnlyTheUsersChange)
 {
     TransformWorld w;
     strum().setUp (w);
     const auto before = w.store.getNotes();
     openAndPreview (strum(), w);
 
-    // The note the strum moved furthest.
+    // The note the strum moved furthest, whose end it left in place.
     const auto shown = w.store.getNotes();
     const auto last = *std::max_element (shown.begin(), shown.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
     const auto original = *findNoteIn (before, last.id);
@@ -656,21 +657,15 @@ TEST_P (StrummedNoteRetimed, CancelKeepsTheUsersChangeAndTakesBackTheStrum)
 
     w.select ({ last.id });
     GetParam().edit (w, last);
-    const auto edited = *w.store.findNote (last.id);
-    ASSERT_FALSE (edited.startBeat == last.startBeat && edited.lengthBeats == last.lengthBeats) << "the user changed it";
+    drainMessages();
+    EXPECT_FALSE (strum().isOpen (w)) << "the strum closed as Cancel";
 
-    strum().cancel (w);
     const auto after = *w.store.findNote (last.id);
-    if (GetParam().keepsTheMove)
-    {
-        EXPECT_DOUBLE_EQ (after.startBeat, original.startBeat + (edited.startBeat - last.startBeat)) << "it keeps the move";
-        EXPECT_DOUBLE_EQ (after.lengthBeats, original.lengthBeats);
-    }
-    else
-    {
-        EXPECT_DOUBLE_EQ (after.startBeat, original.startBeat) << "the strum's start is taken back";
-        EXPECT_DOUBLE_EQ (after.lengthBeats, edited.lengthBeats) << "it keeps the user's length";
-    }
+    EXPECT_DOUBLE_EQ (after.startBeat, original.startBeat + GetParam().startMoved);
+    EXPECT_DOUBLE_EQ (after.lengthBeats, original.lengthBeats + GetParam().lengthChanged);
+    for (const auto& n : before)
+        if (n.id != last.id)
+            EXPECT_TRUE (sameNote (*w.store.findNote (n.id), n, CompareIds::yes)) << "the strum is taken back from the rest";
 }
 
 template <typename Row>
