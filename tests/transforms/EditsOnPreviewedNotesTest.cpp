@@ -157,6 +157,7 @@ const Stack stacks[] = {
     { { chopLayer } },
     { { rampLayer, simplifyLayer } },
     { { strumLayer, rampLayer } },
+    { { chopLayer, rampLayer } },
 };
 
 void cancelEveryOpenDialog (DocumentWorld& w, const std::vector<Layer>& layers)
