@@ -362,3 +362,67 @@ INSTANTIATE_TEST_SUITE_P (Newer, LfoRangeDragUnderANewerDialog,
                           ::testing::Combine (::testing::ValuesIn (newerOverTheLfo), ::testing::Values (LfoEnd::cancelled, LfoEnd::applied)),
                           lfoCaseName);
 } // namespace
+
+namespace
+{
+using namespace dialogcases;
+
+// The expression lane's curve of a note whose pressure curve the simplify dialog previews: a left
+// press there would edit what only the preview shows, so it closes the dialog as Cancel and does
+// nothing more; the right button, which only opens the lane's menu, leaves the dialog open.
+struct LanePress
+{
+    const char* name;
+    bool right;
+};
+
+class LanePressOnAPreviewedCurve : public ::testing::TestWithParam<LanePress>
+{
+};
+
+TEST_P (LanePressOnAPreviewedCurve, ALeftPressClosesThePreviewAndEditsNothing)
+{
+    DocumentWorld w;
+    auto n = makeNote (60, 1.0, 4.0);
+    n.pressurePoints.clear();
+    for (int i = 0; i < 12; ++i)
+        n.pressurePoints.push_back (pt (i / 11.0, 0.5 + 0.4 * std::sin (i * 0.9)));
+    n.pressureEdited = true;
+    addAndSelect (w, { n });
+    const int id = w.roll->selection.selectedNoteId;
+    w.roll->lane.laneExpanded = true;
+    w.roll->lane.laneKind = ExpressionLaneState::pressure;
+    const auto document = byId (w.store.getNotes());
+
+    w.key ('q', ctrl);
+    drainMessages();
+    auto* dialog = shown<SimplifyDialog> (w);
+    ASSERT_NE (dialog, nullptr) << "the simplify dialog opened on the pressure curve";
+    dialog->pointsSlider.setValue (4.0, juce::sendNotificationSync);
+    const auto previewed = *w.store.findNote (id);
+    ASSERT_NE (previewed.pressurePoints.size(), n.pressurePoints.size()) << "the preview shows";
+
+    // Pressed on the preview's second point, as the lane shows it.
+    const auto at = lanePlace (w, id, previewed.pressurePoints[1]);
+    const auto mods = juce::ModifierKeys (GetParam().right ? juce::ModifierKeys::rightButtonModifier
+                                                             : juce::ModifierKeys::leftButtonModifier);
+    w.roll->pointerDown (pointer (at.x, at.y, mods, at));
+    w.roll->pointerDrag (pointer (at.x, at.y - 30.0f, mods, at));
+    w.roll->pointerUp (pointer (at.x, at.y - 30.0f, mods, at));
+    drainMessages();
+
+    if (GetParam().right)
+    {
+        EXPECT_NE (shown<SimplifyDialog> (w), nullptr) << "a menu press leaves the dialog open";
+        return;
+    }
+    EXPECT_EQ (shown<SimplifyDialog> (w), nullptr) << "the dialog closed as Cancel";
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document, CompareIds::yes)) << "nothing of the preview was edited";
+    EXPECT_TRUE (sameNotes (savedByTheHost (w), byPlace (document)));
+}
+
+const LanePress lanePresses[] = { { "Left", false }, { "Right", true } };
+
+INSTANTIATE_TEST_SUITE_P (Buttons, LanePressOnAPreviewedCurve, ::testing::ValuesIn (lanePresses),
+                          [] (const ::testing::TestParamInfo<LanePress>& info) { return std::string (info.param.name); });
+} // namespace
