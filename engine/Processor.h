@@ -301,6 +301,14 @@ private:
     // A note-on or note-off that starts or stops playback in trigger mode (any note when
     // `trigger` is below 0); false for every other event, and for long ones, which are not read.
     static bool isTriggerNote (const juce::MidiMessageMetadata&, int trigger) noexcept;
+    // A trigger key struck or let go: the first one held starts the pattern from its start, the
+    // last one let go stops it.
+    void countTriggerNote (const juce::MidiMessage&);
+    // Counts every trigger note of `midi`; `kept` becomes the other events.
+    void takeTriggerNotes (const juce::MidiBuffer& midi, juce::MidiBuffer& kept);
+    // A block that plays nothing (bypassed, output off, a stop or a panic) still hears its input:
+    // trigger notes count, and what is played is recorded where the block lies.
+    void hearUnplayedBlock (const juce::MidiBuffer& midiIn, int numSamples, int sampleOffset, bool triggerMode);
     BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
@@ -312,8 +320,6 @@ private:
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
     void runUnheard (SoundEngine, int numSamples);
-    // What is played while bypassed still reaches the recorder (see ProcessorBypass.cpp).
-    void recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples);
     // The pattern beat at the host's position: after the loop's start bar, within the pattern
     // when it repeats.
     double patternBeatAt (double hostPosition) const;

@@ -127,24 +127,28 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
 
     renderMidi.clear();
 
+    // Read once: every step of this block sees the same mode.
+    const bool triggerMode = playbackMode.load() == 1;
+
     // Both flags are taken, so a panic that arrives with a stop is not left for a later block.
     const bool stop = stopRequested.exchange (false);
     const bool panic = panicRequested.exchange (false);
     if (stop || panic)
     {
-        endBlockWithNoteOffs (buffer, midi, true, panic);
+        hearUnplayedBlock (midi, numSamples, sampleOffset, triggerMode);
+        // In trigger-note mode the keys played never reach the sound, as in a played block: a
+        // key struck here would sound on with nothing to end it.
+        endBlockWithNoteOffs (buffer, midi, ! triggerMode, panic);
         return;
     }
 
     if (! outputEnabled.load())
     {
+        hearUnplayedBlock (midi, numSamples, sampleOffset, triggerMode);
         handleOutputDisabled (buffer, midi);
         return;
     }
     outputWasEnabled = true;
-
-    // Read once: every step of this block sees the same mode.
-    const bool triggerMode = playbackMode.load() == 1;
 
     readPlayTrigger();
 
@@ -276,40 +280,76 @@ bool KestreluneAudioProcessor::isTriggerNote (const juce::MidiMessageMetadata& m
     return (message.isNoteOn() || message.isNoteOff()) && (trigger < 0 || message.getNoteNumber() == trigger);
 }
 
-void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
+void KestreluneAudioProcessor::countTriggerNote (const juce::MidiMessage& message)
+{
+    if (message.isNoteOn())
+    {
+        // The first key held starts the pattern from its beginning.
+        if (triggerHeldCount.fetch_add (1) == 0)
+        {
+            stopRequested.store (false);
+            localPositionBeats.store (0.0);
+            localPlaying.store (true);
+        }
+        return;
+    }
+
+    // The last key let go stops it.
+    if (triggerHeldCount.fetch_sub (1) <= 1)
+    {
+        triggerHeldCount.store (0);
+        if (localPlaying.exchange (false))
+            stopRequested.store (true);
+    }
+}
+
+void KestreluneAudioProcessor::takeTriggerNotes (const juce::MidiBuffer& midi, juce::MidiBuffer& kept)
 {
     const int trigger = triggerNote.load();
-    filteredMidi.clear();
-    OrderedMidiWriter kept (filteredMidi);
+    kept.clear();
+    OrderedMidiWriter writer (kept);
 
     for (const auto meta : midi)
     {
         if (isTriggerNote (meta, trigger))
-        {
-            if (meta.getMessage().isNoteOn())
-            {
-                if (triggerHeldCount.fetch_add (1) == 0)
-                {
-                    stopRequested.store (false);
-                    localPositionBeats.store (0.0);
-                    localPlaying.store (true);
-                }
-                continue;
-            }
+            countTriggerNote (meta.getMessage());
+        else
+            writer.add (meta, meta.samplePosition);
+    }
+}
 
-            if (triggerHeldCount.fetch_sub (1) <= 1)
-            {
-                triggerHeldCount.store (0);
-                if (localPlaying.exchange (false))
-                    stopRequested.store (true);
-            }
-            continue;
-        }
+void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
+{
+    takeTriggerNotes (midi, filteredMidi);
+    copyMidi (filteredMidi, midi);
+}
 
-        kept.add (meta, meta.samplePosition);
+void KestreluneAudioProcessor::hearUnplayedBlock (const juce::MidiBuffer& midiIn, int numSamples, int sampleOffset,
+                                                  bool triggerMode)
+{
+    const auto* played = &midiIn;
+    if (triggerMode)
+    {
+        takeTriggerNotes (midiIn, filteredMidi);
+        played = &filteredMidi;
     }
 
-    copyMidi (filteredMidi, midi);
+    // Where the block lies, as a played block would find it, without acting on the transport.
+    const auto transport = readTransport (sampleOffset);
+    double start = triggerMode ? transport.position : patternBeatAt (transport.position);
+    double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+    bool playing = transport.hostIsPlaying;
+
+    if (localPlaying.load() && (triggerMode || ! transport.hostIsPlaying))
+    {
+        // The instrument's own transport does not move through a block that plays nothing: what
+        // is played meanwhile lies where it stands.
+        start = localPositionBeats.load();
+        blockBeats = 0.0;
+        playing = true;
+    }
+
+    recordMidi (*played, start, blockBeats, numSamples, playing);
 }
 
 KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport (int sampleOffset) const
