@@ -340,7 +340,7 @@ private:
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
-    // Recording runs again from `beat`: held notes end where it stood when that lies later.
+    // Recording runs again from `beat`: held notes end where it stood unless it goes on from there.
     void resumeRecordingsAt (double beat);
     void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);

@@ -20,8 +20,8 @@ constexpr double minimumLength = 0.0625;
 constexpr double thinningStep = 0.02;
 constexpr int masterChannel = 1;
 constexpr int previewChannel = 16;
-// Recording going on this little before where it stood is going on in place (rounding in the
-// host's position), not a jump back.
+// Recording going on this little before or after where it stood is going on in place (rounding
+// in the host's position), not a jump.
 constexpr double resumeTolerance = 1.0e-6;
 
 bool isMemberChannel (int channel) noexcept { return channel >= 2 && channel <= 15; }
@@ -292,10 +292,11 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
 void KestreluneAudioProcessor::resumeRecordingsAt (double beat)
 {
-    // Recording stood at recordedUpTo. Going on from there (or from later) carries the held
-    // notes on; going on from an earlier beat would make them end before where they already
-    // reached, so they end where recording stood and the keys, still held, go on from here.
-    if (recordedUpTo >= 0.0 && beat < recordedUpTo - resumeTolerance)
+    // Recording stood at recordedUpTo. Going on from there carries the held notes on. Going on
+    // from an earlier beat would make them end before where they already reached, and from a
+    // later one stretch them over beats nobody played: they end where recording stood, and the
+    // keys, still held, go on from here.
+    if (recordedUpTo >= 0.0 && std::abs (beat - recordedUpTo) > resumeTolerance)
         splitRecordingsAtLoop (recordedUpTo, beat);
 }
 

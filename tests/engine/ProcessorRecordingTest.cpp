@@ -832,10 +832,10 @@ TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileBypassedIsRecorded)
 }
 
 // A key held while the transport stops: let go while stopped, its note ends at the stop; the
-// transport starting again where it stopped carries the note on; starting again after the play
-// head jumped back ends the note at the stop, and the key, still held, begins a new note where
-// playing resumed. A note is never cut shorter than it was held before the stop, nor stretched
-// to the loop's end. Without a transport plain recording records nothing, so a key struck then
+// transport starting again where it stopped (give or take rounding) carries the note on;
+// starting again anywhere else, an earlier or a later beat, ends the note at the stop, and the
+// key, still held, begins a new note where playing resumed. A note is never cut shorter than it
+// was held before the stop, nor stretched to the loop's end or over the beats skipped. Without a transport plain recording records nothing, so a key struck then
 // is recorded only by MPE recording, whose own clock starts at 0 with it.
 TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt)
 {
@@ -869,6 +869,20 @@ TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt
         { "stopped in place, restarted from 0",
           then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 0.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
           { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted there give or take rounding",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, stop + 1.0e-9 }, { K::hostPlays },
+                  { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 5 * b + 1.0e-9 } } },
+        { "stopped in place, restarted from a later beat",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 12.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, 12.0, 2 * b } } },
+        { "stopped in place, restarted a block later",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, stop + b }, { K::hostPlays },
+                  { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, stop + b, 2 * b } } },
+        { "stopped and jumped back to 0, restarted from a later beat",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostPlays, {}, 12.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, 12.0, 2 * b } } },
         { "stopped and jumped back to 0, another key struck while stopped",
           then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped, { on (3, 64) } }, { K::hostStopped, { off (2, 60) } },
                   { K::hostStopped, { off (3, 64) } } }),
