@@ -164,21 +164,28 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     playingIndex = noteStore.audioSideIndex();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+    const auto played = playedPart (transport, blockBeats, numSamples);
 
     if (transport.localClock)
         advanceLocalClock (transport, blockBeats);
 
-    renderNotes (transport, blockBeats, numSamples);
+    renderNotes (transport, played);
     addInterfaceMidi();
-    recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing);
+    recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 
     renderSound (buffer, midi, ! triggerMode, true);
     handOutMidi (midi);
 
-    if (transport.playing && numSamples > 0)
-        soundBackend->mixReferenceAudio (buffer, transport.start, transport.tempo / 60.0 / currentSampleRate);
+    if (transport.playing && played.samples > 0)
+    {
+        juce::AudioBuffer<float> heard (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, played.samples);
+        soundBackend->mixReferenceAudio (heard, transport.start, transport.tempo / 60.0 / currentSampleRate);
+    }
 
-    playMetronome (buffer, transport);
+    // A piece wholly past a looping host's loop end starts no click of its own beat either.
+    auto clicks = transport;
+    clicks.playing = transport.playing && (played.whole || played.samples > 0);
+    playMetronome (buffer, clicks);
 
     if (muted.load())
         buffer.clear();
@@ -335,27 +342,30 @@ void KestreluneAudioProcessor::hearUnplayedBlock (const juce::MidiBuffer& midiIn
     }
 
     // Where the block lies, as a played block would find it, without acting on the transport.
-    const auto transport = readTransport (sampleOffset);
-    double start = triggerMode ? transport.position : patternBeatAt (transport.position);
+    auto transport = readTransport (sampleOffset);
+    transport.start = triggerMode ? transport.position : patternBeatAt (transport.position);
+    transport.playing = transport.hostIsPlaying;
     double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
-    bool playing = transport.hostIsPlaying;
 
     if (localPlaying.load() && (triggerMode || ! transport.hostIsPlaying))
     {
         // The instrument's own transport does not move through a block that plays nothing: what
         // is played meanwhile lies where it stands.
-        start = localPositionBeats.load();
+        transport.start = localPositionBeats.load();
+        transport.localClock = true;
+        transport.playing = true;
         blockBeats = 0.0;
-        playing = true;
     }
 
-    recordMidi (*played, start, blockBeats, numSamples, playing);
+    recordMidi (*played, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 }
 
 KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport (int sampleOffset) const
 {
     BlockTransport transport;
     transport.tempo = localBpm.load();
+
+    std::optional<double> loopEnd;
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -364,14 +374,48 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
             transport.position = position->getPpqPosition().orFallback (0.0);
             transport.tempo = position->getBpm().orFallback (transport.tempo);
             transport.hostIsPlaying = position->getIsPlaying();
+
+            if (const auto loop = position->getLoopPoints(); position->getIsLooping() && loop && loop->ppqEnd > loop->ppqStart)
+                loopEnd = loop->ppqEnd;
         }
     }
+
+    const double blockStart = transport.position;
 
     // A later piece of an oversized block: the host's position is that of the block's start.
     if (transport.hostIsPlaying && sampleOffset > 0)
         transport.position += sampleOffset / currentSampleRate * transport.tempo / 60.0;
 
+    // A looping host goes back to its loop start at the loop end: a block that starts before
+    // the end plays nothing at or past it. One that starts later (the play head put past the
+    // loop) plays on, as the host does.
+    if (transport.hostIsPlaying && loopEnd && blockStart < *loopEnd)
+    {
+        transport.beforeHostLoopEnd = true;
+        transport.toHostLoopEnd = *loopEnd - transport.position;
+    }
+
     return transport;
+}
+
+KestreluneAudioProcessor::PlayedPart KestreluneAudioProcessor::playedPart (const BlockTransport& transport,
+                                                                           double blockBeats, int numSamples) noexcept
+{
+    if (! transport.beforeHostLoopEnd || transport.localClock || transport.toHostLoopEnd >= blockBeats || blockBeats <= 0.0)
+        return { blockBeats, numSamples, true };
+
+    // Up to the loop end, which lies on or just before the first sample left out; a loop end
+    // on a sample boundary, give or take rounding in the host's position, leaves out that sample.
+    const double toEnd = std::max (0.0, transport.toHostLoopEnd);
+    const int samples = juce::jlimit (0, numSamples, (int) std::ceil (toEnd / blockBeats * numSamples - 1.0e-6));
+    return { toEnd, samples, false };
+}
+
+std::optional<double> KestreluneAudioProcessor::hostLoopEndBeat (const BlockTransport& transport) noexcept
+{
+    if (! transport.beforeHostLoopEnd || transport.localClock)
+        return std::nullopt;
+    return transport.start + transport.toHostLoopEnd;
 }
 
 void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
@@ -465,7 +509,7 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
-void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
+void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, PlayedPart played)
 {
     // Chopped notes were cut into their slices when the document was published.
     const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback, playingIndex) : NoteSequence();
@@ -473,7 +517,14 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, dou
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
     soundBackend->setPitchBendRange (bendRange);
-    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
+
+    // Nothing of the block plays (it lies past a looping host's loop end): the renderer is not
+    // asked, or it would start the notes sounding there. The block at the loop start finds it
+    // jumped and carries on from there.
+    if (! played.whole && played.samples == 0)
+        return;
+
+    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + played.beats, played.samples, transport.playing);
 }
 
 void KestreluneAudioProcessor::addInterfaceMidi()

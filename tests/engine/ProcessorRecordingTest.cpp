@@ -375,6 +375,57 @@ TEST_F (ProcessorRecordingTest, HeldNoteIsSplitAtTheLoopEndAndContinues)
     EXPECT_EQ (notes[1].pitchPoints.front().time, 0.0);
 }
 
+// A host that loops over beats 0-4 while the pattern is 16 beats long: a note held across the
+// loop end ends at the host's loop end, not the pattern's, and goes on from the loop start. A
+// key struck past the loop end in the block that reaches it begins at the loop start, with
+// nothing recorded past the loop end; a key let go there simply ends there.
+TEST_F (ProcessorRecordingTest, HeldNoteIsSplitAtTheHostsLoopEnd)
+{
+    const double b = blockBeats();
+    const struct
+    {
+        const char* name;
+        int strikeInBlock, strikeAt; // block 2 reaches the loop end at sample 256; block 3 is at the loop start
+        int releaseInBlock, releaseAt;
+        std::vector<std::pair<double, double>> expected; // (start, length)
+    } cases[] = {
+        { "held across the loop end", 0, 0, 4, 0, { { 4.0 - 2.5 * b, 2.5 * b }, { 0.0, b } } },
+        { "struck past the loop end", 2, 384, 4, 0, { { 0.0, b } } },
+        { "let go past the loop end", 0, 0, 2, 384, { { 4.0 - 2.5 * b, 2.75 * b } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        disarm();
+        arm (true);
+        processor->loopLengthBeats = 16.0;
+        playHead.looping = true;
+        playHead.loopStart = 0.0;
+        playHead.loopEnd = 4.0;
+        playHead.ppq = 4.0 - 2.5 * b;
+
+        for (int block = 0; block < 6; ++block)
+        {
+            if (block == 3)
+                playHead.ppq = 0.0; // the host goes back to the loop start
+
+            juce::MidiBuffer midi;
+            if (block == c.strikeInBlock)
+                midi.addEvent (on (2, 60), c.strikeAt);
+            if (block == c.releaseInBlock)
+                midi.addEvent (off (2, 60), c.releaseAt);
+            runHostBlock (midi);
+        }
+
+        auto notes = recorded();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y) { return x.startBeat > y.startBeat; });
+        ASSERT_EQ (notes.size(), c.expected.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            expectRecorded (notes[i], 60, 100, c.expected[i].first, c.expected[i].second);
+    }
+}
+
 TEST_F (ProcessorRecordingTest, KeysHeldBeforeTheTransportStartsBeginWithIt)
 {
     arm (false);
