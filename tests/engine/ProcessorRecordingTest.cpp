@@ -693,8 +693,10 @@ enum class BlockKind
 enum class Request
 {
     none,
-    stop,  // the play button stops the instrument's own transport
-    panic, // Escape
+    stop,      // the play button stops the instrument's own transport
+    panic,     // Escape
+    outputOff, // the instrument's output is switched off
+    outputOn,  // and on again
 };
 
 struct TakeBlock
@@ -764,6 +766,8 @@ protected:
                 processor->requestStop();
             else if (block.request == Request::panic)
                 processor->panicRequested = true;
+            else if (block.request == Request::outputOff || block.request == Request::outputOn)
+                processor->outputEnabled = block.request == Request::outputOn;
 
             switch (block.kind)
             {
@@ -945,6 +949,42 @@ TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt
             { K::hostPlays, { off (2, 60) } } },
           { { 60, 90, 0.0, b }, { 60, 90, 0.0, 10 * b } },
           std::vector<ExpectedNote> { { 60, 90, 0.0, b } } },
+    };
+
+    playEachTakeInBothModes (cases);
+}
+
+// A key let go while the instrument's output is switched off ends its note there: the output
+// is off, not the keyboard. With the host playing, where it was let go; with the instrument's own
+// transport, which stands while nothing plays, where that stands. A key struck meanwhile is
+// recorded as well.
+TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileTheOutputIsOffIsRecorded)
+{
+    using K = BlockKind;
+    constexpr double b = takeBlockBeats;
+    const auto key = [] (bool down, int sample)
+    {
+        return std::pair { down ? ProcessorRecordingTest::on (2, 60, 90) : ProcessorRecordingTest::off (2, 60), sample };
+    };
+    const auto outputOff = [] (K kind, std::vector<std::pair<juce::MidiMessage, int>> events)
+    {
+        return TakeBlock { kind, std::move (events), -1.0, false, Request::outputOff };
+    };
+    const auto outputOn = [] (K kind) { return TakeBlock { kind, {}, -1.0, false, Request::outputOn }; };
+
+    const std::vector<TakeCase> cases = {
+        { "the host plays, let go while the output is off",
+          { { K::hostPlays, { key (true, 0) }, 4.0 }, { K::hostPlays }, outputOff (K::hostPlays, { key (false, 256) }), { K::hostPlays },
+            outputOn (K::hostPlays) },
+          { { 60, 90, 4.0, 2.5 * b } } },
+        { "the host plays, struck and let go while the output is off",
+          { { K::hostPlays, {}, 4.0 }, outputOff (K::hostPlays, { key (true, 128) }), { K::hostPlays, { key (false, 384) } },
+            outputOn (K::hostPlays) },
+          { { 60, 90, 4.0 + 1.25 * b, 1.5 * b } } },
+        { "own transport, let go while the output is off",
+          { { K::localPlays, { key (true, 0) } }, { K::localPlays }, outputOff (K::localPlays, { key (false, 256) }), { K::localPlays },
+            outputOn (K::localPlays) },
+          { { 60, 90, 0.0, 2 * b } } },
     };
 
     playEachTakeInBothModes (cases);
