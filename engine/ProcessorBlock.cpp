@@ -135,6 +135,8 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     const bool panic = panicRequested.exchange (false);
     if (stop || panic)
     {
+        // The pattern stops here, the keyboard does not: a key let go in this block ends its
+        // recorded note, and a trigger key counts.
         hearUnplayedBlock (midi, numSamples, sampleOffset, triggerMode);
         // In trigger-note mode the keys played never reach the sound, as in a played block: a
         // key struck here would sound on with nothing to end it.
