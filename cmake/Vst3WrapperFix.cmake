@@ -17,6 +17,14 @@
 # has moved on by the samples before it. This covers the processed, bypassed and suspended blocks
 # and both sample sizes, which all go through the same path.
 #
+# A host takes at most 2,048 events of the plug-in's MIDI out in one process call: the framework's
+# conversion into the host's event list (juce_VST3Common.h) drops every event after that many.
+# A long block's merged pieces can hold many more, and the note-offs among those dropped left
+# notes hanging wherever the MIDI went. The MIDI out is now thinned to the list's size before it
+# is converted (engine/HostEventBudget.h): expression updates go first, note events never while
+# expression is left. The configure checks that the framework's limit is still the one the
+# thinning aims at.
+#
 # The installed file is read at configure time and written, patched, into the build folder beside
 # a link to the wrapper's helper headers (which it includes by relative paths); the configure stops
 # if a line to correct is not found exactly once, so a changed framework is noticed, not built
@@ -37,6 +45,19 @@ function(kestrelune_correct_once text_var faulty fixed fault)
     endif()
     string(REPLACE "${faulty}" "${fixed}" corrected "${${text_var}}")
     set(${text_var} "${corrected}" PARENT_SCOPE)
+endfunction()
+
+# Stops the configure unless the file's text holds `expected` exactly once.
+function(kestrelune_expect_once file expected fault)
+    file(READ "${file}" text)
+    string(FIND "${text}" "${expected}" first)
+    string(FIND "${text}" "${expected}" last REVERSE)
+    if(first EQUAL -1 OR NOT first EQUAL last)
+        message(FATAL_ERROR
+            "${file} does not hold, exactly once:\n  ${expected}\n"
+            "Check whether this framework version still ${fault}, and update "
+            "cmake/Vst3WrapperFix.cmake and what it relies on.")
+    endif()
 endfunction()
 
 function(kestrelune_use_fixed_vst3_wrapper)
@@ -241,6 +262,10 @@ function(kestrelune_use_fixed_vst3_wrapper)
             midi->ensureSize (2048);
             midi->clear();
         }
+
+       #if JucePlugin_ProducesMidiOutput
+        hostEventBudget.prepare();
+       #endif
     }
 
     auto& pieceChannels (detail::Tag<float>)  { return pieceChannels32; }
@@ -251,12 +276,30 @@ function(kestrelune_use_fixed_vst3_wrapper)
     std::vector<float*> pieceChannels32;
     std::vector<double*> pieceChannels64;
     MidiBuffer blockMidi, blockMidiOut;
+   #if JucePlugin_ProducesMidiOutput
+    HostEventBudget hostEventBudget;
+   #endif
 
 ]==])
     kestrelune_correct_once(text
         "    ClientBufferMapper bufferMapper;\n"
         "    ClientBufferMapper bufferMapper;\n${pieces}"
         "${long_block_fault}")
+
+    # The host's event list takes the plug-in's MIDI out thinned to the size the framework lets through.
+    get_target_property(processors_dir juce::juce_audio_processors INTERFACE_JUCE_MODULE_PATH)
+    set(vst3_common "${processors_dir}/juce_audio_processors/format_types/juce_VST3Common.h")
+    set(event_list_fault "hands the host at most 2,048 events of MIDI out a process call (MidiEventList::toEventList)")
+    kestrelune_expect_once("${vst3_common}" "enum { maxNumEvents = 2048 };" "${event_list_fault}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${vst3_common}")
+    kestrelune_correct_once(text
+        "#include <juce_audio_processors/format_types/juce_VST3Common.h>\n"
+        "#include <juce_audio_processors/format_types/juce_VST3Common.h>\n#if JucePlugin_ProducesMidiOutput\n #include \"${PROJECT_SOURCE_DIR}/engine/HostEventBudget.h\"\n#endif\n"
+        "${event_list_fault}")
+    kestrelune_correct_once(text
+        "        if (isMidiOutputBusEnabled && data.outputEvents != nullptr)\n            MidiEventList::pluginToHostEventList (*data.outputEvents, midiBuffer);\n"
+        "        if (isMidiOutputBusEnabled && data.outputEvents != nullptr)\n        {\n            // The host's list takes only so many events: expression is thinned, never a note dropped.\n            hostEventBudget.fit (midiBuffer, preparedBlockSize);\n            MidiEventList::pluginToHostEventList (*data.outputEvents, midiBuffer);\n        }\n"
+        "${event_list_fault}")
 
     # The copy's relative includes ("../utility/...") find the installed helper headers through the link.
     set(fixed_client_dir "${PROJECT_BINARY_DIR}/framework-fixes/juce_audio_plugin_client")

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 // The instrument's audio processor, created by both deliverables. It owns the document (the note
@@ -283,7 +284,23 @@ private:
         bool playing = false;
         bool localClock = false;
         bool triggerMode = false; // playbackMode 1, read once per block
+        // The host loops and the block began before its loop end: how far from the block's start
+        // the loop end lies, in beats (0 or less in a later piece of a long block that passed it).
+        bool beforeHostLoopEnd = false;
+        double toHostLoopEnd = 0.0;
     };
+
+    // The part of a block that plays the pattern: all of it, unless the host loops and goes back
+    // to its loop start within the block.
+    struct PlayedPart
+    {
+        double beats = 0.0;
+        int samples = 0;
+        bool whole = true;
+    };
+    static PlayedPart playedPart (const BlockTransport&, double blockBeats, int numSamples) noexcept;
+    // The pattern beat of the host's loop end, while the host loops and drives the pattern.
+    static std::optional<double> hostLoopEndBeat (const BlockTransport&) noexcept;
 
     // A block longer than the prepared size goes through in pieces no longer than it.
     void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
@@ -301,10 +318,18 @@ private:
     // A note-on or note-off that starts or stops playback in trigger mode (any note when
     // `trigger` is below 0); false for every other event, and for long ones, which are not read.
     static bool isTriggerNote (const juce::MidiMessageMetadata&, int trigger) noexcept;
+    // A trigger key struck or let go: the first one held starts the pattern from its start, the
+    // last one let go stops it.
+    void countTriggerNote (const juce::MidiMessage&);
+    // Counts every trigger note of `midi`; `kept` becomes the other events.
+    void takeTriggerNotes (const juce::MidiBuffer& midi, juce::MidiBuffer& kept);
+    // A block that plays nothing (bypassed, output off, a stop or a panic) still hears its input:
+    // trigger notes count, and what is played is recorded where the block lies.
+    void hearUnplayedBlock (const juce::MidiBuffer& midiIn, int numSamples, int sampleOffset, bool triggerMode);
     BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
-    void renderNotes (const BlockTransport&, double blockBeats, int numSamples);
+    void renderNotes (const BlockTransport&, PlayedPart);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
     SoundEngine selectedEngine() const;
@@ -312,8 +337,6 @@ private:
     void soundThrough (SoundEngine, juce::AudioBuffer<float>&, const juce::MidiBuffer&);
     void releaseHeldNotesBeforeReset();
     void runUnheard (SoundEngine, int numSamples);
-    // What is played while bypassed still reaches the recorder (see ProcessorBypass.cpp).
-    void recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples);
     // The pattern beat at the host's position: after the loop's start bar, within the pattern
     // when it repeats.
     double patternBeatAt (double hostPosition) const;
@@ -327,14 +350,16 @@ private:
     void feedScope (const juce::AudioBuffer<float>&, const juce::MidiBuffer&);
 
     // MPE recording (audio thread).
-    void recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats, int numSamples, bool playing);
+    // `hostLoopEnd`: where the host's loop ends, in pattern beats, while it loops.
+    void recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats, int numSamples, bool playing,
+                     std::optional<double> hostLoopEnd);
     void resetRecordings();
     void startMpeSlot (MpeRecordingSlot&, int channel, int note, int velocity, double beat);
     void startMasterChannelSlot (int note, int velocity, double beat);
     void finishMpeSlot (MpeRecordingSlot&, double endBeat, int releaseVelocity);
     void emitPlainNote (const RecordingNote&, double endBeat);
     void splitRecordingsAtLoop (double loopEnd, double restartBeat);
-    // Recording runs again from `beat`: held notes end where it stood when that lies later.
+    // Recording runs again from `beat`: held notes end where it stood unless it goes on from there.
     void resumeRecordingsAt (double beat);
     void endRecordingsOnChannel (int channel, bool mpe, double beat);
     void addExpression (MpeRecordingSlot&, const juce::MidiMessage&, double beat, int bendRange);
@@ -367,6 +392,7 @@ private:
     std::array<InitialExpression, numMpeRecordingSlots> initialExpression {}; // by member channel
     double lastRecordBeat = -1.0;
     double recordedUpTo = -1.0; // where the last block that recorded ended; -1 before any
+    std::optional<double> lastHostLoopEnd; // the host's loop end as the last block saw it
     // What the last block recorded on: nothing (recording stood), the transport's positions or
     // the recording clock. A jump back is a loop only while the transport plays on.
     enum class RecordTimeLine { none, transport, clock };

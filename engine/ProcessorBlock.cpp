@@ -127,24 +127,30 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
 
     renderMidi.clear();
 
+    // Read once: every step of this block sees the same mode.
+    const bool triggerMode = playbackMode.load() == 1;
+
     // Both flags are taken, so a panic that arrives with a stop is not left for a later block.
     const bool stop = stopRequested.exchange (false);
     const bool panic = panicRequested.exchange (false);
     if (stop || panic)
     {
-        endBlockWithNoteOffs (buffer, midi, true, panic);
+        // The pattern stops here, the keyboard does not: a key let go in this block ends its
+        // recorded note, and a trigger key counts.
+        hearUnplayedBlock (midi, numSamples, sampleOffset, triggerMode);
+        // In trigger-note mode the keys played never reach the sound, as in a played block: a
+        // key struck here would sound on with nothing to end it.
+        endBlockWithNoteOffs (buffer, midi, ! triggerMode, panic);
         return;
     }
 
     if (! outputEnabled.load())
     {
+        hearUnplayedBlock (midi, numSamples, sampleOffset, triggerMode);
         handleOutputDisabled (buffer, midi);
         return;
     }
     outputWasEnabled = true;
-
-    // Read once: every step of this block sees the same mode.
-    const bool triggerMode = playbackMode.load() == 1;
 
     readPlayTrigger();
 
@@ -160,21 +166,28 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     playingIndex = noteStore.audioSideIndex();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+    const auto played = playedPart (transport, blockBeats, numSamples);
 
     if (transport.localClock)
         advanceLocalClock (transport, blockBeats);
 
-    renderNotes (transport, blockBeats, numSamples);
+    renderNotes (transport, played);
     addInterfaceMidi();
-    recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing);
+    recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 
     renderSound (buffer, midi, ! triggerMode, true);
     handOutMidi (midi);
 
-    if (transport.playing && numSamples > 0)
-        soundBackend->mixReferenceAudio (buffer, transport.start, transport.tempo / 60.0 / currentSampleRate);
+    if (transport.playing && played.samples > 0)
+    {
+        juce::AudioBuffer<float> heard (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, played.samples);
+        soundBackend->mixReferenceAudio (heard, transport.start, transport.tempo / 60.0 / currentSampleRate);
+    }
 
-    playMetronome (buffer, transport);
+    // A piece wholly past a looping host's loop end starts no click of its own beat either.
+    auto clicks = transport;
+    clicks.playing = transport.playing && (played.whole || played.samples > 0);
+    playMetronome (buffer, clicks);
 
     if (muted.load())
         buffer.clear();
@@ -276,46 +289,85 @@ bool KestreluneAudioProcessor::isTriggerNote (const juce::MidiMessageMetadata& m
     return (message.isNoteOn() || message.isNoteOff()) && (trigger < 0 || message.getNoteNumber() == trigger);
 }
 
-void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
+void KestreluneAudioProcessor::countTriggerNote (const juce::MidiMessage& message)
+{
+    if (message.isNoteOn())
+    {
+        // The first key held starts the pattern from its beginning.
+        if (triggerHeldCount.fetch_add (1) == 0)
+        {
+            stopRequested.store (false);
+            localPositionBeats.store (0.0);
+            localPlaying.store (true);
+        }
+        return;
+    }
+
+    // The last key let go stops it.
+    if (triggerHeldCount.fetch_sub (1) <= 1)
+    {
+        triggerHeldCount.store (0);
+        if (localPlaying.exchange (false))
+            stopRequested.store (true);
+    }
+}
+
+void KestreluneAudioProcessor::takeTriggerNotes (const juce::MidiBuffer& midi, juce::MidiBuffer& kept)
 {
     const int trigger = triggerNote.load();
-    filteredMidi.clear();
-    OrderedMidiWriter kept (filteredMidi);
+    kept.clear();
+    OrderedMidiWriter writer (kept);
 
     for (const auto meta : midi)
     {
         if (isTriggerNote (meta, trigger))
-        {
-            if (meta.getMessage().isNoteOn())
-            {
-                if (triggerHeldCount.fetch_add (1) == 0)
-                {
-                    stopRequested.store (false);
-                    localPositionBeats.store (0.0);
-                    localPlaying.store (true);
-                }
-                continue;
-            }
+            countTriggerNote (meta.getMessage());
+        else
+            writer.add (meta, meta.samplePosition);
+    }
+}
 
-            if (triggerHeldCount.fetch_sub (1) <= 1)
-            {
-                triggerHeldCount.store (0);
-                if (localPlaying.exchange (false))
-                    stopRequested.store (true);
-            }
-            continue;
-        }
+void KestreluneAudioProcessor::filterTriggerNotes (juce::MidiBuffer& midi)
+{
+    takeTriggerNotes (midi, filteredMidi);
+    copyMidi (filteredMidi, midi);
+}
 
-        kept.add (meta, meta.samplePosition);
+void KestreluneAudioProcessor::hearUnplayedBlock (const juce::MidiBuffer& midiIn, int numSamples, int sampleOffset,
+                                                  bool triggerMode)
+{
+    const auto* played = &midiIn;
+    if (triggerMode)
+    {
+        takeTriggerNotes (midiIn, filteredMidi);
+        played = &filteredMidi;
     }
 
-    copyMidi (filteredMidi, midi);
+    // Where the block lies, as a played block would find it, without acting on the transport.
+    auto transport = readTransport (sampleOffset);
+    transport.start = triggerMode ? transport.position : patternBeatAt (transport.position);
+    transport.playing = transport.hostIsPlaying;
+    double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
+
+    if (localPlaying.load() && (triggerMode || ! transport.hostIsPlaying))
+    {
+        // The instrument's own transport does not move through a block that plays nothing: what
+        // is played meanwhile lies where it stands.
+        transport.start = localPositionBeats.load();
+        transport.localClock = true;
+        transport.playing = true;
+        blockBeats = 0.0;
+    }
+
+    recordMidi (*played, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 }
 
 KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport (int sampleOffset) const
 {
     BlockTransport transport;
     transport.tempo = localBpm.load();
+
+    std::optional<double> loopEnd;
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -324,14 +376,48 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
             transport.position = position->getPpqPosition().orFallback (0.0);
             transport.tempo = position->getBpm().orFallback (transport.tempo);
             transport.hostIsPlaying = position->getIsPlaying();
+
+            if (const auto loop = position->getLoopPoints(); position->getIsLooping() && loop && loop->ppqEnd > loop->ppqStart)
+                loopEnd = loop->ppqEnd;
         }
     }
+
+    const double blockStart = transport.position;
 
     // A later piece of an oversized block: the host's position is that of the block's start.
     if (transport.hostIsPlaying && sampleOffset > 0)
         transport.position += sampleOffset / currentSampleRate * transport.tempo / 60.0;
 
+    // A looping host goes back to its loop start at the loop end: a block that starts before
+    // the end plays nothing at or past it. One that starts later (the play head put past the
+    // loop) plays on, as the host does.
+    if (transport.hostIsPlaying && loopEnd && blockStart < *loopEnd)
+    {
+        transport.beforeHostLoopEnd = true;
+        transport.toHostLoopEnd = *loopEnd - transport.position;
+    }
+
     return transport;
+}
+
+KestreluneAudioProcessor::PlayedPart KestreluneAudioProcessor::playedPart (const BlockTransport& transport,
+                                                                           double blockBeats, int numSamples) noexcept
+{
+    if (! transport.beforeHostLoopEnd || transport.localClock || transport.toHostLoopEnd >= blockBeats || blockBeats <= 0.0)
+        return { blockBeats, numSamples, true };
+
+    // Up to the loop end, which lies on or just before the first sample left out; a loop end
+    // on a sample boundary, give or take rounding in the host's position, leaves out that sample.
+    const double toEnd = std::max (0.0, transport.toHostLoopEnd);
+    const int samples = juce::jlimit (0, numSamples, (int) std::ceil (toEnd / blockBeats * numSamples - 1.0e-6));
+    return { toEnd, samples, false };
+}
+
+std::optional<double> KestreluneAudioProcessor::hostLoopEndBeat (const BlockTransport& transport) noexcept
+{
+    if (! transport.beforeHostLoopEnd || transport.localClock)
+        return std::nullopt;
+    return transport.start + transport.toHostLoopEnd;
 }
 
 void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)
@@ -425,7 +511,7 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
-void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, double blockBeats, int numSamples)
+void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, PlayedPart played)
 {
     // Chopped notes were cut into their slices when the document was published.
     const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback, playingIndex) : NoteSequence();
@@ -433,7 +519,14 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, dou
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
     soundBackend->setPitchBendRange (bendRange);
-    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + blockBeats, numSamples, transport.playing);
+
+    // Nothing of the block plays (it lies past a looping host's loop end): the renderer is not
+    // asked, or it would start the notes sounding there. The block at the loop start finds it
+    // jumped and carries on from there.
+    if (! played.whole && played.samples == 0)
+        return;
+
+    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + played.beats, played.samples, transport.playing);
 }
 
 void KestreluneAudioProcessor::addInterfaceMidi()

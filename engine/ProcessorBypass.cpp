@@ -13,9 +13,10 @@
 // releases of the notes it ended are over before it is heard again. Once the bypass is lifted
 // the next block starts as after a stop: the notes sounding at the play position start afresh.
 //
-// The bypass silences the instrument, not the keyboard: while recording is armed, what arrives
-// meanwhile is recorded as in any other block, so a key let go while bypassed ends its note
-// there and a key struck meanwhile is not lost.
+// The bypass silences the instrument, not the keyboard: what arrives meanwhile is heard as in
+// any other block. While recording is armed it is recorded, so a key let go while bypassed ends
+// its note there and a key struck meanwhile is not lost; in trigger-note mode a trigger key
+// struck or let go counts, so the trigger goes on working once the bypass is lifted.
 //
 // Audio thread. Allocates nothing and takes no lock: the buffers were sized by prepareToPlay.
 
@@ -42,7 +43,7 @@ void KestreluneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& b
     // Events a host placed outside the block are recorded at its first or last sample, as in a
     // played block.
     keepMidiInsideBlock (midi, numSamples);
-    recordWhileBypassed (midi, numSamples);
+    hearUnplayedBlock (midi, numSamples, 0, playbackMode.load() == 1);
 
     uiMidiQueue.discardAll();
 
@@ -69,44 +70,4 @@ void KestreluneAudioProcessor::runUnheard (SoundEngine engine, int numSamples)
 
     engineNoteOffs.clear(); // no MIDI at all
     soundUnheard (engine, engineNoteOffs, numSamples);
-}
-
-void KestreluneAudioProcessor::recordWhileBypassed (const juce::MidiBuffer& midiIn, int numSamples)
-{
-    // Where the block lies, as a played block would find it, without acting on the transport:
-    // the bypass starts and stops nothing.
-    const auto transport = readTransport (0);
-    const bool triggerMode = playbackMode.load() == 1;
-
-    double start = triggerMode ? transport.position : patternBeatAt (transport.position);
-    double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
-    bool playing = transport.hostIsPlaying;
-
-    if (localPlaying.load() && (triggerMode || ! transport.hostIsPlaying))
-    {
-        // The instrument's own transport does not move while bypassed: what is played meanwhile
-        // lies where it stands.
-        start = localPositionBeats.load();
-        blockBeats = 0.0;
-        playing = true;
-    }
-
-    if (! triggerMode)
-    {
-        recordMidi (midiIn, start, blockBeats, numSamples, playing);
-        return;
-    }
-
-    // Trigger notes start and stop playback rather than being played; a played block never
-    // records them either.
-    const int trigger = triggerNote.load();
-    filteredMidi.clear();
-    {
-        OrderedMidiWriter kept (filteredMidi);
-        for (const auto meta : midiIn)
-            if (! isTriggerNote (meta, trigger))
-                kept.add (meta, meta.samplePosition);
-    }
-
-    recordMidi (filteredMidi, start, blockBeats, numSamples, playing);
 }

@@ -20,11 +20,19 @@ constexpr double minimumLength = 0.0625;
 constexpr double thinningStep = 0.02;
 constexpr int masterChannel = 1;
 constexpr int previewChannel = 16;
-// Recording going on this little before where it stood is going on in place (rounding in the
-// host's position), not a jump back.
+// Recording going on this little before or after where it stood is going on in place (rounding
+// in the host's position), not a jump.
 constexpr double resumeTolerance = 1.0e-6;
 
 bool isMemberChannel (int channel) noexcept { return channel >= 2 && channel <= 15; }
+
+// Whether a key struck at `start` was held before `end`. One struck at the end or past it (past
+// a looping host's loop end, in the block that reached it, or while recording stood still) has
+// nothing to keep before the jump: its note begins where recording goes on.
+bool playedBefore (double start, double end) noexcept
+{
+    return start < end - resumeTolerance;
+}
 
 // All notes off (CC 123) and all sound off (CC 120) end a channel's notes as their note-offs would.
 bool endsEveryNote (const juce::MidiMessage& message) noexcept
@@ -40,7 +48,7 @@ bool anyValue (const std::vector<KestreluneAudioProcessor::RecordedPoint>& point
 } // namespace
 
 void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, double blockStart, double blockBeats,
-                                           int numSamples, bool playing)
+                                           int numSamples, bool playing, std::optional<double> hostLoopEnd)
 {
     const bool armed = recordArmed.load();
     const bool mpe = recordMpe.load();
@@ -53,6 +61,10 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
             pending.active = false;
         return;
     }
+
+    // Where the host's loop ended as the block before this one saw it: where a jump back ends
+    // the notes held over it.
+    const auto previousHostLoopEnd = std::exchange (lastHostLoopEnd, hostLoopEnd);
 
     // Where this block lies on the recording's time line, and whether recording runs.
     double base = blockStart;
@@ -76,11 +88,14 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
     if (timeLine == RecordTimeLine::transport && previousTimeLine == RecordTimeLine::transport)
     {
         // A position well before the last one while the transport plays on means the pattern
-        // jumped back: held notes end at the loop's end and carry on from the new position.
+        // jumped back: held notes end at the loop's end (the host's, while the host loops) and
+        // carry on from the new position.
         if (lastRecordBeat >= 0.0 && base < lastRecordBeat - 0.5)
         {
             double loopEnd = lastRecordBeat + blockBeats;
-            if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
+            if (previousHostLoopEnd)
+                loopEnd = *previousHostLoopEnd;
+            else if (loopRangeEnabled.load() && loopRangeEnd.load() > loopRangeStart.load())
                 loopEnd = loopRangeEnd.load();
             else if (loopLengthBeats.load() > 0.0)
                 loopEnd = loopLengthBeats.load();
@@ -292,10 +307,11 @@ void KestreluneAudioProcessor::recordMidi (const juce::MidiBuffer& midiIn, doubl
 
 void KestreluneAudioProcessor::resumeRecordingsAt (double beat)
 {
-    // Recording stood at recordedUpTo. Going on from there (or from later) carries the held
-    // notes on; going on from an earlier beat would make them end before where they already
-    // reached, so they end where recording stood and the keys, still held, go on from here.
-    if (recordedUpTo >= 0.0 && beat < recordedUpTo - resumeTolerance)
+    // Recording stood at recordedUpTo. Going on from there carries the held notes on. Going on
+    // from an earlier beat would make them end before where they already reached, and from a
+    // later one stretch them over beats nobody played: they end where recording stood, and the
+    // keys, still held, go on from here.
+    if (recordedUpTo >= 0.0 && std::abs (beat - recordedUpTo) > resumeTolerance)
         splitRecordingsAtLoop (recordedUpTo, beat);
 }
 
@@ -376,6 +392,7 @@ void KestreluneAudioProcessor::resetRecordings()
 {
     lastRecordBeat = -1.0;
     recordedUpTo = -1.0;
+    lastHostLoopEnd.reset();
     for (auto& recording : recordingNotes)
         recording.active = false;
     for (auto* slots : { &mpeRecordingSlots, &masterChannelSlots })
@@ -505,7 +522,8 @@ void KestreluneAudioProcessor::splitRecordingsAtLoop (double loopEnd, double res
             if (! slot.active)
                 continue;
 
-            finishMpeSlot (slot, loopEnd, -1);
+            if (playedBefore (slot.start, loopEnd))
+                finishMpeSlot (slot, loopEnd, -1);
             slot.start = restartBeat;
             continueFrom (slot.pitch, 0.0);
             continueFrom (slot.pressure, 0.0);
@@ -519,7 +537,8 @@ void KestreluneAudioProcessor::splitRecordingsAtLoop (double loopEnd, double res
         if (! recording.active)
             continue;
 
-        emitPlainNote (recording, loopEnd);
+        if (playedBefore (recording.startBeat, loopEnd))
+            emitPlainNote (recording, loopEnd);
         recording.startBeat = restartBeat;
     }
 }

@@ -1,3 +1,4 @@
+#include "engine/HostEventBudget.h"
 #include "engine/Processor.h"
 #include "tests/app/BuiltPlugin.h"
 #include "tests/engine/ProcessorHarness.h"
@@ -7,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -62,14 +64,14 @@ struct PlayingPlugin
     std::unique_ptr<juce::AudioPluginInstance> instance;
     FakePlayHead head;
 
-    bool load()
+    bool load (const juce::MemoryBlock& document = soundingDocument())
     {
         juce::PluginDescription description;
         instance = app_test::loadBuiltPlugin (description);
         if (instance == nullptr)
             return false;
 
-        app_test::restoreDocument (*instance, soundingDocument());
+        app_test::restoreDocument (*instance, document);
         head.playing = true;
         instance->setPlayHead (&head);
         instance->setPlayConfigDetails (0, 2, sampleRate, preparedSize);
@@ -77,8 +79,10 @@ struct PlayingPlugin
         return true;
     }
 
-    // One host block over `length` samples of `buffer` from `start`.
-    void play (juce::AudioBuffer<float>& buffer, int start, int length, bool bypassed)
+    // One host block over `length` samples of `buffer` from `start`; its MIDI out is added to
+    // `midiOut`, placed from `start` on.
+    void play (juce::AudioBuffer<float>& buffer, int start, int length, bool bypassed,
+               std::vector<TimedMessage>* midiOut = nullptr)
     {
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
         juce::MidiBuffer midi;
@@ -87,6 +91,13 @@ struct PlayingPlugin
         else
             instance->processBlock (block, midi);
         head.ppq += length / sampleRate * head.bpm / 60.0;
+
+        if (midiOut != nullptr)
+            for (auto timed : messagesOf (midi))
+            {
+                timed.sample += start;
+                midiOut->push_back (std::move (timed));
+            }
     }
 
     ~PlayingPlugin()
@@ -170,4 +181,112 @@ TEST_P (Vst3LongBlockTest, EverySampleIsThePluginsOwnOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (PluginLoad, Vst3LongBlockTest, ::testing::ValuesIn (everyLongBlock()));
+} // namespace
+
+//==============================================================================
+// The plug-in's MIDI out of one long host block reaches the host whole in what matters: a host
+// takes at most 2,048 events a process call, and the long block's notes with moving curves make
+// many more. Every note-on and note-off comes out in order at the sample it has in blocks of the
+// prepared size, each channel's bend, pressure and slide stand at every note event where they
+// stand there, and once the notes are over none is left hanging.
+namespace
+{
+// 12 notes whose pitch, pressure and slide move all through the long block, and 8 short notes
+// that start and end within it.
+juce::MemoryBlock movingDocument()
+{
+    KestreluneAudioProcessor author;
+    for (int i = 0; i < 12; ++i)
+    {
+        auto note = makeNote (48 + i, i * 0.01 + 0.0002, 2.0); // between two samples
+        note.pitchPoints = { pt (0.0, 0.0), pt (1.0, 12.0 - i) };
+        note.pressurePoints = { pt (0.0, 0.0), pt (1.0, 1.0) };
+        note.slidePoints = { pt (0.0, 1.0), pt (1.0, 0.0) };
+        note.pressureEdited = note.slideEdited = true;
+        author.noteStore.addNote (note);
+    }
+    for (int i = 0; i < 8; ++i)
+        author.noteStore.addNote (makeNote (72 + i, 0.1003 + i * 0.15, 0.05));
+
+    juce::MemoryBlock document;
+    author.getStateInformation (document);
+    return document;
+}
+
+bool isNoteEvent (const juce::MidiMessage& m) { return m.isNoteOn() || m.isNoteOff(); }
+
+// Every note event, and where its channel's bend, pressure and slide stand at it.
+struct NoteEvent
+{
+    int sample;
+    juce::String message;
+    int bend, pressure, slide;
+    bool operator== (const NoteEvent& o) const
+    {
+        return sample == o.sample && message == o.message && bend == o.bend && pressure == o.pressure && slide == o.slide;
+    }
+};
+
+void PrintTo (const NoteEvent& e, std::ostream* os)
+{
+    *os << e.sample << " " << e.message << " bend " << e.bend << " pressure " << e.pressure << " slide " << e.slide;
+}
+
+std::vector<NoteEvent> noteEventsOf (const std::vector<TimedMessage>& messages, int until)
+{
+    std::array<int, 17> bend {}, pressure {}, slide {};
+    bend.fill (-1);
+    pressure.fill (-1);
+    slide.fill (-1);
+
+    std::vector<NoteEvent> events;
+    for (const auto& [m, sample] : messages)
+    {
+        if (sample >= until)
+            break;
+        const auto c = (size_t) m.getChannel();
+        if (m.isPitchWheel())
+            bend[c] = m.getPitchWheelValue();
+        else if (m.isChannelPressure())
+            pressure[c] = m.getChannelPressureValue();
+        else if (m.isControllerOfType (74))
+            slide[c] = m.getControllerValue();
+        else if (isNoteEvent (m))
+            events.push_back ({ sample, m.getDescription(), bend[c], pressure[c], slide[c] });
+    }
+    return events;
+}
+
+TEST (PluginLoad, Vst3LongBlocksMidiOutKeepsEveryNoteEvent)
+{
+    constexpr int longBlock = 32768;
+    constexpr int after = 80; // blocks of the prepared size that follow, until every note is over
+    juce::AudioBuffer<float> audio (2, longBlock + after * preparedSize);
+
+    PlayingPlugin reference;
+    ASSERT_TRUE (reference.load (movingDocument()));
+    std::vector<TimedMessage> own;
+    for (int start = 0; start < longBlock + after * preparedSize; start += preparedSize)
+        reference.play (audio, start, preparedSize, false, &own);
+
+    PlayingPlugin plugin;
+    ASSERT_TRUE (plugin.load (movingDocument()));
+    std::vector<TimedMessage> heard;
+    plugin.play (audio, 0, longBlock, false, &heard);
+    const auto inTheLongBlock = heard.size();
+    for (int start = longBlock; start < longBlock + after * preparedSize; start += preparedSize)
+        plugin.play (audio, start, preparedSize, false, &heard);
+
+    const std::vector<TimedMessage> ownLongBlock (own.begin(), std::find_if (own.begin(), own.end(), [] (const TimedMessage& t)
+                                                                               { return t.sample >= longBlock; }));
+    ASSERT_GT (ownLongBlock.size(), (size_t) HostEventBudget::hostListCapacity) << "more events than a host takes at once";
+    EXPECT_LE (inTheLongBlock, (size_t) HostEventBudget::hostListCapacity);
+
+    EXPECT_EQ (countNoteOns (ownLongBlock), 20);
+    EXPECT_EQ (countNoteOffs (ownLongBlock), 8);
+    EXPECT_EQ (noteEventsOf (heard, longBlock), noteEventsOf (own, longBlock));
+
+    EXPECT_EQ (countNoteOffs (own), 20) << "the notes are over";
+    EXPECT_TRUE (heldAfter (heard).empty());
+}
 } // namespace

@@ -20,6 +20,8 @@ struct FakePlayHead : juce::AudioPlayHead
     double ppq = 0.0;
     double bpm = 120.0;
     bool playing = false;
+    bool looping = false;
+    double loopStart = 0.0, loopEnd = 0.0; // quarter notes, while looping
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -30,6 +32,9 @@ struct FakePlayHead : juce::AudioPlayHead
         info.setPpqPosition (ppq);
         info.setBpm (bpm);
         info.setIsPlaying (playing);
+        info.setIsLooping (looping);
+        if (looping)
+            info.setLoopPoints (LoopPoints { loopStart, loopEnd });
         return info;
     }
 };

@@ -375,6 +375,57 @@ TEST_F (ProcessorRecordingTest, HeldNoteIsSplitAtTheLoopEndAndContinues)
     EXPECT_EQ (notes[1].pitchPoints.front().time, 0.0);
 }
 
+// A host that loops over beats 0-4 while the pattern is 16 beats long: a note held across the
+// loop end ends at the host's loop end, not the pattern's, and goes on from the loop start. A
+// key struck past the loop end in the block that reaches it begins at the loop start, with
+// nothing recorded past the loop end; a key let go there simply ends there.
+TEST_F (ProcessorRecordingTest, HeldNoteIsSplitAtTheHostsLoopEnd)
+{
+    const double b = blockBeats();
+    const struct
+    {
+        const char* name;
+        int strikeInBlock, strikeAt; // block 2 reaches the loop end at sample 256; block 3 is at the loop start
+        int releaseInBlock, releaseAt;
+        std::vector<std::pair<double, double>> expected; // (start, length)
+    } cases[] = {
+        { "held across the loop end", 0, 0, 4, 0, { { 4.0 - 2.5 * b, 2.5 * b }, { 0.0, b } } },
+        { "struck past the loop end", 2, 384, 4, 0, { { 0.0, b } } },
+        { "let go past the loop end", 0, 0, 2, 384, { { 4.0 - 2.5 * b, 2.75 * b } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        disarm();
+        arm (true);
+        processor->loopLengthBeats = 16.0;
+        playHead.looping = true;
+        playHead.loopStart = 0.0;
+        playHead.loopEnd = 4.0;
+        playHead.ppq = 4.0 - 2.5 * b;
+
+        for (int block = 0; block < 6; ++block)
+        {
+            if (block == 3)
+                playHead.ppq = 0.0; // the host goes back to the loop start
+
+            juce::MidiBuffer midi;
+            if (block == c.strikeInBlock)
+                midi.addEvent (on (2, 60), c.strikeAt);
+            if (block == c.releaseInBlock)
+                midi.addEvent (off (2, 60), c.releaseAt);
+            runHostBlock (midi);
+        }
+
+        auto notes = recorded();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y) { return x.startBeat > y.startBeat; });
+        ASSERT_EQ (notes.size(), c.expected.size());
+        for (size_t i = 0; i < notes.size(); ++i)
+            expectRecorded (notes[i], 60, 100, c.expected[i].first, c.expected[i].second);
+    }
+}
+
 TEST_F (ProcessorRecordingTest, KeysHeldBeforeTheTransportStartsBeginWithIt)
 {
     arm (false);
@@ -638,12 +689,23 @@ enum class BlockKind
     bypassedLocal,   // the host bypasses the instrument while only its own transport plays
 };
 
+// What the interface asks of the processor before a block.
+enum class Request
+{
+    none,
+    stop,      // the play button stops the instrument's own transport
+    panic,     // Escape
+    outputOff, // the instrument's output is switched off
+    outputOn,  // and on again
+};
+
 struct TakeBlock
 {
     BlockKind kind;
     std::vector<std::pair<juce::MidiMessage, int>> events = {}; // (message, sample)
     double moveTo = -1.0;     // the host's play head is put here before the block; -1 leaves it
     bool disarmFirst = false; // recording is disarmed before the block
+    Request request = Request::none;
 };
 
 struct ExpectedNote
@@ -668,26 +730,24 @@ constexpr double takeBlockBeats = 512.0 / 48000.0 * 480.0 / 60.0;
 class ProcessorRecordingTakeTest : public ProcessorRecordingTest
 {
 protected:
-    // Plays the take on a fresh processor, disarms, and compares what was recorded, ordered by
-    // start and length, with what the case expects.
-    void playTake (const TakeCase& c, bool mpe)
+    // Plays the take on a fresh processor, disarms, and returns what was recorded, ordered by
+    // start and length.
+    NoteList recordTake (const std::vector<TakeBlock>& blocks, bool mpe, int triggerNote = -2)
     {
-        SCOPED_TRACE (testing::Message() << c.name << (mpe ? " (MPE)" : " (plain)"));
-
         TearDown();
         playHead.ppq = 0.0;
         playHead.playing = false;
         SetUp();
-        ASSERT_NEAR (blockBeats(), takeBlockBeats, 1e-12);
+        EXPECT_NEAR (blockBeats(), takeBlockBeats, 1e-12);
         processor->loopLengthBeats = 16.0;
-        if (c.triggerNote > -2)
+        if (triggerNote > -2)
         {
             processor->playbackMode = 1;
-            processor->triggerNote = c.triggerNote;
+            processor->triggerNote = triggerNote;
         }
         arm (mpe);
 
-        for (const auto& block : c.blocks)
+        for (const auto& block : blocks)
         {
             if (block.moveTo >= 0.0)
                 playHead.ppq = block.moveTo;
@@ -701,6 +761,13 @@ protected:
             const bool local = block.kind == BlockKind::localPlays || block.kind == BlockKind::bypassedLocal;
             if (local && ! processor->localPlaying.load())
                 processor->togglePlayback (0.0);
+
+            if (block.request == Request::stop)
+                processor->requestStop();
+            else if (block.request == Request::panic)
+                processor->panicRequested = true;
+            else if (block.request == Request::outputOff || block.request == Request::outputOn)
+                processor->outputEnabled = block.request == Request::outputOn;
 
             switch (block.kind)
             {
@@ -718,8 +785,11 @@ protected:
         auto notes = recorded();
         std::sort (notes.begin(), notes.end(), [] (const NoteData& x, const NoteData& y)
                    { return std::tie (x.startBeat, x.lengthBeats) < std::tie (y.startBeat, y.lengthBeats); });
+        return notes;
+    }
 
-        const auto& expected = ! mpe && c.expectedPlain.has_value() ? *c.expectedPlain : c.expected;
+    static void expectNotes (const NoteList& notes, const std::vector<ExpectedNote>& expected)
+    {
         ASSERT_EQ (notes.size(), expected.size());
         for (size_t i = 0; i < notes.size(); ++i)
         {
@@ -729,6 +799,14 @@ protected:
             EXPECT_NEAR (notes[i].startBeat, expected[i].start, 1e-9);
             EXPECT_NEAR (notes[i].lengthBeats, expected[i].length, 1e-9);
         }
+    }
+
+    // Plays the take and compares what was recorded with what the case expects.
+    void playTake (const TakeCase& c, bool mpe)
+    {
+        SCOPED_TRACE (testing::Message() << c.name << (mpe ? " (MPE)" : " (plain)"));
+        const auto notes = recordTake (c.blocks, mpe, c.triggerNote);
+        expectNotes (notes, ! mpe && c.expectedPlain.has_value() ? *c.expectedPlain : c.expected);
     }
 
     void playEachTakeInBothModes (const std::vector<TakeCase>& cases)
@@ -745,7 +823,10 @@ protected:
 // struck, and a key held through the bypass stays one note. Nothing of it is held on to the
 // disarm and dropped. The instrument's own transport stands while bypassed, so what is played
 // then lies where the bypass began; with no transport at all, MPE recording's own clock starts
-// and runs as it would unbypassed. Trigger notes are not recorded, bypassed or not.
+// and runs as it would unbypassed. Trigger notes are counted, not recorded, bypassed or not: the
+// trigger key struck while bypassed starts the instrument's own transport, which stands at the
+// pattern's start until the bypass ends, and let go it stops it, so the key played with it lies
+// there.
 TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileBypassedIsRecorded)
 {
     using K = BlockKind;
@@ -796,20 +877,20 @@ TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileBypassedIsRecorded)
           { { K::bypassedStopped, { onAt (128) } }, { K::bypassedStopped }, { K::bypassedStopped, { offAt (128) } }, { K::hostStopped } },
           { { 60, 90, 0.0, 2 * b } },
           std::vector<ExpectedNote> {} },
-        { "trigger-note mode, a trigger note and a key struck while bypassed",
-          { { K::bypassed, { { ProcessorRecordingTest::on (1, 36), 0 }, onAt (0) }, 4.0 }, { K::bypassed },
-            { K::bypassed, { { ProcessorRecordingTest::off (1, 36), 0 }, offAt (256) } } },
-          { { 60, 90, 4.0, 2.5 * b } }, std::nullopt, 36 },
+        { "trigger-note mode, a trigger key and a key struck and let go while bypassed",
+          { { K::bypassedStopped, { { ProcessorRecordingTest::on (1, 36), 0 }, onAt (0) } }, { K::bypassedStopped },
+            { K::bypassedStopped, { { ProcessorRecordingTest::off (1, 36), 0 }, offAt (256) } } },
+          { { 60, 90, 0.0, 0.0625 } }, std::nullopt, 36 },
     };
 
     playEachTakeInBothModes (cases);
 }
 
 // A key held while the transport stops: let go while stopped, its note ends at the stop; the
-// transport starting again where it stopped carries the note on; starting again after the play
-// head jumped back ends the note at the stop, and the key, still held, begins a new note where
-// playing resumed. A note is never cut shorter than it was held before the stop, nor stretched
-// to the loop's end. Without a transport plain recording records nothing, so a key struck then
+// transport starting again where it stopped (give or take rounding) carries the note on;
+// starting again anywhere else, an earlier or a later beat, ends the note at the stop, and the
+// key, still held, begins a new note where playing resumed. A note is never cut shorter than it
+// was held before the stop, nor stretched to the loop's end or over the beats skipped. Without a transport plain recording records nothing, so a key struck then
 // is recorded only by MPE recording, whose own clock starts at 0 with it.
 TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt)
 {
@@ -843,6 +924,20 @@ TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt
         { "stopped in place, restarted from 0",
           then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 0.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
           { { 60, 90, 0.0, 2 * b }, { 60, 90, 8.0, 3 * b } } },
+        { "stopped in place, restarted there give or take rounding",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, stop + 1.0e-9 }, { K::hostPlays },
+                  { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 5 * b + 1.0e-9 } } },
+        { "stopped in place, restarted from a later beat",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, 12.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, 12.0, 2 * b } } },
+        { "stopped in place, restarted a block later",
+          then ({ { K::hostStopped, {}, stop }, { K::hostStopped }, { K::hostPlays, {}, stop + b }, { K::hostPlays },
+                  { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, stop + b, 2 * b } } },
+        { "stopped and jumped back to 0, restarted from a later beat",
+          then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped }, { K::hostPlays, {}, 12.0 }, { K::hostPlays }, { K::hostPlays, { off (2, 60) } } }),
+          { { 60, 90, 8.0, 3 * b }, { 60, 90, 12.0, 2 * b } } },
         { "stopped and jumped back to 0, another key struck while stopped",
           then ({ { K::hostStopped, {}, 0.0 }, { K::hostStopped, { on (3, 64) } }, { K::hostStopped, { off (2, 60) } },
                   { K::hostStopped, { off (3, 64) } } }),
@@ -857,6 +952,225 @@ TEST_F (ProcessorRecordingTakeTest, KeyHeldAcrossAStopKeepsWhatWasPlayedBeforeIt
     };
 
     playEachTakeInBothModes (cases);
+}
+
+// A key let go while the instrument's output is switched off ends its note there: the output
+// is off, not the keyboard. With the host playing, where it was let go; with the instrument's own
+// transport, which stands while nothing plays, where that stands. A key struck meanwhile is
+// recorded as well.
+TEST_F (ProcessorRecordingTakeTest, WhatIsPlayedWhileTheOutputIsOffIsRecorded)
+{
+    using K = BlockKind;
+    constexpr double b = takeBlockBeats;
+    const auto key = [] (bool down, int sample)
+    {
+        return std::pair { down ? ProcessorRecordingTest::on (2, 60, 90) : ProcessorRecordingTest::off (2, 60), sample };
+    };
+    const auto outputOff = [] (K kind, std::vector<std::pair<juce::MidiMessage, int>> events)
+    {
+        return TakeBlock { kind, std::move (events), -1.0, false, Request::outputOff };
+    };
+    const auto outputOn = [] (K kind) { return TakeBlock { kind, {}, -1.0, false, Request::outputOn }; };
+
+    const std::vector<TakeCase> cases = {
+        { "the host plays, let go while the output is off",
+          { { K::hostPlays, { key (true, 0) }, 4.0 }, { K::hostPlays }, outputOff (K::hostPlays, { key (false, 256) }), { K::hostPlays },
+            outputOn (K::hostPlays) },
+          { { 60, 90, 4.0, 2.5 * b } } },
+        { "the host plays, struck and let go while the output is off",
+          { { K::hostPlays, {}, 4.0 }, outputOff (K::hostPlays, { key (true, 128) }), { K::hostPlays, { key (false, 384) } },
+            outputOn (K::hostPlays) },
+          { { 60, 90, 4.0 + 1.25 * b, 1.5 * b } } },
+        { "own transport, let go while the output is off",
+          { { K::localPlays, { key (true, 0) } }, { K::localPlays }, outputOff (K::localPlays, { key (false, 256) }), { K::localPlays },
+            outputOn (K::localPlays) },
+          { { 60, 90, 0.0, 2 * b } } },
+    };
+
+    playEachTakeInBothModes (cases);
+}
+
+// Trigger-note mode: a trigger key let go while the host bypasses the instrument counts as let go,
+// as in any other block, so the trigger goes on working after the bypass: struck, the pattern
+// starts from its beginning; let go, it stops; struck in the block that carries out a stop, it
+// starts again; struck after playback ended by itself with the key held, it starts again too.
+// Trigger notes are counted, never recorded, in every one of these blocks.
+TEST_F (ProcessorRecordingTest, TriggerKeyLetGoWhileBypassedCountsAsLetGo)
+{
+    constexpr int trigger = 36;
+    processor->playbackMode = 1;
+    processor->triggerNote = trigger;
+    addNote (72, 0.0, 1.0); // playback ends by itself half a beat after the notes
+    arm (true);
+    const double b = blockBeats();
+    const double unchecked = -1.0;
+
+    const struct
+    {
+        const char* what;
+        bool bypassed;
+        std::vector<std::pair<juce::MidiMessage, int>> events;
+        int heldAfter;         // trigger keys held
+        bool playingAfter;     // the instrument's own transport
+        double positionAfter;  // where it stands
+        int times = 1;
+    } steps[] = {
+        { "struck", false, { { on (2, trigger), 0 } }, 1, true, b },
+        { "held", false, {}, 1, true, 2 * b },
+        { "let go while bypassed", true, { { off (2, trigger), 100 } }, 0, false, unchecked },
+        { "bypassed", true, {}, 0, false, unchecked },
+        { "the bypass ends", false, {}, 0, false, unchecked },
+        { "struck", false, { { on (2, trigger), 0 } }, 1, true, b },
+        { "let go", false, { { off (2, trigger), 0 } }, 0, false, unchecked },
+        { "struck in the block that stops", false, { { on (2, trigger), 200 } }, 1, true, 0.0 },
+        { "held", false, {}, 1, true, b },
+        { "let go", false, { { off (2, trigger), 0 } }, 0, false, unchecked },
+        { "stopped", false, {}, 0, false, unchecked },
+        { "struck", false, { { on (2, trigger), 0 } }, 1, true, b },
+        { "held past the notes' end", false, {}, 1, false, unchecked, 20 },
+        { "let go", false, { { off (2, trigger), 0 } }, 0, false, unchecked },
+        { "struck after the notes ended", false, { { on (2, trigger), 0 } }, 1, true, b },
+        // A melody key on the channel the trigger key used: had a trigger note been recorded,
+        // this note-on would end it.
+        { "a melody key struck", false, { { on (2, 60), 0 } }, 1, true, 2 * b },
+        { "a melody key let go", false, { { off (2, 60), 0 } }, 1, true, 3 * b },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        for (int i = 0; i < step.times; ++i)
+        {
+            juce::MidiBuffer midi;
+            for (const auto& [message, sample] : step.events)
+                midi.addEvent (message, sample);
+            if (step.bypassed)
+                runBypassedBlock (midi);
+            else
+                runBlock (midi);
+        }
+
+        EXPECT_EQ (processor->triggerHeldCount.load(), step.heldAfter);
+        EXPECT_EQ (processor->localPlaying.load(), step.playingAfter);
+        if (step.positionAfter != unchecked)
+            EXPECT_NEAR (processor->localPositionBeats.load(), step.positionAfter, 1e-12);
+    }
+
+    const auto notes = recorded();
+    ASSERT_EQ (notes.size(), 1u);
+    expectRecorded (notes[0], 60, 100, 0.0 + b, b);
+}
+
+// The block that carries out a stop or a panic hears its input as every block does: a key let go
+// in it ends its note. Where the stop stands the recording's time (the instrument's own
+// transport stops), the note ends at the stop, exactly as when the key comes up a block later;
+// where the host plays on through the block (Escape), it ends where the key was let go, a block
+// before where it ends when the key comes up a block later. Nothing stays held to come back as a
+// phantom note when playing starts again: the key struck and let go later is the only other note.
+TEST_F (ProcessorRecordingTakeTest, KeyLetGoInTheBlockThatCarriesOutAStopEndsItsNote)
+{
+    using K = BlockKind;
+    using Event = std::pair<juce::MidiMessage, int>;
+    constexpr double b = takeBlockBeats;
+    constexpr int trigger = 36;
+
+    enum class Stop { playButton, triggerLetGo, askedWhileBypassed, escapeWhileTheHostPlays };
+    const struct
+    {
+        const char* name;
+        Stop stop;
+    } stops[] = {
+        { "play button", Stop::playButton },
+        { "trigger key let go", Stop::triggerLetGo },
+        { "stop asked for while bypassed, carried out after", Stop::askedWhileBypassed },
+        { "Escape while the host plays", Stop::escapeWhileTheHostPlays },
+    };
+
+    const auto melody = [] (bool down, int sample, int velocity = 90)
+    {
+        return Event { down ? ProcessorRecordingTest::on (2, 60, velocity) : ProcessorRecordingTest::off (2, 60), sample };
+    };
+    const auto triggerKey = [] (bool down)
+    {
+        return Event { down ? ProcessorRecordingTest::on (1, trigger) : ProcessorRecordingTest::off (1, trigger), 0 };
+    };
+
+    // Key 60 struck as playing starts, 11 blocks played, the stop, the key let go at `offset` in
+    // the block that carries out the stop or in the block after it, 20 blocks, playing again,
+    // and key 60 struck and let go once more.
+    const auto take = [&] (Stop stop, int offset, bool letGoInTheStoppingBlock)
+    {
+        const bool byTrigger = stop == Stop::triggerLetGo;
+        const bool hostPlays = stop == Stop::escapeWhileTheHostPlays;
+        const K playing = hostPlays ? K::hostPlays : byTrigger ? K::hostStopped : K::localPlays;
+        const K stopped = hostPlays ? K::hostPlays : K::hostStopped;
+
+        std::vector<TakeBlock> blocks;
+        blocks.push_back ({ playing, { melody (true, 0) } });
+        if (byTrigger)
+            blocks.back().events.insert (blocks.back().events.begin(), triggerKey (true));
+        blocks.insert (blocks.end(), 10, TakeBlock { playing });
+
+        switch (stop)
+        {
+            case Stop::playButton:
+                blocks.push_back ({ stopped, {}, -1.0, false, Request::stop });
+                break;
+            case Stop::triggerLetGo:
+                blocks.push_back ({ K::hostStopped, { triggerKey (false) } });
+                blocks.push_back ({ K::hostStopped });
+                break;
+            case Stop::askedWhileBypassed:
+                blocks.push_back ({ K::bypassedStopped, {}, -1.0, false, Request::stop });
+                blocks.push_back ({ K::bypassedStopped });
+                blocks.push_back ({ K::hostStopped });
+                break;
+            case Stop::escapeWhileTheHostPlays:
+                blocks.push_back ({ K::hostPlays, {}, -1.0, false, Request::panic });
+                break;
+        }
+
+        blocks.back().events.push_back (melody (false, offset)); // the stopping block
+        blocks.insert (blocks.end(), 21, TakeBlock { stopped });
+        if (! letGoInTheStoppingBlock)
+            std::swap (blocks[blocks.size() - 22].events, blocks[blocks.size() - 21].events);
+
+        blocks.push_back ({ playing, byTrigger ? std::vector<Event> { triggerKey (true) } : std::vector<Event> {} });
+        blocks.push_back ({ playing, { melody (true, 0, 70) } });
+        blocks.push_back ({ playing, { melody (false, 0) } });
+        return blocks;
+    };
+
+    for (const auto& stop : stops)
+    {
+        const bool timeMoves = stop.stop == Stop::escapeWhileTheHostPlays;
+        const int triggerMode = stop.stop == Stop::triggerLetGo ? trigger : -2;
+
+        for (const int offset : { 0, 100, blockSize - 1 })
+        {
+            for (const bool mpe : { true, false })
+            {
+                SCOPED_TRACE (testing::Message() << stop.name << ", let go at sample " << offset << (mpe ? " (MPE)" : " (plain)"));
+
+                // A block later: the stop is over, and the key's note is what the take played.
+                const auto later = recordTake (take (stop.stop, offset, false), mpe, triggerMode);
+                ASSERT_EQ (later.size(), 2u);
+                const double heldFor = 11 * b + (timeMoves ? b + offset * b / blockSize : 0.0);
+                expectNotes ({ later[0] }, { { 60, 90, 0.0, heldFor } });
+                EXPECT_EQ (later[1].velocity, 70);
+
+                auto expected = later;
+                if (timeMoves)
+                    expected[0].lengthBeats -= b;
+
+                const auto inTheStop = recordTake (take (stop.stop, offset, true), mpe, triggerMode);
+                std::vector<ExpectedNote> wanted;
+                for (const auto& note : expected)
+                    wanted.push_back ({ note.noteNumber, note.velocity, note.startBeat, note.lengthBeats });
+                expectNotes (inTheStop, wanted);
+            }
+        }
+    }
 }
 
 //==============================================================================
