@@ -31,33 +31,32 @@
 # unpatched. Every VST3 plug-in of the build (Kestrelune and the tests' instrument) compiles the
 # patched copy instead of the module's VST3 unit, which does nothing but include the wrapper.
 
-# Replaces `faulty` by `fixed` in the variable `text_var`; stops the configure unless `faulty`
-# occurs exactly once. `fault` says what to check in a framework that no longer holds it.
-function(kestrelune_correct_once text_var faulty fixed fault)
-    string(FIND "${${text_var}}" "${faulty}" first)
-    string(FIND "${${text_var}}" "${faulty}" last REVERSE)
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR
-            "The framework's VST3 wrapper (${KESTRELUNE_INSTALLED_VST3_WRAPPER}) does not hold a line "
-            "this build corrects exactly once:\n  ${faulty}\n"
-            "Check whether this framework version still ${fault}, and update or drop "
-            "cmake/Vst3WrapperFix.cmake.")
-    endif()
-    string(REPLACE "${faulty}" "${fixed}" corrected "${${text_var}}")
-    set(${text_var} "${corrected}" PARENT_SCOPE)
-endfunction()
-
-# Stops the configure unless the file's text holds `expected` exactly once.
-function(kestrelune_expect_once file expected fault)
-    file(READ "${file}" text)
+# Stops the configure unless `text` holds `expected` exactly once; `where` names the file and
+# `fault` says what to check in a framework that no longer holds it.
+function(kestrelune_require_once text expected where fault)
     string(FIND "${text}" "${expected}" first)
     string(FIND "${text}" "${expected}" last REVERSE)
     if(first EQUAL -1 OR NOT first EQUAL last)
         message(FATAL_ERROR
-            "${file} does not hold, exactly once:\n  ${expected}\n"
-            "Check whether this framework version still ${fault}, and update "
-            "cmake/Vst3WrapperFix.cmake and what it relies on.")
+            "${where} does not hold, exactly once, a line this build relies on:\n  ${expected}\n"
+            "Check whether this framework version still ${fault}, and update or drop what "
+            "cmake/Vst3WrapperFix.cmake does about it.")
     endif()
+endfunction()
+
+# Replaces `faulty` by `fixed` in the variable `text_var`; stops the configure unless `faulty`
+# occurs exactly once.
+function(kestrelune_correct_once text_var faulty fixed fault)
+    kestrelune_require_once("${${text_var}}" "${faulty}"
+        "The framework's VST3 wrapper (${KESTRELUNE_INSTALLED_VST3_WRAPPER})" "${fault}")
+    string(REPLACE "${faulty}" "${fixed}" corrected "${${text_var}}")
+    set(${text_var} "${corrected}" PARENT_SCOPE)
+endfunction()
+
+# Stops the configure unless the file holds `expected` exactly once.
+function(kestrelune_expect_once file expected fault)
+    file(READ "${file}" text)
+    kestrelune_require_once("${text}" "${expected}" "${file}" "${fault}")
 endfunction()
 
 function(kestrelune_use_fixed_vst3_wrapper)

@@ -221,6 +221,19 @@ inline const DialogCase& pitchLfo()
     return c;
 }
 
+// A note whose pressure curve has twelve points, selected, with the lane open on pressure.
+inline void selectedPressureWiggle (TransformWorld& w)
+{
+    auto n = makeNote (60, 1.0, 4.0);
+    n.pressurePoints.clear();
+    for (int i = 0; i < 12; ++i)
+        n.pressurePoints.push_back (pt (i / 11.0, 0.5 + 0.3 * std::sin (i * 1.3)));
+    n.pressureEdited = true;
+    addAndSelect (w, { n });
+    w.roll->lane.laneExpanded = true;
+    w.roll->lane.laneKind = ExpressionLaneState::pressure;
+}
+
 // Where a point of a note's pressure curve lies on the expression lane.
 inline juce::Point<float> lanePlace (const TransformWorld& w, int id, const PitchPoint& p)
 {

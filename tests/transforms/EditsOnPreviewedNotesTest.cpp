@@ -383,15 +383,8 @@ class LanePressOnAPreviewedCurve : public ::testing::TestWithParam<LanePress>
 TEST_P (LanePressOnAPreviewedCurve, ALeftPressClosesThePreviewAndEditsNothing)
 {
     DocumentWorld w;
-    auto n = makeNote (60, 1.0, 4.0);
-    n.pressurePoints.clear();
-    for (int i = 0; i < 12; ++i)
-        n.pressurePoints.push_back (pt (i / 11.0, 0.5 + 0.4 * std::sin (i * 0.9)));
-    n.pressureEdited = true;
-    addAndSelect (w, { n });
+    selectedPressureWiggle (w);
     const int id = w.roll->selection.selectedNoteId;
-    w.roll->lane.laneExpanded = true;
-    w.roll->lane.laneKind = ExpressionLaneState::pressure;
     const auto document = byId (w.store.getNotes());
 
     w.key ('q', ctrl);
@@ -400,7 +393,7 @@ TEST_P (LanePressOnAPreviewedCurve, ALeftPressClosesThePreviewAndEditsNothing)
     ASSERT_NE (dialog, nullptr) << "the simplify dialog opened on the pressure curve";
     dialog->pointsSlider.setValue (4.0, juce::sendNotificationSync);
     const auto previewed = *w.store.findNote (id);
-    ASSERT_NE (previewed.pressurePoints.size(), n.pressurePoints.size()) << "the preview shows";
+    ASSERT_NE (previewed.pressurePoints.size(), document.front().pressurePoints.size()) << "the preview shows";
 
     // Pressed on the preview's second point, as the lane shows it.
     const auto at = lanePlace (w, id, previewed.pressurePoints[1]);

@@ -37,19 +37,6 @@ struct StackedPair
 
 void selectedWiggle (TransformWorld& w) { addAndSelect (w, { wiggle (60, 0, 4, 20) }); }
 
-// A note whose pressure curve has twelve points, selected, with the lane open on pressure.
-void selectedPressureWiggle (TransformWorld& w)
-{
-    auto n = makeNote (60, 1.0, 4.0);
-    n.pressurePoints.clear();
-    for (int i = 0; i < 12; ++i)
-        n.pressurePoints.push_back (pt (i / 11.0, 0.5 + 0.3 * std::sin (i * 1.3)));
-    n.pressureEdited = true;
-    addAndSelect (w, { n });
-    w.roll->lane.laneExpanded = true;
-    w.roll->lane.laneKind = ExpressionLaneState::pressure;
-}
-
 // Simplify on the lane's pressure curve (Ctrl+Q with the lane open).
 const DialogCase& simplifyPressure()
 {
