@@ -127,14 +127,15 @@ void RollTransforms::install()
     {
         cancelSlots (roll.noteStore.previewsOver (ids), except);
     };
-    s.settleBesideLfo = [this] (const std::set<int>& ids)
+    const auto settleBesideLfo = [this] (const std::set<int>& ids)
     {
         cancelSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
     };
-    s.settleForPitchLfoRange = [this] (const std::set<int>& otherNotes)
+    s.settleBesideLfo = settleBesideLfo;
+    s.settleForPitchLfoRange = [this, settleBesideLfo] (const std::set<int>& otherNotes)
     {
         lfoSlot.settleNewerPreviews();
-        cancelSlots (roll.noteStore.previewsOver (otherNotes), &lfoSlot);
+        settleBesideLfo (otherNotes);
     };
 
     // The two mirrors need no dialog: one undo step each, then the roll shows them. They turn

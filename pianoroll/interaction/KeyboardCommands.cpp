@@ -1,6 +1,7 @@
 #include "pianoroll/interaction/KeyboardCommands.h"
 
 #include "pianoroll/interaction/NoteActions.h"
+#include "engine/CurveSplice.h"
 #include "engine/NoteStoreEditing.h"
 #include "platform/KeyState.h"
 
@@ -570,10 +571,7 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, con
             // are not there to delete.
             settleBeforeEditing (env, { lane.selectedPointsNoteId });
             const auto now = store.findNote (lane.selectedPointsNoteId);
-            if (now == nullptr || now->expressionPoints (kind).size() != note->expressionPoints (kind).size()
-                || ! std::equal (now->expressionPoints (kind).begin(), now->expressionPoints (kind).end(),
-                                 note->expressionPoints (kind).begin(), [] (const PitchPoint& a, const PitchPoint& b)
-                                 { return a.time == b.time && a.value == b.value; }))
+            if (now == nullptr || ! sameCurveWithinRounding (now->expressionPoints (kind), note->expressionPoints (kind)))
             {
                 lane.selectedPoints.clear();
                 lane.selectedPointsNoteId = -1;

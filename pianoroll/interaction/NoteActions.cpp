@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/PitchText.h"
 
+#include "engine/CurveSplice.h"
 #include "engine/NoteStoreEditing.h"
 #include "generators/CurveSimplify.h"
 
@@ -32,15 +33,6 @@ void settlePreviewsBesideLfo (const RollEditContext& c, const std::set<int>& ids
 {
     if (c.seams.settleBesideLfo && ! ids.empty())
         c.seams.settleBesideLfo (ids);
-}
-
-bool sameCurve (const PointList& a, const PointList& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
-    {
-        return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-            && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
-    });
 }
 
 std::set<int> targetsOf (const RollEditContext& c, int noteId)
@@ -148,7 +140,7 @@ std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const Ro
     {
         const auto note = store.findNote (point.first);
         const auto curve = curves.find (point.first);
-        if (note != nullptr && curve != curves.end() && sameCurve (note->pitchPoints, curve->second))
+        if (note != nullptr && curve != curves.end() && sameCurveWithinRounding (note->pitchPoints, curve->second))
             kept.insert (point);
     }
     return kept;
