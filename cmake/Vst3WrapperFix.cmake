@@ -217,10 +217,14 @@ function(kestrelune_use_fixed_vst3_wrapper)
                         FloatVectorOperations::clear (channels[channel], (size_t) data.numSamples);
     }
 
-    // The host's transport as it stands `offset` samples into the block.
+    // The host's transport as it stands `offset` samples into the block. A host that loops goes
+    // back to its loop start at the loop end, as it does between its own blocks: a piece past the
+    // loop end stands at the loop start plus however far past the end it lies, as the host's own
+    // shorter blocks would.
     Vst::ProcessContext contextAt (Vst::ProcessContext context, Steinberg::int32 offset) const
     {
-        const auto seconds = processSetup.sampleRate > 0.0 ? offset / processSetup.sampleRate : 0.0;
+        const auto sampleRate = processSetup.sampleRate;
+        const auto seconds = sampleRate > 0.0 ? offset / sampleRate : 0.0;
 
         context.continousTimeSamples += offset;
 
@@ -233,7 +237,24 @@ function(kestrelune_use_fixed_vst3_wrapper)
 
             if ((context.state & Vst::ProcessContext::kProjectTimeMusicValid) != 0
                 && (context.state & Vst::ProcessContext::kTempoValid) != 0)
+            {
+                const auto blockStart = context.projectTimeMusic;
                 context.projectTimeMusic += seconds * context.tempo / 60.0;
+
+                const auto loopStart = context.cycleStartMusic, loopEnd = context.cycleEndMusic;
+                const auto looping = (context.state & Vst::ProcessContext::kCycleActive) != 0
+                                  && (context.state & Vst::ProcessContext::kCycleValid) != 0
+                                  && std::isfinite (loopStart) && std::isfinite (loopEnd) && loopEnd > loopStart
+                                  && context.tempo > 0.0;
+
+                if (looping && blockStart < loopEnd && context.projectTimeMusic >= loopEnd)
+                {
+                    const auto length = loopEnd - loopStart;
+                    const auto passes = std::floor ((context.projectTimeMusic - loopStart) / length);
+                    context.projectTimeMusic = loopStart + std::fmod (context.projectTimeMusic - loopStart, length);
+                    context.projectTimeSamples -= (Steinberg::int64) std::llround (passes * length * 60.0 / context.tempo * sampleRate);
+                }
+            }
         }
 
         return context;

@@ -10,7 +10,7 @@ namespace
 {
 constexpr int32_t centreBend = 8192;
 constexpr int updatesPerBlock = 16;
-constexpr double chaseJumpBeats = 0.1;  // a larger gap between blocks is a jump or a loop wrap
+constexpr double chaseJumpBeats = MpeRenderer::jumpBeats;
 constexpr double minBlockBeats = 0.0001;
 
 // Status-byte channel (0..15) of a voice: voice k plays on MIDI channel k + 2.
@@ -140,6 +140,7 @@ void MpeRenderer::prepare (double) noexcept
     configSent = false;
     carryOverJump = false;
     lastBlockEndBeat = -1.0;
+    forgetWrap();
     startedNoteIds.clear();
 }
 
@@ -185,6 +186,7 @@ void MpeRenderer::reset (juce::MidiBuffer& out) noexcept
     primed = false;
     configSent = false;
     lastBlockEndBeat = -1.0;
+    forgetWrap();
 }
 
 //==============================================================================
@@ -357,7 +359,7 @@ void MpeRenderer::endVoicesNotSoundingAt (OrderedMidiWriter& out, NoteSequence n
 }
 
 void MpeRenderer::chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double beat, int numSamples,
-                              bool carry) noexcept
+                              bool carry, bool startedBefore) noexcept
 {
     if (carry)
     {
@@ -384,6 +386,9 @@ void MpeRenderer::chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double
     {
         const auto& note = notes[(size_t) (indexed ? candidates[(size_t) i] : i)];
         if (note.ghosted || ! (note.startBeat <= beat && beat < note.startBeat + note.lengthBeats))
+            continue;
+
+        if (startedBefore && ! (note.startBeat < beat))
             continue;
 
         if (carry && startedNoteIds.contains (note.id))
@@ -441,23 +446,32 @@ void MpeRenderer::endFinishedVoices (OrderedMidiWriter& out, NoteSequence notes,
     publishVoiceCount();
 }
 
-void MpeRenderer::startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockEnd,
-                                 int numSamples) noexcept
+// Starts the notes whose start lies in [firstStart, blockEnd), each at its own sample of the
+// block that begins at blockStart; one that starts before the block (between the last block's
+// end and this one's start) at the block's first sample.
+void MpeRenderer::startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double firstStart, double blockStart,
+                                 double blockEnd, int numSamples) noexcept
 {
     const double blockLength = blockEnd - blockStart;
     const int lastSample = std::max (0, numSamples - 1);
 
-    // As in a chase: the index names the notes starting in the block, in list order.
+    if (! (firstStart < blockEnd))
+    {
+        publishVoiceCount();
+        return;
+    }
+
+    // As in a chase: the index names the notes starting in the window, in list order.
     int found = 0;
     const bool indexed = notes.index() != nullptr
-                         && notes.index()->startingIn (blockStart, blockEnd, candidates.data(), (int) candidates.size(), found);
+                         && notes.index()->startingIn (firstStart, blockEnd, candidates.data(), (int) candidates.size(), found);
     const int count = indexed ? found : (int) notes.size();
 
     for (int i = 0; i < count; ++i)
     {
         const auto& note = notes[(size_t) (indexed ? candidates[(size_t) i] : i)];
 
-        if (note.ghosted || ! (note.startBeat >= blockStart && note.startBeat < blockEnd))
+        if (note.ghosted || ! (note.startBeat >= firstStart && note.startBeat < blockEnd))
             continue;
 
         bool playing = false;
@@ -545,11 +559,11 @@ void MpeRenderer::sendUpdates (OrderedMidiWriter& out, NoteSequence notes, doubl
 
 //==============================================================================
 void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, double startBeat, double endBeat,
-                               int32_t numSamples, bool playing) noexcept
+                               int32_t numSamples, bool playing, int32_t firstSample) noexcept
 {
     // The messages go out in time order nearly always, so they are appended rather than each
     // inserted after a walk through the block's earlier ones.
-    OrderedMidiWriter out (buffer);
+    OrderedMidiWriter out (buffer, std::max (0, firstSample));
     const int samples = std::max (0, numSamples);
 
     // A range changed since the member channels were told goes out before anything else, so no
@@ -561,6 +575,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, dou
     if (! playing)
     {
         carryOverJump = false;
+        forgetWrap();
         if (primed)
         {
             allNotesOff (out);
@@ -571,10 +586,19 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, dou
         return;
     }
 
-    const bool chase = ! primed
-                       || (lastBlockEndBeat >= 0.0 && std::abs (startBeat - lastBlockEndBeat) > chaseJumpBeats);
+    const double previousEnd = primed ? lastBlockEndBeat : -1.0;
+
+    // After a wrap that played on from the loop start within its block, a host may place its next
+    // block back at the loop start itself: that block goes over what was just played, however
+    // long the stretch after the wrap was.
+    const bool backOverWrap = wrapStartBeat >= 0.0 && startBeat >= wrapStartBeat - minBlockBeats && startBeat < previousEnd;
+    if (! std::exchange (keepWrapStart, false))
+        wrapStartBeat = -1.0;
+
+    const bool chase = ! primed || (previousEnd >= 0.0 && std::abs (startBeat - previousEnd) > chaseJumpBeats && ! backOverWrap);
     const bool carry = std::exchange (carryOverJump, false) && primed;
-    lastBlockEndBeat = endBeat;
+    const bool meets = ! chase && previousEnd >= 0.0;
+    lastBlockEndBeat = meets ? std::max (endBeat, previousEnd) : endBeat;
     primed = true;
 
     if (! configSent)
@@ -588,7 +612,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, dou
         chaseNotes (out, notes, startBeat, samples, carry);
 
     endFinishedVoices (out, notes, startBeat);
-    startNewNotes (out, notes, startBeat, endBeat, samples);
+    startNewNotes (out, notes, meets ? previousEnd : startBeat, startBeat, endBeat, samples);
 
     // A block too short to place anything in gets no updates.
     if (const double blockLength = endBeat - startBeat; blockLength >= minBlockBeats)
@@ -598,4 +622,30 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, dou
     // note-offs at them.
     for (auto& voice : voices)
         voice.noteOnOffset = -1;
+}
+
+void MpeRenderer::wrapTo (juce::MidiBuffer& buffer, NoteSequence notes, double beat, int32_t firstSample,
+                          int32_t numSamples) noexcept
+{
+    // Before anything played there is nothing to wrap: the first playing block chases.
+    if (! primed)
+        return;
+
+    OrderedMidiWriter out (buffer, std::max (0, firstSample));
+
+    if (configSent && announcedRange != rangeByte())
+        announceBendRange (out);
+
+    carryOverJump = false;
+    chaseNotes (out, notes, beat, std::max (0, numSamples), false, true);
+
+    lastBlockEndBeat = beat;
+    wrapStartBeat = beat;
+    keepWrapStart = true;
+}
+
+void MpeRenderer::forgetWrap() noexcept
+{
+    wrapStartBeat = -1.0;
+    keepWrapStart = false;
 }

@@ -49,11 +49,28 @@ public:
     // Forgets every voice without sending anything; nothing else changes.
     void clearVoices() noexcept;
 
-    // Adds the messages of one block covering [startBeat, endBeat) in numSamples samples. With
-    // an index on the notes a block looks only at the notes near the play position and at its
-    // voices' own notes; without one it walks the whole list. Both give the same messages.
+    // A block whose start lies further than this from where the last one ended is a jump (or a
+    // loop wrap): the notes sounding at its start are started afresh.
+    static constexpr double jumpBeats = 0.1;
+
+    // Adds the messages of one block covering [startBeat, endBeat) in numSamples samples, placed
+    // from firstSample of `out` on (a stretch of a longer block). With an index on the notes a
+    // block looks only at the notes near the play position and at its voices' own notes; without
+    // one it walks the whole list. Both give the same messages.
+    //
+    // Blocks meet where the last one ended, not where the host says this one starts: a host's
+    // rounded position can start a block a hair after the last one's end (the notes starting in
+    // between are struck at its first sample) or a hair before it (nothing is struck twice).
     void renderBlock (juce::MidiBuffer& out, NoteSequence notes, double startBeat, double endBeat,
-                      int32_t numSamples, bool playing) noexcept;
+                      int32_t numSamples, bool playing, int32_t firstSample = 0) noexcept;
+
+    // The host went back to its loop start at firstSample of `out`: every sounding note ends
+    // there, the notes that began before the beat and sound on at it start again, and the notes
+    // from the beat on are left to the next block (or stretch), which strikes them at their own
+    // samples. That block may then start a hair past the beat, or back at the beat after a wrap
+    // that already played on from it, without anything being struck twice. numSamples: what is
+    // left of the block from firstSample. Nothing happens unless playback runs.
+    void wrapTo (juce::MidiBuffer& out, NoteSequence notes, double beat, int32_t firstSample, int32_t numSamples) noexcept;
 
     // Silences every active voice (centred bend, pressure, CC74 and CC10 at 0, note-off).
     void allNotesOff (juce::MidiBuffer& out) noexcept;
@@ -106,19 +123,23 @@ private:
     void sendConfiguration (OrderedMidiWriter& out) noexcept;
     void sendBendSensitivity (OrderedMidiWriter& out) noexcept;
     void announceBendRange (OrderedMidiWriter& out) noexcept;
-    void chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double beat, int numSamples, bool carry) noexcept;
+    // `startedBefore`: only the notes that began before the beat (the others are left to the
+    // block that follows, at their own samples).
+    void chaseNotes (OrderedMidiWriter& out, NoteSequence notes, double beat, int numSamples, bool carry,
+                     bool startedBefore = false) noexcept;
     void endVoicesNotSoundingAt (OrderedMidiWriter& out, NoteSequence notes, double beat) noexcept;
     int allocateVoice (OrderedMidiWriter& out, int& samplePosition) noexcept;
 
     void endFinishedVoices (OrderedMidiWriter& out, NoteSequence notes, double blockStart) noexcept;
-    void startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockEnd,
-                        int numSamples) noexcept;
+    void startNewNotes (OrderedMidiWriter& out, NoteSequence notes, double firstStart, double blockStart,
+                        double blockEnd, int numSamples) noexcept;
     void sendUpdates (OrderedMidiWriter& out, NoteSequence notes, double blockStart, double blockLength,
                       int numSamples) noexcept;
 
     void sendControllers (OrderedMidiWriter& out, int slot, const NoteData& note, double beat, int sample) noexcept;
     void rememberStarted (NoteSequence notes, int32_t id, double blockStart) noexcept;
     void publishVoiceCount() noexcept;
+    void forgetWrap() noexcept;
 
     int32_t bendFor (double semitones) const noexcept;
     uint8_t rangeByte() const noexcept;
@@ -129,6 +150,9 @@ private:
     bool configSent = false;
     double lastBlockEndBeat = -1.0;
     bool carryOverJump = false;
+    // Where the last loop wrap went back to, for the block after it; -1 when there was none.
+    double wrapStartBeat = -1.0;
+    bool keepWrapStart = false; // the wrap came within the block: the stretch after it keeps it
     StartedNoteIds startedNoteIds;
     double pitchBendRange = 48.0;
 

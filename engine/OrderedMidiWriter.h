@@ -12,10 +12,15 @@
 // nearly every message of a renderer working forward through its block goes. The buffer is
 // walked once, when the writer is made; nothing else may change it while the writer is in use.
 // Growing the buffer allocates as addEvent does, so its owner sizes it beforehand.
+//
+// A writer made with a first sample puts every message that much later: what is written as
+// sample 0 goes at that sample of the buffer. A stretch of a block can so be written as a block
+// of its own.
 class OrderedMidiWriter
 {
 public:
-    explicit OrderedMidiWriter (juce::MidiBuffer& target) noexcept : buffer (target)
+    explicit OrderedMidiWriter (juce::MidiBuffer& target, int first = 0) noexcept
+        : buffer (target), firstSample (first)
     {
         for (const auto metadata : buffer)
             lastTime = metadata.samplePosition;
@@ -23,6 +28,7 @@ public:
 
     void add (const uint8_t* bytes, int numBytes, int sample) noexcept
     {
+        sample += firstSample;
         const int length = juce::jmin (numBytes, juce::MidiMessage::getMessageLengthFromFirstByte (bytes[0]));
         if (sample < lastTime || length <= 0)
         {
@@ -37,6 +43,7 @@ public:
     // length is already the one addEvent keeps, so it is copied as it is.
     void add (const juce::MidiMessageMetadata& event, int sample) noexcept
     {
+        sample += firstSample;
         if (sample < lastTime || event.numBytes <= 0)
         {
             buffer.addEvent (event.data, event.numBytes, sample);
@@ -61,5 +68,6 @@ private:
     }
 
     juce::MidiBuffer& buffer;
+    const int firstSample; // added to every sample written
     int lastTime = std::numeric_limits<int>::min(); // sample of the last event in the buffer
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AuditionBridge.h"
+#include "engine/BlockStretches.h"
 #include "engine/HeldNotes.h"
 #include "engine/MappableParameter.h"
 #include "engine/MpeRenderer.h"
@@ -285,22 +286,20 @@ private:
         bool localClock = false;
         bool triggerMode = false; // playbackMode 1, read once per block
         // The host loops and the block began before its loop end: how far from the block's start
-        // the loop end lies, in beats (0 or less in a later piece of a long block that passed it).
+        // the loop end lies, in beats, and where the loop starts (quarter notes) and how long it is.
         bool beforeHostLoopEnd = false;
         double toHostLoopEnd = 0.0;
+        double hostLoopStart = 0.0;
+        double hostLoopLength = 0.0;
     };
 
-    // The part of a block that plays the pattern: all of it, unless the host loops and goes back
-    // to its loop start within the block.
-    struct PlayedPart
-    {
-        double beats = 0.0;
-        int samples = 0;
-        bool whole = true;
-    };
-    static PlayedPart playedPart (const BlockTransport&, double blockBeats, int numSamples) noexcept;
+    // The host's loop as the block sees it, while the host loops and drives the pattern.
+    std::optional<HostLoopInBlock> hostLoopIn (const BlockTransport&) const;
     // The pattern beat of the host's loop end, while the host loops and drives the pattern.
     static std::optional<double> hostLoopEndBeat (const BlockTransport&) noexcept;
+    // Whether a looping host went back from `lastBlockEnd` (quarter notes) and placed this block
+    // at its loop start.
+    static bool wentBackToHostLoopStart (const BlockTransport&, double lastBlockEnd) noexcept;
 
     // A block longer than the prepared size goes through in pieces no longer than it.
     void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
@@ -329,7 +328,9 @@ private:
     BlockTransport readTransport (int sampleOffset) const;
     void placeBlock (BlockTransport&);
     void advanceLocalClock (const BlockTransport&, double blockBeats);
-    void renderNotes (const BlockTransport&, PlayedPart);
+    // `wrapFirst`: the last block ended on the host's loop end and this one begins at its loop
+    // start, so the block begins with the host going back.
+    void renderNotes (const BlockTransport&, const BlockStretches&, bool wrapFirst, int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
     SoundEngine selectedEngine() const;
@@ -404,6 +405,11 @@ private:
 
     int beatClickPosition = -1;
     int lastClickBeat = -1;
+
+    // The last block played up to the looping host's loop end and no further: where it ended, in
+    // quarter notes. Should the host place the next block back at its loop start, that block
+    // begins where the host went back.
+    std::optional<double> hostLoopEndReachedAt;
 
     mutable std::mutex viewStateLock; // guards viewState and themeSnapshot; never the audio thread's
     ViewState viewState;

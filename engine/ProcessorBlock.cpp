@@ -116,6 +116,9 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
 {
     const int numSamples = buffer.getNumSamples();
 
+    // Only the block right after one that ended on the loop end may begin with the host's wrap.
+    const auto loopEndReachedAt = std::exchange (hostLoopEndReachedAt, std::nullopt);
+
     const bool isProcessingSuspended = isSuspended();
     bypassed.store (isProcessingSuspended);
     if (isProcessingSuspended || exporting.load())
@@ -166,27 +169,39 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     playingIndex = noteStore.audioSideIndex();
 
     const double blockBeats = numSamples / currentSampleRate * transport.tempo / 60.0;
-    const auto played = playedPart (transport, blockBeats, numSamples);
+    const auto loop = hostLoopIn (transport);
+    const auto stretches = stretchesOfBlock (transport.start, blockBeats, numSamples, loop);
 
     if (transport.localClock)
         advanceLocalClock (transport, blockBeats);
 
-    renderNotes (transport, played);
+    renderNotes (transport, stretches, loopEndReachedAt && wentBackToHostLoopStart (transport, *loopEndReachedAt),
+                 numSamples);
+
+    // A block that plays up to the loop end and stops there, as a host that cuts its blocks at
+    // the loop end sends them: its next block may begin with the wrap.
+    if (loop && stretches.count == 1 && stretches.items[0].samples == numSamples
+        && loop->toEnd - stretches.items[0].beats <= MpeRenderer::jumpBeats)
+        hostLoopEndReachedAt = transport.position + blockBeats;
     addInterfaceMidi();
     recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 
     renderSound (buffer, midi, ! triggerMode, true);
     handOutMidi (midi);
 
-    if (transport.playing && played.samples > 0)
-    {
-        juce::AudioBuffer<float> heard (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, played.samples);
-        soundBackend->mixReferenceAudio (heard, transport.start, transport.tempo / 60.0 / currentSampleRate);
-    }
+    // The reference track follows the pattern, back to the loop start where the host goes back.
+    if (transport.playing)
+        for (const auto& stretch : stretches)
+            if (stretch.samples > 0)
+            {
+                juce::AudioBuffer<float> heard (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                                stretch.firstSample, stretch.samples);
+                soundBackend->mixReferenceAudio (heard, stretch.startBeat, transport.tempo / 60.0 / currentSampleRate);
+            }
 
-    // A piece wholly past a looping host's loop end starts no click of its own beat either.
+    // A block that plays nothing of the pattern starts no click of its own beat either.
     auto clicks = transport;
-    clicks.playing = transport.playing && (played.whole || played.samples > 0);
+    clicks.playing = transport.playing && stretches.anyPlayed();
     playMetronome (buffer, clicks);
 
     if (muted.load())
@@ -367,7 +382,7 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
     BlockTransport transport;
     transport.tempo = localBpm.load();
 
-    std::optional<double> loopEnd;
+    std::optional<juce::AudioPlayHead::LoopPoints> loop;
 
     if (auto* hostPlayHead = getPlayHead())
     {
@@ -377,40 +392,56 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
             transport.tempo = position->getBpm().orFallback (transport.tempo);
             transport.hostIsPlaying = position->getIsPlaying();
 
-            if (const auto loop = position->getLoopPoints(); position->getIsLooping() && loop && loop->ppqEnd > loop->ppqStart)
-                loopEnd = loop->ppqEnd;
+            // Loop points that are not numbers, or enclose nothing, are no loop.
+            if (const auto points = position->getLoopPoints(); position->getIsLooping() && points
+                && std::isfinite (points->ppqStart) && std::isfinite (points->ppqEnd) && points->ppqEnd > points->ppqStart)
+                loop = *points;
         }
     }
 
     const double blockStart = transport.position;
 
-    // A later piece of an oversized block: the host's position is that of the block's start.
+    // A later piece of an oversized block: the host's position is that of the block's start, and
+    // past a loop end the host would have gone back to its loop start, as it does between its own
+    // blocks, however many times the block passes it.
     if (transport.hostIsPlaying && sampleOffset > 0)
+    {
         transport.position += sampleOffset / currentSampleRate * transport.tempo / 60.0;
 
-    // A looping host goes back to its loop start at the loop end: a block that starts before
-    // the end plays nothing at or past it. One that starts later (the play head put past the
-    // loop) plays on, as the host does.
-    if (transport.hostIsPlaying && loopEnd && blockStart < *loopEnd)
+        if (loop && blockStart < loop->ppqEnd && transport.position >= loop->ppqEnd)
+            transport.position = loop->ppqStart + std::fmod (transport.position - loop->ppqStart, loop->ppqEnd - loop->ppqStart);
+    }
+
+    // A looping host goes back to its loop start at the loop end, inside a block too. One that
+    // starts past the end (the play head put past the loop) plays on, as the host does.
+    if (transport.hostIsPlaying && loop && blockStart < loop->ppqEnd)
     {
         transport.beforeHostLoopEnd = true;
-        transport.toHostLoopEnd = *loopEnd - transport.position;
+        transport.toHostLoopEnd = loop->ppqEnd - transport.position;
+        transport.hostLoopStart = loop->ppqStart;
+        transport.hostLoopLength = loop->ppqEnd - loop->ppqStart;
     }
 
     return transport;
 }
 
-KestreluneAudioProcessor::PlayedPart KestreluneAudioProcessor::playedPart (const BlockTransport& transport,
-                                                                           double blockBeats, int numSamples) noexcept
+std::optional<HostLoopInBlock> KestreluneAudioProcessor::hostLoopIn (const BlockTransport& transport) const
 {
-    if (! transport.beforeHostLoopEnd || transport.localClock || transport.toHostLoopEnd >= blockBeats || blockBeats <= 0.0)
-        return { blockBeats, numSamples, true };
+    if (! transport.beforeHostLoopEnd || transport.localClock)
+        return std::nullopt;
 
-    // Up to the loop end, which lies on or just before the first sample left out; a loop end
-    // on a sample boundary, give or take rounding in the host's position, leaves out that sample.
-    const double toEnd = std::max (0.0, transport.toHostLoopEnd);
-    const int samples = juce::jlimit (0, numSamples, (int) std::ceil (toEnd / blockBeats * numSamples - 1.0e-6));
-    return { toEnd, samples, false };
+    // Where the pattern stands at the loop start, found as it is for any block.
+    const double restart = transport.triggerMode ? transport.hostLoopStart : patternBeatAt (transport.hostLoopStart);
+    return HostLoopInBlock { transport.toHostLoopEnd, restart, transport.hostLoopLength };
+}
+
+bool KestreluneAudioProcessor::wentBackToHostLoopStart (const BlockTransport& transport, double lastBlockEnd) noexcept
+{
+    if (! transport.beforeHostLoopEnd || transport.localClock || ! (transport.position < lastBlockEnd - 1.0e-9))
+        return false;
+
+    const double pastLoopStart = transport.position - transport.hostLoopStart;
+    return pastLoopStart >= -1.0e-9 && pastLoopStart <= MpeRenderer::jumpBeats;
 }
 
 std::optional<double> KestreluneAudioProcessor::hostLoopEndBeat (const BlockTransport& transport) noexcept
@@ -511,7 +542,8 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
-void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, PlayedPart played)
+void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, const BlockStretches& stretches,
+                                            bool wrapFirst, int numSamples)
 {
     // Chopped notes were cut into their slices when the document was published.
     const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback, playingIndex) : NoteSequence();
@@ -520,13 +552,25 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, Pla
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
     soundBackend->setPitchBendRange (bendRange);
 
-    // Nothing of the block plays (it lies past a looping host's loop end): the renderer is not
-    // asked, or it would start the notes sounding there. The block at the loop start finds it
-    // jumped and carries on from there.
-    if (! played.whole && played.samples == 0)
-        return;
+    const auto loop = hostLoopIn (transport);
 
-    renderer.renderBlock (renderMidi, notes, transport.start, transport.start + played.beats, played.samples, transport.playing);
+    // The host cut its last block at the loop end and went back: the notes at the loop start
+    // sound from this block's first sample, as they do where the host goes back inside a block.
+    if (wrapFirst && loop)
+        renderer.wrapTo (renderMidi, notes, loop->restartBeat, 0, numSamples);
+
+    // Where the host goes back inside the block, the notes that sound on end there and the loop
+    // start plays from that sample. A stretch of no samples renders nothing, or it would strike
+    // the notes that start where it stands.
+    for (const auto& stretch : stretches)
+    {
+        if (stretch.afterWrap && loop)
+            renderer.wrapTo (renderMidi, notes, loop->restartBeat, stretch.firstSample, stretch.samples);
+
+        if (stretch.samples > 0)
+            renderer.renderBlock (renderMidi, notes, stretch.startBeat, stretch.startBeat + stretch.beats, stretch.samples,
+                                  transport.playing, stretch.firstSample);
+    }
 }
 
 void KestreluneAudioProcessor::addInterfaceMidi()

@@ -90,7 +90,13 @@ struct PlayingPlugin
             instance->processBlockBypassed (block, midi);
         else
             instance->processBlock (block, midi);
+
+        // A looping host goes back to its loop start at the loop end, also inside a block: its
+        // next block stands at the loop start plus however far this one ran past the end.
+        const double blockStart = head.ppq;
         head.ppq += length / sampleRate * head.bpm / 60.0;
+        if (head.looping && blockStart < head.loopEnd && head.ppq >= head.loopEnd)
+            head.ppq = head.loopStart + std::fmod (head.ppq - head.loopStart, head.loopEnd - head.loopStart);
 
         if (midiOut != nullptr)
             for (auto timed : messagesOf (midi))
@@ -289,4 +295,163 @@ TEST (PluginLoad, Vst3LongBlocksMidiOutKeepsEveryNoteEvent)
     EXPECT_EQ (countNoteOffs (own), 20) << "the notes are over";
     EXPECT_TRUE (heldAfter (heard).empty());
 }
+} // namespace
+
+//==============================================================================
+// A long block while the host loops, and a long block over notes exactly where its pieces meet:
+// the host hears what it hears in blocks of the prepared size. Past the loop end of a long block
+// the loop's start plays, from the sample where the loop end falls, and the note at the loop end
+// never sounds; every note where two pieces meet is struck once, within a sample of where the
+// prepared size's blocks strike it.
+namespace
+{
+struct LongBlockOverNotes
+{
+    const char* name;
+    int length;
+    double loopStart, loopEnd; // the host loops when loopEnd > loopStart
+};
+
+void PrintTo (const LongBlockOverNotes& c, std::ostream* os)
+{
+    *os << c.name << ", " << c.length << " samples";
+    if (c.loopEnd > c.loopStart)
+        *os << ", loop " << c.loopStart << "-" << c.loopEnd;
+}
+
+constexpr double beatsPerSample = 120.0 / 60.0 / sampleRate;
+constexpr int atTheLoopEnd = 67;
+
+// Notes between two samples all through the loop, one held across its end, one struck at its
+// start and one at its end.
+juce::MemoryBlock loopingDocument (double loopStart, double loopEnd)
+{
+    KestreluneAudioProcessor author;
+    author.noteStore.addNote (makeNote (48, loopStart, 0.5));
+    author.noteStore.addNote (makeNote (55, loopEnd - 0.7003, 2.0));
+    author.noteStore.addNote (makeNote (atTheLoopEnd, loopEnd, 0.5));
+    for (double beat = loopStart; beat < loopEnd; beat += 0.25)
+        author.noteStore.addNote (makeNote (72 + (int) (beat * 4) % 12, beat + 0.1003, 0.2));
+    juce::MemoryBlock document;
+    author.getStateInformation (document);
+    return document;
+}
+
+// A short note exactly where every two pieces of the prepared size meet in a block from beat 0.
+juce::MemoryBlock notesWherePiecesMeet (int length)
+{
+    KestreluneAudioProcessor author;
+    for (int piece = 1; piece * preparedSize < length; ++piece)
+        author.noteStore.addNote (makeNote (40 + piece % 48, piece * preparedSize * beatsPerSample, 0.002));
+    juce::MemoryBlock document;
+    author.getStateInformation (document);
+    return document;
+}
+
+class Vst3LongBlockOverNotesTest : public ::testing::TestWithParam<LongBlockOverNotes>
+{
+};
+
+TEST_P (Vst3LongBlockOverNotesTest, SoundsAsBlocksOfThePreparedSize)
+{
+    const auto& c = GetParam();
+    const bool looping = c.loopEnd > c.loopStart;
+    const auto document = looping ? loopingDocument (c.loopStart, c.loopEnd) : notesWherePiecesMeet (c.length);
+
+    // The loop end falls half a sample into the block's middle, so no rounding moves the wrap.
+    const double start = looping ? c.loopEnd - (c.length / 2 + 0.5) * beatsPerSample : 0.0;
+    constexpr int after = 8; // blocks of the prepared size after the long one: the wrap's aftermath
+    const int total = c.length + after * preparedSize;
+
+    const auto loadAt = [&] (PlayingPlugin& plugin)
+    {
+        if (! plugin.load (document))
+            return false;
+        plugin.head.ppq = start;
+        plugin.head.looping = looping;
+        plugin.head.loopStart = c.loopStart;
+        plugin.head.loopEnd = c.loopEnd;
+        return true;
+    };
+
+    PlayingPlugin reference;
+    ASSERT_TRUE (loadAt (reference));
+    juce::AudioBuffer<float> own (2, total);
+    own.clear();
+    std::vector<TimedMessage> ownMidi;
+    for (int at = 0; at < total; at += preparedSize)
+        reference.play (own, at, preparedSize, false, &ownMidi);
+
+    PlayingPlugin plugin;
+    ASSERT_TRUE (loadAt (plugin));
+    juce::AudioBuffer<float> heard (2, total);
+    heard.clear();
+    std::vector<TimedMessage> heardMidi;
+    plugin.play (heard, 0, c.length, false, &heardMidi);
+    for (int at = c.length; at < total; at += preparedSize)
+        plugin.play (heard, at, preparedSize, false, &heardMidi);
+
+    const auto noteOns = [] (const std::vector<TimedMessage>& midi)
+    {
+        std::vector<std::pair<int, int>> ons; // note, sample
+        for (const auto& timed : midi)
+            if (timed.message.isNoteOn())
+                ons.push_back ({ timed.message.getNoteNumber(), timed.sample });
+        return ons;
+    };
+    const auto ownOns = noteOns (ownMidi);
+    const auto heardOns = noteOns (heardMidi);
+    ASSERT_FALSE (ownOns.empty());
+    ASSERT_EQ (heardOns.size(), ownOns.size());
+    for (size_t i = 0; i < ownOns.size(); ++i)
+    {
+        EXPECT_EQ (heardOns[i].first, ownOns[i].first) << i;
+        EXPECT_NEAR (heardOns[i].second, ownOns[i].second, 1) << "note-on " << i << " of " << ownOns[i].first;
+    }
+
+    if (! looping)
+    {
+        const int piecesMeet = (c.length - 1) / preparedSize;
+        EXPECT_EQ ((int) heardOns.size(), piecesMeet) << "every note where two pieces meet";
+        return;
+    }
+
+    // Past the loop end the loop's start plays: the note at the loop start is struck where the
+    // loop end falls, and the note at the loop end never.
+    const int wrapSample = c.length / 2 + 1;
+    int struckAtWrap = 0;
+    for (const auto& [note, sample] : heardOns)
+    {
+        EXPECT_NE (note, atTheLoopEnd);
+        struckAtWrap += note == 48 && sample == wrapSample ? 1 : 0;
+    }
+    EXPECT_EQ (struckAtWrap, 1);
+
+    EXPECT_EQ (noteEventsOf (heardMidi, total), noteEventsOf (ownMidi, total));
+    ASSERT_EQ (firstNonFinite (heard), -1);
+    float largestDifference = 0.0f;
+    int at = -1;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < total; ++i)
+            if (const float d = std::abs (heard.getSample (channel, i) - own.getSample (channel, i)); d > largestDifference)
+            {
+                largestDifference = d;
+                at = i;
+            }
+    EXPECT_LE (largestDifference, 1.0e-4f) << "at sample " << at;
+}
+
+std::vector<LongBlockOverNotes> everyLongBlockOverNotes()
+{
+    std::vector<LongBlockOverNotes> cases;
+    for (const int length : { 4096, 8192, 32768, 65536 })
+        cases.push_back ({ "looping", length, 0.0, 4.0 });
+    cases.push_back ({ "looping", 32768, 4.0, 12.0 });
+    cases.push_back ({ "looping over a loop shorter than the block", 65536, 0.0, 1.0 });
+    for (const int length : { 8192, 65536 })
+        cases.push_back ({ "notes where pieces meet", length, 0.0, 0.0 });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginLoad, Vst3LongBlockOverNotesTest, ::testing::ValuesIn (everyLongBlockOverNotes()));
 } // namespace

@@ -363,6 +363,116 @@ TEST (MpeRendererNoteEnd, NoteStartedOnceIsNotStartedAgainUntilTheNextChase)
 }
 
 //==============================================================================
+// A host's rounded position can start a block a hair after the last one ended, or a hair before.
+// The blocks still meet: a note starting in between is struck once, at the later block's first
+// sample, and a note in the overlap is not struck again.
+TEST (MpeRendererBlocksMeet, ANoteWhereTwoBlocksMeetIsStruckOnce)
+{
+    struct Row { const char* name; double offset; int betweenSample; int betweenBlock; };
+    const Row rows[] {
+        { "gap of a fraction of a sample", 1.0e-5, 0, 1 },
+        { "gap just under a jump", 0.09, 0, 1 },
+        { "overlap of a fraction of a sample", -1.0e-5, 511, 0 },
+        { "overlap just under a jump", -0.09, 488, 0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Session session;
+        // One note in each block and one that starts where the second block's start and the first
+        // one's end differ.
+        const NoteList notes { makeNote (1, 60, 0.5, 0.2), makeNote (2, 62, 1.0 + row.offset / 2.0, 0.2),
+                               makeNote (3, 64, 1.5 + row.offset, 0.2) };
+
+        std::vector<std::vector<Event>> blocks;
+        blocks.push_back (session.render (notes, 0.0, 1.0));
+        for (double start = 1.0 + row.offset; start < 4.0; start += 1.0)
+            blocks.push_back (session.render (notes, start, start + 1.0));
+
+        std::vector<Event> all;
+        for (const auto& block : blocks)
+            all.insert (all.end(), block.begin(), block.end());
+        EXPECT_EQ (countIf (all, &Event::isNoteOn), 3);
+        EXPECT_EQ (countIf (all, &Event::isNoteOff), 3);
+
+        // The note in between, on the channel its voice took.
+        int found = 0;
+        for (size_t block = 0; block < blocks.size(); ++block)
+            for (const auto& e : blocks[block])
+                if (e.isNoteOn() && e.bytes[1] == 62)
+                {
+                    ++found;
+                    EXPECT_EQ ((int) block, row.betweenBlock);
+                    EXPECT_EQ (e.sample, row.betweenSample);
+                }
+        EXPECT_EQ (found, 1);
+    }
+}
+
+// The host goes back to its loop start inside a block: the notes sounding end at that sample, a
+// note that began before the loop start and sounds on is started again, and the notes from the
+// loop start on are struck from that sample by the stretch after it. The host's next block, at the
+// loop start plus the overshoot or at the loop start itself, strikes nothing again, however long
+// the stretch after the wrap was.
+TEST (MpeRendererLoopWrap, TheLoopStartSoundsFromTheWrapsSampleAndOnlyOnce)
+{
+    struct Row { const char* name; double nextStart; };
+    const Row rows[] { { "next block past the overshoot", 0.25 }, { "next block at the loop start", 0.0 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        Session session;
+        const NoteList notes {
+            makeNote (1, 48, 0.0, 1.0),   // at the loop start
+            makeNote (2, 55, 3.0, 2.0),   // held across the loop end
+            makeNote (3, 52, -1.0, 2.0),  // began before the loop start, sounds on at it
+            makeNote (4, 67, 4.0, 0.5),   // at the loop end: never heard
+        };
+
+        session.render (notes, 3.0, 3.5);
+        session.out.clear();
+        session.renderer.renderBlock (session.out, notes, 3.5, 4.0, 256, true);
+        session.renderer.wrapTo (session.out, notes, 0.0, 256, 256);
+        session.renderer.renderBlock (session.out, notes, 0.0, 0.25, 256, true, 256);
+        const auto crossing = readEvents (session.out);
+
+        const auto onChannelOf = [&] (int note)
+        {
+            for (const auto& e : crossing)
+                if (e.isNoteOn() && e.bytes[1] == note)
+                    return e.channel();
+            return 0;
+        };
+
+        // The held note ends at the wrap, and the note at the loop start takes a voice there.
+        std::vector<Event> endsAndStarts;
+        for (const auto& e : crossing)
+            if (e.isNoteOn() || e.isNoteOff())
+                endsAndStarts.push_back (e);
+        EXPECT_EQ (endsAndStarts, (std::vector<Event> { noteOff (256, 2, 55, 0), noteOn (256, onChannelOf (48), 48, 100),
+                                                        noteOn (257, onChannelOf (52), 52, 100) }));
+        EXPECT_EQ (session.renderer.getActiveVoiceCount(), 2);
+
+        const auto next = session.render (notes, row.nextStart, row.nextStart + 0.25);
+        EXPECT_EQ (countIf (next, &Event::isNoteOn), 0);
+        EXPECT_EQ (countIf (next, &Event::isNoteOff), 0);
+        EXPECT_EQ (session.renderer.getActiveVoiceCount(), 2);
+    }
+}
+
+// Before playback runs there is nothing to wrap: the first playing block starts what sounds.
+TEST (MpeRendererLoopWrap, AWrapBeforeAnythingPlayedSendsNothing)
+{
+    Session session;
+    const NoteList notes { makeNote (1, 48, 0.0, 1.0) };
+    session.renderer.wrapTo (session.out, notes, 0.0, 0, 512);
+    EXPECT_TRUE (readEvents (session.out).empty());
+    EXPECT_EQ (countIf (session.render (notes, 0.0, 0.5), &Event::isNoteOn), 1);
+}
+
+//==============================================================================
 TEST (MpeRendererSteal, FifteenthNoteStealsTheLowestSlotAmongEqualStarts)
 {
     Session session;

@@ -11,10 +11,12 @@
 #include <vector>
 
 // A host that loops says so on its play head. While it loops, nothing at or past its loop end
-// sounds or goes out in the block that reaches it, whichever sample of the block the loop end
-// falls on, in a block of the prepared size or one longer (played in pieces), and the block the
-// host then places at the loop start plays what it would play had the document no note past the
-// loop end. A host that does not loop plays that note.
+// sounds or goes out, whichever sample of a block the loop end falls on, in a block of the
+// prepared size or one longer (played in pieces): the part of the block past the loop end is the
+// loop's start. The note at the loop start is struck at the loop end's sample and not again,
+// whether the host then places its next block at the loop start plus the overshoot, at the loop
+// start itself, or cut its block at the loop end. A host that does not loop plays the note at the
+// loop end.
 
 using namespace processor_test;
 
@@ -25,6 +27,14 @@ constexpr double tempo = 120.0;
 constexpr double beatsPerSample = tempo / 60.0 / sampleRate;
 constexpr int blocksBefore = 3; // played before the block that reaches the loop end
 
+// Where a looping host places the block after the one that reaches its loop end.
+enum class Wrap
+{
+    overshoot,   // at the loop start plus however far the block ran past the loop end
+    loopStart,   // at the loop start itself
+    cutAtLoopEnd // the host cuts the block at the loop end and goes on from the loop start
+};
+
 struct HostLoop
 {
     double start, end; // quarter notes
@@ -32,21 +42,27 @@ struct HostLoop
     int prepared;      // the block size the processor was prepared for (smaller: blocks go in pieces)
     int endSample;     // the loop end falls on this sample of a block (0: between two blocks)
     bool looping;      // false: the host plays on past the loop end
+    Wrap wrap = Wrap::overshoot;
 };
 
 void PrintTo (const HostLoop& c, std::ostream* os)
 {
+    static const char* const wraps[] { "past the overshoot", "at the loop start", "cut at the loop end" };
     *os << (c.looping ? "looping " : "not looping ") << c.start << "-" << c.end << ", blocks of " << c.blockSize
         << " prepared for " << c.prepared << ", the end at sample " << c.endSample;
+    if (c.looping)
+        *os << ", next block " << wraps[(int) c.wrap];
 }
 
 std::vector<HostLoop> everyHostLoop()
 {
     std::vector<HostLoop> cases;
-    for (const auto& [start, end] : { std::pair { 0.0, 4.0 }, std::pair { 4.0, 12.0 } })
-        for (const auto& [blockSize, prepared] : { std::pair { 512, 512 }, std::pair { 1000, 1000 }, std::pair { 1000, 512 } })
-            for (const int endSample : { 0, 1, blockSize / 2, blockSize - 1 })
-                cases.push_back ({ start, end, blockSize, prepared, endSample, true });
+    for (const auto wrap : { Wrap::overshoot, Wrap::loopStart, Wrap::cutAtLoopEnd })
+        for (const auto& [start, end] : { std::pair { 0.0, 4.0 }, std::pair { 4.0, 12.0 } })
+            for (const auto& [blockSize, prepared] : { std::pair { 512, 512 }, std::pair { 1000, 1000 }, std::pair { 1000, 512 } })
+                for (const int endSample : { 0, 1, blockSize / 2, blockSize - 1 })
+                    if (endSample > 0 || wrap == Wrap::overshoot) // between two blocks every host is the same
+                        cases.push_back ({ start, end, blockSize, prepared, endSample, true, wrap });
 
     // The control: the host plays on, and the note at the loop end sounds.
     cases.push_back ({ 0.0, 4.0, 512, 512, 256, false });
@@ -54,11 +70,13 @@ std::vector<HostLoop> everyHostLoop()
     return cases;
 }
 
-// What one block gave: its MIDI out and its audio.
+// What one block gave: its MIDI out and its audio, and where it began, in samples from the first
+// block's start.
 struct BlockResult
 {
     std::vector<TimedMessage> midi;
     juce::AudioBuffer<float> audio;
+    int firstSample = 0;
 };
 
 // Plays the host's blocks up to the loop end and three more, with or without a note struck at the
@@ -85,27 +103,43 @@ std::vector<BlockResult> playAcrossTheLoopEnd (const HostLoop& c, bool withTheNo
         processor->noteStore.addNote (makeNote (67, c.end, 0.5));
 
     std::vector<BlockResult> results;
-    const auto play = [&]
+    int played = 0;
+    const auto play = [&] (int length)
     {
-        BlockResult result { {}, juce::AudioBuffer<float> (2, c.blockSize) };
+        BlockResult result { {}, juce::AudioBuffer<float> (2, length), played };
         result.audio.clear();
         juce::MidiBuffer midi;
         processor->processBlock (result.audio, midi);
         result.midi = messagesOf (midi);
         results.push_back (std::move (result));
-        head.ppq += c.blockSize * beatsPerSample;
+        head.ppq += length * beatsPerSample;
+        played += length;
     };
 
     head.ppq = c.end - (blocksBefore * c.blockSize + c.endSample) * beatsPerSample;
     for (int i = 0; i < blocksBefore; ++i)
-        play();
-    if (c.endSample > 0)
-        play(); // the block that reaches the loop end
+        play (c.blockSize);
 
-    if (c.looping)
-        head.ppq = c.start; // the host goes back
+    // The block that reaches the loop end, and where the host goes on.
+    if (c.endSample > 0 && c.looping && c.wrap == Wrap::cutAtLoopEnd)
+    {
+        play (c.endSample);
+        head.ppq = c.start;
+        play (c.blockSize - c.endSample);
+    }
+    else if (c.endSample > 0)
+    {
+        play (c.blockSize);
+        if (c.looping)
+            head.ppq = c.wrap == Wrap::loopStart ? c.start : c.start + (c.blockSize - c.endSample) * beatsPerSample;
+    }
+    else if (c.looping)
+    {
+        head.ppq = c.start;
+    }
+
     for (int i = 0; i < 3; ++i)
-        play();
+        play (c.blockSize);
 
     processor->releaseResources();
     return results;
@@ -151,12 +185,27 @@ TEST_P (HostLoopTest, NothingPastTheLoopEndPlays)
 
         float largest = 0.0f;
         for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < c.blockSize; ++i)
+            for (int i = 0; i < a.audio.getNumSamples(); ++i)
                 largest = std::max (largest, std::abs (a.audio.getSample (channel, i) - b.audio.getSample (channel, i)));
         EXPECT_LE (largest, 1.0e-6f);
     }
 
     EXPECT_GT (noteOns, 0) << "the notes inside the loop play";
+
+    // Where the host goes back, the note held across the loop end ends and the note at the loop
+    // start is struck, each once.
+    const int wrapSample = blocksBefore * c.blockSize + c.endSample;
+    std::vector<int> loopStartStruck, heldEnded;
+    for (const auto& block : with)
+        for (const auto& timed : block.midi)
+        {
+            if (timed.message.isNoteOn() && timed.message.getNoteNumber() == 48)
+                loopStartStruck.push_back (block.firstSample + timed.sample);
+            if (timed.message.isNoteOff() && timed.message.getNoteNumber() == 55)
+                heldEnded.push_back (block.firstSample + timed.sample);
+        }
+    EXPECT_EQ (loopStartStruck, std::vector<int> { wrapSample });
+    EXPECT_EQ (heldEnded, std::vector<int> { wrapSample });
 }
 
 INSTANTIATE_TEST_SUITE_P (Blocks, HostLoopTest, ::testing::ValuesIn (everyHostLoop()));
