@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,8 +12,9 @@
 #include <vector>
 
 // A host's position is a rounded number, so the next block can start a hair after the last one
-// ended, or a hair before it. Every note of the document is still struck exactly once, at the
-// sample it has when the host's positions are exact, give or take the host's rounding.
+// ended, or a hair before it. Every note of the document, those in the gaps between the host's
+// blocks among them, is still struck exactly once, at the sample it has when the host's positions
+// are exact, give or take the host's rounding.
 
 using namespace processor_test;
 
@@ -21,17 +23,43 @@ namespace
 constexpr double tempo = 120.0;
 constexpr int noteCount = 200;
 
-// Notes off any grid a host rounds to, short enough to leave voices free.
-NoteList offGridDocument()
+// Where a host places a block whose exact start is `beat`; `block` counts the blocks.
+using HostPosition = std::function<double (double beat, int block)>;
+
+// Notes off any grid a host rounds to, short enough to leave voices free, and one in the middle of
+// each of the first gaps the host leaves between where a block ends and where it places the next,
+// away from the other notes, so that the order of the note-ons is the same however they move.
+NoteList offGridDocument (double sampleRate, int blockSize, const HostPosition& position)
 {
     NoteList notes;
     for (int i = 0; i < noteCount; ++i)
         notes.push_back (makeNote (36 + i % 48, 0.01 + i * 0.0917 + 0.00037 * (i % 7), 0.05));
+    const double end = notes.back().startBeat;
+
+    const double blockBeats = blockSize / sampleRate * tempo / 60.0;
+    const auto awayFromTheOthers = [&] (double beat)
+    {
+        return std::none_of (notes.begin(), notes.end(), [beat] (const NoteData& n) { return std::abs (n.startBeat - beat) < 0.01; });
+    };
+
+    int gaps = 0;
+    double lastEnd = position (0.0, 0) + blockBeats;
+    int block = 1;
+    for (double beat = blockBeats; beat < end && gaps < 30; beat += blockBeats, ++block)
+    {
+        const double start = position (beat, block);
+        const double middle = (lastEnd + start) / 2.0;
+        if (start > lastEnd && awayFromTheOthers (middle))
+        {
+            notes.push_back (makeNote (90 + gaps % 30, middle, 0.05));
+            ++gaps;
+        }
+        lastEnd = start + blockBeats;
+    }
+
+    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
     return notes;
 }
-
-// Where a host places a block whose exact start is `beat`; `block` counts the blocks.
-using HostPosition = std::function<double (double beat, int block)>;
 
 double exactPosition (double beat, int) { return beat; }
 
@@ -92,7 +120,8 @@ class HostPositionsTest : public ::testing::TestWithParam<Host>
 TEST_P (HostPositionsTest, EveryNoteIsStruckOnceWhereExactPositionsStrikeIt)
 {
     const auto& host = GetParam();
-    const auto notes = offGridDocument();
+    const auto notes = offGridDocument (host.sampleRate, host.blockSize, host.position);
+    ASSERT_GT (notes.size(), (size_t) noteCount) << "the host leaves gaps between its blocks";
 
     const auto exact = noteOnSamples (notes, host.sampleRate, host.blockSize, exactPosition);
     ASSERT_EQ (exact.size(), notes.size()) << "with exact positions every note plays";
