@@ -344,6 +344,18 @@ void NoteStore::endPreviewsLocked()
     generation.fetch_add (1, std::memory_order_acq_rel);
 }
 
+void NoteStore::passPreviewNoteLocked (int id, const std::set<int>& pieces)
+{
+    for (auto& preview : previews)
+        if (preview.edit->added.count (id) != 0)
+        {
+            auto edit = std::make_shared<PreviewEdit> (*preview.edit);
+            edit->added.erase (id);
+            edit->added.insert (pieces.begin(), pieces.end());
+            preview.edit = std::move (edit);
+        }
+}
+
 NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) noexcept
 {
     for (auto& preview : previews)
@@ -665,6 +677,7 @@ std::pair<int, int> NoteStore::splitNote (int id, double beat)
                 next.end());
     next.push_back (std::make_shared<const NoteData> (std::move (left)));
     next.push_back (std::make_shared<const NoteData> (std::move (right)));
+    passPreviewNoteLocked (id, { ids.first, ids.second });
     commitLocked (std::move (next));
     return ids;
 }
@@ -1004,6 +1017,7 @@ std::set<int> NoteStore::bakeChop (int id)
                 next.end());
     for (auto& slice : slices)
         next.push_back (std::make_shared<const NoteData> (std::move (slice)));
+    passPreviewNoteLocked (id, newIds);
     commitLocked (std::move (next));
     return newIds;
 }

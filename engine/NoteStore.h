@@ -189,6 +189,8 @@ public:
     void setNoteLength (int id, double lengthBeats);
     void resizeNote (int id, double lengthBeats);
     void trimNote (int id, double startBeat, double lengthBeats);
+    // The halves of a note that an open preview put in (a dialog's generated note) are that
+    // preview's own notes too: they go with its Cancel, as the note would have.
     std::pair<int, int> splitNote (int id, double beat);
     void setVelocity (int id, int velocity);
     void setReleaseVelocity (int id, int value);
@@ -231,6 +233,7 @@ public:
     void setChopSettings (int id, const ChopSettings& settings);                   // switches chopping on
     void setChopSettings (int id, bool chopEnabled, const ChopSettings& settings); // for restoring previews
     void clearChop (int id);
+    // The slices of a preview's own note are that preview's too (see splitNote).
     std::set<int> bakeChop (int id);
 
 private:
@@ -273,6 +276,9 @@ private:
     static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewEdit>>& edits);
     // A replacement of the whole list: the previews end unrun and the generation moves on.
     void endPreviewsLocked();
+    // The note `id` leaves the store for `pieces` made of it: when an open preview put the note
+    // in, the pieces take its place among that preview's notes.
+    void passPreviewNoteLocked (int id, const std::set<int>& pieces);
 
     mutable std::mutex lock; // never taken by the audio thread
     SnapshotPointer current = std::make_shared<const NoteSnapshot>();
