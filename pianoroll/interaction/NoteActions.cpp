@@ -124,25 +124,25 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
 std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
                                                      const std::set<std::pair<int, int>>& points)
 {
-    std::map<int, PointList> curves;
-    std::set<int> ids;
+    std::map<int, std::pair<PointList, std::set<int>>> shown; // each note's curve and pressed indices
     for (const auto& [id, index] : points)
         if (const auto note = store.findNote (id))
         {
-            ids.insert (id);
-            curves.emplace (id, note->pitchPoints);
+            auto& curve = shown[id];
+            curve.first = note->pitchPoints;
+            curve.second.insert (index);
         }
+    std::set<int> ids;
+    for (const auto& entry : shown)
+        ids.insert (entry.first);
     if (seams.settlePreviewsOf && ! ids.empty())
         seams.settlePreviewsOf (ids, nullptr);
 
     std::set<std::pair<int, int>> kept;
-    for (const auto& point : points)
-    {
-        const auto note = store.findNote (point.first);
-        const auto curve = curves.find (point.first);
-        if (note != nullptr && curve != curves.end() && sameCurveWithinRounding (note->pitchPoints, curve->second))
-            kept.insert (point);
-    }
+    for (const auto& [id, curve] : shown)
+        if (const auto note = store.findNote (id))
+            for (const int index : pointsAtTheSamePlaces (curve.first, curve.second, note->pitchPoints))
+                kept.insert ({ id, index });
     return kept;
 }
 
@@ -625,13 +625,64 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
     }
 }
 
+std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
+                                          const std::set<int>& indices)
+{
+    const auto note = store.findNote (noteId);
+    if (note == nullptr)
+        return {};
+    const auto shown = note->expressionPoints (kind);
+
+    // The points an LFO dialog's preview laid into this curve, where they stand now.
+    bool ownPointPressed = false;
+    for (const auto* owner : store.previewOwners())
+    {
+        const auto edit = store.previewEdit (owner);
+        const auto changed = edit.changed.find (noteId);
+        if (changed == edit.changed.end() || ! changed->second.splice.has_value() || changed->second.splice->expression != kind)
+            continue;
+        const auto& splice = *changed->second.splice;
+        std::set<int> own;
+        for (int i = splice.at; i < splice.at + splice.count; ++i)
+            own.insert (i);
+        for (const int i : pointsAtTheSamePlaces (changed->second.written.expressionPoints (kind), own, shown))
+            ownPointPressed = ownPointPressed || indices.count (i) != 0;
+    }
+
+    if (ownPointPressed && seams.settlePreviewsOf)
+        seams.settlePreviewsOf ({ noteId }, nullptr);
+    else if (seams.settleBesideLfo)
+        seams.settleBesideLfo ({ noteId });
+
+    const auto now = store.findNote (noteId);
+    return now != nullptr ? pointsAtTheSamePlaces (shown, indices, now->expressionPoints (kind)) : std::set<int> {};
+}
+
 void handleExpressionPointPopupResult (NoteStore& store,
                                        const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
-                                       int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
+                                       const SettleCurvePoints& settlePoints,
+                                       int noteId, int laneKind, const std::set<int>& pressed, double& laneValueClipboard,
                                        std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result)
 {
+    if (laneKind < 1 || laneKind > 3 || store.findNote (noteId) == nullptr)
+        return;
+
+    if (result == 4)
+    {
+        if (pressed.size() >= 2 && showExpressionLfoDialog)
+            showExpressionLfoDialog (noteId, laneKind, *pressed.begin(), *pressed.rbegin());
+        return;
+    }
+    if (result < 1 || result > 3 || (result == 3 && laneValueClipboard < 0.0))
+        return;
+
+    // The points as the document keeps them: a point only a preview showed is read and written
+    // no more.
+    const auto indices = settlePoints ? settlePoints (pressed) : pressed;
+    if (lanePointSelectionNote == noteId)
+        lanePointSelection = indices;
     const auto found = store.findNote (noteId);
-    if (found == nullptr || laneKind < 1 || laneKind > 3)
+    if (found == nullptr || indices.empty())
         return;
     auto note = *found;
     auto& curve = curveOf (note, laneKind);
@@ -651,21 +702,15 @@ void handleExpressionPointPopupResult (NoteStore& store,
     }
     else if (result == 2)
     {
-        if (! indices.empty() && *indices.begin() >= 0 && *indices.begin() < (int) curve.size())
+        if (*indices.begin() >= 0 && *indices.begin() < (int) curve.size())
             laneValueClipboard = curve[(size_t) *indices.begin()].value;
     }
-    else if (result == 3)
+    else
     {
-        if (laneValueClipboard < 0.0)
-            return;
         store.pushUndoSnapshot();
         for (int i : indices)
             if (i >= 0 && i < (int) curve.size())
                 curve[(size_t) i].value = laneValueClipboard;
         store.setExpressionPoints (noteId, kind, curve);
-    }
-    else if (result == 4 && indices.size() >= 2 && showExpressionLfoDialog)
-    {
-        showExpressionLfoDialog (noteId, laneKind, *indices.begin(), *indices.rbegin());
     }
 }

@@ -1,0 +1,134 @@
+#include "tests/transforms/DialogCases.h"
+
+
+// The expression lane's point and region menus, ghost painting and the knife over notes that open
+// dialogs preview, in the user's own steps: the document they leave (a host save right after the
+// edit, the notes once the dialog is cancelled, one Ctrl+Z and redo) is what the same edit gives
+// with no dialog open, and an edit of a note a dialog made goes with that dialog's Cancel.
+namespace
+{
+using namespace dialogcases;
+
+int focused (const TransformWorld& w) { return w.roll->selection.selectedNoteId; }
+
+// The simplify dialog on the focused note's pressure curve, down to four points.
+void simplifyToFourPoints (DocumentWorld& w)
+{
+    w.key ('q', ctrl);
+    drainMessages();
+    ASSERT_TRUE (simplify().isOpen (w));
+    shown<SimplifyDialog> (w)->pointsSlider.setValue (4.0, juce::sendNotificationSync);
+    ASSERT_EQ (w.store.findNote (focused (w))->pressurePoints.size(), 4u) << "the lane shows four points";
+}
+
+// A right press on a lane point as the lane shows it, then a row of the menu that opens.
+void lanePointRow (TransformWorld& w, int shownIndex, int row)
+{
+    const auto note = *w.store.findNote (focused (w));
+    const int index = shownIndex < 0 ? (int) note.pressurePoints.size() + shownIndex : shownIndex;
+    w.rightClick (lanePlace (w, note.id, note.pressurePoints[(size_t) index]));
+    ASSERT_TRUE (w.choose (row)) << "the lane point's menu offers the row";
+}
+
+void cancelWhateverIsOpen (DocumentWorld& w)
+{
+    for (const auto* d : { &simplify(), &rhythmGate(), &arpeggio(), &unison() })
+        if (d->isOpen (w))
+            d->cancel (w);
+    drainMessages();
+}
+
+void step (DocumentWorld& w, bool redo)
+{
+    w.key (redo ? 'y' : 'z', ctrl);
+    w.paintFrame();
+    drainMessages();
+}
+
+//==============================================================================
+struct Case
+{
+    const char* name;
+    std::function<void (TransformWorld&)> setUp; // the notes, selected
+    std::function<void (DocumentWorld&)> dialog; // the dialog that previews, opened and turned
+    std::function<void (DocumentWorld&)> edit;   // the user's edit, as the roll shows the notes
+    // What the document holds after the edit, from the notes before it (the same edit with no
+    // dialog open, or nothing where it reached only the dialog's own notes).
+    std::function<NoteList (const NoteList& before)> expected;
+};
+
+PointList withoutPoint (PointList curve, size_t index)
+{
+    curve.erase (curve.begin() + (std::ptrdiff_t) index);
+    return curve;
+}
+
+NoteList withPressure (NoteList notes, int number, const PointList& curve)
+{
+    for (auto& n : notes)
+        if (n.noteNumber == number)
+            n.pressurePoints = curve;
+    return notes;
+}
+
+const NoteData& noteAt (const NoteList& notes, int number)
+{
+    return *std::find_if (notes.begin(), notes.end(), [number] (const NoteData& n) { return n.noteNumber == number; });
+}
+
+const Case cases[] = {
+    { "LanePointMenuDeletesTheFirstPointUnderSimplify", selectedPressureWiggle, simplifyToFourPoints,
+      [] (DocumentWorld& w) { lanePointRow (w, 0, 1); },
+      [] (const NoteList& before) { return withPressure (before, 60, withoutPoint (noteAt (before, 60).pressurePoints, 0)); } },
+    { "LanePointMenuDeletesTheLastPointUnderSimplify", selectedPressureWiggle, simplifyToFourPoints,
+      [] (DocumentWorld& w) { lanePointRow (w, -1, 1); },
+      [] (const NoteList& before) { return withPressure (before, 60, withoutPoint (noteAt (before, 60).pressurePoints, 11)); } },
+    { "LanePointMenuPastesAValueUnderSimplify",
+      [] (TransformWorld& w)
+      {
+          selectedPressureWiggle (w);
+          lanePointRow (w, 3, 2); // "Copy value" of point 3, before the dialog opens
+      },
+      simplifyToFourPoints, [] (DocumentWorld& w) { lanePointRow (w, 0, 3); },
+      [] (const NoteList& before)
+      {
+          auto curve = noteAt (before, 60).pressurePoints;
+          curve[0].value = curve[3].value;
+          return withPressure (before, 60, curve);
+      } },
+};
+
+class EditOverAPreview : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P (EditOverAPreview, LeavesTheDocumentAsTheSameEditWithNoDialogOpen)
+{
+    const auto& c = GetParam();
+    DocumentWorld w;
+    afterTheUsersDrag (w, c.setUp);
+    const auto before = byPlace (w.store.getNotes());
+    const auto expected = byPlace (c.expected (before));
+
+    c.dialog (w);
+    drainMessages();
+    ASSERT_FALSE (w.shownDialogs().empty()) << "a dialog previews";
+    if (HasFatalFailure())
+        return;
+    c.edit (w);
+    drainMessages();
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_TRUE (sameNotes (savedByTheHost (w), expected)) << "a host save right after the edit";
+    cancelWhateverIsOpen (w);
+    EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "the notes once the dialog is cancelled";
+    step (w, false);
+    EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), before)) << "one Ctrl+Z";
+    step (w, true);
+    EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "redo";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, EditOverAPreview, ::testing::ValuesIn (cases),
+                          [] (const ::testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });
+} // namespace
