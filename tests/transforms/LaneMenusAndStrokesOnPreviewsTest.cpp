@@ -1,5 +1,7 @@
 #include "tests/transforms/DialogCases.h"
 
+#include "generators/ExpressionLfo.h"
+#include "generators/WaveformShapes.h"
 
 // The expression lane's point and region menus, ghost painting and the knife over notes that open
 // dialogs preview, in the user's own steps: the document they leave (a host save right after the
@@ -8,6 +10,26 @@
 namespace
 {
 using namespace dialogcases;
+
+// A pressure LFO region over points 8 to 11 of the selected twelve-point pressure curve.
+void withARegionOverTheLastFourPoints (TransformWorld& w)
+{
+    selectedPressureWiggle (w);
+    const int id = w.roll->selection.selectedNoteId;
+    auto n = *w.store.findNote (id);
+    ExprLfoRegion region;
+    region.t0 = n.pressurePoints[8].time;
+    region.t1 = n.pressurePoints[11].time;
+    region.v0 = n.pressurePoints[8].value;
+    region.v1 = n.pressurePoints[11].value;
+    region.anchorIndex0 = 8;
+    region.anchorIndex1 = 11;
+    region.shapePoints = makeSineShape();
+    region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+    n.exprLfos = { region };
+    w.store.updateNote (id, n);
+    w.roll->syncNotesFromModel();
+}
 
 int focused (const TransformWorld& w) { return w.roll->selection.selectedNoteId; }
 
@@ -28,6 +50,15 @@ void lanePointRow (TransformWorld& w, int shownIndex, int row)
     const int index = shownIndex < 0 ? (int) note.pressurePoints.size() + shownIndex : shownIndex;
     w.rightClick (lanePlace (w, note.id, note.pressurePoints[(size_t) index]));
     ASSERT_TRUE (w.choose (row)) << "the lane point's menu offers the row";
+}
+
+// A right press on the lane inside the note's region, low, away from its points, then a row.
+void laneRegionRow (DocumentWorld& w, int row)
+{
+    const auto note = *w.store.findNote (focused (w));
+    const auto& region = note.exprLfos.front();
+    w.rightClick (lanePlace (w, note.id, pt (region.t0 + 0.4 * (region.t1 - region.t0), 0.02)));
+    ASSERT_TRUE (w.choose (row)) << "the region's menu offers the row";
 }
 
 void cancelWhateverIsOpen (DocumentWorld& w)
@@ -76,6 +107,28 @@ const NoteData& noteAt (const NoteList& notes, int number)
     return *std::find_if (notes.begin(), notes.end(), [number] (const NoteData& n) { return n.noteNumber == number; });
 }
 
+// The region baked with no dialog open: its generated points in place of the curve's points
+// within its span.
+NoteList baked (NoteList notes)
+{
+    for (auto& n : notes)
+        if (! n.exprLfos.empty())
+        {
+            const auto region = n.exprLfos.front();
+            PointList curve;
+            for (const auto& p : n.pressurePoints)
+                if (p.time < region.t0 - 1.0e-4)
+                    curve.push_back (p);
+            curve.insert (curve.end(), region.generatedPoints.begin(), region.generatedPoints.end());
+            for (const auto& p : n.pressurePoints)
+                if (p.time > region.t1 + 1.0e-4)
+                    curve.push_back (p);
+            n.pressurePoints = curve;
+            n.exprLfos.clear();
+        }
+    return notes;
+}
+
 const Case cases[] = {
     { "LanePointMenuDeletesTheFirstPointUnderSimplify", selectedPressureWiggle, simplifyToFourPoints,
       [] (DocumentWorld& w) { lanePointRow (w, 0, 1); },
@@ -96,6 +149,8 @@ const Case cases[] = {
           curve[0].value = curve[3].value;
           return withPressure (before, 60, curve);
       } },
+    { "LaneRegionMenuBakesUnderSimplify", withARegionOverTheLastFourPoints, simplifyToFourPoints,
+      [] (DocumentWorld& w) { laneRegionRow (w, 2); }, baked },
 };
 
 class EditOverAPreview : public ::testing::TestWithParam<Case>
