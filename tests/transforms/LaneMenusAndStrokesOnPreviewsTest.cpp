@@ -61,6 +61,21 @@ void laneRegionRow (DocumentWorld& w, int row)
     ASSERT_TRUE (w.choose (row)) << "the region's menu offers the row";
 }
 
+// Ghost painting: a right double click at `from`, dragged along the row to `to`.
+void ghostPaint (TransformWorld& w, juce::Point<float> from, juce::Point<float> to)
+{
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    auto press = pointer (from.x, from.y, right, from);
+    press.clicks = 2;
+    w.roll->pointerDown (press);
+    for (int i = 1; i <= 20; ++i)
+    {
+        const auto at = from + (to - from) * ((float) i / 20.0f);
+        w.roll->pointerDrag (pointer (at.x, at.y, right, from));
+    }
+    w.roll->pointerUp (pointer (to.x, to.y, right, from));
+}
+
 void cancelWhateverIsOpen (DocumentWorld& w)
 {
     for (const auto* d : { &simplify(), &rhythmGate(), &arpeggio(), &unison() })
@@ -151,6 +166,28 @@ const Case cases[] = {
       } },
     { "LaneRegionMenuBakesUnderSimplify", withARegionOverTheLastFourPoints, simplifyToFourPoints,
       [] (DocumentWorld& w) { laneRegionRow (w, 2); }, baked },
+    { "GhostPaintingAcrossTheRhythmGate",
+      [] (TransformWorld& w)
+      {
+          w.add (makeNote (60, 0, 2));
+          w.select ({ w.add (makeNote (60, 2, 2)) });
+          w.add (makeNote (60, 4, 2));
+      },
+      [] (DocumentWorld& w)
+      {
+          w.roll->openToolsMenu ({ 20.0f, 20.0f });
+          ASSERT_TRUE (w.choose (ToolsMenuItem::rhythmGate));
+          drainMessages();
+          rhythmGate().turn (w); // gap 40
+      },
+      [] (DocumentWorld& w) { ghostPaint (w, spot (1.0, 60), spot (3.0, 60)); },
+      [] (NoteList notes)
+      {
+          for (auto& n : notes)
+              if (n.noteNumber == 60 && n.startBeat < 3.0)
+                  n.ghosted = true;
+          return notes;
+      } },
 };
 
 class EditOverAPreview : public ::testing::TestWithParam<Case>
