@@ -233,7 +233,6 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
 
     for (const auto& note : kept)
     {
-        c.store.removeNote (note.id);
         const int velocity = juce::jlimit (1, 127, note.velocity);
         const double end = note.startBeat + note.lengthBeats;
         auto pitchAt = [&note] (double beat)
@@ -246,6 +245,7 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
             samples.emplace_back (b, pitchAt (b));
         samples.emplace_back (end, pitchAt (end - 0.001));
 
+        NoteList plainNotes;
         double runStart = samples[0].first;
         int runPitch = samples[0].second;
         for (size_t i = 1; i < samples.size(); ++i)
@@ -265,16 +265,23 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
                 plain.customColour = note.customColour;
                 plain.colourA = note.colourA;
                 plain.colourB = note.colourB;
-                const int id = c.store.addNote (plain);
-                c.selection.selectedNoteIds.insert (id);
-                if (c.selection.selectedNoteId == -1)
-                    c.selection.selectedNoteId = id;
+                applyDefaultExpressionCurves (plain);
+                plainNotes.push_back (plain);
             }
             if (! last)
             {
                 runStart = samples[i].first;
                 runPitch = samples[i].second;
             }
+        }
+
+        // The plain notes stand in the bent one's place: a dialog's own note gives way to notes
+        // that are its too.
+        for (const int id : c.store.replaceNoteWithPieces (note.id, plainNotes))
+        {
+            c.selection.selectedNoteIds.insert (id);
+            if (c.selection.selectedNoteId == -1)
+                c.selection.selectedNoteId = id;
         }
     }
 }

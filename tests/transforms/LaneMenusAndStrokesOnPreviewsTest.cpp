@@ -76,6 +76,18 @@ void ghostPaint (TransformWorld& w, juce::Point<float> from, juce::Point<float> 
     w.roll->pointerUp (pointer (to.x, to.y, right, from));
 }
 
+// The knife (the cut tool, Alt held) straight down through a place.
+void knifeThrough (TransformWorld& w, juce::Point<float> at)
+{
+    w.key ('c');
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const auto from = at.translated (0.0f, -45.0f), to = at.translated (0.0f, 45.0f);
+    w.roll->pointerDown (pointer (from.x, from.y, mods, from));
+    w.roll->pointerDrag (pointer (at.x, at.y, mods, from));
+    w.roll->pointerDrag (pointer (to.x, to.y, mods, from));
+    w.roll->pointerUp (pointer (to.x, to.y, mods, from));
+}
+
 void cancelWhateverIsOpen (DocumentWorld& w)
 {
     for (const auto* d : { &simplify(), &rhythmGate(), &arpeggio(), &unison() })
@@ -188,6 +200,22 @@ const Case cases[] = {
                   n.ghosted = true;
           return notes;
       } },
+    { "KnifeThroughAnArpeggiosFirstNote", arpeggio().setUp,
+      [] (DocumentWorld& w)
+      {
+          arpeggio().open (w);
+          drainMessages();
+          arpeggio().turn (w); // rate 4
+      },
+      [] (DocumentWorld& w) { knifeThrough (w, spot (1.1, 60)); }, [] (const NoteList& before) { return before; } },
+    { "KnifeThroughAUnisonsVoices", unison().setUp,
+      [] (DocumentWorld& w)
+      {
+          w.key ('u');
+          drainMessages();
+          unison().turn (w);
+      },
+      [] (DocumentWorld& w) { knifeThrough (w, spot (2.0, 60)); }, [] (const NoteList& before) { return before; } },
 };
 
 class EditOverAPreview : public ::testing::TestWithParam<Case>
