@@ -761,6 +761,7 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
         case KeyCommand::copy:
             if (laneCopyApplies (s))
             {
+                settleBeforeEditing (env, { s.lane.rangeNoteId });
                 laneCopy (s, store);
             }
             else

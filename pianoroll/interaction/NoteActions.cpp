@@ -35,6 +35,46 @@ void settlePreviewsBesideLfo (const RollEditContext& c, const std::set<int>& ids
         c.seams.settleBesideLfo (ids);
 }
 
+// Before "Bake LFO" or "Delete LFO" on a pitch region as the menu showed it: the dialogs
+// previewing the note close as Cancel, the LFO dialogs beside it staying open, unless the pitch
+// LFO dialog edits this very region, or its range lies in the region's stretch of the curve and
+// the row writes there (`writesCurve`: the bake): then it closes too, and the row works on the
+// region as the document keeps it. The region's index then, found by its key or its span; -1
+// when it is gone.
+int settleBeforePitchRegionRow (const RollEditContext& c, int noteId, int shownIndex, bool writesCurve)
+{
+    const auto shown = c.store.findNote (noteId);
+    if (shown == nullptr || shownIndex < 0 || shownIndex >= (int) shown->pitchLfos.size())
+        return -1;
+    const auto region = shown->pitchLfos[(size_t) shownIndex];
+    bool lfoTouched = false;
+    if (const auto* lfo = c.pitchLfo; lfo != nullptr && lfo->isOpenOn (noteId))
+    {
+        const auto& points = lfo->savedPoints;
+        const bool rangeKnown = lfo->fromPoint >= 0 && lfo->toPoint < (int) points.size() && lfo->fromPoint <= lfo->toPoint;
+        const bool rangeInRegion = rangeKnown && points[(size_t) lfo->fromPoint].time <= region.t1 + 1.0e-4
+                                   && points[(size_t) lfo->toPoint].time >= region.t0 - 1.0e-4;
+        lfoTouched = (region.key != 0 && lfo->regionKey == region.key) || (writesCurve && rangeInRegion);
+    }
+    if (lfoTouched)
+        settlePreviewsOf (c, { noteId });
+    else
+        settlePreviewsBesideLfo (c, { noteId });
+
+    const auto now = c.store.findNote (noteId);
+    if (now == nullptr)
+        return -1;
+    const auto& regions = now->pitchLfos;
+    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1.0e-7; };
+    for (int i = 0; i < (int) regions.size(); ++i)
+        if (region.key != 0 && regions[(size_t) i].key == region.key)
+            return i;
+    for (int i = 0; i < (int) regions.size(); ++i)
+        if (near (regions[(size_t) i].t0, region.t0) && near (regions[(size_t) i].t1, region.t1))
+            return i;
+    return -1;
+}
+
 std::set<int> targetsOf (const RollEditContext& c, int noteId)
 {
     auto ids = c.selection.selectedNoteIds;
@@ -456,23 +496,20 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
             break;
         }
         case bakeLfo:
-            if (context.lfoRegionIndex >= 0)
-            {
-                settlePreviewsBesideLfo (c, { noteId });
-                c.store.pushUndoSnapshot();
-                c.store.bakePitchLfo (noteId, context.lfoRegionIndex);
-            }
-            break;
         case deleteLfo:
-            if (context.lfoRegionIndex >= 0)
+            if (const int region = settleBeforePitchRegionRow (c, noteId, context.lfoRegionIndex, result == bakeLfo); region >= 0)
             {
-                settlePreviewsBesideLfo (c, { noteId });
                 c.store.pushUndoSnapshot();
-                c.store.removePitchLfo (noteId, context.lfoRegionIndex);
+                if (result == bakeLfo)
+                    c.store.bakePitchLfo (noteId, region);
+                else
+                    c.store.removePitchLfo (noteId, region);
             }
             break;
         case unison: call (c.seams.showUnisonDialog); break;
         case copyPitch:
+            // A copy carries nothing of a preview past its Cancel: the pitch as the document keeps it.
+            settlePreviewsOf (c, { noteId });
             if (const auto note = c.store.findNote (noteId))
                 c.copiedPitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
             break;
@@ -559,9 +596,10 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
     {
         case deletePoints: deletePitchPoints (c, settlePreviewsOfPoints (c.store, c.seams, points)); break;
         case copyPitch:
-            if (! points.empty())
+            // A copy carries nothing of a preview past its Cancel: the point as the document keeps it.
+            if (const auto kept = settlePreviewsOfPoints (c.store, c.seams, points); ! kept.empty())
             {
-                const auto [id, index] = *points.begin();
+                const auto [id, index] = *kept.begin();
                 if (const auto note = c.store.findNote (id); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
                     c.copiedPitch = note->noteNumber + note->pitchPoints[(size_t) index].value;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pianoroll/interaction/LfoDialogLink.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/RollViewValues.h"
 
@@ -71,6 +72,8 @@ struct RollEditContext
     int& followedNoteId;
     double playStartMarker = 0.0;
     RollDialogSeams seams;
+    // The pitch LFO dialog's edit while it is open (null: none is).
+    const LfoDialogLink* pitchLfo = nullptr;
 };
 
 // Before an edit of pitch points: the dialogs previewing their notes run their Cancel first, and

@@ -56,7 +56,7 @@ void PianoRollEditor::applyViewValues (const RollViewValues& v)
 RollEditContext PianoRollEditor::editContext()
 {
     return { noteStore, selection, noteClipboard, copiedPitch, view.followMode, view.followedNoteId,
-             transport.playStartMarker, dialogSeams };
+             transport.playStartMarker, dialogSeams, &mouse.lfoDialog };
 }
 
 void PianoRollEditor::afterMouseEdit()
