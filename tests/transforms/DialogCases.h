@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace dialogcases
@@ -62,8 +63,12 @@ inline NoteList byId (NoteList notes)
 
 inline NoteList byPlace (NoteList notes)
 {
+    // Notes at the same start and row (a note and a copy of it) in an order of their own too.
     std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
-               { return a.startBeat != b.startBeat ? a.startBeat < b.startBeat : a.noteNumber < b.noteNumber; });
+               {
+                   return std::make_tuple (a.startBeat, a.noteNumber, a.lengthBeats, a.pitchPoints.size(), a.ghosted)
+                        < std::make_tuple (b.startBeat, b.noteNumber, b.lengthBeats, b.pitchPoints.size(), b.ghosted);
+               });
     return notes;
 }
 

@@ -249,6 +249,7 @@ TEST_P (EditOverAPreview, LeavesTheDocumentAsTheSameEditWithNoDialogOpen)
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "redo";
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, EditOverAPreview, ::testing::ValuesIn (cases),
-                          [] (const ::testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });
+std::string caseName (const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P (Cases, EditOverAPreview, ::testing::ValuesIn (cases), caseName);
 } // namespace
