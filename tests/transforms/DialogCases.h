@@ -273,6 +273,14 @@ inline const DialogCase& expressionLfo()
     return c;
 }
 
+// Ctrl+Z or Ctrl+Y (redo), and the frame the roll paints after it.
+inline void stepHistory (TransformWorld& w, bool redo)
+{
+    w.key (redo ? 'y' : 'z', ctrl);
+    w.paintFrame();
+    drainMessages();
+}
+
 // A note of the roll dragged one beat later with the pencil: one undo step of the user's.
 inline void dragOneBeatLater (TransformWorld& w, int id)
 {

@@ -6,7 +6,6 @@
 #include "tests/transforms/DialogCases.h"
 
 #include "engine/Curves.h"
-#include "generators/ExpressionLfo.h"
 #include "generators/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 
@@ -58,22 +57,7 @@ inline NoteData richNote (int number, double start, double length)
     for (int i = 0; i < 12; ++i)
         n.pressurePoints.push_back (pt (i / 11.0, 0.5 + 0.25 * std::sin (i * 1.3)));
     n.pressureEdited = true;
-    for (const auto& [from, to] : { std::pair { 2, 4 }, std::pair { 8, 11 } })
-    {
-        ExprLfoRegion region;
-        region.type = ExpressionKind::pressure;
-        region.t0 = n.pressurePoints[(size_t) from].time;
-        region.t1 = n.pressurePoints[(size_t) to].time;
-        region.v0 = n.pressurePoints[(size_t) from].value;
-        region.v1 = n.pressurePoints[(size_t) to].value;
-        region.anchorIndex0 = from;
-        region.anchorIndex1 = to;
-        region.cycles = 2.0;
-        region.depth = 1.5;
-        region.shapePoints = makeSineShape();
-        region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
-        n.exprLfos.push_back (region);
-    }
+    n.exprLfos = { pressureRegionOver (n.pressurePoints, 2, 4), pressureRegionOver (n.pressurePoints, 8, 11) };
 
     n.chopEnabled = true;
     n.chop.slicePositions = { 0.0, 0.5, 1.0 };

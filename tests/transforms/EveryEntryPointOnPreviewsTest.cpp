@@ -81,6 +81,13 @@ std::optional<OpenMenu> newestMenu (EntryWorld& w, size_t shownBefore)
 // The note as the roll shows it now, preview included; null when the store holds none of that id.
 SharedNote shownNote (const EntryWorld& w, int id) { return w.store.findNote (id); }
 
+// The same once the roll has read the store again (its hit tests see what the store holds).
+SharedNote syncedNote (EntryWorld& w, int id)
+{
+    w.roll->syncNotesFromModel();
+    return shownNote (w, id);
+}
+
 std::vector<int> candidates (const Previewed& p)
 {
     auto all = p.inPlace;
@@ -100,6 +107,12 @@ Aim aimAt (const EntryWorld& w, const Previewed& p, int id, const std::string& w
     aim.generated = isGenerated (p, id);
     aim.time = preferredBodyTime (*w.store.findNote (id));
     aim.what = what + " of note " + std::to_string (id) + (aim.generated ? " (the dialog's own)" : "");
+    return aim;
+}
+
+Aim pressedAt (Aim aim, double time)
+{
+    aim.time = time;
     return aim;
 }
 
@@ -139,8 +152,7 @@ void focusOn (EntryWorld& w, const std::set<int>& ids, int focus)
 
 std::optional<OpenMenu> bodyMenu (EntryWorld& w, const Aim& aim)
 {
-    w.roll->syncNotesFromModel();
-    const auto note = shownNote (w, aim.noteId);
+    const auto note = syncedNote (w, aim.noteId);
     if (note == nullptr || note->ghosted)
         return std::nullopt;
     focusOn (w, aim.selection(), aim.noteId);
@@ -248,6 +260,21 @@ bool lanePointReachable (const EntryWorld& w, const NoteData& note, int index)
     return hit == index;
 }
 
+// The point's menu: a right press on it, as the roll (a pitch point) or the lane (a pressure
+// point) shows it.
+std::optional<OpenMenu> pointMenuOver (EntryWorld& w, const Aim& aim, Curve curve)
+{
+    const auto note = syncedNote (w, aim.noteId);
+    if (note == nullptr)
+        return std::nullopt;
+    const auto indices = pointIndices (*note, curve, aim.points);
+    if (indices.empty())
+        return std::nullopt;
+    focusOn (w, { aim.noteId }, aim.noteId);
+    const auto& point = curveOf (*note, curve)[(size_t) indices.front()];
+    return rightClickOn (w, curve == Curve::pitch ? pitchPointPlace (w, *note, point) : lanePointPlace (w, *note, point));
+}
+
 //==============================================================================
 // The keys: every command of the roll's key table, pressed as its trigger asks.
 struct KeyStroke
@@ -317,6 +344,27 @@ OpenMenu keysMenu (EntryWorld& w)
                  const auto text = (juce::juce_wchar) ((k.code >= 'A' && k.code <= 'Z') ? k.code + ('a' - 'A') : k.code);
                  w.roll->keyPressed (juce::KeyPress (k.code, juce::ModifierKeys (k.mods), k.mods == 0 ? text : 0));
              } };
+}
+
+// The keys over selected points: the aimed note focused and the points this world shows at the
+// aim's places selected (pitch points with the point tool, pressure points on the lane); none
+// where it shows none.
+OpenMenu keysOverPoints (EntryWorld& w, const Aim& aim, Curve curve)
+{
+    focusOn (w, { aim.noteId }, aim.noteId);
+    if (curve == Curve::pitch)
+        w.roll->currentTool = PianoRollEditor::Tool::point;
+    if (const auto note = shownNote (w, aim.noteId))
+        for (const int i : pointIndices (*note, curve, aim.points))
+        {
+            if (curve == Curve::pitch)
+                w.roll->selection.selectedPoints.insert ({ aim.noteId, i });
+            else
+                w.roll->lane.selectedLanePoints.insert (i);
+        }
+    if (! w.roll->lane.selectedLanePoints.empty())
+        w.roll->lane.selectedLanePointsNoteId = aim.noteId;
+    return keysMenu (w);
 }
 
 // The notes a key works on: the aimed note focused, with its partners.
@@ -465,17 +513,12 @@ const std::vector<Opener>& openers()
                       for (double t = 0.05; t < 0.95; t += 0.01)
                           if (const auto place = bodyPlace (w, id, t, true);
                               place.has_value() && w.roll->hitTestNote (place->x, place->y, false, false) < 0)
-                          {
-                              auto aim = aimAt (w, p, id, "a ghost's body");
-                              aim.time = t;
-                              return std::vector<Aim> { aim };
-                          }
+                              return std::vector<Aim> { pressedAt (aimAt (w, p, id, "a ghost's body"), t) };
               return std::vector<Aim> {};
           },
           [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
           {
-              w.roll->syncNotesFromModel();
-              const auto note = shownNote (w, aim.noteId);
+              const auto note = syncedNote (w, aim.noteId);
               if (note == nullptr)
                   return std::nullopt;
               w.select ({});
@@ -509,18 +552,7 @@ const std::vector<Opener>& openers()
               return pointAims (w, p, Curve::pitch, 1, [&w] (const NoteData& n, int i) { return pitchPointReachable (w, n, i); },
                                 "a pitch point");
           },
-          [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
-          {
-              w.roll->syncNotesFromModel();
-              const auto note = shownNote (w, aim.noteId);
-              if (note == nullptr)
-                  return std::nullopt;
-              const auto indices = pointIndices (*note, Curve::pitch, aim.points);
-              if (indices.empty())
-                  return std::nullopt;
-              focusOn (w, { aim.noteId }, aim.noteId);
-              return rightClickOn (w, pitchPointPlace (w, *note, note->pitchPoints[(size_t) indices.front()]));
-          } },
+          [] (EntryWorld& w, const Aim& aim) { return pointMenuOver (w, aim, Curve::pitch); } },
 
         { "LanePointMenu",
           [] (EntryWorld& w, const Previewed& p)
@@ -528,18 +560,7 @@ const std::vector<Opener>& openers()
               return pointAims (w, p, Curve::pressure, 1, [&w] (const NoteData& n, int i) { return lanePointReachable (w, n, i); },
                                 "a pressure point");
           },
-          [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
-          {
-              w.roll->syncNotesFromModel();
-              const auto note = shownNote (w, aim.noteId);
-              if (note == nullptr)
-                  return std::nullopt;
-              const auto indices = pointIndices (*note, Curve::pressure, aim.points);
-              if (indices.empty())
-                  return std::nullopt;
-              focusOn (w, { aim.noteId }, aim.noteId);
-              return rightClickOn (w, lanePointPlace (w, *note, note->pressurePoints[(size_t) indices.front()]));
-          } },
+          [] (EntryWorld& w, const Aim& aim) { return pointMenuOver (w, aim, Curve::pressure); } },
 
         { "LaneRegionMenu",
           [] (EntryWorld& w, const Previewed& p)
@@ -558,9 +579,8 @@ const std::vector<Opener>& openers()
                           const double t = 0.5 * (curve[i].time + curve[i + 1].time);
                           if (region.type != ExpressionKind::pressure || t <= region.t0 || t >= region.t1)
                               continue;
-                          auto aim = aimAt (w, p, id, "a pressure LFO region");
+                          auto aim = pressedAt (aimAt (w, p, id, "a pressure LFO region"), t);
                           aim.region = region;
-                          aim.time = t;
                           return std::vector<Aim> { aim };
                       }
               }
@@ -568,8 +588,7 @@ const std::vector<Opener>& openers()
           },
           [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
           {
-              w.roll->syncNotesFromModel();
-              const auto note = shownNote (w, aim.noteId);
+              const auto note = syncedNote (w, aim.noteId);
               if (note == nullptr)
                   return std::nullopt;
               const bool shown = std::any_of (note->exprLfos.begin(), note->exprLfos.end(), [&aim] (const ExprLfoRegion& r)
@@ -604,33 +623,14 @@ const std::vector<Opener>& openers()
           {
               return sharedOnly (pointAims (w, p, Curve::pitch, 2, [] (const NoteData&, int) { return true; }, "two selected pitch points"));
           },
-          // The points this world shows at those places are selected; none where it shows none.
-          [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
-          {
-              focusOn (w, { aim.noteId }, aim.noteId);
-              w.roll->currentTool = PianoRollEditor::Tool::point;
-              if (const auto note = shownNote (w, aim.noteId))
-                  for (const int i : pointIndices (*note, Curve::pitch, aim.points))
-                      w.roll->selection.selectedPoints.insert ({ aim.noteId, i });
-              return keysMenu (w);
-          } },
+          [] (EntryWorld& w, const Aim& aim) { return keysOverPoints (w, aim, Curve::pitch); } },
 
         { "KeysOnLanePoints",
           [] (EntryWorld& w, const Previewed& p)
           {
               return sharedOnly (pointAims (w, p, Curve::pressure, 2, [] (const NoteData&, int) { return true; }, "two selected pressure points"));
           },
-          [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
-          {
-              focusOn (w, { aim.noteId }, aim.noteId);
-              if (const auto note = shownNote (w, aim.noteId))
-                  if (const auto indices = pointIndices (*note, Curve::pressure, aim.points); ! indices.empty())
-                  {
-                      w.roll->lane.selectedLanePoints = { indices.begin(), indices.end() };
-                      w.roll->lane.selectedLanePointsNoteId = aim.noteId;
-                  }
-              return keysMenu (w);
-          } },
+          [] (EntryWorld& w, const Aim& aim) { return keysOverPoints (w, aim, Curve::pressure); } },
 
         // A lane paste lands on the focused note's curve. A note a dialog made is gone once the
         // dialog closes, and Ctrl+V then pastes notes instead: aimed at the notes a dialog
@@ -658,8 +658,7 @@ const std::vector<Opener>& openers()
           },
           [] (EntryWorld& w, const Aim& aim) -> std::optional<OpenMenu>
           {
-              w.roll->syncNotesFromModel();
-              const auto note = shownNote (w, aim.noteId);
+              const auto note = syncedNote (w, aim.noteId);
               if (note == nullptr || note->ghosted)
                   return std::nullopt;
               const auto line = knifeLineThrough (placeOnNote (w, *note, aim.time));
@@ -850,13 +849,6 @@ void cancelWhateverIsOpen (EntryWorld& w)
         if (w.shownDialogs().size() == before)
             break;
     }
-    drainMessages();
-}
-
-void stepHistory (EntryWorld& w, bool redo)
-{
-    w.key (redo ? 'y' : 'z', ctrl);
-    w.paintFrame();
     drainMessages();
 }
 

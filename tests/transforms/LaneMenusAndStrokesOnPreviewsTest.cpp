@@ -1,8 +1,5 @@
 #include "tests/transforms/DialogCases.h"
 
-#include "generators/ExpressionLfo.h"
-#include "generators/WaveformShapes.h"
-
 // The expression lane's point and region menus, ghost painting and the knife over notes that open
 // dialogs preview, in the user's own steps: the document they leave (a host save right after the
 // edit, the notes once the dialog is cancelled, one Ctrl+Z and redo) is what the same edit gives
@@ -17,16 +14,7 @@ void withARegionOverTheLastFourPoints (TransformWorld& w)
     selectedPressureWiggle (w);
     const int id = w.roll->selection.selectedNoteId;
     auto n = *w.store.findNote (id);
-    ExprLfoRegion region;
-    region.t0 = n.pressurePoints[8].time;
-    region.t1 = n.pressurePoints[11].time;
-    region.v0 = n.pressurePoints[8].value;
-    region.v1 = n.pressurePoints[11].value;
-    region.anchorIndex0 = 8;
-    region.anchorIndex1 = 11;
-    region.shapePoints = makeSineShape();
-    region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
-    n.exprLfos = { region };
+    n.exprLfos = { pressureRegionOver (n.pressurePoints, 8, 11) };
     w.store.updateNote (id, n);
     w.roll->syncNotesFromModel();
 }
@@ -93,13 +81,6 @@ void cancelWhateverIsOpen (DocumentWorld& w)
     for (const auto* d : { &simplify(), &rhythmGate(), &arpeggio(), &unison() })
         if (d->isOpen (w))
             d->cancel (w);
-    drainMessages();
-}
-
-void step (DocumentWorld& w, bool redo)
-{
-    w.key (redo ? 'y' : 'z', ctrl);
-    w.paintFrame();
     drainMessages();
 }
 
@@ -243,9 +224,9 @@ TEST_P (EditOverAPreview, LeavesTheDocumentAsTheSameEditWithNoDialogOpen)
     EXPECT_TRUE (sameNotes (savedByTheHost (w), expected)) << "a host save right after the edit";
     cancelWhateverIsOpen (w);
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "the notes once the dialog is cancelled";
-    step (w, false);
+    stepHistory (w, false);
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), before)) << "one Ctrl+Z";
-    step (w, true);
+    stepHistory (w, true);
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), expected)) << "redo";
 }
 
