@@ -8,11 +8,18 @@
 
 namespace
 {
+bool nearWithinRounding (double x, double y) noexcept { return std::abs (x - y) <= 1.0e-7; }
+
+bool samePlace (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    return nearWithinRounding (a.time, b.time) && nearWithinRounding (a.value, b.value);
+}
+
 bool samePoint (const PitchPoint& a, const PitchPoint& b) noexcept
 {
-    const auto near = [] (double x, double y) { return std::abs (x - y) <= 1.0e-7; };
-    return near (a.time, b.time) && near (a.value, b.value) && near (a.handleInX, b.handleInX)
-        && near (a.handleInY, b.handleInY) && near (a.handleOutX, b.handleOutX) && near (a.handleOutY, b.handleOutY);
+    const auto near = nearWithinRounding;
+    return samePlace (a, b) && near (a.handleInX, b.handleInX) && near (a.handleInY, b.handleInY)
+        && near (a.handleOutX, b.handleOutX) && near (a.handleOutY, b.handleOutY);
 }
 } // namespace
 
@@ -29,6 +36,25 @@ const PointList& CurveSplice::curveOf (const NoteData& note) const noexcept
 bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept
 {
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePoint);
+}
+
+std::set<int> pointsAtTheSamePlaces (const PointList& shown, const std::set<int>& indices, const PointList& now)
+{
+    std::set<int> found;
+    int from = 0;
+    for (const int i : indices)
+    {
+        if (i < 0 || i >= (int) shown.size())
+            continue;
+        for (int j = from; j < (int) now.size(); ++j)
+            if (samePlace (shown[(size_t) i], now[(size_t) j]))
+            {
+                found.insert (j);
+                from = j + 1;
+                break;
+            }
+    }
+    return found;
 }
 
 int putStretchBack (PointList& curve, const PointList& shown, int at, int count, const PointList& stretch)

@@ -3,6 +3,7 @@
 #include "engine/NoteData.h"
 
 #include <optional>
+#include <set>
 
 // The points an LFO dialog's preview laid into one curve of a note, in place of a stretch of that
 // curve's own points. When the user edits the curve beside the preview, Cancel cannot simply put
@@ -32,6 +33,12 @@ int putStretchBack (PointList& curve, const PointList& shown, int at, int count,
 // The same points within rounding: a trim moves the store's points and a retimed copy of them by
 // slightly different sums.
 bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept;
+
+// Where the points `indices` of `shown` (a curve as the roll showed it) stand in `now` (the same
+// curve once the previews over it closed): each is found at the same time and value within
+// rounding, every point of `now` taken once and in order. A point `now` holds nothing at was
+// only a preview's and is left out.
+std::set<int> pointsAtTheSamePlaces (const PointList& shown, const std::set<int>& indices, const PointList& now);
 
 // The curve of `current` that the splice's preview lies in, with the preview taken out: the
 // stretch back in its place and the user's edits beside it kept. `written` is the note as the

@@ -344,6 +344,39 @@ void NoteStore::endPreviewsLocked()
     generation.fetch_add (1, std::memory_order_acq_rel);
 }
 
+std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
+{
+    if (indexOf (current->notes, id) < 0)
+        return {};
+    std::vector<int> ids;
+    auto next = current->notes;
+    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }), next.end());
+    for (auto& piece : pieces)
+    {
+        piece.id = nextId++;
+        ids.push_back (piece.id);
+        next.push_back (std::make_shared<const NoteData> (piece));
+    }
+
+    // A preview's own note cut into pieces: the pieces are that preview's in its place.
+    for (auto& preview : previews)
+        if (preview.edit->added.count (id) != 0)
+        {
+            auto edit = std::make_shared<PreviewEdit> (*preview.edit);
+            edit->added.erase (id);
+            edit->added.insert (ids.begin(), ids.end());
+            preview.edit = std::move (edit);
+        }
+    commitLocked (std::move (next));
+    return ids;
+}
+
+std::vector<int> NoteStore::replaceNoteWithPieces (int id, NoteList pieces)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    return replaceWithPiecesLocked (id, pieces);
+}
+
 NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) noexcept
 {
     for (auto& preview : previews)
@@ -652,21 +685,11 @@ std::pair<int, int> NoteStore::splitNote (int id, double beat)
     if (index < 0)
         return { -1, -1 };
 
-    NoteData left, right;
-    if (! splitNoteAtBeat (*current->notes[(size_t) index], beat, left, right))
+    NoteList halves (2);
+    if (! splitNoteAtBeat (*current->notes[(size_t) index], beat, halves[0], halves[1]))
         return { -1, -1 };
-
-    left.id = nextId++;
-    right.id = nextId++;
-    const std::pair<int, int> ids { left.id, right.id };
-
-    auto next = current->notes;
-    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
-                next.end());
-    next.push_back (std::make_shared<const NoteData> (std::move (left)));
-    next.push_back (std::make_shared<const NoteData> (std::move (right)));
-    commitLocked (std::move (next));
-    return ids;
+    const auto ids = replaceWithPiecesLocked (id, halves);
+    return { ids[0], ids[1] };
 }
 
 void NoteStore::setVelocity (int id, int velocity)
@@ -992,18 +1015,7 @@ std::set<int> NoteStore::bakeChop (int id)
     // evaluations.
     auto slices = bakeChopSlices (*source);
 
-    std::set<int> newIds;
     std::lock_guard<std::mutex> guard (lock);
-    for (auto& slice : slices)
-    {
-        slice.id = nextId++;
-        newIds.insert (slice.id);
-    }
-    auto next = current->notes;
-    next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
-                next.end());
-    for (auto& slice : slices)
-        next.push_back (std::make_shared<const NoteData> (std::move (slice)));
-    commitLocked (std::move (next));
-    return newIds;
+    const auto ids = replaceWithPiecesLocked (id, slices);
+    return { ids.begin(), ids.end() };
 }

@@ -189,6 +189,13 @@ public:
     void setNoteLength (int id, double lengthBeats);
     void resizeNote (int id, double lengthBeats);
     void trimNote (int id, double startBeat, double lengthBeats);
+    // The note gives way to pieces made of it (a conversion into plain notes, a quick chop), in
+    // one change: each piece gets an id of its own, in order (the ids come back). When an open
+    // preview put the note in (a dialog's generated note), the pieces are that preview's own
+    // notes in its place and go with its Cancel, as the note would have; otherwise they are the
+    // user's. Nothing changes when the note is gone.
+    std::vector<int> replaceNoteWithPieces (int id, NoteList pieces);
+    // The halves of a note, as replaceNoteWithPieces gives them.
     std::pair<int, int> splitNote (int id, double beat);
     void setVelocity (int id, int velocity);
     void setReleaseVelocity (int id, int value);
@@ -231,6 +238,7 @@ public:
     void setChopSettings (int id, const ChopSettings& settings);                   // switches chopping on
     void setChopSettings (int id, bool chopEnabled, const ChopSettings& settings); // for restoring previews
     void clearChop (int id);
+    // The slices, as replaceNoteWithPieces gives them.
     std::set<int> bakeChop (int id);
 
 private:
@@ -273,6 +281,8 @@ private:
     static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewEdit>>& edits);
     // A replacement of the whole list: the previews end unrun and the generation moves on.
     void endPreviewsLocked();
+    // replaceNoteWithPieces under the lock; empty when the note is gone.
+    std::vector<int> replaceWithPiecesLocked (int id, NoteList& pieces);
 
     mutable std::mutex lock; // never taken by the audio thread
     SnapshotPointer current = std::make_shared<const NoteSnapshot>();

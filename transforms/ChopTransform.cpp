@@ -1,5 +1,6 @@
 #include "transforms/ChopTransform.h"
 
+#include "engine/NoteStoreEditing.h"
 #include "generators/CurveSimplify.h"
 #include "transforms/QuickChop.h"
 
@@ -181,9 +182,12 @@ void ChopTransform::applyQuick()
     std::set<int> newIds;
     for (auto& [id, slices] : cuts)
     {
-        store.removeNote (id);
+        // The slices stand in the note's place: a dialog's own note gives way to slices that are
+        // its too.
         for (auto& slice : slices)
-            newIds.insert (store.addNote (std::move (slice)));
+            applyDefaultExpressionCurves (slice);
+        for (const int slice : store.replaceNoteWithPieces (id, std::move (slices)))
+            newIds.insert (slice);
     }
     roll.selection.selectedNoteIds = newIds;
     if (! newIds.empty())

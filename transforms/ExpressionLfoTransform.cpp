@@ -6,6 +6,8 @@
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
 
+#include <cmath>
+
 ExpressionKind ExpressionLfoTransform::kindOfLane (int lane) noexcept
 {
     return lane == 1 ? ExpressionKind::pressure : lane == 2 ? ExpressionKind::slide : ExpressionKind::pan;
@@ -349,12 +351,50 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
         d->loadRegion (ExpressionLfo::asLfoRegion (region)); // previews at once: the callbacks are in
 }
 
-void ExpressionLfoTransform::bakeRegion (int noteId, int regionIndex)
+int ExpressionLfoTransform::settleBeforeRegionRow (int noteId, int regionIndex, bool writesCurve)
 {
     auto& store = protocol.store();
+    const auto shown = store.findNote (noteId);
+    if (shown == nullptr || regionIndex < 0 || regionIndex >= (int) shown->exprLfos.size())
+        return -1;
+    const auto region = shown->exprLfos[(size_t) regionIndex];
+
+    bool ownPointsWritten = false;
+    if (writesCurve && dialog() != nullptr && edit.noteId == noteId && edit.kind == region.type
+        && edit.fromPoint >= 0 && edit.toPoint < (int) edit.savedCurve.size())
+    {
+        const double from = edit.savedCurve[(size_t) edit.fromPoint].time, to = edit.savedCurve[(size_t) edit.toPoint].time;
+        ownPointsWritten = from <= region.t1 + 1.0e-4 && to >= region.t0 - 1.0e-4;
+    }
+    const auto& seams = protocol.roll.dialogSeams;
+    if (ownPointsWritten && seams.settlePreviewsOf)
+        seams.settlePreviewsOf ({ noteId }, nullptr);
+    else if (seams.settleBesideLfo)
+        seams.settleBesideLfo ({ noteId });
+
+    const auto now = store.findNote (noteId);
+    if (now == nullptr)
+        return -1;
+    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1.0e-7; };
+    for (int i = 0; i < (int) now->exprLfos.size(); ++i)
+    {
+        const auto& r = now->exprLfos[(size_t) i];
+        if (r.type == region.type && near (r.t0, region.t0) && near (r.t1, region.t1))
+            return i;
+    }
+    return -1;
+}
+
+void ExpressionLfoTransform::bakeRegion (int noteId, int shownIndex)
+{
+    auto& store = protocol.store();
+    const int regionIndex = settleBeforeRegionRow (noteId, shownIndex, true);
     const auto stored = store.findNote (noteId);
-    if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
+    if (stored == nullptr || regionIndex < 0)
+    {
+        protocol.refresh();
         return;
+    }
     const auto region = stored->exprLfos[(size_t) regionIndex];
     const auto curve = stored->expressionPoints (region.type);
 
@@ -375,12 +415,15 @@ void ExpressionLfoTransform::bakeRegion (int noteId, int regionIndex)
     protocol.refresh();
 }
 
-void ExpressionLfoTransform::deleteRegion (int noteId, int regionIndex)
+void ExpressionLfoTransform::deleteRegion (int noteId, int shownIndex)
 {
     auto& store = protocol.store();
-    const auto stored = store.findNote (noteId);
-    if (stored == nullptr || regionIndex < 0 || regionIndex >= (int) stored->exprLfos.size())
+    const int regionIndex = settleBeforeRegionRow (noteId, shownIndex, false);
+    if (regionIndex < 0)
+    {
+        protocol.refresh();
         return;
+    }
     store.pushUndoSnapshot();
     store.removeExprLfo (noteId, regionIndex);
     protocol.refresh();

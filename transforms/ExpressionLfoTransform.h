@@ -33,7 +33,9 @@ public:
     // on its segment; Cancel puts it back, Apply's one undo step holds it. Nothing happens when
     // its ends form no segment.
     void editRegion (int noteId, int regionIndex);
-    // The region's generated points replace its segment of the curve (one undo step).
+    // The region's generated points replace its segment of the curve (one undo step). Both work
+    // on the region as the document keeps it: the dialogs previewing the note close first
+    // (settleBeforeRegionRow), and a region only a preview showed is left alone.
     void bakeRegion (int noteId, int regionIndex);
     void deleteRegion (int noteId, int regionIndex);
 
@@ -72,6 +74,12 @@ private:
     // Hands the dialog the segment's chord and range (which previews).
     void showSegment();
     void finish();
+    // Before a region row changes the region at `regionIndex` as the lane showed it: the dialogs
+    // previewing the note close as Cancel, newest first. This dialog keeps its own points apart
+    // and stays open, unless its segment lies in the region's stretch of the curve and the row
+    // writes there (`writesCurve`). Returns the region's index in the note as it is then, found
+    // by its curve and span; -1 when only a preview showed it.
+    int settleBeforeRegionRow (int noteId, int regionIndex, bool writesCurve);
 
     GeneratorDialogProtocol& protocol;
     Edit edit;

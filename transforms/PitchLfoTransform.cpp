@@ -361,7 +361,9 @@ void PitchLfoTransform::applyQuick()
         return;
 
     // The region is made out of each note's curve as the document keeps it, and lies where an
-    // LFO dialog open on the note would put its own: those dialogs go first.
+    // LFO dialog open on the note would put its own: those dialogs go first. The selected points
+    // that give its range are found again on the curves they leave.
+    roll.selection.selectedPoints = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, roll.selection.selectedPoints);
     protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
 
     auto& store = protocol.store();

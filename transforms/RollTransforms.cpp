@@ -65,6 +65,22 @@ void RollTransforms::cancelSlots (const std::vector<const void*>& owners, const 
             slot->cancelOpen();
 }
 
+void RollTransforms::settleSlots (const std::vector<const void*>& owners, const void* except)
+{
+    if (owners.empty())
+        return;
+    const auto kept = roll.selection;
+    cancelSlots (owners, except);
+    roll.selection = kept;
+    std::set<int> named (kept.selectedNoteIds.begin(), kept.selectedNoteIds.end());
+    named.insert (kept.selectedNoteId);
+    for (const auto& point : kept.selectedPoints)
+        named.insert (point.first);
+    for (const int id : named)
+        if (roll.noteStore.findNote (id) == nullptr)
+            roll.selection.forget (id);
+}
+
 void RollTransforms::previewsRebased (const std::vector<const void*>& owners)
 {
     // Oldest first: each previews again over what the ones before it show.
@@ -125,11 +141,11 @@ void RollTransforms::install()
     };
     s.settlePreviewsOf = [this] (const std::set<int>& ids, const void* except)
     {
-        cancelSlots (roll.noteStore.previewsOver (ids), except);
+        settleSlots (roll.noteStore.previewsOver (ids), except);
     };
     const auto settleBesideLfo = [this] (const std::set<int>& ids)
     {
-        cancelSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
+        settleSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
     };
     s.settleBesideLfo = settleBesideLfo;
     s.settleForPitchLfoRange = [this, settleBesideLfo] (const std::set<int>& otherNotes)

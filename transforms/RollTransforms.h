@@ -56,6 +56,10 @@ private:
     void previewsRebased (const std::vector<const void*>& owners);
     // Cancels the dialogs of these slots in the given order, all but `except`'s.
     void cancelSlots (const std::vector<const void*>& owners, const void* except);
+    // The same before a user's edit of what is selected now: each cancelled dialog puts back the
+    // selection it saved when it opened, which is not what the user acts on, so the selection
+    // stays as the user left it, less the notes the cancels took away.
+    void settleSlots (const std::vector<const void*>& owners, const void* except);
 
     PianoRollEditor& roll;
     juce::Component::SafePointer<PianoRollEditor> rollAlive;

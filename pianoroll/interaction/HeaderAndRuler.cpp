@@ -137,19 +137,24 @@ void PanDrag::drag (RollViewValues& view, const PointerEvent& e, const std::func
                                            (double) startScrollRow - dy / view.rowHeight());
 }
 
-void GhostPaint::press (NoteStore& store, const NoteList& notes, int noteId)
+void GhostPaint::press (NoteStore& store, int noteId, const SettleNote& settle)
 {
     visited.clear();
     valueDecided = false;
     undo.reset();
     if (noteId >= 0)
-        reach (store, notes, noteId);
+        reach (store, noteId, settle);
 }
 
-bool GhostPaint::reach (NoteStore& store, const NoteList& notes, int noteId)
+bool GhostPaint::reach (NoteStore& store, int noteId, const SettleNote& settle)
 {
-    const auto* note = findNoteIn (notes, noteId);
-    if (note == nullptr || visited.count (noteId) > 0)
+    if (noteId < 0 || visited.count (noteId) > 0)
+        return false;
+    visited.insert (noteId);
+    if (settle)
+        settle (noteId);
+    const auto note = store.findNote (noteId);
+    if (note == nullptr)
         return false;
     if (! valueDecided)
     {
@@ -158,7 +163,6 @@ bool GhostPaint::reach (NoteStore& store, const NoteList& notes, int noteId)
     }
     undo.before (store);
     store.setGhosted (noteId, value);
-    visited.insert (noteId);
     return true;
 }
 

@@ -75,9 +75,14 @@ struct PanDrag
 class GhostPaint
 {
 public:
-    void press (NoteStore& store, const NoteList& notes, int noteIdUnderPress);
+    // Runs before a note is painted: the dialogs previewing it close as Cancel (the rhythm gate
+    // ghosts the notes it gates), so the state the stroke reads and sets is the document's. A
+    // note that is gone afterwards was only a preview's and is passed over.
+    using SettleNote = std::function<void (int noteId)>;
+
+    void press (NoteStore& store, int noteIdUnderPress, const SettleNote& settle = {});
     // True when a new note was painted.
-    bool reach (NoteStore& store, const NoteList& notes, int noteId);
+    bool reach (NoteStore& store, int noteId, const SettleNote& settle = {});
 
 private:
     bool valueDecided = false, value = true;

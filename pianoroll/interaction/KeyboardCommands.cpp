@@ -564,20 +564,20 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, con
     auto& lane = s.lane;
     if (laneIsExpression (lane) && ! lane.selectedPoints.empty())
     {
-        if (auto note = store.findNote (lane.selectedPointsNoteId))
+        if (store.findNote (lane.selectedPointsNoteId) != nullptr)
         {
             const auto kind = laneExpressionKind (lane.kind);
-            // Points of a curve a preview rewrote are the preview's: once it is cancelled, they
-            // are not there to delete.
-            settleBeforeEditing (env, { lane.selectedPointsNoteId });
-            const auto now = store.findNote (lane.selectedPointsNoteId);
-            if (now == nullptr || ! sameCurveWithinRounding (now->expressionPoints (kind), note->expressionPoints (kind)))
+            // The points as the document keeps them: one only a preview showed is not there to
+            // delete once the preview is cancelled.
+            if (env.settlePreviewsOfLanePoints)
+                lane.selectedPoints = env.settlePreviewsOfLanePoints (lane.selectedPointsNoteId, kind, lane.selectedPoints);
+            const auto note = store.findNote (lane.selectedPointsNoteId);
+            if (note == nullptr || lane.selectedPoints.empty())
             {
                 lane.selectedPoints.clear();
                 lane.selectedPointsNoteId = -1;
                 return synced();
             }
-            note = now;
             auto curve = note->expressionPoints (kind);
             if (curve.size() > 2)
             {
@@ -761,6 +761,7 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
         case KeyCommand::copy:
             if (laneCopyApplies (s))
             {
+                settleBeforeEditing (env, { s.lane.rangeNoteId });
                 laneCopy (s, store);
             }
             else

@@ -117,6 +117,9 @@ struct KeyCommandEnv
     // The same before an edit of pitch points; gives back the points still to edit (those of a
     // note whose curve the cancels changed were only a preview's).
     std::function<std::set<std::pair<int, int>> (const std::set<std::pair<int, int>>& points)> settlePreviewsOfPoints;
+    // The same before an edit of points of one expression curve (settlePreviewsOfLanePoints);
+    // gives back the indices still to edit.
+    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<int>& indices)> settlePreviewsOfLanePoints;
 };
 
 // Undoes (or redoes) the last edit of the document: `cancelDialogs` runs first, so that what is

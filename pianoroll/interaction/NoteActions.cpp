@@ -35,6 +35,46 @@ void settlePreviewsBesideLfo (const RollEditContext& c, const std::set<int>& ids
         c.seams.settleBesideLfo (ids);
 }
 
+// Before "Bake LFO" or "Delete LFO" on a pitch region as the menu showed it: the dialogs
+// previewing the note close as Cancel, the LFO dialogs beside it staying open, unless the pitch
+// LFO dialog edits this very region, or its range lies in the region's stretch of the curve and
+// the row writes there (`writesCurve`: the bake): then it closes too, and the row works on the
+// region as the document keeps it. The region's index then, found by its key or its span; -1
+// when it is gone.
+int settleBeforePitchRegionRow (const RollEditContext& c, int noteId, int shownIndex, bool writesCurve)
+{
+    const auto shown = c.store.findNote (noteId);
+    if (shown == nullptr || shownIndex < 0 || shownIndex >= (int) shown->pitchLfos.size())
+        return -1;
+    const auto region = shown->pitchLfos[(size_t) shownIndex];
+    bool lfoTouched = false;
+    if (const auto* lfo = c.pitchLfo; lfo != nullptr && lfo->isOpenOn (noteId))
+    {
+        const auto& points = lfo->savedPoints;
+        const bool rangeKnown = lfo->fromPoint >= 0 && lfo->toPoint < (int) points.size() && lfo->fromPoint <= lfo->toPoint;
+        const bool rangeInRegion = rangeKnown && points[(size_t) lfo->fromPoint].time <= region.t1 + 1.0e-4
+                                   && points[(size_t) lfo->toPoint].time >= region.t0 - 1.0e-4;
+        lfoTouched = (region.key != 0 && lfo->regionKey == region.key) || (writesCurve && rangeInRegion);
+    }
+    if (lfoTouched)
+        settlePreviewsOf (c, { noteId });
+    else
+        settlePreviewsBesideLfo (c, { noteId });
+
+    const auto now = c.store.findNote (noteId);
+    if (now == nullptr)
+        return -1;
+    const auto& regions = now->pitchLfos;
+    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1.0e-7; };
+    for (int i = 0; i < (int) regions.size(); ++i)
+        if (region.key != 0 && regions[(size_t) i].key == region.key)
+            return i;
+    for (int i = 0; i < (int) regions.size(); ++i)
+        if (near (regions[(size_t) i].t0, region.t0) && near (regions[(size_t) i].t1, region.t1))
+            return i;
+    return -1;
+}
+
 std::set<int> targetsOf (const RollEditContext& c, int noteId)
 {
     auto ids = c.selection.selectedNoteIds;
@@ -124,25 +164,25 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
 std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
                                                      const std::set<std::pair<int, int>>& points)
 {
-    std::map<int, PointList> curves;
-    std::set<int> ids;
+    std::map<int, std::pair<PointList, std::set<int>>> shown; // each note's curve and pressed indices
     for (const auto& [id, index] : points)
         if (const auto note = store.findNote (id))
         {
-            ids.insert (id);
-            curves.emplace (id, note->pitchPoints);
+            auto& curve = shown[id];
+            curve.first = note->pitchPoints;
+            curve.second.insert (index);
         }
+    std::set<int> ids;
+    for (const auto& entry : shown)
+        ids.insert (entry.first);
     if (seams.settlePreviewsOf && ! ids.empty())
         seams.settlePreviewsOf (ids, nullptr);
 
     std::set<std::pair<int, int>> kept;
-    for (const auto& point : points)
-    {
-        const auto note = store.findNote (point.first);
-        const auto curve = curves.find (point.first);
-        if (note != nullptr && curve != curves.end() && sameCurveWithinRounding (note->pitchPoints, curve->second))
-            kept.insert (point);
-    }
+    for (const auto& [id, curve] : shown)
+        if (const auto note = store.findNote (id))
+            for (const int index : pointsAtTheSamePlaces (curve.first, curve.second, note->pitchPoints))
+                kept.insert ({ id, index });
     return kept;
 }
 
@@ -233,7 +273,6 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
 
     for (const auto& note : kept)
     {
-        c.store.removeNote (note.id);
         const int velocity = juce::jlimit (1, 127, note.velocity);
         const double end = note.startBeat + note.lengthBeats;
         auto pitchAt = [&note] (double beat)
@@ -246,6 +285,7 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
             samples.emplace_back (b, pitchAt (b));
         samples.emplace_back (end, pitchAt (end - 0.001));
 
+        NoteList plainNotes;
         double runStart = samples[0].first;
         int runPitch = samples[0].second;
         for (size_t i = 1; i < samples.size(); ++i)
@@ -265,16 +305,23 @@ void convertToStandardMidi (RollEditContext& c, const std::set<int>& ids)
                 plain.customColour = note.customColour;
                 plain.colourA = note.colourA;
                 plain.colourB = note.colourB;
-                const int id = c.store.addNote (plain);
-                c.selection.selectedNoteIds.insert (id);
-                if (c.selection.selectedNoteId == -1)
-                    c.selection.selectedNoteId = id;
+                applyDefaultExpressionCurves (plain);
+                plainNotes.push_back (plain);
             }
             if (! last)
             {
                 runStart = samples[i].first;
                 runPitch = samples[i].second;
             }
+        }
+
+        // The plain notes stand in the bent one's place: a dialog's own note gives way to notes
+        // that are its too.
+        for (const int id : c.store.replaceNoteWithPieces (note.id, plainNotes))
+        {
+            c.selection.selectedNoteIds.insert (id);
+            if (c.selection.selectedNoteId == -1)
+                c.selection.selectedNoteId = id;
         }
     }
 }
@@ -449,23 +496,20 @@ void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, i
             break;
         }
         case bakeLfo:
-            if (context.lfoRegionIndex >= 0)
-            {
-                settlePreviewsBesideLfo (c, { noteId });
-                c.store.pushUndoSnapshot();
-                c.store.bakePitchLfo (noteId, context.lfoRegionIndex);
-            }
-            break;
         case deleteLfo:
-            if (context.lfoRegionIndex >= 0)
+            if (const int region = settleBeforePitchRegionRow (c, noteId, context.lfoRegionIndex, result == bakeLfo); region >= 0)
             {
-                settlePreviewsBesideLfo (c, { noteId });
                 c.store.pushUndoSnapshot();
-                c.store.removePitchLfo (noteId, context.lfoRegionIndex);
+                if (result == bakeLfo)
+                    c.store.bakePitchLfo (noteId, region);
+                else
+                    c.store.removePitchLfo (noteId, region);
             }
             break;
         case unison: call (c.seams.showUnisonDialog); break;
         case copyPitch:
+            // A copy carries nothing of a preview past its Cancel: the pitch as the document keeps it.
+            settlePreviewsOf (c, { noteId });
             if (const auto note = c.store.findNote (noteId))
                 c.copiedPitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
             break;
@@ -552,9 +596,10 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
     {
         case deletePoints: deletePitchPoints (c, settlePreviewsOfPoints (c.store, c.seams, points)); break;
         case copyPitch:
-            if (! points.empty())
+            // A copy carries nothing of a preview past its Cancel: the point as the document keeps it.
+            if (const auto kept = settlePreviewsOfPoints (c.store, c.seams, points); ! kept.empty())
             {
-                const auto [id, index] = *points.begin();
+                const auto [id, index] = *kept.begin();
                 if (const auto note = c.store.findNote (id); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
                     c.copiedPitch = note->noteNumber + note->pitchPoints[(size_t) index].value;
             }
@@ -625,13 +670,64 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
     }
 }
 
+std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
+                                          const std::set<int>& indices)
+{
+    const auto note = store.findNote (noteId);
+    if (note == nullptr)
+        return {};
+    const auto shown = note->expressionPoints (kind);
+
+    // The points an LFO dialog's preview laid into this curve, where they stand now.
+    bool ownPointPressed = false;
+    for (const auto* owner : store.previewOwners())
+    {
+        const auto edit = store.previewEdit (owner);
+        const auto changed = edit.changed.find (noteId);
+        if (changed == edit.changed.end() || ! changed->second.splice.has_value() || changed->second.splice->expression != kind)
+            continue;
+        const auto& splice = *changed->second.splice;
+        std::set<int> own;
+        for (int i = splice.at; i < splice.at + splice.count; ++i)
+            own.insert (i);
+        for (const int i : pointsAtTheSamePlaces (changed->second.written.expressionPoints (kind), own, shown))
+            ownPointPressed = ownPointPressed || indices.count (i) != 0;
+    }
+
+    if (ownPointPressed && seams.settlePreviewsOf)
+        seams.settlePreviewsOf ({ noteId }, nullptr);
+    else if (seams.settleBesideLfo)
+        seams.settleBesideLfo ({ noteId });
+
+    const auto now = store.findNote (noteId);
+    return now != nullptr ? pointsAtTheSamePlaces (shown, indices, now->expressionPoints (kind)) : std::set<int> {};
+}
+
 void handleExpressionPointPopupResult (NoteStore& store,
                                        const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
-                                       int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
+                                       const SettleCurvePoints& settlePoints,
+                                       int noteId, int laneKind, const std::set<int>& pressed, double& laneValueClipboard,
                                        std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result)
 {
+    if (laneKind < 1 || laneKind > 3 || store.findNote (noteId) == nullptr)
+        return;
+
+    if (result == 4)
+    {
+        if (pressed.size() >= 2 && showExpressionLfoDialog)
+            showExpressionLfoDialog (noteId, laneKind, *pressed.begin(), *pressed.rbegin());
+        return;
+    }
+    if (result < 1 || result > 3 || (result == 3 && laneValueClipboard < 0.0))
+        return;
+
+    // The points as the document keeps them: a point only a preview showed is read and written
+    // no more.
+    const auto indices = settlePoints ? settlePoints (pressed) : pressed;
+    if (lanePointSelectionNote == noteId)
+        lanePointSelection = indices;
     const auto found = store.findNote (noteId);
-    if (found == nullptr || laneKind < 1 || laneKind > 3)
+    if (found == nullptr || indices.empty())
         return;
     auto note = *found;
     auto& curve = curveOf (note, laneKind);
@@ -651,21 +747,15 @@ void handleExpressionPointPopupResult (NoteStore& store,
     }
     else if (result == 2)
     {
-        if (! indices.empty() && *indices.begin() >= 0 && *indices.begin() < (int) curve.size())
+        if (*indices.begin() >= 0 && *indices.begin() < (int) curve.size())
             laneValueClipboard = curve[(size_t) *indices.begin()].value;
     }
-    else if (result == 3)
+    else
     {
-        if (laneValueClipboard < 0.0)
-            return;
         store.pushUndoSnapshot();
         for (int i : indices)
             if (i >= 0 && i < (int) curve.size())
                 curve[(size_t) i].value = laneValueClipboard;
         store.setExpressionPoints (noteId, kind, curve);
-    }
-    else if (result == 4 && indices.size() >= 2 && showExpressionLfoDialog)
-    {
-        showExpressionLfoDialog (noteId, laneKind, *indices.begin(), *indices.rbegin());
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pianoroll/interaction/LfoDialogLink.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/RollViewValues.h"
 
@@ -71,11 +72,14 @@ struct RollEditContext
     int& followedNoteId;
     double playStartMarker = 0.0;
     RollDialogSeams seams;
+    // The pitch LFO dialog's edit while it is open (null: none is).
+    const LfoDialogLink* pitchLfo = nullptr;
 };
 
-// Before an edit of pitch points: the dialogs previewing their notes run their Cancel first. A
-// point of a note whose curve that changed was one only a preview showed: it is left out of what
-// comes back, the points still to edit.
+// Before an edit of pitch points: the dialogs previewing their notes run their Cancel first, and
+// each point is found again where the roll showed it (pointsAtTheSamePlaces): what comes back are
+// the points still to edit, at their indices in the curves as the document keeps them. A point
+// only a preview showed is left out.
 std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
                                                      const std::set<std::pair<int, int>>& points);
 
@@ -121,10 +125,23 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
 // "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).
 void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);
 
+// Before an edit of points of one expression curve of a note (the lane's point menu and Delete
+// key): the dialogs previewing the note run their Cancel first, newest first. An LFO dialog keeps
+// its own points apart and stays open, unless one of the points is its own: then it goes too.
+// Each point is then found again where the lane showed it (pointsAtTheSamePlaces); what comes
+// back are the indices still to edit, in the curve as it is now. A point only a preview showed
+// is left out.
+std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
+                                          const std::set<int>& indices);
+
 // The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3), over the point
 // indices the popup was opened on; "Add LFO..." goes to `showExpressionLfoDialog` (noteId,
-// laneKind, lowest index, highest index).
+// laneKind, lowest index, highest index). The rows that read or write the points first hand the
+// indices to `settlePoints` (settlePreviewsOfLanePoints, when it is set) and work on those it
+// gives back.
+using SettleCurvePoints = std::function<std::set<int> (const std::set<int>& indices)>;
 void handleExpressionPointPopupResult (NoteStore& store,
                                        const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
+                                       const SettleCurvePoints& settlePoints,
                                        int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
                                        std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result);

@@ -814,7 +814,10 @@ LaneGestureResult ExpressionLaneGestures::menuChosen (int itemId, ExpressionLane
         return r;
     }
 
-    handleExpressionPointPopupResult (services.store, openLfo, menu.noteId, menu.kind, menu.points, state.laneCopiedValue,
+    SettleCurvePoints settle;
+    if (services.settleCurvePoints)
+        settle = [&services, &menu, kind] (const std::set<int>& indices) { return services.settleCurvePoints (menu.noteId, kind, indices); };
+    handleExpressionPointPopupResult (services.store, openLfo, settle, menu.noteId, menu.kind, menu.points, state.laneCopiedValue,
                                       state.selectedLanePoints, state.selectedLanePointsNoteId, itemId);
     return r;
 }

@@ -42,6 +42,10 @@ struct ExpressionLaneServices
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
     // The LFO dialog over the segment between two points of one of the note's curves.
     std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
+    // Before the point popup's rows read or write points of a curve the lane showed: the
+    // previews over the note close (settlePreviewsOfLanePoints); gives back the points still to
+    // edit. Empty: the points as they are.
+    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<int>& indices)> settleCurvePoints;
 };
 
 // The presses, drags and releases of the expression lane strip: resizing, the tab bar, the

@@ -57,6 +57,16 @@ void PianoRollEditor::settlePreviewsOf (const std::set<int>& ids)
         dialogSeams.settlePreviewsOf (ids, nullptr);
 }
 
+void PianoRollEditor::settlePreviewsBesideLfo (const std::set<int>& ids)
+{
+    const auto owners = noteStore.previewOwners();
+    if (owners.empty() || ids.empty() || ! dialogSeams.settleBesideLfo)
+        return;
+    dialogSeams.settleBesideLfo (ids);
+    if (noteStore.previewOwners() != owners)
+        syncNotesFromModel();
+}
+
 void PianoRollEditor::resized()
 {
     // Every layout is computed from the bounds while painting and hit testing.

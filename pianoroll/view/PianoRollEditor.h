@@ -414,6 +414,11 @@ private:
     // cancels the dialogs previewing them, so nothing it makes carries a preview past Cancel and
     // no edit lands on a preview.
     void settlePreviewsOf (const std::set<int>& ids);
+    // The same for an edit beside what the LFO dialogs keep apart (RollDialogSeams::settleBesideLfo);
+    // the roll shows the document again when anything closed.
+    void settlePreviewsBesideLfo (const std::set<int>& ids);
+    // Ghost painting settles each note it reaches before it paints it.
+    GhostPaint::SettleNote ghostPaintSettle();
     // What a press may edit, for settling the previews under it.
     enum class PressReach
     {

@@ -126,6 +126,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         return ::settlePreviewsOfPoints (noteStore, dialogSeams, points);
     };
+    env.settlePreviewsOfLanePoints = [this] (int noteId, ExpressionKind kind, const std::set<int>& indices)
+    {
+        return ::settlePreviewsOfLanePoints (noteStore, dialogSeams, noteId, kind, indices);
+    };
     env.forgetSoundingPreviews = [this]
     {
         forgetComputerKeys (computerKeyboard);

@@ -199,13 +199,18 @@ ExpressionLaneView PianoRollEditor::makeLaneView() const
 ExpressionLaneServices PianoRollEditor::makeLaneServices()
 {
     juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-    ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {} };
+    ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {}, {} };
     laneServices.reanchorExpressionLfos = [safeThis] (int noteId)
     {
         if (safeThis != nullptr)
             safeThis->reanchorExpressionLfos (noteId);
     };
     laneServices.showExprLfoMenu = dialogSeams.showExprLfoMenu;
+    laneServices.settleCurvePoints = [safeThis] (int noteId, ExpressionKind kind, const std::set<int>& indices)
+    {
+        return safeThis != nullptr ? settlePreviewsOfLanePoints (safeThis->noteStore, safeThis->dialogSeams, noteId, kind, indices)
+                                   : std::set<int> {};
+    };
     if (auto open = dialogSeams.showExpressionLfoDialog)
         laneServices.showExpressionLfoDialog = [open] (int noteId, ExpressionKind kind, int fromPoint, int toPoint)
         {

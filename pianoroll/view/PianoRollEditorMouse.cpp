@@ -56,7 +56,7 @@ void PianoRollEditor::applyViewValues (const RollViewValues& v)
 RollEditContext PianoRollEditor::editContext()
 {
     return { noteStore, selection, noteClipboard, copiedPitch, view.followMode, view.followedNoteId,
-             transport.playStartMarker, dialogSeams };
+             transport.playStartMarker, dialogSeams, &mouse.lfoDialog };
 }
 
 void PianoRollEditor::afterMouseEdit()
@@ -1114,6 +1114,12 @@ bool PianoRollEditor::performTimerTick()
     return true;
 }
 
+GhostPaint::SettleNote PianoRollEditor::ghostPaintSettle()
+{
+    // A ghost state is no LFO's: those dialogs stay open.
+    return [this] (int noteId) { settlePreviewsBesideLfo ({ noteId }); };
+}
+
 //==============================================================================
 // The right button in the note area, with every tool
 bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
@@ -1133,7 +1139,7 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
     {
         // The first note reached decides ghost or audible; the drag gives every note it
         // crosses the same state.
-        mouse.ghostPaint.press (noteStore, notes, hitTestNote (e.position.x, e.position.y, false, true));
+        mouse.ghostPaint.press (noteStore, hitTestNote (e.position.x, e.position.y, false, true), ghostPaintSettle());
         mouse.ghostPainting = true;
         setMouseCursor (cursors.eraseCursor);
         afterMouseEdit();
@@ -1360,7 +1366,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
         autoScrollAtEdges (e.position.x, e.position.y);
     }
     else if (mouse.ghostPainting)
-        mouse.ghostPaint.reach (noteStore, noteStore.getNotes(), hitTestNote (e.position.x, e.position.y, false, true));
+        mouse.ghostPaint.reach (noteStore, hitTestNote (e.position.x, e.position.y, false, true), ghostPaintSettle());
     else if (mouse.erasing)
     {
         // Only a note's body erases, and ghosts are passed over.

@@ -375,6 +375,80 @@ TEST (DocumentPreview, ThePreviewsOverNotesAUserEditsAreFoundNewestFirst)
 }
 
 //==============================================================================
+// A note a dialog generated, cut into pieces by the user (the knife, a baked chop): the pieces
+// are the preview's own notes in its place, so no save holds them, Cancel takes them out with
+// the rest of the preview and Apply keeps them.
+struct Piecing
+{
+    const char* name;
+    std::function<std::set<int> (NoteStore&, int id)> cut;
+};
+
+const Piecing piecings[] = {
+    { "Knife", [] (NoteStore& s, int id) { const auto halves = s.splitNote (id, 1.5); return std::set<int> { halves.first, halves.second }; } },
+    { "BakedChop", [] (NoteStore& s, int id)
+      {
+          auto n = *s.findNote (id);
+          n.chopEnabled = true;
+          n.chop.slicePositions = { 0.0, 0.25, 0.5, 1.0 };
+          s.updateNote (id, n);
+          return s.bakeChop (id);
+      } },
+};
+
+class PiecesOfAGeneratedNote : public ::testing::TestWithParam<Piecing>
+{
+};
+
+TEST_P (PiecesOfAGeneratedNote, BelongToThePreviewThatMadeTheNote)
+{
+    for (const bool kept : { false, true })
+    {
+        NoteStore store;
+        const int source = store.addNote (makeNote (60, 1, 2));
+        const int other = store.addNote (makeNote (40, 8, 1));
+        NotesPreview preview (store, source);
+        const int generated = *preview.generated.begin();
+
+        const auto pieces = GetParam().cut (store, generated);
+        ASSERT_GE (pieces.size(), 2u);
+        EXPECT_EQ (store.findNote (generated), nullptr) << "the note gave way to its pieces";
+        auto own = preview.generated;
+        own.erase (generated);
+        own.insert (pieces.begin(), pieces.end());
+        EXPECT_EQ (store.previewNoteIds (&preview), [&] { auto ids = own; ids.insert (source); return ids; }());
+        EXPECT_EQ (idsOf (store.documentSnapshot()->notes), (std::set<int> { source, other })) << "a save holds no piece";
+
+        if (kept)
+        {
+            store.keepPreview (&preview);
+            EXPECT_EQ (idsOf (store.getNotes()), [&] { auto ids = own; ids.insert (other); return ids; }());
+        }
+        else
+        {
+            store.cancelPreview (&preview);
+            EXPECT_EQ (idsOf (store.getNotes()), (std::set<int> { source, other })) << "Cancel takes every piece out";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cuts, PiecesOfAGeneratedNote, ::testing::ValuesIn (piecings),
+                          [] (const ::testing::TestParamInfo<Piecing>& info) { return std::string (info.param.name); });
+
+// A note of the document cut into pieces stays cut through any preview's Cancel.
+TEST (DocumentPreview, PiecesOfADocumentNoteAreNoPreviewsNotes)
+{
+    NoteStore store;
+    const int source = store.addNote (makeNote (60, 1, 2));
+    const int plain = store.addNote (makeNote (64, 1, 2));
+    NotesPreview preview (store, source);
+    const auto halves = store.splitNote (plain, 2.0);
+    ASSERT_GE (halves.first, 0);
+    store.cancelPreview (&preview);
+    EXPECT_EQ (idsOf (store.getNotes()), (std::set<int> { source, halves.first, halves.second }));
+}
+
+//==============================================================================
 // What Cancel takes back of one note, part by part: what the preview wrote goes back; what the
 // user changed since stays, each part on its own.
 struct TakeBackCase

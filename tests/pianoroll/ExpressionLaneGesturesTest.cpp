@@ -90,7 +90,7 @@ protected:
 
     NoteStore store;
     ManualPianoRollClock clock;
-    ExpressionLaneServices services { store, clock, {}, {}, {} };
+    ExpressionLaneServices services { store, clock, {}, {}, {}, {} };
     ExpressionLaneState lane;
     ExpressionLaneGestures gestures { lane };
     NoteList notes;

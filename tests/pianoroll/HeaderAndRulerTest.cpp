@@ -138,10 +138,10 @@ TEST (GhostPaint, TheFirstNoteDecidesAndItIsOneStep)
     const int a = store.addNote (ghost);
     const int b = store.addNote (plainNote (62, 0.0, 1.0));
     GhostPaint paint;
-    paint.press (store, store.getNotes(), -1);
-    EXPECT_TRUE (paint.reach (store, store.getNotes(), a)); // a ghost: the stroke unghosts
-    EXPECT_FALSE (paint.reach (store, store.getNotes(), a));
-    EXPECT_TRUE (paint.reach (store, store.getNotes(), b));
+    paint.press (store, -1);
+    EXPECT_TRUE (paint.reach (store, a)); // a ghost: the stroke unghosts
+    EXPECT_FALSE (paint.reach (store, a));
+    EXPECT_TRUE (paint.reach (store, b));
     EXPECT_FALSE (store.findNote (a)->ghosted);
     EXPECT_FALSE (store.findNote (b)->ghosted);
     EXPECT_EQ (store.undoDepth(), 1u);

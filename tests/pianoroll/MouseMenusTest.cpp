@@ -442,7 +442,7 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
     double clip = -1.0;
     std::set<int> laneSel { 1, 2, 3 };
     int laneNote = id;
-    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, id, 1, { 1, 2, 3 }, clip, laneSel, laneNote, 1);
+    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1, { 1, 2, 3 }, clip, laneSel, laneNote, 1);
     const auto& curve = w.store.findNote (id)->pressurePoints;
     ASSERT_EQ (curve.size(), 2u);
     EXPECT_DOUBLE_EQ (curve[1].time, 0.3); // points 3 and 2 went; the curve stops at two
@@ -451,7 +451,7 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
 
     // From two points nothing is deleted and no step is taken.
     const auto depth = w.store.undoDepth();
-    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, id, 1, { 0 }, clip, laneSel, laneNote, 1);
+    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1, { 0 }, clip, laneSel, laneNote, 1);
     EXPECT_EQ (w.store.undoDepth(), depth);
 }
 } // namespace

@@ -290,8 +290,8 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
         { "ghost painting", [] (UndoWorld& w)
           {
               GhostPaint g;
-              g.press (w.store, w.store.getNotes(), w.plain);
-              g.reach (w.store, w.store.getNotes(), w.bent);
+              g.press (w.store, w.plain);
+              g.reach (w.store, w.bent);
           } },
         { "stamp chord", [] (UndoWorld& w)
           {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 namespace dialogcases
@@ -62,8 +63,12 @@ inline NoteList byId (NoteList notes)
 
 inline NoteList byPlace (NoteList notes)
 {
+    // Notes at the same start and row (a note and a copy of it) in an order of their own too.
     std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
-               { return a.startBeat != b.startBeat ? a.startBeat < b.startBeat : a.noteNumber < b.noteNumber; });
+               {
+                   return std::make_tuple (a.startBeat, a.noteNumber, a.lengthBeats, a.pitchPoints.size(), a.ghosted)
+                        < std::make_tuple (b.startBeat, b.noteNumber, b.lengthBeats, b.pitchPoints.size(), b.ghosted);
+               });
     return notes;
 }
 
@@ -266,6 +271,14 @@ inline const DialogCase& expressionLfo()
         },
         [] (LFODialog& d, int k) { setEither (d.depthSlider, k, 5.0, 3.0); }, &LFODialog::cancelButton, &LFODialog::applyButton);
     return c;
+}
+
+// Ctrl+Z or Ctrl+Y (redo), and the frame the roll paints after it.
+inline void stepHistory (TransformWorld& w, bool redo)
+{
+    w.key (redo ? 'y' : 'z', ctrl);
+    w.paintFrame();
+    drainMessages();
 }
 
 // A note of the roll dragged one beat later with the pencil: one undo step of the user's.

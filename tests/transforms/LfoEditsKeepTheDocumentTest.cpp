@@ -86,22 +86,6 @@ PitchLfoRegion regionOver (const PointList& curve, double t0, double t1, double 
     return region;
 }
 
-ExprLfoRegion expressionRegionOver (const PointList& curve, int from, int to)
-{
-    ExprLfoRegion region;
-    region.type = ExpressionKind::pressure;
-    region.t0 = curve[(size_t) from].time;
-    region.t1 = curve[(size_t) to].time;
-    region.v0 = curve[(size_t) from].value;
-    region.v1 = curve[(size_t) to].value;
-    region.anchorIndex0 = from;
-    region.anchorIndex1 = to;
-    region.cycles = 3.0;
-    region.shapePoints = makeSineShape();
-    region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
-    return region;
-}
-
 struct LfoScene : TransformWorld
 {
     LfoScene()
@@ -178,7 +162,7 @@ NoteData pressured (bool withRegion)
     if (withRegion)
     {
         n.pressureEdited = true;
-        n.exprLfos = { expressionRegionOver (n.pressurePoints, 0, 1) };
+        n.exprLfos = { pressureRegionOver (n.pressurePoints, 0, 1, 3.0, 2.0) };
     }
     return n;
 }
@@ -333,7 +317,7 @@ TEST (LfoEditWhileOpen, AnExpressionRegionBakedBesideTheOpenEditStaysBaked)
             auto n = makeNote (60, 1.0, 4.0);
             n.pressurePoints = { pt (0.0, 0.5), pt (0.25, 0.5), pt (0.5, 0.5), pt (0.75, 0.7), pt (1.0, 0.5) };
             n.pressureEdited = true;
-            const auto region = expressionRegionOver (n.pressurePoints, 0, 1);
+            const auto region = pressureRegionOver (n.pressurePoints, 0, 1, 3.0, 2.0);
             n.exprLfos = { region };
             const int id = s.add (n);
             s.select ({ id });

@@ -5,6 +5,8 @@
 // kept in a list for the test to answer; settings and key bindings live in a folder of the
 // test's own; the message loop runs only when the test drains it.
 
+#include "generators/ExpressionLfo.h"
+#include "generators/WaveformShapes.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "settings/AppSettings.h"
 #include "tests/pianoroll/MouseTestSupport.h"
@@ -25,6 +27,25 @@ namespace transformtest
 inline void drainMessages()
 {
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// A pressure LFO region of a sine shape over the points `from` to `to` of a curve, anchored to
+// them, with its generated points.
+inline ExprLfoRegion pressureRegionOver (const PointList& curve, int from, int to, double cycles = 2.0, double depth = 1.5)
+{
+    ExprLfoRegion region;
+    region.type = ExpressionKind::pressure;
+    region.t0 = curve[(size_t) from].time;
+    region.t1 = curve[(size_t) to].time;
+    region.v0 = curve[(size_t) from].value;
+    region.v1 = curve[(size_t) to].value;
+    region.anchorIndex0 = from;
+    region.anchorIndex1 = to;
+    region.cycles = cycles;
+    region.depth = depth;
+    region.shapePoints = makeSineShape();
+    region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+    return region;
 }
 
 // A dialog button pressed as its click does it: its callback runs now.
