@@ -8,7 +8,7 @@
 
 namespace
 {
-bool nearWithinRounding (double x, double y) noexcept { return std::abs (x - y) <= 1.0e-7; }
+constexpr auto nearWithinRounding = sameTimeWithinRounding;
 
 bool samePlace (const PitchPoint& a, const PitchPoint& b) noexcept
 {
@@ -31,6 +31,11 @@ PointList& CurveSplice::curveOf (NoteData& note) const noexcept
 const PointList& CurveSplice::curveOf (const NoteData& note) const noexcept
 {
     return expression.has_value() ? note.expressionPoints (*expression) : note.pitchPoints;
+}
+
+bool sameTimeWithinRounding (double a, double b) noexcept
+{
+    return std::abs (a - b) <= 1.0e-7;
 }
 
 bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept

@@ -40,6 +40,23 @@ bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept;
 // only a preview's and is left out.
 std::set<int> pointsAtTheSamePlaces (const PointList& shown, const std::set<int>& indices, const PointList& now);
 
+// Two times of a note's curve within rounding, as the point and curve tests above compare them.
+bool sameTimeWithinRounding (double a, double b) noexcept;
+
+// Where an LFO region (pitch or expression) spans, compared: the same stretch of the note within
+// rounding, and whether a stretch from `from` to `to` reaches into it.
+template <typename Region>
+bool sameSpanWithinRounding (const Region& a, const Region& b) noexcept
+{
+    return sameTimeWithinRounding (a.t0, b.t0) && sameTimeWithinRounding (a.t1, b.t1);
+}
+
+template <typename Region>
+bool stretchReachesRegion (double from, double to, const Region& region) noexcept
+{
+    return from <= region.t1 + 1.0e-4 && to >= region.t0 - 1.0e-4;
+}
+
 // The curve of `current` that the splice's preview lies in, with the preview taken out: the
 // stretch back in its place and the user's edits beside it kept. `written` is the note as the
 // preview left it; when the note's length changed since (a trim or a resize), the preview's

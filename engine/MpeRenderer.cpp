@@ -10,7 +10,6 @@ namespace
 {
 constexpr int32_t centreBend = 8192;
 constexpr int updatesPerBlock = 16;
-constexpr double chaseJumpBeats = MpeRenderer::jumpBeats;
 constexpr double minBlockBeats = 0.0001;
 
 // Status-byte channel (0..15) of a voice: voice k plays on MIDI channel k + 2.
@@ -277,7 +276,7 @@ void MpeRenderer::rememberStarted (NoteSequence notes, int32_t id, double blockS
                 keepStarted[(size_t) index] = true;
 
     for (const auto& note : notes)
-        if (note.startBeat >= blockStart - chaseJumpBeats)
+        if (note.startBeat >= blockStart - jumpBeats)
             if (const int index = startedNoteIds.indexOf (note.id); index >= 0)
                 keepStarted[(size_t) index] = true;
 
@@ -595,7 +594,7 @@ void MpeRenderer::renderBlock (juce::MidiBuffer& buffer, NoteSequence notes, dou
     if (! std::exchange (keepWrapStart, false))
         wrapStartBeat = -1.0;
 
-    const bool chase = ! primed || (previousEnd >= 0.0 && std::abs (startBeat - previousEnd) > chaseJumpBeats && ! backOverWrap);
+    const bool chase = ! primed || (previousEnd >= 0.0 && std::abs (startBeat - previousEnd) > jumpBeats && ! backOverWrap);
     const bool carry = std::exchange (carryOverJump, false) && primed;
     const bool meets = ! chase && previousEnd >= 0.0;
     lastBlockEndBeat = meets ? std::max (endBeat, previousEnd) : endBeat;

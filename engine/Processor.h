@@ -330,7 +330,8 @@ private:
     void advanceLocalClock (const BlockTransport&, double blockBeats);
     // `wrapFirst`: the last block ended on the host's loop end and this one begins at its loop
     // start, so the block begins with the host going back.
-    void renderNotes (const BlockTransport&, const BlockStretches&, bool wrapFirst, int numSamples);
+    void renderNotes (const BlockTransport&, const std::optional<HostLoopInBlock>&, const BlockStretches&, bool wrapFirst,
+                      int numSamples);
     void addInterfaceMidi();
     void renderSound (juce::AudioBuffer<float>&, const juce::MidiBuffer& midiIn, bool addMidiIn, bool honourAudioSwitch);
     SoundEngine selectedEngine() const;

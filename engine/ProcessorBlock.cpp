@@ -175,7 +175,7 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     if (transport.localClock)
         advanceLocalClock (transport, blockBeats);
 
-    renderNotes (transport, stretches, loopEndReachedAt && wentBackToHostLoopStart (transport, *loopEndReachedAt),
+    renderNotes (transport, loop, stretches, loopEndReachedAt && wentBackToHostLoopStart (transport, *loopEndReachedAt),
                  numSamples);
 
     // A block that plays up to the loop end and stops there, as a host that cuts its blocks at
@@ -542,8 +542,8 @@ void KestreluneAudioProcessor::advanceLocalClock (const BlockTransport& transpor
     localPositionBeats.compare_exchange_strong (expected, next);
 }
 
-void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, const BlockStretches& stretches,
-                                            bool wrapFirst, int numSamples)
+void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, const std::optional<HostLoopInBlock>& loop,
+                                            const BlockStretches& stretches, bool wrapFirst, int numSamples)
 {
     // Chopped notes were cut into their slices when the document was published.
     const NoteSequence notes = playingNotes != nullptr ? NoteSequence (playingNotes->playback, playingIndex) : NoteSequence();
@@ -551,8 +551,6 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, con
     // The built-in engines read bends at the range the renderer encodes them with.
     const double bendRange = renderer.setPitchBendRange (mpePitchBendRange.load());
     soundBackend->setPitchBendRange (bendRange);
-
-    const auto loop = hostLoopIn (transport);
 
     // The host cut its last block at the loop end and went back: the notes at the loop start
     // sound from this block's first sample, as they do where the host goes back inside a block.

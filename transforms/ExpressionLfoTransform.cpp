@@ -1,12 +1,11 @@
 #include "transforms/ExpressionLfoTransform.h"
 
+#include "engine/CurveSplice.h"
 #include "engine/NoteStoreEditing.h"
 #include "generators/ExpressionLfo.h"
 #include "pianoroll/interaction/MenuModel.h"
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
-
-#include <cmath>
 
 ExpressionKind ExpressionLfoTransform::kindOfLane (int lane) noexcept
 {
@@ -364,7 +363,7 @@ int ExpressionLfoTransform::settleBeforeRegionRow (int noteId, int regionIndex, 
         && edit.fromPoint >= 0 && edit.toPoint < (int) edit.savedCurve.size())
     {
         const double from = edit.savedCurve[(size_t) edit.fromPoint].time, to = edit.savedCurve[(size_t) edit.toPoint].time;
-        ownPointsWritten = from <= region.t1 + 1.0e-4 && to >= region.t0 - 1.0e-4;
+        ownPointsWritten = stretchReachesRegion (from, to, region);
     }
     const auto& seams = protocol.roll.dialogSeams;
     if (ownPointsWritten && seams.settlePreviewsOf)
@@ -375,13 +374,9 @@ int ExpressionLfoTransform::settleBeforeRegionRow (int noteId, int regionIndex, 
     const auto now = store.findNote (noteId);
     if (now == nullptr)
         return -1;
-    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1.0e-7; };
     for (int i = 0; i < (int) now->exprLfos.size(); ++i)
-    {
-        const auto& r = now->exprLfos[(size_t) i];
-        if (r.type == region.type && near (r.t0, region.t0) && near (r.t1, region.t1))
+        if (const auto& r = now->exprLfos[(size_t) i]; r.type == region.type && sameSpanWithinRounding (r, region))
             return i;
-    }
     return -1;
 }
 

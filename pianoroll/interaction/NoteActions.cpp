@@ -52,8 +52,8 @@ int settleBeforePitchRegionRow (const RollEditContext& c, int noteId, int shownI
     {
         const auto& points = lfo->savedPoints;
         const bool rangeKnown = lfo->fromPoint >= 0 && lfo->toPoint < (int) points.size() && lfo->fromPoint <= lfo->toPoint;
-        const bool rangeInRegion = rangeKnown && points[(size_t) lfo->fromPoint].time <= region.t1 + 1.0e-4
-                                   && points[(size_t) lfo->toPoint].time >= region.t0 - 1.0e-4;
+        const bool rangeInRegion = rangeKnown
+                                   && stretchReachesRegion (points[(size_t) lfo->fromPoint].time, points[(size_t) lfo->toPoint].time, region);
         lfoTouched = (region.key != 0 && lfo->regionKey == region.key) || (writesCurve && rangeInRegion);
     }
     if (lfoTouched)
@@ -65,12 +65,11 @@ int settleBeforePitchRegionRow (const RollEditContext& c, int noteId, int shownI
     if (now == nullptr)
         return -1;
     const auto& regions = now->pitchLfos;
-    const auto near = [] (double a, double b) { return std::abs (a - b) <= 1.0e-7; };
     for (int i = 0; i < (int) regions.size(); ++i)
         if (region.key != 0 && regions[(size_t) i].key == region.key)
             return i;
     for (int i = 0; i < (int) regions.size(); ++i)
-        if (near (regions[(size_t) i].t0, region.t0) && near (regions[(size_t) i].t1, region.t1))
+        if (sameSpanWithinRounding (regions[(size_t) i], region))
             return i;
     return -1;
 }
