@@ -18,7 +18,7 @@ BlockStretches stretchesOfBlock (double startBeat, double blockBeats, int numSam
                        && loop->length > 0.0 && std::isfinite (loop->length) && std::isfinite (loop->restartBeat);
     if (! wraps)
     {
-        result.items[0] = { startBeat, blockBeats, 0, n, false };
+        result.items[0] = { startBeat, blockBeats, startBeat + blockBeats, 0, n, false };
         result.count = 1;
         return result;
     }
@@ -34,7 +34,7 @@ BlockStretches stretchesOfBlock (double startBeat, double blockBeats, int numSam
 
     double toEnd = std::max (0.0, loop->toEnd);
     int wrapSample = firstSampleAtOrPast (toEnd);
-    result.items[0] = { startBeat, toEnd, 0, wrapSample, false };
+    result.items[0] = { startBeat, toEnd, wrapSample < n ? loop->endBeat : startBeat + toEnd, 0, wrapSample, false };
     result.count = 1;
 
     while (wrapSample < n && result.count < BlockStretches::capacity)
@@ -53,6 +53,7 @@ BlockStretches stretchesOfBlock (double startBeat, double blockBeats, int numSam
         stretch.afterWrap = true;
         // Up to the next loop end where the host goes back once more, else to the block's end.
         stretch.beats = nextWrap < n ? std::max (0.0, toEnd - wrapBeats) : (n - wrapSample) * beatsPerSample;
+        stretch.endBeat = nextWrap < n ? loop->endBeat : stretch.startBeat + stretch.beats;
         result.items[(size_t) result.count++] = stretch;
 
         wrapSample = nextWrap;

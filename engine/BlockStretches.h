@@ -17,6 +17,9 @@ struct HostLoopInBlock
     double toEnd = 0.0;       // beats from the block's start to the loop end
     double restartBeat = 0.0; // the pattern beat of the loop start
     double length = 0.0;      // the loop's length in beats
+    // The pattern beat of the loop end, as the notes there have it: a stretch that ends where the
+    // host goes back ends exactly there, so a note at the loop end never falls inside it.
+    double endBeat = 0.0;
 };
 
 // One stretch of a block: the pattern from startBeat on, over samples
@@ -25,6 +28,7 @@ struct BlockStretch
 {
     double startBeat = 0.0;
     double beats = 0.0;
+    double endBeat = 0.0;   // startBeat + beats; the loop end itself where the host goes back
     int firstSample = 0;
     int samples = 0;
     bool afterWrap = false; // begins where the host went back to its loop start

@@ -285,11 +285,14 @@ private:
         bool playing = false;
         bool localClock = false;
         bool triggerMode = false; // playbackMode 1, read once per block
+        // The host plays and loops, with loop points that enclose something.
+        bool hostLoops = false;
         // The host loops and the block began before its loop end: how far from the block's start
         // the loop end lies, in beats, and where the loop starts (quarter notes) and how long it is.
         bool beforeHostLoopEnd = false;
         double toHostLoopEnd = 0.0;
         double hostLoopStart = 0.0;
+        double hostLoopEnd = 0.0;
         double hostLoopLength = 0.0;
     };
 
@@ -297,9 +300,13 @@ private:
     std::optional<HostLoopInBlock> hostLoopIn (const BlockTransport&) const;
     // The pattern beat of the host's loop end, while the host loops and drives the pattern.
     static std::optional<double> hostLoopEndBeat (const BlockTransport&) noexcept;
-    // Whether a looping host went back from `lastBlockEnd` (quarter notes) and placed this block
-    // at its loop start.
-    static bool wentBackToHostLoopStart (const BlockTransport&, double lastBlockEnd) noexcept;
+    // Places a looping host's block against where the last one ended in its loop (quarter notes),
+    // allowing for the host's rounding; returns whether the block begins with the host's wrap.
+    // sampleOffset: where a piece of a longer block starts in it.
+    bool placeInHostLoop (BlockTransport&, std::optional<double> lastBlockEnd, int sampleOffset) noexcept;
+    // Where a block ended in the looping host's loop, in quarter notes, for the block after it.
+    static std::optional<double> hostLoopEndOfBlock (const BlockTransport&, const std::optional<HostLoopInBlock>&,
+                                                     const BlockStretches&, double blockBeats, int numSamples) noexcept;
 
     // A block longer than the prepared size goes through in pieces no longer than it.
     void processInPieces (juce::AudioBuffer<float>&, juce::MidiBuffer&, int longestPiece);
@@ -407,10 +414,11 @@ private:
     int beatClickPosition = -1;
     int lastClickBeat = -1;
 
-    // The last block played up to the looping host's loop end and no further: where it ended, in
-    // quarter notes. Should the host place the next block back at its loop start, that block
-    // begins where the host went back.
-    std::optional<double> hostLoopEndReachedAt;
+    // Where the last block ended in the looping host's loop, in quarter notes: the next block is
+    // placed against it. Empty after any block that did not play inside the host's loop.
+    std::optional<double> lastBlockEndInHostLoop;
+    // How many times the blocks went back to the loop start since the host last gave its position.
+    int wrapsSinceHostPosition = 0;
 
     mutable std::mutex viewStateLock; // guards viewState and themeSnapshot; never the audio thread's
     ViewState viewState;

@@ -2,6 +2,7 @@
 
 #include "engine/AudioThreadHandOver.h"
 #include "engine/ChopExpansion.h"
+#include "engine/HostLoopPlacement.h"
 #include "engine/MidiBlockCopy.h"
 
 #include <algorithm>
@@ -116,8 +117,8 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
 {
     const int numSamples = buffer.getNumSamples();
 
-    // Only the block right after one that ended on the loop end may begin with the host's wrap.
-    const auto loopEndReachedAt = std::exchange (hostLoopEndReachedAt, std::nullopt);
+    // Only the block right after one that played inside the host's loop is placed against it.
+    const auto lastEndInLoop = std::exchange (lastBlockEndInHostLoop, std::nullopt);
 
     const bool isProcessingSuspended = isSuspended();
     bypassed.store (isProcessingSuspended);
@@ -162,6 +163,7 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
 
     auto transport = readTransport (sampleOffset);
     transport.triggerMode = triggerMode;
+    const bool wrapFirst = placeInHostLoop (transport, lastEndInLoop, sampleOffset);
     placeBlock (transport);
 
     // The newest published document; picking it up never waits for the message thread.
@@ -175,14 +177,9 @@ void KestreluneAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer, j
     if (transport.localClock)
         advanceLocalClock (transport, blockBeats);
 
-    renderNotes (transport, loop, stretches, loopEndReachedAt && wentBackToHostLoopStart (transport, *loopEndReachedAt),
-                 numSamples);
-
-    // A block that plays up to the loop end and stops there, as a host that cuts its blocks at
-    // the loop end sends them: its next block may begin with the wrap.
-    if (loop && stretches.count == 1 && stretches.items[0].samples == numSamples
-        && loop->toEnd - stretches.items[0].beats <= MpeRenderer::jumpBeats)
-        hostLoopEndReachedAt = transport.position + blockBeats;
+    renderNotes (transport, loop, stretches, wrapFirst, numSamples);
+    lastBlockEndInHostLoop = hostLoopEndOfBlock (transport, loop, stretches, blockBeats, numSamples);
+    wrapsSinceHostPosition += stretches.count - 1;
     addInterfaceMidi();
     recordMidi (midi, transport.start, blockBeats, numSamples, transport.playing, hostLoopEndBeat (transport));
 
@@ -414,15 +411,64 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
 
     // A looping host goes back to its loop start at the loop end, inside a block too. One that
     // starts past the end (the play head put past the loop) plays on, as the host does.
-    if (transport.hostIsPlaying && loop && blockStart < loop->ppqEnd)
+    if (transport.hostIsPlaying && loop)
     {
-        transport.beforeHostLoopEnd = true;
+        transport.hostLoops = true;
+        transport.beforeHostLoopEnd = blockStart < loop->ppqEnd;
         transport.toHostLoopEnd = loop->ppqEnd - transport.position;
         transport.hostLoopStart = loop->ppqStart;
+        transport.hostLoopEnd = loop->ppqEnd;
         transport.hostLoopLength = loop->ppqEnd - loop->ppqStart;
     }
 
     return transport;
+}
+
+bool KestreluneAudioProcessor::placeInHostLoop (BlockTransport& transport, std::optional<double> lastBlockEnd,
+                                                int sampleOffset) noexcept
+{
+    // The host's position was read at the block's start: how many times the block went back to
+    // the loop start since then says how far off the loop's rounded length may have put it.
+    const int wraps = std::exchange (wrapsSinceHostPosition, sampleOffset > 0 ? wrapsSinceHostPosition : 0);
+
+    if (! transport.hostLoops || ! lastBlockEnd.has_value())
+        return false;
+
+    const double loopEnd = transport.hostLoopEnd;
+    const double beatsPerSample = transport.tempo / 60.0 / currentSampleRate;
+
+    // A later piece of a long block goes on exactly where the piece before it ended, which knows
+    // better than the host's one rounded position.
+    const double reported = sampleOffset > 0 ? *lastBlockEnd : transport.position;
+    const auto placed = placeHostLoopBlock (reported, *lastBlockEnd, transport.hostLoopStart, loopEnd,
+                                            hostLoopRoundingBeats (beatsPerSample, wraps));
+    if (! placed.meetsLastBlock)
+        return false;
+
+    // The block goes on in the loop: it lies before the loop end wherever the host's numbers put it.
+    transport.position = placed.position;
+    transport.beforeHostLoopEnd = true;
+    transport.toHostLoopEnd = loopEnd - placed.position;
+    return placed.beginsWithWrap;
+}
+
+std::optional<double> KestreluneAudioProcessor::hostLoopEndOfBlock (const BlockTransport& transport,
+                                                                    const std::optional<HostLoopInBlock>& loop,
+                                                                    const BlockStretches& stretches,
+                                                                    double blockBeats, int numSamples) noexcept
+{
+    if (! loop.has_value() || ! transport.playing || stretches.count <= 0)
+        return std::nullopt;
+
+    // A loop so short that the block left its last passes out: the block ends nowhere in the loop.
+    const auto& last = stretches.items[(size_t) (stretches.count - 1)];
+    if (last.firstSample + last.samples < numSamples)
+        return std::nullopt;
+
+    // After a wrap the block ends as far past the loop start as its last stretch reaches.
+    if (last.afterWrap)
+        return transport.hostLoopStart + (last.startBeat - loop->restartBeat) + last.beats;
+    return transport.position + blockBeats;
 }
 
 std::optional<HostLoopInBlock> KestreluneAudioProcessor::hostLoopIn (const BlockTransport& transport) const
@@ -432,16 +478,12 @@ std::optional<HostLoopInBlock> KestreluneAudioProcessor::hostLoopIn (const Block
 
     // Where the pattern stands at the loop start, found as it is for any block.
     const double restart = transport.triggerMode ? transport.hostLoopStart : patternBeatAt (transport.hostLoopStart);
-    return HostLoopInBlock { transport.toHostLoopEnd, restart, transport.hostLoopLength };
-}
-
-bool KestreluneAudioProcessor::wentBackToHostLoopStart (const BlockTransport& transport, double lastBlockEnd) noexcept
-{
-    if (! transport.beforeHostLoopEnd || transport.localClock || ! (transport.position < lastBlockEnd - 1.0e-9))
-        return false;
-
-    const double pastLoopStart = transport.position - transport.hostLoopStart;
-    return pastLoopStart >= -1.0e-9 && pastLoopStart <= MpeRenderer::jumpBeats;
+    // Where the pattern stands at the loop end: should the pattern itself wrap inside the loop, a
+    // beat as far past the restart as the loop is long.
+    double end = transport.triggerMode ? transport.hostLoopEnd : patternBeatAt (transport.hostLoopEnd);
+    if (! (end > restart))
+        end = restart + transport.hostLoopLength;
+    return HostLoopInBlock { transport.toHostLoopEnd, restart, transport.hostLoopLength, end };
 }
 
 std::optional<double> KestreluneAudioProcessor::hostLoopEndBeat (const BlockTransport& transport) noexcept
@@ -566,7 +608,7 @@ void KestreluneAudioProcessor::renderNotes (const BlockTransport& transport, con
             renderer.wrapTo (renderMidi, notes, loop->restartBeat, stretch.firstSample, stretch.samples);
 
         if (stretch.samples > 0)
-            renderer.renderBlock (renderMidi, notes, stretch.startBeat, stretch.startBeat + stretch.beats, stretch.samples,
+            renderer.renderBlock (renderMidi, notes, stretch.startBeat, stretch.endBeat, stretch.samples,
                                   transport.playing, stretch.firstSample);
     }
 }
