@@ -21,32 +21,10 @@ using namespace standalone;
 
 namespace
 {
-bool isRed (juce::Colour c) { return c.getRed() > 170 && c.getGreen() < 100 && c.getBlue() < 100; }
-
 // The theme's note colours are greens.
 bool isGreen (juce::Colour c) { return c.getGreen() > 120 && c.getGreen() > c.getRed() + 40 && c.getGreen() > c.getBlue() + 20; }
 
-// The share of pixels of a colour along a horizontal band of the picture.
-double share (const juce::Image& picture, juce::Rectangle<int> band, bool (*of) (juce::Colour))
-{
-    band = band.getIntersection (picture.getBounds());
-    if (band.isEmpty())
-        return 0.0;
-    int red = 0;
-    for (int y = band.getY(); y < band.getBottom(); ++y)
-        for (int x = band.getX(); x < band.getRight(); ++x)
-            if (of (picture.getPixelAt (x, y)))
-                ++red;
-    return (double) red / (double) band.getWidth() / (double) band.getHeight();
-}
-
 double redShare (const juce::Image& picture, juce::Rectangle<int> band) { return share (picture, band, isRed); }
-
-// A selected red note is drawn in a lighter red: red stays high, green and blue rise.
-bool isLighterRed (juce::Colour c)
-{
-    return c.getRed() > 200 && c.getGreen() > 60 && c.getBlue() > 60 && c.getGreen() < 180 && c.getBlue() < 180;
-}
 
 // The chord's notes, selected or not.
 bool isChordColour (juce::Colour c) { return isRed (c) || isLighterRed (c); }
@@ -175,14 +153,11 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         runCommand (onDisplay ("timeout 10 xdotool windowraise " + id + " mousemove --window " + id + " "
                                + std::to_string (p.x) + " " + std::to_string (p.y) + " 2>/dev/null"));
     };
-    // Clicks there once the pointer rests there with nothing over it.
+    // Points there and clicks, if the pointer rests there with nothing over it.
     const auto clickAt = [&] (juce::Point<int> p, unsigned int button)
     {
-        return waitUntil (20000, [&]
-        {
-            pointAt (p);
-            return x.clickIfPointerAt (windowId, p, button);
-        });
+        pointAt (p);
+        return x.clickIfPointerAt (windowId, p, button);
     };
 
     // The roll has the keyboard once the window shows: Ctrl+A, typed with the pointer over the
@@ -200,17 +175,17 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         return true;
     };
     const juce::Point<int> key { roll.getX() + 20, middleOf (0) };
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && ! selected; ++attempt)
+    int typed = 0;
+    const auto selected = repeatUntilShown (windowId, 30000, [&]
     {
-        if (attempt == 0)
+        if (typed++ == 0)
             pointAt (key);
-        else
-            ASSERT_TRUE (clickAt (key, 1)) << describeScreen (windowId, painted.picture);
-        runCommand (onDisplay ("timeout 10 xdotool key ctrl+a 2>/dev/null"));
-        selected = waitForProgram (windowId, 15000, chordSelected);
-    }
-    ASSERT_TRUE (selected) << "the chord does not show selected\n" << describeScreen (windowId, painted.picture) << logText();
+        else if (! clickAt (key, 1))
+            return false;
+        return typeKeys ("ctrl+a");
+    }, chordSelected);
+    ASSERT_TRUE (selected.shown) << "the chord does not show selected after Ctrl+A typed " << selected.made << " times\n"
+                                 << describeScreen (windowId, painted.picture) << logText();
 
     // The right button opens the menu of the selection. Its rows are found by what they are: the
     // program builds the menu from the selection, and the framework stacks its rows in its
@@ -225,7 +200,8 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
     const auto menu = rowsInWindow (buildMultiNoteMenu (menuState), MultiNoteMenuItem::arpeggiate);
     ASSERT_GE (menu.target, 0) << "the menu of the selection offers no arpeggio";
 
-    // Clicked only while the pointer is over the window, and again should no menu open.
+    // Clicked only while the pointer is over the window, and again while no menu of the selection
+    // shows (a click beside another menu closes that one).
     const auto windowsBefore = programWindows();
     unsigned long menuId = 0;
     juce::Rectangle<int> menuPlace;
@@ -248,17 +224,13 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         }
         return false;
     };
-    bool menuShown = false;
-    for (int attempt = 0; attempt < 3 && ! menuShown; ++attempt)
-    {
-        ASSERT_TRUE (clickAt (onBar (1, 250), 3)) << describeScreen (windowId);
-        menuShown = waitForProgram (windowId, 15000, menuOpened);
-    }
-    ASSERT_TRUE (menuShown) << "no menu of the selection (" << menu.height << " px tall) opened; new windows:" << windowsSeen
-                            << "\n" << describeScreen (windowId) << logText();
+    const auto menuShown = repeatUntilShown (windowId, 30000, [&] { return clickAt (onBar (1, 250), 3); }, menuOpened);
+    ASSERT_TRUE (menuShown.shown) << "no menu of the selection (" << menu.height << " px tall) opened after " << menuShown.made
+                                  << " right clicks; new windows:" << windowsSeen << "\n" << describeScreen (windowId) << logText();
 
     // The pointer rests on "Arpeggiate 3 notes" until the menu shows that row highlighted, and
-    // Return chooses it.
+    // Return chooses it. Return is typed again only while the menu still shows that row
+    // highlighted: once the menu is gone a second Return would reach the dialog.
     const auto& row = menu.rows[(size_t) menu.target];
     const juce::Point<int> onRow { std::min (40, menuPlace.getWidth() / 2), row.getStart() + row.getLength() / 2 };
     const auto menuIdText = std::to_string (menuId);
@@ -267,13 +239,12 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         runCommand (onDisplay ("timeout 10 xdotool mousemove --window " + menuIdText + " " + std::to_string (onRow.x) + " "
                                + std::to_string (onRow.y) + " 2>/dev/null"));
     };
-    const bool rowHighlighted = waitForProgram (windowId, 20000, [&]
+    const auto rowShowsHighlighted = [&]
     {
-        restOnRow();
         return highlightedRow (x.readWindowArea (menuId, menuPlace.withZeroOrigin()), menu) == menu.target;
-    });
-    ASSERT_TRUE (rowHighlighted) << "the menu does not highlight its arpeggio row\n" << describeScreen (windowId) << logText();
-    runCommand (onDisplay ("timeout 10 xdotool key Return 2>/dev/null"));
+    };
+    const auto rowHighlighted = repeatUntilShown (windowId, 20000, [&] { restOnRow(); return true; }, rowShowsHighlighted, 500);
+    ASSERT_TRUE (rowHighlighted.shown) << "the menu does not highlight its arpeggio row\n" << describeScreen (windowId) << logText();
 
     // The dialog covers its place, right of it the root's row no longer shows the chord's bar (in
     // either red), and each of the chord's rows shows the arpeggio's short notes in the theme's
@@ -302,7 +273,14 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
         }
         return dialogChange > 0.5 && rootRed < 0.6 && eachRow;
     };
-    waitForProgram (windowId, 30000, arpeggioShown);
+    const auto chosen = repeatUntilShown (windowId, 30000, [&]
+    {
+        if (rowShowsHighlighted())
+            return typeKeys ("Return");
+        if (! x.placeOnScreen (menuId).isEmpty())
+            restOnRow();
+        return false;
+    }, arpeggioShown);
 
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("screenshots");
     folder.createDirectory();
@@ -313,7 +291,8 @@ TEST_F (StandaloneWindow, ArpeggiateFromTheNoteMenuShowsTheDialogOverTheArpeggio
             juce::PNGImageFormat().writeImageToStream (shown, out);
     }
 
-    EXPECT_GT (dialogChange, 0.5) << "the dialog stands over the roll\n" << describeScreen (windowId, painted.picture);
+    EXPECT_GT (dialogChange, 0.5) << "the dialog stands over the roll (Return typed " << chosen.made << " times)\n"
+                                  << describeScreen (windowId, painted.picture);
     EXPECT_LT (rootRed, 0.6) << "the arpeggio's notes replace the chord\n" << describeScreen (windowId, painted.picture);
     for (size_t bar = 0; bar < notes.size(); ++bar)
     {

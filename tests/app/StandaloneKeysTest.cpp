@@ -1,9 +1,11 @@
 // Types into the standalone program right after its window shows, without a click: the piano
-// roll must already have the keyboard. The X server's input extension (through xdotool) types
-// the keys into the focused window, and the document the program saves as it quits must hold
-// the result.
+// roll must have the keyboard without one. The X server's input extension (through xdotool) types
+// the keys into the focused window, each again should it not show done, and the document the
+// program saves as it quits must hold the result.
 
 #include "tests/app/StandaloneProgram.h"
+
+#include <cstdlib>
 
 using namespace standalone;
 
@@ -20,20 +22,35 @@ TEST_F (StandaloneWindow, TheRollHasTheKeyboardFromTheStartSoSelectAllAndShiftUp
     const int redBefore = topOfRed (painted.picture);
     ASSERT_GE (redBefore, 0) << "the notes are not shown";
 
-    // Select all, then one semitone up (Shift+Up; Ctrl+Up would be an octave), typed into
-    // whichever window has the keyboard: nothing was clicked.
-    int exitCode = -1;
-    // The window has the X server's keyboard first, as a window manager gives it to a window it
-    // shows: another test program's window on the shared display may have taken it meanwhile.
-    runCommand (onDisplay ("timeout 20 xdotool windowfocus --sync " + std::to_string (windowId) + " key --delay 50 ctrl+a shift+Up 2>&1"),
-                &exitCode);
-    ASSERT_EQ (0, exitCode) << "xdotool could not type";
+    // Select all, then one semitone up (Shift+Up; Ctrl+Up would be an octave), typed into the
+    // window without a click. Each key is typed again should what it does not show.
+    const auto selected = repeatUntilShown (windowId, 20000, [&] { return typeIntoWindow (windowId, "ctrl+a"); },
+                                            [&] { return redNotesShowSelected (photograph (windowId)); });
+    ASSERT_TRUE (selected.shown) << "the notes do not show selected after Ctrl+A typed " << selected.made << " times\n"
+                                 << describeScreen (windowId, painted.picture) << logText();
 
-    // The notes move up a row once the keys are handled; the close waits for that.
-    const int redNow = waitUntilRedRisesAbove (windowId, redBefore);
+    // The notes move up a row once the keys are handled; the close waits for that. Shift+Up typed
+    // twice would raise them twice: it is typed again only while they show selected where they
+    // were.
+    int redNow = redBefore;
+    const auto raised = repeatUntilShown (
+        windowId, 20000,
+        [&]
+        {
+            const auto picture = photograph (windowId);
+            return redNotesShowSelected (picture) && std::abs (topOfRed (picture) - redBefore) <= 5
+                   && typeIntoWindow (windowId, "shift+Up");
+        },
+        [&]
+        {
+            redNow = topOfRed (photograph (windowId));
+            return redNow >= 0 && redNow < redBefore - 5;
+        });
     EXPECT_GE (redNow, 0) << "the notes are gone from the screen";
-    EXPECT_LT (redNow, redBefore - 5) << "the notes did not move up on screen";
+    EXPECT_TRUE (raised.shown) << "the notes did not move up on screen after Shift+Up typed " << raised.made << " times\n"
+                               << describeScreen (windowId, painted.picture) << logText();
 
+    int exitCode = -1;
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
     EXPECT_EQ (0, exitCode) << logText();
 

@@ -92,34 +92,21 @@ TEST_F (StandaloneWindow, PencilClickWithTheRealMouseDrawsANoteThatIsSaved)
     };
 
     // The click waits until the pointer rests at the press over this window (the program's own
-    // tooltips and menus may cover it), and is made again if the roll shows no note. On a loaded
-    // machine the program may take seconds to handle the click and paint; a second click on the
-    // note it drew changes nothing.
-    bool drawn = false;
-    int clicks = 0;
-    const auto deadline = juce::Time::getMillisecondCounter() + 45000;
-    while (! drawn && clicks < 3 && juce::Time::getMillisecondCounter() < deadline)
-    {
-        pointAtPress();
-        if (! x.clickIfPointerAt (windowId, press))
+    // tooltips and menus may cover it), and is made again if the roll shows no note. A second
+    // click on the note the first one drew changes nothing.
+    const auto drawn = repeatUntilShown (
+        windowId, 45000,
+        [&]
         {
-            juce::Thread::sleep (200);
-            continue;
-        }
-        ++clicks;
-
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
-        while (! drawn && juce::Time::getMillisecondCounter() < end)
-        {
-            juce::Thread::sleep (100);
-            drawn = uncovered() && shareChanged (noteBand) > 0.5;
-        }
-    }
-    ASSERT_GT (clicks, 0) << "the pointer never rested at the press over the window\n" << describeScreen (windowId, painted.picture);
-    EXPECT_TRUE (drawn) << "no note appeared under the pointer after " << clicks << " clicks at " << press.toString()
-                        << "; changed: note band " << shareChanged (noteBand) << ", three beats earlier "
-                        << shareChanged (bandAt (beat - 3.0, row)) << ", three rows lower " << shareChanged (bandAt (beat, row - 3))
-                        << "\n" << describeScreen (windowId, painted.picture) << logText();
+            pointAtPress();
+            return x.clickIfPointerAt (windowId, press);
+        },
+        [&] { return uncovered() && shareChanged (noteBand) > 0.5; });
+    ASSERT_GT (drawn.made, 0) << "the pointer never rested at the press over the window\n" << describeScreen (windowId, painted.picture);
+    EXPECT_TRUE (drawn.shown) << "no note appeared under the pointer after " << drawn.made << " clicks at " << press.toString()
+                              << "; changed: note band " << shareChanged (noteBand) << ", three beats earlier "
+                              << shareChanged (bandAt (beat - 3.0, row)) << ", three rows lower " << shareChanged (bandAt (beat, row - 3))
+                              << "\n" << describeScreen (windowId, painted.picture) << logText();
 
     int exitCode = -1;
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));

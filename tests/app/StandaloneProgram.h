@@ -522,15 +522,59 @@ inline std::vector<NoteData> redNotes (std::initializer_list<std::pair<int, doub
     return notes;
 }
 
-// The topmost row of red pixels in the piano roll's note area, or in the left `widthShare` of it
-// (a dialog with a red button may stand at the roll's right); -1 when none.
-inline int topOfRed (const juce::Image& picture, float widthShare = 1.0f)
+// The piano roll's note area in the picture (right of the keyboard, below the playback bar and
+// the ruler, above the lane's tab bar), or the part of it from `fromShare` to `toShare` of its
+// width (a dialog may stand at the roll's right).
+inline juce::Rectangle<int> noteArea (const juce::Image& picture, float fromShare = 0.0f, float toShare = 1.0f)
+{
+    const auto roll = rollInWindow (picture.getWidth(), picture.getHeight());
+    const auto notes = roll.withTrimmedLeft (40).withTrimmedTop (70).withTrimmedBottom (34).getIntersection (picture.getBounds());
+    const auto x = [&] (float share) { return notes.getX() + (int) ((float) notes.getWidth() * share); };
+    return notes.withLeft (x (fromShare)).withRight (x (toShare));
+}
+
+// The red of the notes the tests draw, and the lighter red a selected one is drawn in: red stays
+// high, green and blue rise.
+inline bool isRed (juce::Colour c) { return c.getRed() > 170 && c.getGreen() < 100 && c.getBlue() < 100; }
+
+inline bool isLighterRed (juce::Colour c)
+{
+    return c.getRed() > 200 && c.getGreen() > 60 && c.getBlue() > 60 && c.getGreen() < 180 && c.getBlue() < 180;
+}
+
+// The share of the pixels in a rectangle of the picture that are of a colour.
+inline double share (const juce::Image& picture, juce::Rectangle<int> band, bool (*of) (juce::Colour))
+{
+    band = band.getIntersection (picture.getBounds());
+    if (band.isEmpty())
+        return 0.0;
+    int count = 0;
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = band.getX(); x < band.getRight(); ++x)
+            if (of (picture.getPixelAt (x, y)))
+                ++count;
+    return (double) count / (double) band.getWidth() / (double) band.getHeight();
+}
+
+// Whether the red notes in the left `widthShare` of the note area show selected: drawn in the
+// lighter red, with little red left (a selected note's edge is a darker red; one note of two
+// left unselected leaves as much red as lighter red).
+inline bool redNotesShowSelected (const juce::Image& picture, float widthShare = 1.0f)
+{
+    if (! picture.isValid())
+        return false;
+    const auto notes = noteArea (picture, 0.0f, widthShare);
+    const double lighter = share (picture, notes, isLighterRed), red = share (picture, notes, isRed);
+    return lighter * (double) notes.getWidth() * (double) notes.getHeight() > 100.0 && red < lighter / 4.0;
+}
+
+// The topmost row of red pixels in the piano roll's note area, or in the part of it from
+// `fromShare` to `widthShare` of its width; -1 when none.
+inline int topOfRed (const juce::Image& picture, float widthShare = 1.0f, float fromShare = 0.0f)
 {
     if (! picture.isValid())
         return -1;
-    const auto roll = rollInWindow (picture.getWidth(), picture.getHeight());
-    auto notes = roll.withTrimmedLeft (40).withTrimmedTop (70).withTrimmedBottom (34).getIntersection (picture.getBounds());
-    notes = notes.withWidth ((int) ((float) notes.getWidth() * widthShare));
+    const auto notes = noteArea (picture, fromShare, widthShare);
     for (int py = notes.getY(); py < notes.getBottom(); ++py)
         for (int px = notes.getX(); px < notes.getRight(); ++px)
         {
@@ -721,21 +765,63 @@ protected:
         return state;
     }
 
-    // Photographs the window until red shows more than 5 px above `redBefore`, for up to 20 s;
-    // the topmost red row last seen. What was typed is handled by then, or the saved document
-    // tells.
-    int waitUntilRedRisesAbove (unsigned long windowId, int redBefore, float widthShare = 1.0f)
+    // How a step of a test went: whether its effect showed, and how many times it was made.
+    struct StepOutcome
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        int redNow = redBefore;
-        while (juce::Time::getMillisecondCounter() < deadline)
+        bool shown = false;
+        int made = 0;
+    };
+
+    // Makes one step of a test (a key, a click) and waits until `shown` sees its effect, waking the
+    // program meanwhile (see XLibrary::wake); should the effect not show within `patienceMs`, makes
+    // the step again, until the step's own `deadlineMs` has passed. On a busy machine a key or a
+    // click can be lost on the way: the first keys typed after the window shows were seen to go
+    // nowhere, even with the window holding the X server's keyboard and the program woken, and
+    // the same keys typed again to do their work. A step that reached the program and waits
+    // unread is handled once the program is woken, well within the patience.
+    //
+    // The effect is looked for before each step, so a step is never made again once it showed. A
+    // step whose second time would do more than the first (a key that moves the notes again or
+    // opens a second dialog) first looks for the state the first one would have left and returns
+    // false while it shows; so does a step that cannot be made yet (the pointer not yet over the
+    // window). It is asked again shortly, the program woken meanwhile.
+    template <typename Step, typename Shown>
+    StepOutcome repeatUntilShown (unsigned long windowId, int deadlineMs, Step&& step, Shown&& shown, int patienceMs = 5000)
+    {
+        StepOutcome outcome;
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto left = [&] { return deadlineMs - (int) (juce::Time::getMillisecondCounter() - start); };
+        while (! (outcome.shown = shown()) && left() > 0)
         {
-            redNow = standalone::topOfRed (photograph (windowId), widthShare);
-            if (redNow >= 0 && redNow < redBefore - 5)
+            if (! step())
+            {
+                x.wake (windowId);
+                juce::Thread::sleep (200);
+                continue;
+            }
+            ++outcome.made;
+            if ((outcome.shown = waitForProgram (windowId, std::max (0, std::min (patienceMs, left())), shown)))
                 break;
-            juce::Thread::sleep (100);
         }
-        return redNow;
+        return outcome;
+    }
+
+    // Types keys (xdotool's names, one after another) into whichever window has the X server's
+    // keyboard; false when xdotool could not.
+    bool typeKeys (const std::string& keys) { return runXdotool ("key --delay 50 " + keys); }
+
+    // The same into the window, once it has the X server's keyboard, as a window manager gives it
+    // to a window it shows.
+    bool typeIntoWindow (unsigned long windowId, const std::string& keys)
+    {
+        return runXdotool ("windowfocus --sync " + std::to_string (windowId) + " key --delay 50 " + keys);
+    }
+
+    bool runXdotool (const std::string& arguments)
+    {
+        int exitCode = -1;
+        standalone::runCommand (onDisplay ("timeout 10 xdotool " + arguments + " 2>/dev/null"), &exitCode);
+        return exitCode == 0;
     }
 
     // The notes the program saved as it quit, by start beat.

@@ -19,19 +19,32 @@ TEST_F (StandaloneWindow, ClosingWhileUnisonPreviewsSavesTheNotesAsTheyWere)
     ASSERT_GE (redBefore, 0) << "the notes are not shown";
 
     // Select all, then U: the unison dialog opens and three voices stand in for the note, the
-    // highest two semitones above it.
+    // highest two semitones above it. The dialog, with its red Cancel button, stands at the roll's
+    // right; the notes lie in its left half. Each key is typed again should what it does not show.
+    const auto selected = repeatUntilShown (windowId, 20000, [&] { return typeIntoWindow (windowId, "ctrl+a"); },
+                                            [&] { return redNotesShowSelected (photograph (windowId), 0.5f); });
+    ASSERT_TRUE (selected.shown) << "the notes do not show selected after Ctrl+A typed " << selected.made << " times\n"
+                                 << describeScreen (windowId, painted.picture) << logText();
+
+    // The close waits until the voices show. U typed again would open the dialog again: it is typed
+    // again only while no dialog stands at the right and the notes show selected.
+    int redNow = redBefore;
+    const auto voices = repeatUntilShown (
+        windowId, 20000,
+        [&]
+        {
+            const auto picture = photograph (windowId);
+            return topOfRed (picture, 1.0f, 0.5f) < 0 && redNotesShowSelected (picture, 0.5f) && typeIntoWindow (windowId, "u");
+        },
+        [&]
+        {
+            redNow = topOfRed (photograph (windowId), 0.5f);
+            return redNow >= 0 && redNow < redBefore - 5;
+        });
+    EXPECT_TRUE (voices.shown) << "the voices do not show after U typed " << voices.made << " times\n"
+                               << describeScreen (windowId, painted.picture) << logText();
+
     int exitCode = -1;
-    // The window has the X server's keyboard first, as a window manager gives it to a window it
-    // shows: another test program's window on the shared display may have taken it meanwhile.
-    runCommand (onDisplay ("timeout 20 xdotool windowfocus --sync " + std::to_string (windowId) + " key --delay 50 ctrl+a u 2>&1"),
-                &exitCode);
-    ASSERT_EQ (0, exitCode) << "xdotool could not type";
-
-    // The close waits until the voices show (the dialog, with its red Cancel button, stands at
-    // the roll's right).
-    const int redNow = waitUntilRedRisesAbove (windowId, redBefore, 0.5f);
-    EXPECT_LT (redNow, redBefore - 5) << "the voices do not show";
-
     ASSERT_NO_FATAL_FAILURE (closeAndWaitForExit (windowId, exitCode));
     EXPECT_EQ (0, exitCode) << logText();
 
