@@ -98,3 +98,19 @@ std::pair<int, int> keptRangeOf (const PointList& shown, int from, int to, const
             keptTo = i;
     return { keptFrom, keptTo };
 }
+
+int previewPointCount (const PointList& shown, const PointList& base, int from, int to) noexcept
+{
+    return (int) shown.size() - ((int) base.size() - (to - from + 1));
+}
+
+void reanchorOverTheDocument (NoteData& kept, NoteData& shown, void (*reanchor) (NoteData&))
+{
+    auto regionsShown = kept;
+    regionsShown.pitchLfos = shown.pitchLfos;
+    regionsShown.exprLfos = shown.exprLfos;
+    reanchor (kept);
+    reanchor (regionsShown);
+    shown.pitchLfos = std::move (regionsShown.pitchLfos);
+    shown.exprLfos = std::move (regionsShown.exprLfos);
+}

@@ -47,18 +47,27 @@ PointList PitchLfoTransform::curveWithoutPreview (const NoteData& note, int& fro
                                    from, to);
 }
 
-bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
+bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
+                                   void (*reanchor) (NoteData&))
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
     auto step = protocol.beginStep();
     auto kept = step.edit.keptNote (note);
     kept.pitchPoints = withoutAddedEnds (base, from, to, dropFirst, dropLast);
+    if (reanchor != nullptr)
+    {
+        reanchorOverTheDocument (kept, written, reanchor);
+        // The region being edited stays hidden behind the preview.
+        for (auto& region : written.pitchLfos)
+            if (link().regionKey != 0 && region.key == link().regionKey)
+                region.generatedPoints.clear();
+    }
 
     // The preview's own points in the written curve: what stands between the range's neighbours.
     CurveSplice splice;
     splice.at = from;
-    splice.count = (int) written.pitchPoints.size() - ((int) base.size() - (to - from + 1));
+    splice.count = previewPointCount (written.pitchPoints, base, from, to);
     splice.stretch.assign (base.begin() + from, base.begin() + to + 1);
     splice.dropFirst = dropFirst;
     splice.dropLast = dropLast;
@@ -248,14 +257,38 @@ void PitchLfoTransform::preview (const PointList& generated)
     written.pitchPoints = shown;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
+    recordShown (std::move (base), from, to, std::move (shown));
+    l.previewPoints = generated;
+    protocol.refresh();
+}
+
+void PitchLfoTransform::recordShown (PointList base, int from, int to, PointList shown)
+{
+    auto& l = link();
     l.savedPoints = std::move (base);
     l.fromPoint = from;
     l.toPoint = to;
     l.shownAt = from;
-    l.shownCount = (int) shown.size() - ((int) l.savedPoints.size() - (to - from + 1));
+    l.shownCount = previewPointCount (shown, l.savedPoints, from, to);
     l.shownPoints = std::move (shown);
-    l.previewPoints = generated;
+}
+
+bool PitchLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
+{
+    if (dialog() == nullptr || ! link().isOpenOn (noteId))
+        return false;
+    protocol.settleNewerPreviews();
+    if (! followNote())
+        return true;
+    if (const auto note = protocol.store().findNote (noteId))
+    {
+        int from = 0, to = 0;
+        auto base = curveWithoutPreview (*note, from, to);
+        if (writeStep (*note, *note, base, from, to, reanchor))
+            recordShown (std::move (base), from, to, note->pitchPoints);
+    }
     protocol.refresh();
+    return true;
 }
 
 void PitchLfoTransform::apply()
