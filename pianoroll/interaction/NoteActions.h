@@ -130,6 +130,10 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
 // "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).
 void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);
 
+// The points of one expression curve of a note, as the store shows it now, that an open LFO
+// dialog's preview laid there: its own points, nobody else's to edit.
+std::set<int> lfoPreviewPointsIn (const NoteStore& store, int noteId, ExpressionKind kind);
+
 // Before an edit of points of one expression curve of a note (the lane's point menu and Delete
 // key): the dialogs previewing the note run their Cancel first, newest first. An LFO dialog keeps
 // its own points apart and stays open, unless one of the points is its own: then it goes too.
