@@ -257,6 +257,7 @@ void PitchLfoTransform::preview (const PointList& generated)
     written.pitchPoints = shown;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
+    pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to), previewPointCount (shown, base, from, to));
     recordShown (std::move (base), from, to, std::move (shown));
     l.previewPoints = generated;
     protocol.refresh();
@@ -271,6 +272,22 @@ void PitchLfoTransform::recordShown (PointList base, int from, int to, PointList
     l.shownAt = from;
     l.shownCount = previewPointCount (shown, l.savedPoints, from, to);
     l.shownPoints = std::move (shown);
+}
+
+void PitchLfoTransform::pointSelectionFollows (int at, int countBefore, int countAfter)
+{
+    auto& selected = protocol.roll.selection.selectedPoints;
+    const int id = link().noteId;
+    std::set<int> indices;
+    for (const auto& [noteId, index] : selected)
+        if (noteId == id)
+            indices.insert (index);
+    if (indices.empty())
+        return;
+    for (auto it = selected.begin(); it != selected.end();)
+        it = it->first == id ? selected.erase (it) : std::next (it);
+    for (const int index : indicesAcrossPreview (indices, at, countBefore, countAfter))
+        selected.insert ({ id, index });
 }
 
 bool PitchLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
@@ -332,6 +349,14 @@ void PitchLfoTransform::apply()
 
 void PitchLfoTransform::cancel()
 {
+    // The selected points go back with the curve to the points the user has.
+    if (const auto note = protocol.store().findNote (link().noteId); note != nullptr && ! protocol.documentReplaced())
+    {
+        int from = 0, to = 0;
+        const auto base = curveWithoutPreview (*note, from, to);
+        pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to),
+                               to - from + 1 - (dropFirst ? 1 : 0) - (dropLast ? 1 : 0));
+    }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
     finish();
