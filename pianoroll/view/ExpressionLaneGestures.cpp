@@ -269,7 +269,7 @@ LanePressIntent ExpressionLaneGestures::intentOn (const PointerEvent& e, const E
     LanePressIntent intent;
     const float top = stripTop (state, v.height);
     const auto pos = e.position;
-    if (! state.laneExpanded || pos.y < top + tabBarHeight || (state.laneExpanded && std::abs (pos.y - top) < 5.0f))
+    if (! state.laneExpanded || pos.y < top + tabBarHeight)
         return intent;
 
     if (state.laneKind == ExpressionLaneState::velocity)

@@ -25,6 +25,8 @@ bool touchesLfoPreview (const PianoRollEditor& roll, const LanePressIntent& inte
     if (intent.action == Action::newPoint)
     {
         const auto note = roll.noteStore.findNote (intent.noteId);
+        if (note == nullptr)
+            return false;
         const auto& curve = note->expressionPoints (ExpressionLaneState::expressionKindOf (lane.laneKind));
         return curve[(size_t) *own.begin()].time <= intent.time && intent.time <= curve[(size_t) *own.rbegin()].time;
     }
