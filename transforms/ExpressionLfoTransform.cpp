@@ -98,7 +98,8 @@ PointList ExpressionLfoTransform::curveWithoutPreview (const NoteData& note, int
                                    from, to);
 }
 
-bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
+bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
+                                        void (*reanchor) (NoteData&))
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
@@ -108,11 +109,13 @@ bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, 
     // The curve's edited flag as it was, while the curve is as it was.
     kept.expressionEdited (edit.kind) = sameCurveWithinRounding (base, edit.openedCurve) ? edit.openedEdited
                                                                                          : note.expressionEdited (edit.kind);
+    if (reanchor != nullptr)
+        reanchorOverTheDocument (kept, written, reanchor);
 
     CurveSplice splice;
     splice.expression = edit.kind;
     splice.at = from;
-    splice.count = (int) written.expressionPoints (edit.kind).size() - ((int) base.size() - (to - from + 1));
+    splice.count = previewPointCount (written.expressionPoints (edit.kind), base, from, to);
     splice.stretch.assign (base.begin() + from, base.begin() + to + 1);
 
     step.written = { written };
@@ -180,13 +183,46 @@ void ExpressionLfoTransform::preview (const PointList& generated)
     written.expressionEdited (edit.kind) = true;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
+    laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to),
+                          previewPointCount (shown, base, from, to));
+    recordShown (std::move (base), from, to, std::move (shown));
+    protocol.refresh();
+}
+
+void ExpressionLfoTransform::recordShown (PointList base, int from, int to, PointList shown)
+{
     edit.savedCurve = std::move (base);
     edit.fromPoint = from;
     edit.toPoint = to;
     edit.shownAt = from;
-    edit.shownCount = (int) shown.size() - ((int) edit.savedCurve.size() - (to - from + 1));
+    edit.shownCount = previewPointCount (shown, edit.savedCurve, from, to);
     edit.shown = std::move (shown);
+}
+
+void ExpressionLfoTransform::laneSelectionFollows (int at, int countBefore, int countAfter)
+{
+    auto& lane = protocol.roll.lane;
+    if (lane.selectedLanePointsNoteId == edit.noteId && lane.isCurveKind()
+        && ExpressionLaneState::expressionKindOf (lane.laneKind) == edit.kind)
+        lane.selectedLanePoints = indicesAcrossPreview (lane.selectedLanePoints, at, countBefore, countAfter);
+}
+
+bool ExpressionLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
+{
+    if (dialog() == nullptr || edit.noteId != noteId)
+        return false;
+    protocol.settleNewerPreviews();
+    if (! followNote())
+        return true;
+    if (const auto note = protocol.store().findNote (noteId))
+    {
+        int from = 0, to = 0;
+        auto base = curveWithoutPreview (*note, from, to);
+        if (writeStep (*note, *note, base, from, to, reanchor))
+            recordShown (std::move (base), from, to, note->expressionPoints (edit.kind));
+    }
     protocol.refresh();
+    return true;
 }
 
 void ExpressionLfoTransform::apply()
@@ -242,6 +278,13 @@ void ExpressionLfoTransform::apply()
 
 void ExpressionLfoTransform::cancel()
 {
+    // The lane's selection goes back with the curve to the points the user has.
+    if (const auto note = protocol.store().findNote (edit.noteId); note != nullptr && ! protocol.documentReplaced())
+    {
+        int from = 0, to = 0;
+        const auto base = curveWithoutPreview (*note, from, to);
+        laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to), to - from + 1);
+    }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
     finish();

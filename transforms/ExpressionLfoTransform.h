@@ -39,6 +39,12 @@ public:
     void bakeRegion (int noteId, int regionIndex);
     void deleteRegion (int noteId, int regionIndex);
 
+    // An edit beside the preview moved points of the note this dialog edits: the note's LFO
+    // regions are re-anchored over its curves as the document keeps them, in the document and in
+    // what the preview shows (reanchorOverTheDocument), as a step of the preview. False when this
+    // dialog previews no such note.
+    bool reanchorBeside (int noteId, void (*reanchor) (NoteData&));
+
     static ExpressionKind kindOfLane (int lane) noexcept;
 
     LFODialog* dialog() const noexcept { return protocol.dialogAs<LFODialog>(); }
@@ -63,8 +69,15 @@ private:
     bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion);
     // The curve as the user has it without the preview, and where the segment lies in it.
     PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
-    // Writes the note as this edit's preview, with the curve as Cancel would leave it.
-    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
+    // Writes the note as this edit's preview, with the curve as Cancel would leave it; with
+    // `reanchor`, the note's regions re-anchored over that curve.
+    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
+                    void (*reanchor) (NoteData&) = nullptr);
+    // What a step wrote: the curve as the user has it, the segment in it and the curve shown.
+    void recordShown (PointList base, int from, int to, PointList shown);
+    // The lane's point selection on the edited curve follows its points across a rewrite of the
+    // preview standing from `at` (countBefore points, then countAfter).
+    void laneSelectionFollows (int at, int countBefore, int countAfter);
     // Brings the edit to the note's present length; a resized note previews again on the moved
     // segment. False when the note is gone.
     bool followNote();

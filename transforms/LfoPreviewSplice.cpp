@@ -98,3 +98,36 @@ std::pair<int, int> keptRangeOf (const PointList& shown, int from, int to, const
             keptTo = i;
     return { keptFrom, keptTo };
 }
+
+int previewPointCount (const PointList& shown, const PointList& base, int from, int to) noexcept
+{
+    return (int) shown.size() - ((int) base.size() - (to - from + 1));
+}
+
+std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int countBefore, int countAfter)
+{
+    std::set<int> moved;
+    for (const int i : indices)
+    {
+        if (i < at)
+            moved.insert (i);
+        else if (i >= at + countBefore)
+            moved.insert (i - countBefore + countAfter);
+        else if (countAfter > 0 && i == at)
+            moved.insert (at);
+        else if (countAfter > 0 && i == at + countBefore - 1)
+            moved.insert (at + countAfter - 1);
+    }
+    return moved;
+}
+
+void reanchorOverTheDocument (NoteData& kept, NoteData& shown, void (*reanchor) (NoteData&))
+{
+    auto regionsShown = kept;
+    regionsShown.pitchLfos = shown.pitchLfos;
+    regionsShown.exprLfos = shown.exprLfos;
+    reanchor (kept);
+    reanchor (regionsShown);
+    shown.pitchLfos = std::move (regionsShown.pitchLfos);
+    shown.exprLfos = std::move (regionsShown.exprLfos);
+}

@@ -3,6 +3,7 @@
 #include "engine/CurveSplice.h"
 #include "engine/NoteData.h"
 
+#include <set>
 #include <utility>
 
 // The curves an open LFO dialog's preview shows, built from the curve saved when it opened and
@@ -40,3 +41,19 @@ PointList curveWithoutLfoPreview (const PointList& current, const LfoPreviewPlac
 // curve) stood: a point the preview left alone maps to itself, a preview point to the nearest
 // kept point on the range's outer side (before it for `from`, after it for `to`).
 std::pair<int, int> keptRangeOf (const PointList& shown, int from, int to, const PointList& kept);
+
+// How many points of `shown` a preview laid in place of the points `from`..`to` of `base` (the
+// curve as the user has it): the rest of `shown` is `base`'s points beside the range.
+int previewPointCount (const PointList& shown, const PointList& base, int from, int to) noexcept;
+
+// Where the points `indices` of a curve stand once the LFO preview in it is rewritten: its own
+// points stand from `at`, `countBefore` of them before and `countAfter` after. A point beside the
+// preview keeps its place beside it; the preview's first and last point stand for the range's
+// ends and stay its first and last; its other points are nobody's and are left out.
+std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int countBefore, int countAfter);
+
+// An edit beside an LFO preview moved points of the note, and `reanchor` re-anchors its LFO
+// regions: it runs over the curves as the document keeps them (`kept`'s), on `kept` and on the
+// regions of `shown` (the note as the preview writes it), so the preview's points are never taken
+// for the user's.
+void reanchorOverTheDocument (NoteData& kept, NoteData& shown, void (*reanchor) (NoteData&));

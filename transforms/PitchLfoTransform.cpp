@@ -47,18 +47,27 @@ PointList PitchLfoTransform::curveWithoutPreview (const NoteData& note, int& fro
                                    from, to);
 }
 
-bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
+bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
+                                   void (*reanchor) (NoteData&))
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
     auto step = protocol.beginStep();
     auto kept = step.edit.keptNote (note);
     kept.pitchPoints = withoutAddedEnds (base, from, to, dropFirst, dropLast);
+    if (reanchor != nullptr)
+    {
+        reanchorOverTheDocument (kept, written, reanchor);
+        // The region being edited stays hidden behind the preview.
+        for (auto& region : written.pitchLfos)
+            if (link().regionKey != 0 && region.key == link().regionKey)
+                region.generatedPoints.clear();
+    }
 
     // The preview's own points in the written curve: what stands between the range's neighbours.
     CurveSplice splice;
     splice.at = from;
-    splice.count = (int) written.pitchPoints.size() - ((int) base.size() - (to - from + 1));
+    splice.count = previewPointCount (written.pitchPoints, base, from, to);
     splice.stretch.assign (base.begin() + from, base.begin() + to + 1);
     splice.dropFirst = dropFirst;
     splice.dropLast = dropLast;
@@ -248,14 +257,55 @@ void PitchLfoTransform::preview (const PointList& generated)
     written.pitchPoints = shown;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
+    pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to), previewPointCount (shown, base, from, to));
+    recordShown (std::move (base), from, to, std::move (shown));
+    l.previewPoints = generated;
+    protocol.refresh();
+}
+
+void PitchLfoTransform::recordShown (PointList base, int from, int to, PointList shown)
+{
+    auto& l = link();
     l.savedPoints = std::move (base);
     l.fromPoint = from;
     l.toPoint = to;
     l.shownAt = from;
-    l.shownCount = (int) shown.size() - ((int) l.savedPoints.size() - (to - from + 1));
+    l.shownCount = previewPointCount (shown, l.savedPoints, from, to);
     l.shownPoints = std::move (shown);
-    l.previewPoints = generated;
+}
+
+void PitchLfoTransform::pointSelectionFollows (int at, int countBefore, int countAfter)
+{
+    auto& selected = protocol.roll.selection.selectedPoints;
+    const int id = link().noteId;
+    std::set<int> indices;
+    for (const auto& [noteId, index] : selected)
+        if (noteId == id)
+            indices.insert (index);
+    if (indices.empty())
+        return;
+    for (auto it = selected.begin(); it != selected.end();)
+        it = it->first == id ? selected.erase (it) : std::next (it);
+    for (const int index : indicesAcrossPreview (indices, at, countBefore, countAfter))
+        selected.insert ({ id, index });
+}
+
+bool PitchLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
+{
+    if (dialog() == nullptr || ! link().isOpenOn (noteId))
+        return false;
+    protocol.settleNewerPreviews();
+    if (! followNote())
+        return true;
+    if (const auto note = protocol.store().findNote (noteId))
+    {
+        int from = 0, to = 0;
+        auto base = curveWithoutPreview (*note, from, to);
+        if (writeStep (*note, *note, base, from, to, reanchor))
+            recordShown (std::move (base), from, to, note->pitchPoints);
+    }
     protocol.refresh();
+    return true;
 }
 
 void PitchLfoTransform::apply()
@@ -299,6 +349,14 @@ void PitchLfoTransform::apply()
 
 void PitchLfoTransform::cancel()
 {
+    // The selected points go back with the curve to the points the user has.
+    if (const auto note = protocol.store().findNote (link().noteId); note != nullptr && ! protocol.documentReplaced())
+    {
+        int from = 0, to = 0;
+        const auto base = curveWithoutPreview (*note, from, to);
+        pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to),
+                               to - from + 1 - (dropFirst ? 1 : 0) - (dropLast ? 1 : 0));
+    }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
     finish();

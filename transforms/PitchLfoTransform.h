@@ -33,6 +33,12 @@ public:
     // (this one among them) are cancelled first.
     void applyQuick();
 
+    // An edit beside the preview moved points of the note this dialog edits: the note's LFO
+    // regions are re-anchored over its curves as the document keeps them, in the document and in
+    // what the preview shows (the edited region stays hidden there), as a step of the preview.
+    // False when this dialog previews no such note.
+    bool reanchorBeside (int noteId, void (*reanchor) (NoteData&));
+
     // Where both LFO dialogs stand in a roll of that size.
     static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
 
@@ -44,8 +50,16 @@ private:
     // included) and where the range lies in it: the link's while the note shows the preview as
     // the link last wrote it, else the note's curve with the preview's points taken out.
     PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
-    // Writes the note as `curve` makes it, with the curve as Cancel would leave it.
-    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
+    // Writes the note as `curve` makes it, with the curve as Cancel would leave it; with
+    // `reanchor`, the note's regions re-anchored over that curve.
+    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
+                    void (*reanchor) (NoteData&) = nullptr);
+    // What a step wrote, into the link: the curve as the user has it, the range in it and the
+    // curve shown.
+    void recordShown (PointList base, int from, int to, PointList shown);
+    // The roll's selected points on the edited note follow their points across a rewrite of the
+    // preview standing from `at` (countBefore points, then countAfter).
+    void pointSelectionFollows (int at, int countBefore, int countAfter);
     // Brings the edit to the note's present start and length; a moved note previews again on
     // the moved range. False when the note is gone.
     bool followNote();

@@ -148,6 +148,10 @@ void RollTransforms::install()
         settleSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
     };
     s.settleBesideLfo = settleBesideLfo;
+    s.reanchorBesideLfo = [this] (int noteId, void (*reanchor) (NoteData&))
+    {
+        return pitchLfo.reanchorBeside (noteId, reanchor) || expressionLfo.reanchorBeside (noteId, reanchor);
+    };
     s.settleForPitchLfoRange = [this, settleBesideLfo] (const std::set<int>& otherNotes)
     {
         lfoSlot.settleNewerPreviews();

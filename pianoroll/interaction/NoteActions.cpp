@@ -669,16 +669,12 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
     }
 }
 
-std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
-                                          const std::set<int>& indices)
+std::set<int> lfoPreviewPointsIn (const NoteStore& store, int noteId, ExpressionKind kind)
 {
     const auto note = store.findNote (noteId);
     if (note == nullptr)
         return {};
-    const auto shown = note->expressionPoints (kind);
-
-    // The points an LFO dialog's preview laid into this curve, where they stand now.
-    bool ownPointPressed = false;
+    std::set<int> preview;
     for (const auto* owner : store.previewOwners())
     {
         const auto edit = store.previewEdit (owner);
@@ -689,10 +685,22 @@ std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeam
         std::set<int> own;
         for (int i = splice.at; i < splice.at + splice.count; ++i)
             own.insert (i);
-        for (const int i : pointsAtTheSamePlaces (changed->second.written.expressionPoints (kind), own, shown))
-            ownPointPressed = ownPointPressed || indices.count (i) != 0;
+        for (const int i : pointsAtTheSamePlaces (changed->second.written.expressionPoints (kind), own, note->expressionPoints (kind)))
+            preview.insert (i);
     }
+    return preview;
+}
 
+std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
+                                          const std::set<int>& indices)
+{
+    const auto note = store.findNote (noteId);
+    if (note == nullptr)
+        return {};
+    const auto shown = note->expressionPoints (kind);
+
+    const auto preview = lfoPreviewPointsIn (store, noteId, kind);
+    const bool ownPointPressed = std::any_of (indices.begin(), indices.end(), [&preview] (int i) { return preview.count (i) != 0; });
     if (ownPointPressed && seams.settlePreviewsOf)
         seams.settlePreviewsOf ({ noteId }, nullptr);
     else if (seams.settleBesideLfo)

@@ -58,6 +58,11 @@ struct RollDialogSeams
     // dialogs newer than it over its notes run their Cancel first, and settleBesideLfo runs for
     // `otherNotes` (the rest of what the press may edit).
     std::function<void (const std::set<int>& otherNotes)> settleForPitchLfoRange;
+    // An edit beside an open LFO dialog moved points of the note: its LFO regions are re-anchored
+    // (`reanchor` runs over the curves as the document keeps them, never over the preview's points)
+    // on the note as the document keeps it and on the regions the preview shows. False when no LFO
+    // dialog previews the note: the caller re-anchors on the store.
+    std::function<bool (int noteId, void (*reanchor) (NoteData&))> reanchorBesideLfo;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;
@@ -124,6 +129,10 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
 // The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
 // "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).
 void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result);
+
+// The points of one expression curve of a note, as the store shows it now, that an open LFO
+// dialog's preview laid there: its own points, nobody else's to edit.
+std::set<int> lfoPreviewPointsIn (const NoteStore& store, int noteId, ExpressionKind kind);
 
 // Before an edit of points of one expression curve of a note (the lane's point menu and Delete
 // key): the dialogs previewing the note run their Cancel first, newest first. An LFO dialog keeps

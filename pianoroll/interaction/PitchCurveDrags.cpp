@@ -55,7 +55,7 @@ void CurveDragContext::followUpLfos (int noteId) const
             lfoDialog->followTiming (now->startBeat, now->lengthBeats);
         lfoDialog->refresh();
     }
-    else if (reanchorPitchLfos)
+    if (reanchorPitchLfos)
         reanchorPitchLfos (noteId);
 }
 
@@ -158,6 +158,9 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         }
         if (isStart || isEnd)
             lfo.refresh();
+        // The note's other regions follow the drag as with no dialog open.
+        if (c.reanchorPitchLfos)
+            c.reanchorPitchLfos (noteId);
     }
     else
     {
@@ -518,12 +521,11 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         *c.dragPreviewPitch = (int) std::round (Va) + k;
     }
 
-    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (id))
+    auto* lfoOnTheNote = c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (id) ? c.lfoDialog : nullptr;
+    if (lfoOnTheNote != nullptr && lfoOnTheNote->fromPoint >= 0 && lfoOnTheNote->toPoint >= 0
+        && lfoOnTheNote->fromPoint < (int) lfoOnTheNote->savedPoints.size() && lfoOnTheNote->toPoint < (int) lfoOnTheNote->savedPoints.size())
     {
-        auto& lfo = *c.lfoDialog;
-        const int saved = (int) lfo.savedPoints.size();
-        if (lfo.fromPoint < 0 || lfo.toPoint < 0 || lfo.fromPoint >= saved || lfo.toPoint >= saved)
-            return true;
+        auto& lfo = *lfoOnTheNote;
         if (const auto now = c.store.findNote (id))
             lfo.followTiming (now->startBeat, now->lengthBeats);
         // The segment's points are counted on the curve as shown; the range's ends among them
@@ -538,10 +540,8 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         if (any)
             lfo.refresh();
     }
-    else if (c.reanchorPitchLfos)
-    {
+    if (c.reanchorPitchLfos)
         c.reanchorPitchLfos (id);
-    }
     return true;
 }
 

@@ -18,9 +18,13 @@ struct CurveDragContext
     PianoRollProcessorLink* link = nullptr; // null: no audition
     int* dragPreviewNote = nullptr;         // the auditioned note, -1 none
     int* dragPreviewPitch = nullptr;
-    LfoDialogLink* lfoDialog = nullptr;      // null or closed: the note's LFOs are re-anchored
+    LfoDialogLink* lfoDialog = nullptr;      // the pitch LFO dialog, which follows the range it spans
+    // Re-anchors the note's pitch LFO regions after a drag changed its curve (beside an open LFO
+    // dialog too, on the curve as the document keeps it).
     std::function<void (int noteId)> reanchorPitchLfos;
 
+    // After a drag changed the note's curve: the LFO dialog open on it takes its range and base
+    // curve again, and the note's regions are re-anchored.
     void followUpLfos (int noteId) const;
     void auditionBend (double semitones) const;
 };

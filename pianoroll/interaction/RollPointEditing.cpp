@@ -96,32 +96,13 @@ double nearestPointTime (const PointList& points, double t)
     }
     return best;
 }
-
-// Writes one region back when the store still holds the note and the region.
-template <typename Write>
-void writeRegion (NoteStore& store, int noteId, Write&& write)
-{
-    const auto stored = store.findNote (noteId);
-    if (stored == nullptr)
-        return;
-    NoteData changed = *stored;
-    if (write (changed))
-        store.updateNote (noteId, changed);
-}
 } // namespace
 
-void reanchorPitchLfos (NoteStore& store, int noteId)
+void reanchorPitchRegions (NoteData& note)
 {
-    const auto found = store.findNote (noteId);
-    if (found == nullptr || found->pitchLfos.empty())
-        return;
-
-    const NoteData note = *found;
     const PointList curve = note.pitchPoints;
-
-    for (size_t i = 0; i < note.pitchLfos.size(); ++i)
+    for (auto& region : note.pitchLfos)
     {
-        const auto& region = note.pitchLfos[i];
         double a0 = nearestPointTime (curve, region.t0);
         double a1 = nearestPointTime (curve, region.t1);
         if (a0 >= a1)
@@ -130,41 +111,19 @@ void reanchorPitchLfos (NoteStore& store, int noteId)
             a1 = region.t1;
         }
 
-        auto moved = region;
-        moved.t0 = a0;
-        moved.t1 = a1;
-        moved.p0 = evaluatePitchCurve (curve, a0);
-        moved.p1 = evaluatePitchCurve (curve, a1);
-        moved.generatedPoints = generateLfoPoints (moved, [curve] (double t) { return evaluatePitchCurve (curve, t); });
-
-        writeRegion (store, noteId, [&] (NoteData& n)
-        {
-            if (i >= n.pitchLfos.size())
-                return false;
-            auto& target = n.pitchLfos[i];
-            target.t0 = moved.t0;
-            target.t1 = moved.t1;
-            target.p0 = moved.p0;
-            target.p1 = moved.p1;
-            target.generatedPoints = std::move (moved.generatedPoints);
-            return true;
-        });
+        region.t0 = a0;
+        region.t1 = a1;
+        region.p0 = evaluatePitchCurve (curve, a0);
+        region.p1 = evaluatePitchCurve (curve, a1);
+        region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
     }
 }
 
-void reanchorExpressionLfos (NoteStore& store, int noteId)
+void reanchorExpressionRegions (NoteData& note)
 {
-    const auto found = store.findNote (noteId);
-    if (found == nullptr || found->exprLfos.empty())
-        return;
-
-    const NoteData note = *found;
-
-    for (size_t i = 0; i < note.exprLfos.size(); ++i)
+    for (auto& region : note.exprLfos)
     {
-        const auto& region = note.exprLfos[i];
-        const auto kind = region.type;
-        const auto& curve = note.expressionPoints (kind);
+        const auto& curve = note.expressionPoints (region.type);
         if (curve.empty())
             continue;
 
@@ -179,27 +138,30 @@ void reanchorExpressionLfos (NoteStore& store, int noteId)
             a1 = region.t1;
         }
 
-        const double v0 = evaluateExpressionCurve (curve, a0);
-        const double v1 = evaluateExpressionCurve (curve, a1);
-
-        auto moved = region;
-        moved.t0 = a0;
-        moved.t1 = a1;
-        moved.v0 = v0;
-        moved.v1 = v1;
-        auto points = ExpressionLfo::generateExpressionLfoPoints (moved);
-
-        writeRegion (store, noteId, [&] (NoteData& n)
-        {
-            if (i >= n.exprLfos.size())
-                return false;
-            auto& target = n.exprLfos[i];
-            target.t0 = a0;
-            target.t1 = a1;
-            target.v0 = v0;
-            target.v1 = v1;
-            target.generatedPoints = std::move (points);
-            return true;
-        });
+        region.t0 = a0;
+        region.t1 = a1;
+        region.v0 = evaluateExpressionCurve (curve, a0);
+        region.v1 = evaluateExpressionCurve (curve, a1);
+        region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
     }
+}
+
+void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteData&))
+{
+    const auto found = store.findNote (noteId);
+    if (found == nullptr || (found->pitchLfos.empty() && found->exprLfos.empty()))
+        return;
+    NoteData note = *found;
+    reanchor (note);
+    store.updateNote (noteId, note);
+}
+
+void reanchorPitchLfos (NoteStore& store, int noteId)
+{
+    reanchorOnTheStore (store, noteId, &reanchorPitchRegions);
+}
+
+void reanchorExpressionLfos (NoteStore& store, int noteId)
+{
+    reanchorOnTheStore (store, noteId, &reanchorExpressionRegions);
 }

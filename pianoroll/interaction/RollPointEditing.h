@@ -20,9 +20,15 @@ void selectNotesInRect (const RollGeometry& g, NoteSequence notes, RollSelection
                         float x1, float y1, float x2, float y2, bool additive);
 
 // Moves each pitch LFO region's ends to the nearest pitch points (within 0.05 of note time),
-// takes the end values from the curve and regenerates its points on the curve.
-void reanchorPitchLfos (NoteStore& store, int noteId);
+// takes the end values from the curve and regenerates its points on the curve. Pure: the note's
+// own curves are the ones it reads.
+void reanchorPitchRegions (NoteData& note);
 
 // The same for the expression LFO regions; a region with two valid anchor indices follows those
 // points. The LFO rides the straight line between the two end values, on a -6..+6 scale.
+void reanchorExpressionRegions (NoteData& note);
+
+// A re-anchoring run on the note as the store holds it now, and written back.
+void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteData&));
+void reanchorPitchLfos (NoteStore& store, int noteId);
 void reanchorExpressionLfos (NoteStore& store, int noteId);

@@ -257,9 +257,123 @@ void ExpressionLaneGestures::reanchorThrottled (ExpressionLaneServices& services
     }
 }
 
+LanePressIntent ExpressionLaneGestures::pressIntent (const PointerEvent& e, const ExpressionLaneView& v) const
+{
+    const SharedNote note = v.focusedNote();
+    return intentOn (e, v, note.get());
+}
+
+LanePressIntent ExpressionLaneGestures::intentOn (const PointerEvent& e, const ExpressionLaneView& v, const NoteData* note) const
+{
+    using Action = LanePressIntent::Action;
+    LanePressIntent intent;
+    const float top = stripTop (state, v.height);
+    const auto pos = e.position;
+    if (! state.laneExpanded || pos.y < top + tabBarHeight)
+        return intent;
+
+    if (state.laneKind == ExpressionLaneState::velocity)
+    {
+        intent.noteId = findLaneNoteAtX (state, v, pos.x);
+        if (intent.noteId < 0)
+            intent.noteId = hitTestVelocityHandle (state, v, pos.x, pos.y);
+        intent.action = Action::paintVelocity;
+        return intent;
+    }
+    if (pos.y < top + tabBarHeight + headerRowHeight)
+        return intent;
+
+    const auto content = contentBounds (state, v.width, v.height);
+    const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
+    const bool right = e.isRight();
+    if (note == nullptr)
+    {
+        if (e.isCtrl() && ! right)
+            intent.action = Action::marquee;
+        return intent;
+    }
+    intent.noteId = note->id;
+    const auto span = noteSpan (v, *note);
+    const auto& pts = note->expressionPoints (kind);
+
+    // A handle end of any point within 10 px, in-handle first, then the nearest point within 10 px.
+    for (int k = 0; k < (int) pts.size(); ++k)
+    {
+        const auto& p = pts[(size_t) k];
+        if (! p.hasHandles())
+            continue;
+        const auto c = pointCentre (span, p, content);
+        const juce::Point<float> in (c.x + (float) p.handleInX * span.width(), c.y - (float) p.handleInY * content.getHeight());
+        const juce::Point<float> out (c.x + (float) p.handleOutX * span.width(), c.y - (float) p.handleOutY * content.getHeight());
+        const bool hasIn = ! (p.handleInX == 0.0 && p.handleInY == 0.0);
+        const bool hasOut = ! (p.handleOutX == 0.0 && p.handleOutY == 0.0);
+        if ((hasIn && in.getDistanceFrom (pos) < 10.0f) || (hasOut && out.getDistanceFrom (pos) < 10.0f))
+        {
+            intent.action = Action::dragHandle;
+            intent.point = k;
+            intent.inHandle = hasIn && in.getDistanceFrom (pos) < 10.0f;
+            return intent;
+        }
+    }
+    float best = 10.0f;
+    for (int k = 0; k < (int) pts.size(); ++k)
+        if (const float d = pointCentre (span, pts[(size_t) k], content).getDistanceFrom (pos); d < best)
+        {
+            best = d;
+            intent.point = k;
+        }
+
+    if (intent.point >= 0)
+    {
+        const bool withHandles = pts[(size_t) intent.point].hasHandles();
+        if (e.isAlt() && withHandles)
+            intent.action = Action::clearHandles;
+        else if (e.isAlt() || e.mods.isMiddleButtonDown())
+            intent.action = Action::pullHandles;
+        else
+            intent.action = right ? Action::pointMenu : Action::dragPoint;
+        return intent;
+    }
+
+    if (e.isCtrl() && ! right)
+    {
+        intent.action = Action::marquee;
+        return intent;
+    }
+    if (! right)
+    {
+        if (! e.mods.isMiddleButtonDown() && span.width() > 1.0f && pos.x >= span.startX && pos.x <= span.endX)
+        {
+            intent.action = Action::newPoint;
+            intent.time = noteTimeAtX (span, pos.x, 1.0f);
+        }
+        return intent;
+    }
+
+    // The right button on the curve's ground: a region's menu, a segment's, or the selection goes.
+    const double t = noteTimeAtX (span, pos.x, 0.0f);
+    for (int i = 0; i < (int) note->exprLfos.size(); ++i)
+        if (const auto& region = note->exprLfos[(size_t) i]; region.type == kind && region.t0 <= t && t <= region.t1)
+        {
+            intent.action = Action::regionMenu;
+            intent.region = i;
+            return intent;
+        }
+    for (int k = 0; k + 1 < (int) pts.size(); ++k)
+        if (pts[(size_t) k].time <= t && t <= pts[(size_t) k + 1].time)
+        {
+            intent.action = Action::segmentMenu;
+            intent.point = k;
+            return intent;
+        }
+    intent.action = Action::deselect;
+    return intent;
+}
+
 LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, const ExpressionLaneView& v,
                                                       ExpressionLaneServices& services)
 {
+    using Action = LanePressIntent::Action;
     LaneGestureResult r;
     r.handled = true;
     r.repaint = true;
@@ -268,218 +382,147 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
     const auto kind = ExpressionLaneState::expressionKindOf (state.laneKind);
     const auto pos = e.position;
     const SharedNote note = focusedNote (v, services);
-
-    // Handles of the focused note's points: an in-handle end, then an out-handle end, within
-    // the given distance.
-    auto findHandle = [&] (float within, int onlyIndex, int& index, bool& isIn)
+    const auto intent = intentOn (e, v, note.get());
+    if (note == nullptr)
     {
-        if (note == nullptr)
-            return false;
-        const auto span = noteSpan (v, *note);
-        const auto& pts = note->expressionPoints (kind);
-        for (int k = 0; k < (int) pts.size(); ++k)
+        if (intent.action == Action::marquee)
+            startMarquee (e);
+        return r;
+    }
+
+    const int noteId = note->id;
+    const auto& pts = note->expressionPoints (kind);
+    switch (intent.action)
+    {
+        case Action::dragHandle:
+            undoAtFirstChange = true;
+            startHandleDrag (noteId, intent.point, intent.inHandle, false, pos);
+            return r;
+
+        case Action::clearHandles:
         {
-            if (onlyIndex >= 0 && k != onlyIndex)
-                continue;
-            const auto& p = pts[(size_t) k];
-            if (! p.hasHandles())
-                continue;
-            const auto c = pointCentre (span, p, content);
-            const juce::Point<float> in (c.x + (float) p.handleInX * span.width(), c.y - (float) p.handleInY * content.getHeight());
-            const juce::Point<float> out (c.x + (float) p.handleOutX * span.width(), c.y - (float) p.handleOutY * content.getHeight());
-            const bool hasIn = ! (p.handleInX == 0.0 && p.handleInY == 0.0);
-            const bool hasOut = ! (p.handleOutX == 0.0 && p.handleOutY == 0.0);
-            if (hasIn && in.getDistanceFrom (pos) < within) { index = k; isIn = true; return true; }
-            if (hasOut && out.getDistanceFrom (pos) < within) { index = k; isIn = false; return true; }
+            PointList copy = pts;
+            auto& p = copy[(size_t) intent.point];
+            p.handleInX = p.handleInY = p.handleOutX = p.handleOutY = 0.0;
+            p.handlesBroken = false;
+            services.store.pushUndoSnapshot();
+            writeCurve (services, noteId, copy);
+            r.notesChanged = true;
+            return r;
         }
-        return false;
-    };
 
-    {
-        int index = -1;
-        bool isIn = false;
-        if (findHandle (10.0f, -1, index, isIn))
+        case Action::pullHandles:
+            undoAtFirstChange = true;
+            startHandleDrag (noteId, intent.point, false, ! pts[(size_t) intent.point].hasHandles(), pos);
+            return r;
+
+        case Action::pointMenu:
+        {
+            if (! (state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (intent.point) > 0))
+            {
+                state.selectedLanePoints = { intent.point };
+                state.selectedLanePointsNoteId = noteId;
+            }
+            LaneMenu menu;
+            menu.position = pos;
+            menu.rows = buildExpressionPointPopup (note.get(), state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
+            pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePoints };
+            r.menu = std::move (menu);
+            return r;
+        }
+
+        case Action::dragPoint:
         {
             undoAtFirstChange = true;
-            startHandleDrag (note->id, index, isIn, false, pos);
-            return r;
-        }
-    }
-
-    int hit = -1;
-    if (note != nullptr)
-    {
-        const auto span = noteSpan (v, *note);
-        const auto& pts = note->expressionPoints (kind);
-        float best = 10.0f;
-        for (int k = 0; k < (int) pts.size(); ++k)
-        {
-            const float d = pointCentre (span, pts[(size_t) k], content).getDistanceFrom (pos);
-            if (d < best)
+            const auto& point = pts[(size_t) intent.point];
+            const bool selectedHere = state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (intent.point) > 0;
+            if (selectedHere && state.selectedLanePoints.size() > 1)
             {
-                best = d;
-                hit = k;
+                auto& d = state.laneMultiPointDrag;
+                d.active = true;
+                d.noteId = noteId;
+                d.originTime = point.time;
+                d.originValue = point.value;
+                d.pointsAtPress = pts;
+                d.selectionAtPress = state.selectedLanePoints;
             }
-        }
-    }
-
-    const bool right = e.isRight();
-
-    if (hit < 0)
-    {
-        if (e.isCtrl() && ! right)
-        {
-            state.laneMarquee = { true, pos, pos };
-            if (! e.isShift())
+            else
             {
-                state.selectedLanePoints.clear();
-                state.selectedLanePointsNoteId = -1;
+                state.lanePointDrag = { true, noteId, intent.point };
             }
             return r;
         }
 
-        if (note == nullptr)
+        case Action::marquee:
+            startMarquee (e);
             return r;
 
-        const auto span = noteSpan (v, *note);
-
-        if (! right)
+        case Action::newPoint:
         {
-            if (e.mods.isMiddleButtonDown() || ! (span.width() > 1.0f) || pos.x < span.startX || pos.x > span.endX)
-                return r;
-
             double value = yToValue (pos.y, content);
-            double t = noteTimeAtX (span, pos.x, 1.0f);
+            double t = intent.time;
             if (state.laneSnap && ! e.isAlt())
             {
                 t = snapNoteTime (v, *note, t);
                 value = snappedValue (value, content.getHeight());
             }
-
-            const int noteId = note->id;
-            PointList pts = note->expressionPoints (kind);
-            PitchPoint added;
-            added.time = t;
-            added.value = value;
-            pts.push_back (added);
-            sortPointsByTime (pts);
-            const int index = std::max (0, findPoint (pts, t, value, 0.001));
+            PointList added = pts;
+            PitchPoint p;
+            p.time = t;
+            p.value = value;
+            added.push_back (p);
+            sortPointsByTime (added);
+            const int index = std::max (0, findPoint (added, t, value, 0.001));
 
             services.store.pushUndoSnapshot();
-            writeCurve (services, noteId, pts);
+            writeCurve (services, noteId, added);
             state.lanePointDrag = { true, noteId, index };
             r.notesChanged = true;
             return r;
         }
 
-        const double t = noteTimeAtX (span, pos.x, 0.0f);
-        for (int i = 0; i < (int) note->exprLfos.size(); ++i)
-        {
-            const auto& region = note->exprLfos[(size_t) i];
-            if (region.type == kind && region.t0 <= t && t <= region.t1)
-            {
-                if (services.showExprLfoMenu)
-                    services.showExprLfoMenu (note->id, i, pos);
-                r.repaint = false;
-                return r;
-            }
-        }
+        case Action::regionMenu:
+            if (services.showExprLfoMenu)
+                services.showExprLfoMenu (noteId, intent.region, pos);
+            r.repaint = false;
+            return r;
 
-        const auto& pts = note->expressionPoints (kind);
-        for (int k = 0; k + 1 < (int) pts.size(); ++k)
+        case Action::segmentMenu:
         {
-            if (pts[(size_t) k].time <= t && t <= pts[(size_t) k + 1].time)
-            {
-                pendingMenu = { true, note->id, state.laneKind, k, k + 1, {} };
-                LaneMenu menu;
-                menu.rows = buildExpressionSegmentPopup();
-                menu.position = pos;
-                r.menu = std::move (menu);
-                r.repaint = false;
-                return r;
-            }
-        }
-
-        if (state.selectedLanePoints.empty())
-        {
+            pendingMenu = { true, noteId, state.laneKind, intent.point, intent.point + 1, {} };
+            LaneMenu menu;
+            menu.rows = buildExpressionSegmentPopup();
+            menu.position = pos;
+            r.menu = std::move (menu);
             r.repaint = false;
             return r;
         }
-        state.selectedLanePoints.clear();
-        state.selectedLanePointsNoteId = -1;
-        return r;
-    }
 
-    // A point was hit.
-    const int noteId = note->id;
-    const auto& pts = note->expressionPoints (kind);
-    const auto& point = pts[(size_t) hit];
-
-    {
-        int index = -1;
-        bool isIn = false;
-        if (findHandle (8.0f, hit, index, isIn))
-        {
-            undoAtFirstChange = true;
-            startHandleDrag (noteId, index, isIn, false, pos);
+        case Action::deselect:
+            if (state.selectedLanePoints.empty())
+            {
+                r.repaint = false;
+                return r;
+            }
+            state.selectedLanePoints.clear();
+            state.selectedLanePointsNoteId = -1;
             return r;
-        }
-    }
 
-    if (e.isAlt() && point.hasHandles())
-    {
-        PointList copy = pts;
-        auto& p = copy[(size_t) hit];
-        p.handleInX = p.handleInY = p.handleOutX = p.handleOutY = 0.0;
-        p.handlesBroken = false;
-        services.store.pushUndoSnapshot();
-        writeCurve (services, noteId, copy);
-        r.notesChanged = true;
-        return r;
-    }
-
-    if (e.isAlt() || e.mods.isMiddleButtonDown())
-    {
-        undoAtFirstChange = true;
-        startHandleDrag (noteId, hit, false, ! point.hasHandles(), pos);
-        return r;
-    }
-
-    const bool selectedHere = state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (hit) > 0;
-
-    if (right)
-    {
-        if (! selectedHere)
-        {
-            state.selectedLanePoints = { hit };
-            state.selectedLanePointsNoteId = noteId;
-        }
-
-        LaneMenu menu;
-        menu.position = pos;
-        menu.rows = buildExpressionPointPopup (note.get(), state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
-        pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePoints };
-        r.menu = std::move (menu);
-        r.repaint = true;
-        return r;
-    }
-
-    undoAtFirstChange = true;
-    if (selectedHere && state.selectedLanePoints.size() > 1)
-    {
-        auto& d = state.laneMultiPointDrag;
-        d.active = true;
-        d.noteId = noteId;
-        d.originTime = point.time;
-        d.originValue = point.value;
-        d.pointsAtPress = pts;
-        d.selectionAtPress = state.selectedLanePoints;
-    }
-    else
-    {
-        state.lanePointDrag = { true, noteId, hit };
+        case Action::paintVelocity:
+        case Action::nothing:
+            break;
     }
     return r;
+}
+
+void ExpressionLaneGestures::startMarquee (const PointerEvent& e)
+{
+    state.laneMarquee = { true, e.position, e.position };
+    if (! e.isShift())
+    {
+        state.selectedLanePoints.clear();
+        state.selectedLanePointsNoteId = -1;
+    }
 }
 
 //==============================================================================

@@ -31,6 +31,41 @@ struct LaneGestureResult
     std::optional<LaneMenu> menu;
 };
 
+// What a press on the lane strip is about to do, told before it does it: the piano roll settles
+// the previews under the press by it.
+struct LanePressIntent
+{
+    enum class Action
+    {
+        nothing,
+        paintVelocity, // a velocity stroke from the stem of `noteId` (-1: none yet)
+        dragHandle,    // a handle of `point` (the in-handle when `inHandle`)
+        clearHandles,  // Alt on a point with handles: they go at once
+        pullHandles,   // Alt or the middle button on a point: a drag pulls handles out of it
+        dragPoint,     // the point, or the selected group it belongs to
+        newPoint,      // a point put in at note time `time`, then dragged
+        marquee,       // a box selecting points
+        pointMenu,     // the right button on a point: the expression-point popup
+        regionMenu,    // the right button in the LFO region `region`
+        segmentMenu,   // the right button between `point` and the point after it
+        deselect       // the right button elsewhere: the point selection goes
+    };
+
+    Action action = Action::nothing;
+    int noteId = -1;
+    int point = -1;
+    bool inHandle = false;
+    int region = -1;
+    double time = 0.0;
+
+    // The press edits the note (a marquee only selects, a menu waits for a row).
+    bool edits() const noexcept
+    {
+        return action == Action::paintVelocity || action == Action::dragHandle || action == Action::clearHandles
+            || action == Action::pullHandles || action == Action::dragPoint || action == Action::newPoint;
+    }
+};
+
 // The piano roll's services the lane's gestures use.
 struct ExpressionLaneServices
 {
@@ -69,6 +104,10 @@ public:
 
     bool isGestureActive() const noexcept;
 
+    // What a press below the tab bar would do on the focused note (or the velocity stems) as the
+    // view shows it; nothing above it and in the header row.
+    LanePressIntent pressIntent (const PointerEvent&, const ExpressionLaneView&) const;
+
 private:
     struct PendingMenu
     {
@@ -85,7 +124,9 @@ private:
     // Sets the stem's velocity (or release velocity, by the lane's mode), taking the stroke's one
     // undo step before its first change; false when the stem already stands at the value.
     bool setStemVelocity (ExpressionLaneServices&, int noteId, const NoteData& note, int value);
+    LanePressIntent intentOn (const PointerEvent&, const ExpressionLaneView&, const NoteData* focused) const;
     LaneGestureResult pressCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
+    void startMarquee (const PointerEvent&);
     LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     // The dragged note's curve after this drag event, or nothing when the note or the point is
     // gone. The lane's point selection follows the moved points to their indices in it.

@@ -754,22 +754,35 @@ void PianoRollEditor::selectNotesInRect (float x1, float y1, float x2, float y2,
 void PianoRollEditor::reanchorPitchLfos (int noteId)
 {
     syncNotesFromModel();
-    // The LFO dialog open on the note follows its points instead: its preview is in the curve,
-    // and the region it edits is hidden while it is open.
+    // The LFO dialog open on the note follows its points: its preview is in the curve, and the
+    // region it edits is hidden while it is open.
     if (auto& lfo = mouse.lfoDialog; lfo.isOpenOn (noteId))
     {
         if (const auto note = noteStore.findNote (noteId))
             lfo.followTiming (note->startBeat, note->lengthBeats);
         lfo.refresh();
-        return;
     }
-    ::reanchorPitchLfos (noteStore, noteId);
+    reanchorPitchLfoRegions (noteId);
+}
+
+void PianoRollEditor::reanchorPitchLfoRegions (int noteId)
+{
+    reanchorLfoRegions (noteId, &::reanchorPitchRegions);
 }
 
 void PianoRollEditor::reanchorExpressionLfos (int noteId)
 {
     syncNotesFromModel();
-    ::reanchorExpressionLfos (noteStore, noteId);
+    reanchorLfoRegions (noteId, &::reanchorExpressionRegions);
+}
+
+void PianoRollEditor::reanchorLfoRegions (int noteId, void (*reanchor) (NoteData&))
+{
+    // Beside an open LFO dialog the regions follow the curve as the document keeps it, never the
+    // preview's points; the dialog writes them with its preview.
+    if (! (dialogSeams.reanchorBesideLfo && dialogSeams.reanchorBesideLfo (noteId, reanchor)))
+        reanchorOnTheStore (noteStore, noteId, reanchor);
+    syncNotesFromModel();
 }
 
 //==============================================================================

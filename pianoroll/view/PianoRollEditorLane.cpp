@@ -1,5 +1,7 @@
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "engine/CurveSplice.h"
+#include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PitchText.h"
 #include "pianoroll/interaction/PromptWindows.h"
@@ -9,41 +11,73 @@
 
 namespace
 {
-// A left press on a curve or a velocity stem of the open lane edits a note. The dialogs previewing it
-// close as Cancel first (the LFO dialogs keep their own points apart and stay), so that no edit
-// lands on a preview; when any closed, the press was aimed at what a preview showed and does
-// nothing more. True when the press is spent so.
+// Whether the press touches what an LFO dialog's preview laid into the lane's curve: one of its
+// own points (or the group the pressed point is dragged with), or a new point put in among them.
+bool touchesLfoPreview (const PianoRollEditor& roll, const LanePressIntent& intent)
+{
+    using Action = LanePressIntent::Action;
+    const auto& lane = roll.lane;
+    if (! lane.isCurveKind())
+        return false;
+    const auto own = lfoPreviewPointsIn (roll.noteStore, intent.noteId, ExpressionLaneState::expressionKindOf (lane.laneKind));
+    if (own.empty())
+        return false;
+    if (intent.action == Action::newPoint)
+    {
+        const auto note = roll.noteStore.findNote (intent.noteId);
+        if (note == nullptr)
+            return false;
+        const auto& curve = note->expressionPoints (ExpressionLaneState::expressionKindOf (lane.laneKind));
+        return curve[(size_t) *own.begin()].time <= intent.time && intent.time <= curve[(size_t) *own.rbegin()].time;
+    }
+    auto pressed = std::set<int> { intent.point };
+    if (intent.action == Action::dragPoint && lane.selectedLanePointsNoteId == intent.noteId
+        && lane.selectedLanePoints.count (intent.point) != 0)
+        pressed = lane.selectedLanePoints;
+    return std::any_of (pressed.begin(), pressed.end(), [&own] (int i) { return own.count (i) != 0; });
+}
+
+// What the lane shows of a note: where it lies and the curve (or the stem) of the lane's kind.
+bool laneShowsTheSame (const ExpressionLaneState& lane, const SharedNote& before, const SharedNote& after)
+{
+    if (before == nullptr || after == nullptr)
+        return before == after;
+    if (before->startBeat != after->startBeat || before->lengthBeats != after->lengthBeats)
+        return false;
+    if (! lane.isCurveKind())
+        return ExpressionLane::laneVelocityOf (lane, *before) == ExpressionLane::laneVelocityOf (lane, *after);
+    const auto kind = ExpressionLaneState::expressionKindOf (lane.laneKind);
+    return sameCurveWithinRounding (before->expressionPoints (kind), after->expressionPoints (kind));
+}
+
+// A press on the open lane that edits a note (a point, a handle, a new point, a velocity stroke;
+// either button) or selects its points (a box) settles the previews over the note first, so that
+// no edit lands on a preview: the dialogs previewing it close as Cancel, newest first; an LFO
+// dialog keeps its own points apart and stays, unless the press touches them. When that changed
+// what the lane showed of the note, the press was aimed at a preview and does nothing more; a box
+// goes on over what the lane shows now. A press that opens a menu settles nothing: its row does.
+// True when the press is spent.
 bool settlePreviewsUnderLanePress (PianoRollEditor& roll, const PointerEvent& e)
 {
-    using namespace ExpressionLane;
-    const auto& lane = roll.lane;
     const auto owners = roll.noteStore.previewOwners();
-    // The right button only opens the lane's menus.
-    if (owners.empty() || e.isRight() || ! lane.laneExpanded || ! roll.dialogSeams.settleBesideLfo)
+    if (owners.empty() || ! roll.dialogSeams.settleBesideLfo || ! roll.dialogSeams.settlePreviewsOf)
         return false;
 
-    const auto view = roll.makeLaneView();
-    const float top = stripTop (lane, view.height);
-    const float below = top + tabBarHeight + (lane.isCurveKind() ? headerRowHeight : 0.0f);
-    if (e.position.y < below)
+    const auto intent = roll.laneGestures.pressIntent (e, roll.makeLaneView());
+    const bool box = intent.action == LanePressIntent::Action::marquee;
+    if (intent.noteId < 0 || ! (intent.edits() || box))
         return false;
 
-    int id = view.selectedNoteId;
-    if (! lane.isCurveKind())
-    {
-        id = findLaneNoteAtX (lane, view, e.position.x);
-        if (id < 0)
-            id = hitTestVelocityHandle (lane, view, e.position.x, e.position.y);
-    }
-    if (id < 0)
-        return false;
-
-    roll.dialogSeams.settleBesideLfo ({ id });
+    const auto shown = roll.noteStore.findNote (intent.noteId);
+    if (touchesLfoPreview (roll, intent))
+        roll.dialogSeams.settlePreviewsOf ({ intent.noteId }, nullptr);
+    else
+        roll.dialogSeams.settleBesideLfo ({ intent.noteId });
     if (roll.noteStore.previewOwners() == owners)
         return false;
     roll.syncNotesFromModel();
     roll.repaint();
-    return true;
+    return ! box && ! laneShowsTheSame (roll.lane, shown, roll.noteStore.findNote (intent.noteId));
 }
 
 // The expression lane in its slot: it paints and hit-tests in the roll's own coordinates, so the

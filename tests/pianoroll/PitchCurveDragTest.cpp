@@ -135,7 +135,8 @@ TEST (PointMoveDrag, OpenLfoDialogFollowsTheRangeEnd)
     ASSERT_TRUE (base != nullptr);
     EXPECT_DOUBLE_EQ (base (1.0), 3.0);
     EXPECT_DOUBLE_EQ (base (0.5), 1.0);
-    EXPECT_TRUE (w.reanchored.empty()); // the dialog owns the LFO while it is open
+    // The note's regions follow the drag beside the open dialog, as they do with none open.
+    EXPECT_EQ (w.reanchored, std::vector<int> { id });
 }
 
 TEST (PointMoveDrag, ScaleLockRoundsNegativeOffsetsLikeEveryGesture)

@@ -41,17 +41,7 @@ inline NoteData richNote (int number, double start, double length)
     for (int i = 0; i < 12; ++i)
         n.pitchPoints.push_back (pt (i / 11.0, 1.2 + 0.6 * std::sin (i * 0.9)));
 
-    PitchLfoRegion wave;
-    wave.t0 = n.pitchPoints[6].time;
-    wave.t1 = n.pitchPoints[8].time;
-    wave.p0 = n.pitchPoints[6].value;
-    wave.p1 = n.pitchPoints[8].value;
-    wave.cycles = 2.0;
-    wave.depth = 0.4;
-    wave.shapePoints = makeSineShape();
-    const auto curve = n.pitchPoints;
-    wave.generatedPoints = generateLfoPoints (wave, [curve] (double t) { return evaluatePitchCurve (curve, t); });
-    n.pitchLfos = { wave };
+    n.pitchLfos = { pitchRegionOver (n.pitchPoints, 6, 8) };
 
     n.pressurePoints.clear();
     for (int i = 0; i < 12; ++i)
@@ -95,11 +85,15 @@ struct EntryWorld : DocumentWorld
 };
 
 // The lane open on pressure, the settings the quick keys use kept, and the note, pitch and value
-// clipboards filled, so that every row the menus and keys offer has something to do.
-inline void buildScene (EntryWorld& w)
+// clipboards filled, so that every row the menus and keys offer has something to do. `shapeMain`
+// gives the main note what a table needs beyond that.
+inline void buildScene (EntryWorld& w, const std::function<void (NoteData&)>& shapeMain = {})
 {
     auto& ids = w.ids;
-    ids.main = w.add (richNote (60, 1.0, 4.0));
+    auto main = richNote (60, 1.0, 4.0);
+    if (shapeMain)
+        shapeMain (main);
+    ids.main = w.add (main);
     ids.second = w.add (richNote (65, 1.0, 4.0));
     ids.third = w.add (richNote (70, 1.0, 4.0));
     ids.before = w.add (makeNote (60, 0.0, 1.0));

@@ -1,7 +1,7 @@
 #include "tests/transforms/DialogCases.h"
 
-// The expression lane's point and region menus, ghost painting and the knife over notes that open
-// dialogs preview, in the user's own steps: the document they leave (a host save right after the
+// The expression lane's point and region menus, Delete of the points an LFO dialog was opened on,
+// ghost painting and the knife over notes that open dialogs preview, in the user's own steps: the document they leave (a host save right after the
 // edit, the notes once the dialog is cancelled, one Ctrl+Z and redo) is what the same edit gives
 // with no dialog open, and an edit of a note a dialog made goes with that dialog's Cancel.
 namespace
@@ -159,6 +159,49 @@ const Case cases[] = {
       } },
     { "LaneRegionMenuBakesUnderSimplify", withARegionOverTheLastFourPoints, simplifyToFourPoints,
       [] (DocumentWorld& w) { laneRegionRow (w, 2); }, baked },
+    // "Add LFO..." over two selected points: the selection stays on them while the preview lays
+    // its points between them, so Delete takes the two points the user chose.
+    { "DeleteOfTheLanePointsAnLfoOpenedOn", selectedPressureWiggle,
+      [] (DocumentWorld& w)
+      {
+          const int id = focused (w);
+          const auto chosen = w.store.findNote (id)->pressurePoints;
+          w.roll->lane.selectedLanePoints = { 2, 3 };
+          w.roll->lane.selectedLanePointsNoteId = id;
+          lanePointRow (w, 2, 4);
+          drainMessages();
+          ASSERT_TRUE (expressionLfo().isOpen (w));
+          expressionLfo().turn (w);
+          // The lane highlights the preview's points that stand where the chosen ones are.
+          const auto& shown = w.store.findNote (id)->pressurePoints;
+          ASSERT_GT (shown.size(), chosen.size()) << "the preview lays points between them";
+          EXPECT_EQ (pointsAtTheSamePlaces (shown, w.roll->lane.selectedLanePoints, chosen), (std::set<int> { 2, 3 }));
+      },
+      [] (DocumentWorld& w) { ASSERT_TRUE (w.key (juce::KeyPress::deleteKey)); },
+      [] (const NoteList& before)
+      {
+          return withPressure (before, 60, withoutPoint (withoutPoint (noteAt (before, 60).pressurePoints, 3), 2));
+      } },
+    // The same for two pitch points selected with the point tool and Ctrl+L over them.
+    { "DeleteOfThePitchPointsAnLfoOpenedOn", [] (TransformWorld& w) { addAndSelect (w, { wiggle (60, 0, 4, 6) }); },
+      [] (DocumentWorld& w)
+      {
+          const int id = focused (w);
+          w.roll->currentTool = PianoRollEditor::Tool::point;
+          w.roll->selection.selectedPoints = { { id, 1 }, { id, 3 } };
+          w.key ('l', ctrl);
+          drainMessages();
+          ASSERT_TRUE (pitchLfo().isOpen (w));
+          pitchLfo().turn (w);
+      },
+      [] (DocumentWorld& w) { ASSERT_TRUE (w.key (juce::KeyPress::deleteKey)); },
+      [] (NoteList notes)
+      {
+          for (auto& n : notes)
+              if (n.noteNumber == 60)
+                  n.pitchPoints = withoutPoint (withoutPoint (n.pitchPoints, 3), 1);
+          return notes;
+      } },
     { "GhostPaintingAcrossTheRhythmGate",
       [] (TransformWorld& w)
       {

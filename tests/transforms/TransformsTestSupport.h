@@ -5,7 +5,9 @@
 // kept in a list for the test to answer; settings and key bindings live in a folder of the
 // test's own; the message loop runs only when the test drains it.
 
+#include "engine/Curves.h"
 #include "generators/ExpressionLfo.h"
+#include "generators/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "settings/AppSettings.h"
@@ -45,6 +47,22 @@ inline ExprLfoRegion pressureRegionOver (const PointList& curve, int from, int t
     region.depth = depth;
     region.shapePoints = makeSineShape();
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+    return region;
+}
+
+// A pitch LFO region of a sine shape over the points `from` to `to` of a pitch curve, with its
+// points generated on the curve.
+inline PitchLfoRegion pitchRegionOver (const PointList& curve, int from, int to, double cycles = 2.0, double depth = 0.4)
+{
+    PitchLfoRegion region;
+    region.t0 = curve[(size_t) from].time;
+    region.t1 = curve[(size_t) to].time;
+    region.p0 = curve[(size_t) from].value;
+    region.p1 = curve[(size_t) to].value;
+    region.cycles = cycles;
+    region.depth = depth;
+    region.shapePoints = makeSineShape();
+    region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
     return region;
 }
 
