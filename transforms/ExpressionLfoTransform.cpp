@@ -211,17 +211,13 @@ bool ExpressionLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteD
 {
     if (dialog() == nullptr || edit.noteId != noteId)
         return false;
-    protocol.settleNewerPreviews();
-    if (! followNote())
-        return true;
-    if (const auto note = protocol.store().findNote (noteId))
+    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this, reanchor] (const NoteData& note)
     {
         int from = 0, to = 0;
-        auto base = curveWithoutPreview (*note, from, to);
-        if (writeStep (*note, *note, base, from, to, reanchor))
-            recordShown (std::move (base), from, to, note->expressionPoints (edit.kind));
-    }
-    protocol.refresh();
+        auto base = curveWithoutPreview (note, from, to);
+        if (writeStep (note, note, base, from, to, reanchor))
+            recordShown (std::move (base), from, to, note.expressionPoints (edit.kind));
+    });
     return true;
 }
 

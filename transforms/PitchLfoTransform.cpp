@@ -294,17 +294,13 @@ bool PitchLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&)
 {
     if (dialog() == nullptr || ! link().isOpenOn (noteId))
         return false;
-    protocol.settleNewerPreviews();
-    if (! followNote())
-        return true;
-    if (const auto note = protocol.store().findNote (noteId))
+    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this, reanchor] (const NoteData& note)
     {
         int from = 0, to = 0;
-        auto base = curveWithoutPreview (*note, from, to);
-        if (writeStep (*note, *note, base, from, to, reanchor))
-            recordShown (std::move (base), from, to, note->pitchPoints);
-    }
-    protocol.refresh();
+        auto base = curveWithoutPreview (note, from, to);
+        if (writeStep (note, note, base, from, to, reanchor))
+            recordShown (std::move (base), from, to, note.pitchPoints);
+    });
     return true;
 }
 

@@ -24,8 +24,7 @@ TEST_F (StandaloneWindow, TheRollHasTheKeyboardFromTheStartSoSelectAllAndShiftUp
 
     // Select all, then one semitone up (Shift+Up; Ctrl+Up would be an octave), typed into the
     // window without a click. Each key is typed again should what it does not show.
-    const auto selected = repeatUntilShown (windowId, 20000, [&] { return typeIntoWindow (windowId, "ctrl+a"); },
-                                            [&] { return redNotesShowSelected (photograph (windowId)); });
+    const auto selected = selectAllRedNotes (windowId);
     ASSERT_TRUE (selected.shown) << "the notes do not show selected after Ctrl+A typed " << selected.made << " times\n"
                                  << describeScreen (windowId, painted.picture) << logText();
 

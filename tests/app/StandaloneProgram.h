@@ -806,6 +806,14 @@ protected:
         return outcome;
     }
 
+    // Ctrl+A typed into the window until the red notes in the left `widthShare` of the roll show
+    // selected; a second Ctrl+A selects what the first did.
+    StepOutcome selectAllRedNotes (unsigned long windowId, float widthShare = 1.0f)
+    {
+        return repeatUntilShown (windowId, 20000, [&] { return typeIntoWindow (windowId, "ctrl+a"); },
+                                 [&] { return standalone::redNotesShowSelected (photograph (windowId), widthShare); });
+    }
+
     // Types keys (xdotool's names, one after another) into whichever window has the X server's
     // keyboard; false when xdotool could not.
     bool typeKeys (const std::string& keys) { return runXdotool ("key --delay 50 " + keys); }

@@ -21,8 +21,7 @@ TEST_F (StandaloneWindow, ClosingWhileUnisonPreviewsSavesTheNotesAsTheyWere)
     // Select all, then U: the unison dialog opens and three voices stand in for the note, the
     // highest two semitones above it. The dialog, with its red Cancel button, stands at the roll's
     // right; the notes lie in its left half. Each key is typed again should what it does not show.
-    const auto selected = repeatUntilShown (windowId, 20000, [&] { return typeIntoWindow (windowId, "ctrl+a"); },
-                                            [&] { return redNotesShowSelected (photograph (windowId), 0.5f); });
+    const auto selected = selectAllRedNotes (windowId, 0.5f);
     ASSERT_TRUE (selected.shown) << "the notes do not show selected after Ctrl+A typed " << selected.made << " times\n"
                                  << describeScreen (windowId, painted.picture) << logText();
 
