@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -98,7 +97,7 @@ struct Played
     std::vector<long long> passStarts;                         // the first sample of each pass
     long long lastWrap = 0;                                    // where the last pass played began
     std::set<int> wrapPlaces;                                  // samples of a block the host went back at
-    std::vector<std::pair<int, int>> heldAtTheEnd;             // (channel, note) still on after the stop
+    std::vector<std::pair<int, int>> unended;                  // (channel, note) of note-ons never ended
 };
 
 Played playTheLoop (const RoundingLoop& c)
@@ -168,17 +167,17 @@ Played playTheLoop (const RoundingLoop& c)
     head.playing = false;
     play();
 
-    std::map<std::pair<int, int>, int> on;
+    // A note-on while the same note sounds on its channel is one without a note-off of its own.
+    std::set<std::pair<int, int>> sounding;
     for (const auto& [at, message] : played.midi)
     {
-        if (message.isNoteOn())
-            ++on[{ message.getChannel(), message.getNoteNumber() }];
+        const std::pair<int, int> key { message.getChannel(), message.getNoteNumber() };
+        if (message.isNoteOn() && ! sounding.insert (key).second)
+            played.unended.push_back (key);
         else if (message.isNoteOff())
-            --on[{ message.getChannel(), message.getNoteNumber() }];
+            sounding.erase (key);
     }
-    for (const auto& [key, count] : on)
-        if (count != 0)
-            played.heldAtTheEnd.push_back (key);
+    played.unended.insert (played.unended.end(), sounding.begin(), sounding.end());
 
     processor->releaseResources();
     return played;
@@ -256,7 +255,7 @@ TEST_P (RoundingHostLoopTest, EveryPassIsStruckOnceAndNothingAtTheLoopEndSounds)
                       << at % c.blockSize << "); the host went back at "
                       << (next != played.passStarts.end() ? *next : played.lastWrap);
     }
-    EXPECT_TRUE (played.heldAtTheEnd.empty()) << "a note-on without its note-off";
+    EXPECT_TRUE (played.unended.empty()) << played.unended.size() << " note-ons without their note-off";
 }
 
 std::vector<RoundingLoop> everyRoundingLoop()
