@@ -287,13 +287,14 @@ private:
         bool triggerMode = false; // playbackMode 1, read once per block
         // The host plays and loops, with loop points that enclose something.
         bool hostLoops = false;
-        // The host loops and the block began before its loop end: how far from the block's start
-        // the loop end lies, in beats, and where the loop starts (quarter notes) and how long it is.
+        // The host loops and the block began before its loop end; where the loop starts and ends
+        // (quarter notes).
         bool beforeHostLoopEnd = false;
-        double toHostLoopEnd = 0.0;
         double hostLoopStart = 0.0;
         double hostLoopEnd = 0.0;
-        double hostLoopLength = 0.0;
+
+        double toHostLoopEnd() const noexcept { return hostLoopEnd - position; }
+        double hostLoopLength() const noexcept { return hostLoopEnd - hostLoopStart; }
     };
 
     // The host's loop as the block sees it, while the host loops and drives the pattern.

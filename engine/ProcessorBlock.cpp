@@ -415,10 +415,8 @@ KestreluneAudioProcessor::BlockTransport KestreluneAudioProcessor::readTransport
     {
         transport.hostLoops = true;
         transport.beforeHostLoopEnd = blockStart < loop->ppqEnd;
-        transport.toHostLoopEnd = loop->ppqEnd - transport.position;
         transport.hostLoopStart = loop->ppqStart;
         transport.hostLoopEnd = loop->ppqEnd;
-        transport.hostLoopLength = loop->ppqEnd - loop->ppqStart;
     }
 
     return transport;
@@ -429,18 +427,19 @@ bool KestreluneAudioProcessor::placeInHostLoop (BlockTransport& transport, std::
 {
     // The host's position was read at the block's start: how many times the block went back to
     // the loop start since then says how far off the loop's rounded length may have put it.
-    const int wraps = std::exchange (wrapsSinceHostPosition, sampleOffset > 0 ? wrapsSinceHostPosition : 0);
+    const int wraps = wrapsSinceHostPosition;
+    if (sampleOffset == 0)
+        wrapsSinceHostPosition = 0;
 
     if (! transport.hostLoops || ! lastBlockEnd.has_value())
         return false;
 
-    const double loopEnd = transport.hostLoopEnd;
     const double beatsPerSample = transport.tempo / 60.0 / currentSampleRate;
 
     // A later piece of a long block goes on exactly where the piece before it ended, which knows
     // better than the host's one rounded position.
     const double reported = sampleOffset > 0 ? *lastBlockEnd : transport.position;
-    const auto placed = placeHostLoopBlock (reported, *lastBlockEnd, transport.hostLoopStart, loopEnd,
+    const auto placed = placeHostLoopBlock (reported, *lastBlockEnd, transport.hostLoopStart, transport.hostLoopEnd,
                                             hostLoopRoundingBeats (beatsPerSample, wraps));
     if (! placed.meetsLastBlock)
         return false;
@@ -448,7 +447,6 @@ bool KestreluneAudioProcessor::placeInHostLoop (BlockTransport& transport, std::
     // The block goes on in the loop: it lies before the loop end wherever the host's numbers put it.
     transport.position = placed.position;
     transport.beforeHostLoopEnd = true;
-    transport.toHostLoopEnd = loopEnd - placed.position;
     return placed.beginsWithWrap;
 }
 
@@ -482,15 +480,15 @@ std::optional<HostLoopInBlock> KestreluneAudioProcessor::hostLoopIn (const Block
     // beat as far past the restart as the loop is long.
     double end = transport.triggerMode ? transport.hostLoopEnd : patternBeatAt (transport.hostLoopEnd);
     if (! (end > restart))
-        end = restart + transport.hostLoopLength;
-    return HostLoopInBlock { transport.toHostLoopEnd, restart, transport.hostLoopLength, end };
+        end = restart + transport.hostLoopLength();
+    return HostLoopInBlock { transport.toHostLoopEnd(), restart, transport.hostLoopLength(), end };
 }
 
 std::optional<double> KestreluneAudioProcessor::hostLoopEndBeat (const BlockTransport& transport) noexcept
 {
     if (! transport.beforeHostLoopEnd || transport.localClock)
         return std::nullopt;
-    return transport.start + transport.toHostLoopEnd;
+    return transport.start + transport.toHostLoopEnd();
 }
 
 void KestreluneAudioProcessor::placeBlock (BlockTransport& transport)

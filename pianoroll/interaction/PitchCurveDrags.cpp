@@ -158,14 +158,11 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         }
         if (isStart || isEnd)
             lfo.refresh();
-        // The note's other regions follow the drag as with no dialog open.
-        if (c.reanchorPitchLfos)
-            c.reanchorPitchLfos (noteId);
     }
-    else
-    {
-        c.followUpLfos (noteId);
-    }
+
+    // The note's regions follow the drag, beside an open LFO dialog as with none.
+    if (c.reanchorPitchLfos)
+        c.reanchorPitchLfos (noteId);
 }
 
 void PointMoveDrag::restorePressShape (const CurveDragContext& c)

@@ -155,13 +155,3 @@ void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteDat
     reanchor (note);
     store.updateNote (noteId, note);
 }
-
-void reanchorPitchLfos (NoteStore& store, int noteId)
-{
-    reanchorOnTheStore (store, noteId, &reanchorPitchRegions);
-}
-
-void reanchorExpressionLfos (NoteStore& store, int noteId)
-{
-    reanchorOnTheStore (store, noteId, &reanchorExpressionRegions);
-}

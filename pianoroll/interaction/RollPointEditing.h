@@ -30,5 +30,3 @@ void reanchorExpressionRegions (NoteData& note);
 
 // A re-anchoring run on the note as the store holds it now, and written back.
 void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteData&));
-void reanchorPitchLfos (NoteStore& store, int noteId);
-void reanchorExpressionLfos (NoteStore& store, int noteId);

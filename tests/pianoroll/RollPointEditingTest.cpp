@@ -114,7 +114,7 @@ TEST (RollPointEditing, PitchLfoEndsFollowNearbyPoints)
         const int id = store.addNote (note);
 
         store.movePitchPoint (id, 1, r.movedTo, 1.0);
-        reanchorPitchLfos (store, id);
+        reanchorOnTheStore (store, id, &reanchorPitchRegions);
 
         const auto stored = store.findNote (id);
         const auto& region = stored->pitchLfos[0];
@@ -151,7 +151,7 @@ TEST (RollPointEditing, ExpressionLfoFollowsAnchorsAndRidesTheStraightLine)
     moved[1].time = 0.1;
     moved[2].time = 0.9;
     store.setExpressionPoints (id, ExpressionKind::pressure, moved);
-    reanchorExpressionLfos (store, id);
+    reanchorOnTheStore (store, id, &reanchorExpressionRegions);
 
     const auto& stored = store.findNote (id)->exprLfos[0];
     EXPECT_DOUBLE_EQ (stored.t0, 0.1);
