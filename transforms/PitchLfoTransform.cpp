@@ -59,9 +59,10 @@ bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const
     {
         reanchorOverTheDocument (kept, written, reanchor);
         // The region being edited stays hidden behind the preview.
-        for (auto& region : written.pitchLfos)
-            if (link().regionKey != 0 && region.key == link().regionKey)
-                region.generatedPoints.clear();
+        if (const auto edited = link().regionKey; edited != 0)
+            for (auto& region : written.pitchLfos)
+                if (region.key == edited)
+                    region.generatedPoints.clear();
     }
 
     // The preview's own points in the written curve: what stands between the range's neighbours.

@@ -305,13 +305,13 @@ LanePressIntent ExpressionLaneGestures::intentOn (const PointerEvent& e, const E
         const auto c = pointCentre (span, p, content);
         const juce::Point<float> in (c.x + (float) p.handleInX * span.width(), c.y - (float) p.handleInY * content.getHeight());
         const juce::Point<float> out (c.x + (float) p.handleOutX * span.width(), c.y - (float) p.handleOutY * content.getHeight());
-        const bool hasIn = ! (p.handleInX == 0.0 && p.handleInY == 0.0);
-        const bool hasOut = ! (p.handleOutX == 0.0 && p.handleOutY == 0.0);
-        if ((hasIn && in.getDistanceFrom (pos) < 10.0f) || (hasOut && out.getDistanceFrom (pos) < 10.0f))
+        const bool onIn = ! (p.handleInX == 0.0 && p.handleInY == 0.0) && in.getDistanceFrom (pos) < 10.0f;
+        const bool onOut = ! (p.handleOutX == 0.0 && p.handleOutY == 0.0) && out.getDistanceFrom (pos) < 10.0f;
+        if (onIn || onOut)
         {
             intent.action = Action::dragHandle;
             intent.point = k;
-            intent.inHandle = hasIn && in.getDistanceFrom (pos) < 10.0f;
+            intent.inHandle = onIn;
             return intent;
         }
     }

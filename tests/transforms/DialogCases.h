@@ -323,4 +323,13 @@ std::vector<const Case*> pointersTo (const Case (&cases)[n])
         all.push_back (&c);
     return all;
 }
+
+template <typename Case>
+std::vector<const Case*> pointersTo (const std::vector<Case>& cases)
+{
+    std::vector<const Case*> all;
+    for (const auto& c : cases)
+        all.push_back (&c);
+    return all;
+}
 } // namespace dialogcases

@@ -453,15 +453,7 @@ std::string caseName (const ::testing::TestParamInfo<EditsBesideOpenDialogs::Par
     return std::string (std::get<0> (info.param)->name) + "Under" + std::get<1> (info.param)->name;
 }
 
-std::vector<const Column*> allColumns()
-{
-    std::vector<const Column*> all;
-    for (const auto& c : columns())
-        all.push_back (&c);
-    return all;
-}
-
 INSTANTIATE_TEST_SUITE_P (Table, EditsBesideOpenDialogs,
-                          ::testing::Combine (::testing::ValuesIn (pointersTo (gestures)), ::testing::ValuesIn (allColumns())),
+                          ::testing::Combine (::testing::ValuesIn (pointersTo (gestures)), ::testing::ValuesIn (pointersTo (columns()))),
                           caseName);
 } // namespace

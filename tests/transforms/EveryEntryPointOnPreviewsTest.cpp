@@ -1132,24 +1132,8 @@ std::string caseName (const ::testing::TestParamInfo<EveryEntryPointOnPreviewedN
     return std::string (std::get<0> (info.param)->name) + "Under" + std::get<1> (info.param)->name;
 }
 
-std::vector<const Opener*> allOpeners()
-{
-    std::vector<const Opener*> all;
-    for (const auto& o : openers())
-        all.push_back (&o);
-    return all;
-}
-
-std::vector<const PreviewingDialog*> allDialogs()
-{
-    std::vector<const PreviewingDialog*> all;
-    for (const auto& d : previewingDialogs())
-        all.push_back (&d);
-    return all;
-}
-
 INSTANTIATE_TEST_SUITE_P (Table, EveryEntryPointOnPreviewedNotes,
-                          ::testing::Combine (::testing::ValuesIn (allOpeners()), ::testing::ValuesIn (allDialogs())), caseName);
+                          ::testing::Combine (::testing::ValuesIn (pointersTo (openers())), ::testing::ValuesIn (pointersTo (previewingDialogs()))), caseName);
 
 //==============================================================================
 // The rows that copy to a clipboard carry nothing of a preview past its Cancel: a copy made over
@@ -1275,7 +1259,7 @@ std::string copyCaseName (const ::testing::TestParamInfo<CopiesOfPreviewedNotes:
 }
 
 INSTANTIATE_TEST_SUITE_P (Copies, CopiesOfPreviewedNotes,
-                          ::testing::Combine (::testing::ValuesIn (pointersTo (clipboardCopies)), ::testing::ValuesIn (allDialogs())),
+                          ::testing::Combine (::testing::ValuesIn (pointersTo (clipboardCopies)), ::testing::ValuesIn (pointersTo (previewingDialogs()))),
                           copyCaseName);
 
 //==============================================================================
