@@ -1,5 +1,7 @@
 #include "engine/DocumentPreview.h"
 
+#include "engine/LfoRegionAnchoring.h"
+#include "engine/NoteEquality.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -8,49 +10,7 @@
 
 namespace
 {
-// Exact equality of the records inside a note (no operators for them: only reverts compare).
-bool same (const PitchPoint& a, const PitchPoint& b) noexcept
-{
-    return a.time == b.time && a.value == b.value && a.handleInX == b.handleInX && a.handleInY == b.handleInY
-        && a.handleOutX == b.handleOutX && a.handleOutY == b.handleOutY && a.handlesBroken == b.handlesBroken;
-}
-
-bool same (double a, double b) noexcept { return a == b; }
-bool same (const PitchLfoRegion& a, const PitchLfoRegion& b);
-bool same (const ExprLfoRegion& a, const ExprLfoRegion& b);
-
-template <typename T>
-bool same (const std::vector<T>& a, const std::vector<T>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const T& x, const T& y) { return same (x, y); });
-}
-
-template <typename Region>
-bool sameLfoShape (const Region& a, const Region& b)
-{
-    return a.t0 == b.t0 && a.t1 == b.t1 && a.cycles == b.cycles && a.depth == b.depth && a.tied == b.tied
-        && a.perp == b.perp && same (a.shapePoints, b.shapePoints) && same (a.depthPoints, b.depthPoints)
-        && same (a.speedPoints, b.speedPoints) && same (a.generatedPoints, b.generatedPoints);
-}
-
-bool same (const PitchLfoRegion& a, const PitchLfoRegion& b)
-{
-    // The key counts too: an LFO edit that opens on a region marks it so.
-    return a.key == b.key && a.p0 == b.p0 && a.p1 == b.p1 && sameLfoShape (a, b);
-}
-
-bool same (const ExprLfoRegion& a, const ExprLfoRegion& b)
-{
-    return a.type == b.type && a.v0 == b.v0 && a.v1 == b.v1 && a.anchorIndex0 == b.anchorIndex0
-        && a.anchorIndex1 == b.anchorIndex1 && sameLfoShape (a, b);
-}
-
-bool same (const ChopSettings& a, const ChopSettings& b)
-{
-    return a.slices == b.slices && a.gap == b.gap && a.followCurve == b.followCurve && same (a.speedPoints, b.speedPoints)
-        && same (a.velocityPoints, b.velocityPoints) && same (a.gapPoints, b.gapPoints)
-        && same (a.slicePositions, b.slicePositions);
-}
+using Exactly::same;
 
 // One part of a note: back to `kept` when the preview changed it and it still holds what the
 // preview wrote.
@@ -69,82 +29,87 @@ void takeBack (Part NoteData::*part, NoteData& out, const NoteData& current, con
 }
 
 template <typename Region>
-bool holds (const std::vector<Region>& regions, const Region& region)
+const Region* findByKey (const std::vector<Region>& regions, const Region& region)
 {
-    return std::any_of (regions.begin(), regions.end(), [&region] (const Region& r) { return same (r, region); });
+    for (const auto& r : regions)
+        if (region.key != 0 ? r.key == region.key : same (r, region))
+            return &r;
+    return nullptr;
+}
+
+// The pitch LFO dialog hides the region it edits: the preview shows it without its points.
+bool hiddenByThePreview (const PitchLfoRegion& written, const PitchLfoRegion& kept) noexcept
+{
+    return written.generatedPoints.empty() && ! kept.generatedPoints.empty();
 }
 
 template <typename Region>
-bool eraseFirst (std::vector<Region>& regions, const Region& region)
+bool overlaps (const Region& a, const Region& b) noexcept
 {
-    const auto found = std::find_if (regions.begin(), regions.end(), [&region] (const Region& r) { return same (r, region); });
-    if (found == regions.end())
-        return false;
-    regions.erase (found);
-    return true;
+    if constexpr (std::is_same_v<Region, ExprLfoRegion>)
+        if (a.type != b.type)
+            return false;
+    return a.t0 < b.t1 && a.t1 > b.t0;
 }
 
-// The pitch LFO regions: the whole list back while nobody changed it since, else region by region.
-// A region the preview edited (the LFO dialog marks it with a key) gets back its generated points
-// wherever it stands now; one it added leaves and one it took out comes back.
-void takeBackPitchRegions (NoteData& out, const NoteData& current, const NoteData& kept, const NoteData& written)
+// One list of LFO regions, each found by its key: what the preview took out comes back, and so
+// does what it left as it was, or only moved with its points; what it added leaves; a region it hid
+// (an LFO edit open on it) gets its points back; a region changed since stays as the note has it
+// now (an edit beside the preview moved it with its points), and one deleted since stays deleted. Every region then lies on the curves `out` has: those coming back follow their
+// points from the kept note, the others from the current one.
+template <typename Region>
+void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, const NoteData& current,
+                      const NoteData& kept, const NoteData& written)
 {
-    if (same (kept.pitchLfos, written.pitchLfos))
-        return;
-    if (same (current.pitchLfos, written.pitchLfos))
-    {
-        out.pitchLfos = kept.pitchLfos;
-        return;
-    }
+    const auto& keptRegions = kept.*regionsOf;
+    const auto& writtenRegions = written.*regionsOf;
+    const auto& currentRegions = current.*regionsOf;
 
-    std::vector<PitchLfoRegion> comingBack;
-    for (const auto& k : kept.pitchLfos)
-        if (! holds (written.pitchLfos, k))
-            comingBack.push_back (k);
-
-    for (const auto& w : written.pitchLfos)
+    std::vector<Region> nowRegions, comingBack;
+    std::vector<bool> fromNow; // per region of the result, in order
+    for (const auto& k : keptRegions)
     {
-        if (holds (kept.pitchLfos, w))
-            continue;
-        const auto keptOfKey = std::find_if (comingBack.begin(), comingBack.end(),
-                                             [&w] (const PitchLfoRegion& k) { return w.key != 0 && k.key == w.key; });
-        if (keptOfKey == comingBack.end())
+        const auto* now = findByKey (currentRegions, k);
+        if (const auto* w = findByKey (writtenRegions, k); w == nullptr && now == nullptr)
         {
-            eraseFirst (out.pitchLfos, w);
-            continue;
+            comingBack.push_back (k);
+            fromNow.push_back (false);
         }
-        // Edited in place: deleted since, it stays deleted.
-        for (auto& region : out.pitchLfos)
-            if (region.key == w.key)
-            {
-                region.generatedPoints = keptOfKey->generatedPoints;
-                keepBeatsOf (region.generatedPoints, written, current, true);
-                break;
-            }
-        comingBack.erase (keptOfKey);
+        else if (w != nullptr && now != nullptr && same (*now, *w))
+        {
+            // Nobody changed it since the preview wrote it: the kept one, on the curves `out` has.
+            comingBack.push_back (k);
+            fromNow.push_back (false);
+        }
+        else if (now != nullptr)
+        {
+            auto region = *now;
+            if constexpr (std::is_same_v<Region, PitchLfoRegion>)
+                if (w != nullptr && hiddenByThePreview (*w, k) && region.generatedPoints.empty())
+                {
+                    region.generatedPoints = k.generatedPoints;
+                    keepBeatsOf (region.generatedPoints, written, current, true);
+                }
+            nowRegions.push_back (std::move (region));
+            fromNow.push_back (true);
+        }
     }
-    for (const auto& k : comingBack)
-        if (! holds (out.pitchLfos, k))
-            out.pitchLfos.push_back (k);
-}
+    // Regions made beside the preview stay, unless one coming back lies over them.
+    for (const auto& c : currentRegions)
+        if (findByKey (keptRegions, c) == nullptr && findByKey (writtenRegions, c) == nullptr
+            && std::none_of (comingBack.begin(), comingBack.end(), [&c] (const Region& k) { return overlaps (k, c); }))
+        {
+            nowRegions.push_back (c);
+            fromNow.push_back (true);
+        }
 
-// The expression LFO regions: the whole list back while nobody changed it since, else what the
-// preview added leaves and what it took out comes back (replacing regions it overlaps).
-void takeBackExpressionRegions (NoteData& out, const NoteData& current, const NoteData& kept, const NoteData& written)
-{
-    if (same (kept.exprLfos, written.exprLfos))
-        return;
-    if (same (current.exprLfos, written.exprLfos))
-    {
-        out.exprLfos = kept.exprLfos;
-        return;
-    }
-    for (const auto& w : written.exprLfos)
-        if (! holds (kept.exprLfos, w))
-            eraseFirst (out.exprLfos, w);
-    for (const auto& k : kept.exprLfos)
-        if (! holds (written.exprLfos, k) && ! holds (out.exprLfos, k))
-            addExprLfoReplacingOverlaps (out, k);
+    followLfoRegions (nowRegions, current, out);
+    followLfoRegions (comingBack, kept, out);
+    auto& result = out.*regionsOf;
+    result.clear();
+    size_t n = 0, k = 0;
+    for (const bool now : fromNow)
+        result.push_back (now ? std::move (nowRegions[n++]) : std::move (comingBack[k++]));
 }
 
 // A curve the splice lies in: its preview's points give way to their stretch when the user edited
@@ -222,8 +187,8 @@ NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const N
     takeBack (&NoteData::lineWidth, out, current, kept, written);
     takeBack (&NoteData::customPointColour, out, current, kept, written);
     takeBack (&NoteData::pointColour, out, current, kept, written);
-    takeBackPitchRegions (out, current, kept, written);
-    takeBackExpressionRegions (out, current, kept, written);
+    takeBackRegions (&NoteData::pitchLfos, out, current, kept, written);
+    takeBackRegions (&NoteData::exprLfos, out, current, kept, written);
     takeBack (&NoteData::chopEnabled, out, current, kept, written);
     takeBack (&NoteData::chop, out, current, kept, written);
     return out;

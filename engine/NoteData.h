@@ -49,9 +49,10 @@ struct PitchLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
-    // Which region this is while the program runs (0: none given yet), so that an edit open on
-    // it finds it again whatever happens to the note's other regions meanwhile. Never saved: a
-    // loaded region has none.
+    // Which region this is while the program runs (0: none given yet; the note store gives one
+    // to every region it holds), so that an edit open on it, and a preview taken back, find it
+    // again whatever happens to the note's curves and other regions meanwhile. Never saved: a
+    // loaded region has none until the store takes it in.
     int32_t key = 0;
 };
 
@@ -73,6 +74,8 @@ struct ExprLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
+    // Which region this is while the program runs, as for pitch regions. Never saved.
+    int32_t key = 0;
 };
 
 // How a chopped note is sliced; kept while chopping is off so the tool can be reopened.

@@ -2,6 +2,7 @@
 
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -18,20 +19,27 @@ double endBeatOf (const SharedNoteList& notes) noexcept
     return end;
 }
 
+// Where each id stands in `notes` (the first note of the id).
+std::unordered_map<int, size_t> indexById (const SharedNoteList& notes)
+{
+    std::unordered_map<int, size_t> index;
+    index.reserve (notes.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+        index.emplace (notes[i]->id, i);
+    return index;
+}
+
 // Each of `written` takes the place of the note of its id in `notes`; those whose id is not
 // there are skipped. True when any took a place.
 bool writeOverIds (SharedNoteList& notes, std::vector<SharedNote> written)
 {
     if (written.empty())
         return false;
-    std::unordered_map<int, size_t> indexById;
-    indexById.reserve (notes.size());
-    for (size_t i = 0; i < notes.size(); ++i)
-        indexById.emplace (notes[i]->id, i);
+    const auto stored = indexById (notes);
 
     bool wrote = false;
     for (auto& note : written)
-        if (const auto found = indexById.find (note->id); found != indexById.end())
+        if (const auto found = stored.find (note->id); found != stored.end())
         {
             notes[found->second] = std::move (note);
             wrote = true;
@@ -69,7 +77,14 @@ int NoteStore::takeInLocked (NoteData& note)
 {
     note.id = nextId++;
     applyDefaultExpressionCurves (note);
+    keyLfoRegions (note);
     return note.id;
+}
+
+void NoteStore::keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom)
+{
+    keepLfoRegionsOnTheirPoints (before, after, madeFrom);
+    keyLfoRegions (after);
 }
 
 void NoteStore::pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer entry)
@@ -208,7 +223,10 @@ void NoteStore::replaceAll (NoteList newNotes)
     SharedNoteList next;
     next.reserve (newNotes.size());
     for (auto& note : newNotes)
+    {
         applyDefaultExpressionCurves (note);
+        keyLfoRegions (note);
+    }
 
     std::lock_guard<std::mutex> guard (lock);
     endPreviewsLocked();
@@ -409,12 +427,30 @@ bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpen
     for (auto& note : step.written)
         written.push_back (std::make_shared<const NoteData> (std::move (note)));
     for (auto& note : step.added)
+    {
         applyDefaultExpressionCurves (note);
+        keyLfoRegions (note);
+    }
 
     std::lock_guard<std::mutex> guard (lock);
     auto* preview = findPreviewLocked (owner);
     if (preview == nullptr || documentGenerationOpenedOn != generation.load (std::memory_order_acquire))
         return false;
+
+    // A preview's notes keep their regions on their points as every other change does; what the
+    // edit remembers as written is what the store holds.
+    const auto stored = indexById (current->notes);
+    for (auto& note : written)
+        if (const auto found = stored.find (note->id); found != stored.end())
+        {
+            NoteData settled = *note;
+            const auto changed = edit->changed.find (settled.id);
+            keepRegionsOnTheirPoints (*current->notes[found->second], settled,
+                                      changed != edit->changed.end() ? &changed->second.kept : nullptr);
+            if (changed != edit->changed.end())
+                changed->second.written = settled;
+            note = std::make_shared<const NoteData> (std::move (settled));
+        }
 
     auto next = current->notes;
     PreviewReverts::removeNotes (next, step.removed);
@@ -591,7 +627,9 @@ void NoteStore::restoreNotes (const NoteList& notes)
     auto next = current->notes;
     for (const auto& note : notes)
     {
-        auto shared = std::make_shared<const NoteData> (note);
+        NoteData restored = note;
+        keyLfoRegions (restored);
+        auto shared = std::make_shared<const NoteData> (std::move (restored));
         const int index = indexOf (next, note.id);
         if (index >= 0)
             next[(size_t) index] = std::move (shared);
@@ -638,12 +676,18 @@ void NoteStore::updateNotes (const NoteList& notes)
 {
     if (notes.empty())
         return;
+    std::lock_guard<std::mutex> guard (lock);
     std::vector<SharedNote> written;
     written.reserve (notes.size());
+    const auto stored = indexById (current->notes);
     for (const auto& note : notes)
-        written.push_back (std::make_shared<const NoteData> (note));
+        if (const auto found = stored.find (note.id); found != stored.end())
+        {
+            NoteData settled = note;
+            keepRegionsOnTheirPoints (*current->notes[found->second], settled);
+            written.push_back (std::make_shared<const NoteData> (std::move (settled)));
+        }
 
-    std::lock_guard<std::mutex> guard (lock);
     auto next = current->notes;
     if (writeOverIds (next, std::move (written)))
         commitLocked (std::move (next));

@@ -262,6 +262,7 @@ private:
         NoteData changed = *notes[(size_t) index];
         if (! edit (changed))
             return false;
+        keepRegionsOnTheirPoints (*notes[(size_t) index], changed);
         if (withUndo)
         {
             pushBounded (undoStack, keptStateLocked());
@@ -272,6 +273,11 @@ private:
         commitLocked (std::move (next), publishToAudio);
         return true;
     }
+
+    // Every change of a stored note passes here: its LFO regions stay on the points they lay on
+    // in `before` (the note as stored, or `madeFrom`, the version a preview made it from), and
+    // every region gets a key of its own.
+    static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr);
 
     SharedNoteList playbackOf (const SharedNoteList& notes);
     // The current state with every open preview reverted (`current` itself with none open).

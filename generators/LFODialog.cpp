@@ -3,7 +3,7 @@
 #include "ui/Fonts.h"
 #include "engine/Curves.h"
 #include "generators/LfoFiles.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 #include "generators/LfoPresets.h"
 #include "generators/LfoReadouts.h"
 #include "generators/WaveformShapes.h"

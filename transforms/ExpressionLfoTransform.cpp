@@ -1,8 +1,9 @@
 #include "transforms/ExpressionLfoTransform.h"
 
 #include "engine/CurveSplice.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
-#include "generators/ExpressionLfo.h"
+#include "engine/ExpressionLfo.h"
 #include "pianoroll/interaction/MenuModel.h"
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
@@ -98,8 +99,7 @@ PointList ExpressionLfoTransform::curveWithoutPreview (const NoteData& note, int
                                    from, to);
 }
 
-bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
-                                        void (*reanchor) (NoteData&))
+bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
@@ -109,8 +109,6 @@ bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, 
     // The curve's edited flag as it was, while the curve is as it was.
     kept.expressionEdited (edit.kind) = sameCurveWithinRounding (base, edit.openedCurve) ? edit.openedEdited
                                                                                          : note.expressionEdited (edit.kind);
-    if (reanchor != nullptr)
-        reanchorOverTheDocument (kept, written, reanchor);
 
     CurveSplice splice;
     splice.expression = edit.kind;
@@ -207,15 +205,15 @@ void ExpressionLfoTransform::laneSelectionFollows (int at, int countBefore, int 
         lane.selectedLanePoints = indicesAcrossPreview (lane.selectedLanePoints, at, countBefore, countAfter);
 }
 
-bool ExpressionLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
+bool ExpressionLfoTransform::rewriteBeside (int noteId)
 {
     if (dialog() == nullptr || edit.noteId != noteId)
         return false;
-    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this, reanchor] (const NoteData& note)
+    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this] (const NoteData& note)
     {
         int from = 0, to = 0;
         auto base = curveWithoutPreview (note, from, to);
-        if (writeStep (note, note, base, from, to, reanchor))
+        if (writeStep (note, note, base, from, to))
             recordShown (std::move (base), from, to, note.expressionPoints (edit.kind));
     });
     return true;
@@ -362,24 +360,20 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     if (curve.empty())
         return;
 
+    // The segment is the points the region lies on; an end that lies on none takes the last point
+    // at or before it.
     const int count = (int) curve.size();
-    int from = 0, to = count - 1;
-    const bool anchored = region.anchorIndex0 >= 0 && region.anchorIndex0 < count && region.anchorIndex1 >= 0
-                          && region.anchorIndex1 < count;
-    if (anchored)
-    {
-        from = region.anchorIndex0;
-        to = region.anchorIndex1;
-    }
-    else
-    {
-        for (int i = 0; i < count; ++i)
-            if (curve[(size_t) i].time <= region.t0 + 0.001)
-                from = i;
-        for (int i = 0; i < count; ++i)
-            if (curve[(size_t) i].time <= region.t1 + 0.001)
-                to = i;
-    }
+    int from = pointUnderRegionEnd (curve, region.t0, region.anchorIndex0);
+    int to = pointUnderRegionEnd (curve, region.t1, region.anchorIndex1);
+    for (int i = 0; i < count && from < 0; ++i)
+        if (curve[(size_t) i].time <= region.t0 + 0.001 && (i + 1 == count || curve[(size_t) i + 1].time > region.t0 + 0.001))
+            from = i;
+    for (int i = 0; i < count && to < 0; ++i)
+        if (curve[(size_t) i].time <= region.t1 + 0.001 && (i + 1 == count || curve[(size_t) i + 1].time > region.t1 + 0.001))
+            to = i;
+    from = std::max (from, 0);
+    if (to < 0)
+        to = count - 1;
     if (from >= to || ! openOn (noteId, region.type, from, to, regionIndex))
     {
         protocol.refresh(); // no segment to open on: the region stays

@@ -39,11 +39,10 @@ public:
     void bakeRegion (int noteId, int regionIndex);
     void deleteRegion (int noteId, int regionIndex);
 
-    // An edit beside the preview moved points of the note this dialog edits: the note's LFO
-    // regions are re-anchored over its curves as the document keeps them, in the document and in
-    // what the preview shows (reanchorOverTheDocument), as a step of the preview. False when this
-    // dialog previews no such note.
-    bool reanchorBeside (int noteId, void (*reanchor) (NoteData&));
+    // An edit beside the preview changed the note this dialog edits: the dialog follows the note
+    // and writes its step again from the note as the store holds it. False when this dialog
+    // previews no such note.
+    bool rewriteBeside (int noteId);
 
     static ExpressionKind kindOfLane (int lane) noexcept;
 
@@ -69,10 +68,8 @@ private:
     bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion);
     // The curve as the user has it without the preview, and where the segment lies in it.
     PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
-    // Writes the note as this edit's preview, with the curve as Cancel would leave it; with
-    // `reanchor`, the note's regions re-anchored over that curve.
-    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
-                    void (*reanchor) (NoteData&) = nullptr);
+    // Writes the note as this edit's preview, with the curve as Cancel would leave it.
+    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
     // What a step wrote: the curve as the user has it, the segment in it and the curve shown.
     void recordShown (PointList base, int from, int to, PointList shown);
     // The lane's point selection on the edited curve follows its points across a rewrite of the

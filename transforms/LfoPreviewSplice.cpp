@@ -1,6 +1,6 @@
 #include "transforms/LfoPreviewSplice.h"
 
-#include "generators/ExpressionLfo.h"
+#include "engine/ExpressionLfo.h"
 
 namespace
 {
@@ -119,15 +119,4 @@ std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int co
             moved.insert (at + countAfter - 1);
     }
     return moved;
-}
-
-void reanchorOverTheDocument (NoteData& kept, NoteData& shown, void (*reanchor) (NoteData&))
-{
-    auto regionsShown = kept;
-    regionsShown.pitchLfos = shown.pitchLfos;
-    regionsShown.exprLfos = shown.exprLfos;
-    reanchor (kept);
-    reanchor (regionsShown);
-    shown.pitchLfos = std::move (regionsShown.pitchLfos);
-    shown.exprLfos = std::move (regionsShown.exprLfos);
 }

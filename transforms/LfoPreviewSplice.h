@@ -52,8 +52,3 @@ int previewPointCount (const PointList& shown, const PointList& base, int from, 
 // ends and stay its first and last; its other points are nobody's and are left out.
 std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int countBefore, int countAfter);
 
-// An edit beside an LFO preview moved points of the note, and `reanchor` re-anchors its LFO
-// regions: it runs over the curves as the document keeps them (`kept`'s), on `kept` and on the
-// regions of `shown` (the note as the preview writes it), so the preview's points are never taken
-// for the user's.
-void reanchorOverTheDocument (NoteData& kept, NoteData& shown, void (*reanchor) (NoteData&));

@@ -47,23 +47,13 @@ PointList PitchLfoTransform::curveWithoutPreview (const NoteData& note, int& fro
                                    from, to);
 }
 
-bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
-                                   void (*reanchor) (NoteData&))
+bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
     auto step = protocol.beginStep();
     auto kept = step.edit.keptNote (note);
     kept.pitchPoints = withoutAddedEnds (base, from, to, dropFirst, dropLast);
-    if (reanchor != nullptr)
-    {
-        reanchorOverTheDocument (kept, written, reanchor);
-        // The region being edited stays hidden behind the preview.
-        if (const auto edited = link().regionKey; edited != 0)
-            for (auto& region : written.pitchLfos)
-                if (region.key == edited)
-                    region.generatedPoints.clear();
-    }
 
     // The preview's own points in the written curve: what stands between the range's neighbours.
     CurveSplice splice;
@@ -291,15 +281,15 @@ void PitchLfoTransform::pointSelectionFollows (int at, int countBefore, int coun
         selected.insert ({ id, index });
 }
 
-bool PitchLfoTransform::reanchorBeside (int noteId, void (*reanchor) (NoteData&))
+bool PitchLfoTransform::rewriteBeside (int noteId)
 {
     if (dialog() == nullptr || ! link().isOpenOn (noteId))
         return false;
-    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this, reanchor] (const NoteData& note)
+    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this] (const NoteData& note)
     {
         int from = 0, to = 0;
         auto base = curveWithoutPreview (note, from, to);
-        if (writeStep (note, note, base, from, to, reanchor))
+        if (writeStep (note, note, base, from, to))
             recordShown (std::move (base), from, to, note.pitchPoints);
     });
     return true;

@@ -33,11 +33,10 @@ public:
     // (this one among them) are cancelled first.
     void applyQuick();
 
-    // An edit beside the preview moved points of the note this dialog edits: the note's LFO
-    // regions are re-anchored over its curves as the document keeps them, in the document and in
-    // what the preview shows (the edited region stays hidden there), as a step of the preview.
-    // False when this dialog previews no such note.
-    bool reanchorBeside (int noteId, void (*reanchor) (NoteData&));
+    // An edit beside the preview changed the note this dialog edits: the dialog follows the note
+    // and writes its step again from the note as the store holds it. False when this dialog
+    // previews no such note.
+    bool rewriteBeside (int noteId);
 
     // Where both LFO dialogs stand in a roll of that size.
     static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
@@ -50,10 +49,8 @@ private:
     // included) and where the range lies in it: the link's while the note shows the preview as
     // the link last wrote it, else the note's curve with the preview's points taken out.
     PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
-    // Writes the note as `curve` makes it, with the curve as Cancel would leave it; with
-    // `reanchor`, the note's regions re-anchored over that curve.
-    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to,
-                    void (*reanchor) (NoteData&) = nullptr);
+    // Writes the note as `curve` makes it, with the curve as Cancel would leave it.
+    bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
     // What a step wrote, into the link: the curve as the user has it, the range in it and the
     // curve shown.
     void recordShown (PointList base, int from, int to, PointList shown);

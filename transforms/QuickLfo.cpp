@@ -2,7 +2,7 @@
 
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 
 #include <algorithm>
 #include <vector>

@@ -148,10 +148,7 @@ void RollTransforms::install()
         settleSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
     };
     s.settleBesideLfo = settleBesideLfo;
-    s.reanchorBesideLfo = [this] (int noteId, void (*reanchor) (NoteData&))
-    {
-        return pitchLfo.reanchorBeside (noteId, reanchor) || expressionLfo.reanchorBeside (noteId, reanchor);
-    };
+    s.rewriteBesideLfo = [this] (int noteId) { return pitchLfo.rewriteBeside (noteId) || expressionLfo.rewriteBeside (noteId); };
     s.settleForPitchLfoRange = [this, settleBesideLfo] (const std::set<int>& otherNotes)
     {
         lfoSlot.settleNewerPreviews();

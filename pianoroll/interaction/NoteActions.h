@@ -58,11 +58,9 @@ struct RollDialogSeams
     // dialogs newer than it over its notes run their Cancel first, and settleBesideLfo runs for
     // `otherNotes` (the rest of what the press may edit).
     std::function<void (const std::set<int>& otherNotes)> settleForPitchLfoRange;
-    // An edit beside an open LFO dialog moved points of the note: its LFO regions are re-anchored
-    // (`reanchor` runs over the curves as the document keeps them, never over the preview's points)
-    // on the note as the document keeps it and on the regions the preview shows. False when no LFO
-    // dialog previews the note: the caller re-anchors on the store.
-    std::function<bool (int noteId, void (*reanchor) (NoteData&))> reanchorBesideLfo;
+    // An edit beside an open LFO dialog changed the note: the dialog follows it and writes its
+    // preview again from the note as the store holds it. False when no LFO dialog previews the note.
+    std::function<bool (int noteId)> rewriteBesideLfo;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;

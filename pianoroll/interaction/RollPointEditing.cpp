@@ -1,8 +1,5 @@
 #include "pianoroll/interaction/RollPointEditing.h"
 
-#include "engine/Curves.h"
-#include "generators/ExpressionLfo.h"
-#include "generators/LfoGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,84 +71,4 @@ void selectNotesInRect (const RollGeometry& g, NoteSequence notes, RollSelection
     }
 
     selection.selectedNoteId = selection.selectedNoteIds.empty() ? -1 : *selection.selectedNoteIds.begin();
-}
-
-namespace
-{
-// The time of the curve point nearest to t when it lies within 0.05 of it (the first point wins
-// a tie); t itself otherwise.
-double nearestPointTime (const PointList& points, double t)
-{
-    double best = t, bestDistance = 0.05;
-    bool found = false;
-    for (const auto& p : points)
-    {
-        const double d = std::abs (p.time - t);
-        if (d <= bestDistance && (! found || d < bestDistance))
-        {
-            best = p.time;
-            bestDistance = d;
-            found = true;
-        }
-    }
-    return best;
-}
-} // namespace
-
-void reanchorPitchRegions (NoteData& note)
-{
-    const PointList curve = note.pitchPoints;
-    for (auto& region : note.pitchLfos)
-    {
-        double a0 = nearestPointTime (curve, region.t0);
-        double a1 = nearestPointTime (curve, region.t1);
-        if (a0 >= a1)
-        {
-            a0 = region.t0;
-            a1 = region.t1;
-        }
-
-        region.t0 = a0;
-        region.t1 = a1;
-        region.p0 = evaluatePitchCurve (curve, a0);
-        region.p1 = evaluatePitchCurve (curve, a1);
-        region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
-    }
-}
-
-void reanchorExpressionRegions (NoteData& note)
-{
-    for (auto& region : note.exprLfos)
-    {
-        const auto& curve = note.expressionPoints (region.type);
-        if (curve.empty())
-            continue;
-
-        const int count = (int) curve.size();
-        const bool anchored = region.anchorIndex0 >= 0 && region.anchorIndex0 < count
-                              && region.anchorIndex1 >= 0 && region.anchorIndex1 < count;
-        double a0 = anchored ? curve[(size_t) region.anchorIndex0].time : nearestPointTime (curve, region.t0);
-        double a1 = anchored ? curve[(size_t) region.anchorIndex1].time : nearestPointTime (curve, region.t1);
-        if (a0 >= a1)
-        {
-            a0 = region.t0;
-            a1 = region.t1;
-        }
-
-        region.t0 = a0;
-        region.t1 = a1;
-        region.v0 = evaluateExpressionCurve (curve, a0);
-        region.v1 = evaluateExpressionCurve (curve, a1);
-        region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
-    }
-}
-
-void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteData&))
-{
-    const auto found = store.findNote (noteId);
-    if (found == nullptr || (found->pitchLfos.empty() && found->exprLfos.empty()))
-        return;
-    NoteData note = *found;
-    reanchor (note);
-    store.updateNote (noteId, note);
 }

@@ -5,8 +5,9 @@
 #include "pianoroll/view/PianoRollGeometry.h"
 #include "pianoroll/view/RollState.h"
 
-// Edits the mouse handlers share: putting a pitch point on a note, selecting the notes under a
-// box, and keeping a note's LFO regions attached to its curves after the curves changed.
+// Edits the mouse handlers share: putting a pitch point on a note and selecting the notes under a
+// box. (A note's LFO regions stay on their points through every change of its curves: the note
+// store sees to it.)
 
 // Adds a point to the note's pitch curve in the store. The first point put on a flat note (as the
 // view saw it) is framed by points of value 0 at the note's start and end, unless it lies within
@@ -18,15 +19,3 @@ void insertPitchPoint (NoteStore& store, NoteSequence viewNotes, int noteId, dou
 // the note and point selections are replaced; the focused note becomes the smallest selected id.
 void selectNotesInRect (const RollGeometry& g, NoteSequence notes, RollSelection& selection,
                         float x1, float y1, float x2, float y2, bool additive);
-
-// Moves each pitch LFO region's ends to the nearest pitch points (within 0.05 of note time),
-// takes the end values from the curve and regenerates its points on the curve. Pure: the note's
-// own curves are the ones it reads.
-void reanchorPitchRegions (NoteData& note);
-
-// The same for the expression LFO regions; a region with two valid anchor indices follows those
-// points. The LFO rides the straight line between the two end values, on a -6..+6 scale.
-void reanchorExpressionRegions (NoteData& note);
-
-// A re-anchoring run on the note as the store holds it now, and written back.
-void reanchorOnTheStore (NoteStore& store, int noteId, void (*reanchor) (NoteData&));

@@ -762,26 +762,21 @@ void PianoRollEditor::reanchorPitchLfos (int noteId)
             lfo.followTiming (note->startBeat, note->lengthBeats);
         lfo.refresh();
     }
-    reanchorPitchLfoRegions (noteId);
-}
-
-void PianoRollEditor::reanchorPitchLfoRegions (int noteId)
-{
-    reanchorLfoRegions (noteId, &::reanchorPitchRegions);
+    reanchorLfoRegions (noteId);
 }
 
 void PianoRollEditor::reanchorExpressionLfos (int noteId)
 {
     syncNotesFromModel();
-    reanchorLfoRegions (noteId, &::reanchorExpressionRegions);
+    reanchorLfoRegions (noteId);
 }
 
-void PianoRollEditor::reanchorLfoRegions (int noteId, void (*reanchor) (NoteData&))
+void PianoRollEditor::reanchorLfoRegions (int noteId)
 {
-    // Beside an open LFO dialog the regions follow the curve as the document keeps it, never the
-    // preview's points; the dialog writes them with its preview.
-    if (! (dialogSeams.reanchorBesideLfo && dialogSeams.reanchorBesideLfo (noteId, reanchor)))
-        reanchorOnTheStore (noteStore, noteId, reanchor);
+    // The regions themselves stay on their points in the store, whatever wrote the curve; an LFO
+    // dialog previewing the note writes its preview again over the note as it is now.
+    if (dialogSeams.rewriteBesideLfo)
+        dialogSeams.rewriteBesideLfo (noteId);
     syncNotesFromModel();
 }
 

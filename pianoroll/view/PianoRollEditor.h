@@ -265,8 +265,6 @@ public:
     void selectNotesInRect (float x1, float y1, float x2, float y2, bool additive);
     void reanchorPitchLfos (int noteId);
     void reanchorExpressionLfos (int noteId);
-    // The note's pitch LFO regions alone; the open pitch LFO dialog's range is its drags' own.
-    void reanchorPitchLfoRegions (int noteId);
     // Adds the notes as they are (fresh ids), one undo step; nothing for an empty list.
     void pasteNotes (const std::vector<NoteData>& notesToPaste);
     // The release of a merge drag: adds the carried notes when it lands in the note area.
@@ -419,9 +417,9 @@ private:
     // The same for an edit beside what the LFO dialogs keep apart (RollDialogSeams::settleBesideLfo);
     // the roll shows the document again when anything closed.
     void settlePreviewsBesideLfo (const std::set<int>& ids);
-    // Re-anchors the note's LFO regions with `reanchor`: through the LFO dialog previewing the
-    // note (RollDialogSeams::reanchorBesideLfo), else on the note as the store holds it.
-    void reanchorLfoRegions (int noteId, void (*reanchor) (NoteData&));
+    // After an edit of the note's curves: the LFO dialog previewing the note, if any, writes its
+    // preview again over the note as it is now (RollDialogSeams::rewriteBesideLfo).
+    void reanchorLfoRegions (int noteId);
     // Ghost painting settles each note it reaches before it paints it.
     GhostPaint::SettleNote ghostPaintSettle();
     // What a press may edit, for settling the previews under it.

@@ -1,6 +1,7 @@
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
 #include "engine/MpeRenderer.h"
+#include "engine/LfoGenerator.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
 #include "tests/support/NoteEquality.h"
@@ -390,14 +391,29 @@ TEST_F (EditFixture, MergeReplacesPointsByTheirMean)
     expectPoints (note().pitchPoints, { pt (0.55, 1) }, "all merged");
 }
 
-TEST_F (EditFixture, ShiftMovesOnlyThePitchCurve)
+TEST_F (EditFixture, ShiftMovesThePitchCurveAndTheWavesRidingIt)
 {
+    // A region over the points 0.1 .. 0.9, its wave riding the curve.
     PitchLfoRegion region;
-    region.generatedPoints = { pt (0.5, 1) };
+    region.t0 = 0.1;
+    region.t1 = 0.9;
+    region.p0 = 1.0;
+    region.p1 = 3.0;
+    region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
+    const auto curve = note().pitchPoints;
+    region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
     store.addPitchLfo (id, region);
+    const auto before = note().pitchLfos[0];
+
     store.shiftPitchPoints (id, -1.5);
     expectPoints (note().pitchPoints, { pt (0.1, -0.5), pt (0.5, 0.5), pt (0.9, 1.5) }, "pitch");
-    EXPECT_EQ (note().pitchLfos[0].generatedPoints[0].value, 1.0);
+    const auto& after = note().pitchLfos[0];
+    EXPECT_EQ (after.t0, 0.1);
+    EXPECT_EQ (after.t1, 0.9);
+    EXPECT_DOUBLE_EQ (after.p0, before.p0 - 1.5);
+    ASSERT_EQ (after.generatedPoints.size(), before.generatedPoints.size());
+    for (size_t i = 0; i < after.generatedPoints.size(); ++i)
+        EXPECT_NEAR (after.generatedPoints[i].value, before.generatedPoints[i].value - 1.5, 1.0e-9) << i;
 }
 
 TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)

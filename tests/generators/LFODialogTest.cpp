@@ -1,7 +1,7 @@
 #include "engine/Curves.h"
 #include "generators/LFODialog.h"
 #include "generators/LfoFiles.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 #include "generators/LfoPresets.h"
 #include "generators/WaveformShapes.h"
 

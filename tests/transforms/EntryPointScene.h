@@ -6,7 +6,7 @@
 #include "tests/transforms/DialogCases.h"
 
 #include "engine/Curves.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 
 #include <optional>

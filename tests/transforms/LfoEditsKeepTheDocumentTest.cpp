@@ -2,8 +2,8 @@
 
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
-#include "generators/ExpressionLfo.h"
-#include "generators/LfoGenerator.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 

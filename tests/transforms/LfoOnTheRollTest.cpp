@@ -1,7 +1,7 @@
 #include "tests/transforms/TransformsTestSupport.h"
 
 #include "engine/Curves.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 

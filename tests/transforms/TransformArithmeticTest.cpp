@@ -1,5 +1,5 @@
 #include "engine/Curves.h"
-#include "generators/ExpressionLfo.h"
+#include "engine/ExpressionLfo.h"
 #include "generators/WaveformShapes.h"
 #include "tests/support/Points.h"
 #include "transforms/LfoPreviewSplice.h"

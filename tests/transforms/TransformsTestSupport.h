@@ -6,8 +6,8 @@
 // test's own; the message loop runs only when the test drains it.
 
 #include "engine/Curves.h"
-#include "generators/ExpressionLfo.h"
-#include "generators/LfoGenerator.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "settings/AppSettings.h"

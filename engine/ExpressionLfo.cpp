@@ -1,6 +1,6 @@
-#include "generators/ExpressionLfo.h"
+#include "engine/ExpressionLfo.h"
 
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 
 #include "engine/Curves.h"
 

@@ -1,5 +1,5 @@
 #include "engine/Curves.h"
-#include "generators/LfoGenerator.h"
+#include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 
 #include "support/Points.h"

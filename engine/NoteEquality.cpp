@@ -1,0 +1,40 @@
+#include "engine/NoteEquality.h"
+
+namespace Exactly
+{
+namespace
+{
+template <typename Region>
+bool sameLfoShape (const Region& a, const Region& b)
+{
+    return a.key == b.key && a.t0 == b.t0 && a.t1 == b.t1 && a.cycles == b.cycles && a.depth == b.depth
+        && a.tied == b.tied && a.perp == b.perp && same (a.shapePoints, b.shapePoints)
+        && same (a.depthPoints, b.depthPoints) && same (a.speedPoints, b.speedPoints)
+        && same (a.generatedPoints, b.generatedPoints);
+}
+} // namespace
+
+bool same (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    return a.time == b.time && a.value == b.value && a.handleInX == b.handleInX && a.handleInY == b.handleInY
+        && a.handleOutX == b.handleOutX && a.handleOutY == b.handleOutY && a.handlesBroken == b.handlesBroken;
+}
+
+bool same (const PitchLfoRegion& a, const PitchLfoRegion& b)
+{
+    return a.p0 == b.p0 && a.p1 == b.p1 && sameLfoShape (a, b);
+}
+
+bool same (const ExprLfoRegion& a, const ExprLfoRegion& b)
+{
+    return a.type == b.type && a.v0 == b.v0 && a.v1 == b.v1 && a.anchorIndex0 == b.anchorIndex0
+        && a.anchorIndex1 == b.anchorIndex1 && sameLfoShape (a, b);
+}
+
+bool same (const ChopSettings& a, const ChopSettings& b)
+{
+    return a.slices == b.slices && a.gap == b.gap && a.followCurve == b.followCurve && same (a.speedPoints, b.speedPoints)
+        && same (a.velocityPoints, b.velocityPoints) && same (a.gapPoints, b.gapPoints)
+        && same (a.slicePositions, b.slicePositions);
+}
+} // namespace Exactly

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/NoteData.h"
+
+#include <algorithm>
+#include <vector>
+
+// Exact equality of the records a note is made of (they have no operators): the preview reverts
+// tell what a preview or the user changed part by part, and the LFO regions' follow-up tells the
+// regions an edit left alone from those it wrote itself.
+namespace Exactly
+{
+bool same (const PitchPoint& a, const PitchPoint& b) noexcept;
+inline bool same (double a, double b) noexcept { return a == b; }
+// Regions count their key too: an LFO edit open on a region finds it by its key.
+bool same (const PitchLfoRegion& a, const PitchLfoRegion& b);
+bool same (const ExprLfoRegion& a, const ExprLfoRegion& b);
+bool same (const ChopSettings& a, const ChopSettings& b);
+
+template <typename T>
+bool same (const std::vector<T>& a, const std::vector<T>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const T& x, const T& y) { return same (x, y); });
+}
+} // namespace Exactly
