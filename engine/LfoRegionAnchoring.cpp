@@ -83,11 +83,11 @@ void pairAtTheSamePlace (const PointList& before, const PointList& after, std::v
     }
 }
 
-// The nearest point within nearEnough of `t` (the first one wins a tie), or -1.
-int nearestPoint (const PointList& curve, double t) noexcept
+// The nearest point within `distance` of `t` (the first one wins a tie), or -1.
+int nearestPoint (const PointList& curve, double t, double distance = nearEnough) noexcept
 {
     int best = -1;
-    double bestDistance = nearEnough;
+    double bestDistance = distance;
     for (int j = 0; j < (int) curve.size(); ++j)
     {
         const double d = std::abs (curve[(size_t) j].time - t);
@@ -282,18 +282,7 @@ int pointUnderRegionEnd (const PointList& curve, double t, int hint) noexcept
 {
     if (hint >= 0 && hint < (int) curve.size() && std::abs (curve[(size_t) hint].time - t) <= withinRounding)
         return hint;
-    int best = -1;
-    double bestDistance = withinRounding;
-    for (int j = 0; j < (int) curve.size(); ++j)
-    {
-        const double d = std::abs (curve[(size_t) j].time - t);
-        if (d <= bestDistance && (best < 0 || d < bestDistance))
-        {
-            best = j;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return nearestPoint (curve, t, withinRounding);
 }
 
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)

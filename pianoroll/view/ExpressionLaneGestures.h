@@ -71,7 +71,9 @@ struct ExpressionLaneServices
 {
     NoteStore& store;
     const PianoRollClock& clock;
-    // Moves the note's expression LFO regions back onto the points they are anchored to.
+    // After the lane changed the note's curve: an LFO dialog previewing the note writes its
+    // preview again over the note as it is now (the regions themselves follow their points in
+    // the store).
     std::function<void (int noteId)> reanchorExpressionLfos;
     // The popup of one expression LFO region ("Edit LFO", "Bake LFO to Points", "Delete LFO").
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
