@@ -145,6 +145,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     l.toPoint = toPoint;
     l.savedPoints = curve;
     l.shownPoints = curve;
+    l.rangeGiven = { a.time, a.value, b.time, b.value };
     l.shownAt = fromPoint;
     l.shownCount = toPoint - fromPoint + 1;
     l.noteStart = note.startBeat;
@@ -216,7 +217,7 @@ bool PitchLfoTransform::followNote()
     if (note == nullptr)
         return false;
     // The dialog's range moves with the note's points; its preview comes back through preview().
-    if (l.followTiming (note->startBeat, note->lengthBeats))
+    if (l.followTiming (*note))
         l.refresh();
     return true;
 }
@@ -229,7 +230,7 @@ void PitchLfoTransform::preview (const PointList& generated)
     const auto note = protocol.store().findNote (l.noteId);
     if (note == nullptr)
         return;
-    if (l.followTiming (note->startBeat, note->lengthBeats))
+    if (l.followTiming (*note))
     {
         // Generated on the range as it was timed before: the moved range previews instead.
         l.refresh();
@@ -306,7 +307,14 @@ void PitchLfoTransform::apply()
     auto& roll = protocol.roll;
     if (followNote())
     {
-        const auto note = store.findNote (l.noteId);
+        // The region lies where its wave does, over the range's points as the user has them now:
+        // a dialog left on an older range (the points moved by an edit it did not hear of)
+        // previews on the present one first.
+        if (l.rangeMovedSinceGiven())
+            l.refresh();
+    }
+    if (const auto note = store.findNote (l.noteId); note != nullptr && dialog() == d)
+    {
         auto region = d->currentRegion();
         region.generatedPoints = l.previewPoints;
 

@@ -1,41 +1,118 @@
 #include "pianoroll/interaction/LfoDialogLink.h"
 
 #include "engine/Curves.h"
+#include "engine/CurveSplice.h"
 #include "engine/NoteStoreEditing.h"
 
-void LfoDialogLink::refresh() const
+#include <algorithm>
+
+namespace
 {
-    if (fromPoint < 0 || toPoint < 0 || fromPoint >= (int) savedPoints.size() || toPoint >= (int) savedPoints.size())
+bool validRange (const LfoDialogLink& l) noexcept
+{
+    return l.fromPoint >= 0 && l.toPoint >= 0 && l.fromPoint < (int) l.savedPoints.size() && l.toPoint < (int) l.savedPoints.size();
+}
+
+std::array<double, 4> rangeOf (const LfoDialogLink& l)
+{
+    const auto& a = l.savedPoints[(size_t) l.fromPoint];
+    const auto& b = l.savedPoints[(size_t) l.toPoint];
+    return { a.time, a.value, b.time, b.value };
+}
+} // namespace
+
+void LfoDialogLink::refresh()
+{
+    if (! validRange (*this))
         return;
     if (setBaseCurve)
     {
         auto copy = savedPoints;
         setBaseCurve ([copy] (double t) { return evaluatePitchCurve (copy, t); });
     }
+    rangeGiven = rangeOf (*this);
     if (setRange)
     {
-        const auto& a = savedPoints[(size_t) fromPoint];
-        const auto& b = savedPoints[(size_t) toPoint];
-        setRange (a.time, a.value, b.time, b.value);
+        const auto [t0, p0, t1, p1] = rangeGiven;
+        setRange (t0, p0, t1, p1);
     }
 }
 
-bool LfoDialogLink::followTiming (double start, double length)
+bool LfoDialogLink::rangeMovedSinceGiven() const noexcept
 {
+    return validRange (*this) && rangeOf (*this) != rangeGiven;
+}
+
+namespace
+{
+// How many points of `list` stand at a time of `curve`, within rounding; both in time order.
+int timesShared (const PointList& list, const PointList& curve) noexcept
+{
+    int shared = 0;
+    for (size_t i = 0, j = 0; i < list.size() && j < curve.size();)
+    {
+        const double a = list[i].time, b = curve[j].time;
+        if (sameTimeWithinRounding (a, b))
+        {
+            ++shared;
+            ++i;
+            ++j;
+        }
+        else if (a < b)
+        {
+            ++i;
+        }
+        else
+        {
+            ++j;
+        }
+    }
+    return shared;
+}
+} // namespace
+
+bool LfoDialogLink::followTiming (const NoteData& note)
+{
+    const double start = note.startBeat, length = note.lengthBeats;
     if (start == noteStart && length == noteLength)
         return false;
     // A note moved in time keeps its points where they are in it; only a new length moves them.
-    if (noteLength <= 0.0 || length == noteLength)
+    bool retimed = noteLength > 0.0 && length != noteLength;
+    if (retimed)
     {
-        noteStart = start;
-        noteLength = length;
-        return false;
+        // A stretch scales the note with its points, which stay where the preview wrote them;
+        // every other new length kept the points at their beats.
+        auto atTheirBeats = shownPoints;
+        keepBeatsThroughRetiming (atTheirBeats, noteStart, noteLength, start, length, true);
+        retimed = timesShared (shownPoints, note.pitchPoints) <= timesShared (atTheirBeats, note.pitchPoints);
     }
-    for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
-        keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, true);
+    if (retimed)
+        for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
+            keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, true);
     noteStart = start;
     noteLength = length;
-    return true;
+    return retimed;
+}
+
+bool LfoDialogLink::followMovedPoint (int index, double time, double value)
+{
+    const int s = savedIndexOf (index);
+    if (s < 0 || (s != fromPoint && s != toPoint))
+        return false;
+    // With nothing shown the note shows savedPoints themselves.
+    const bool preview = ! shownPoints.empty();
+    if (preview && index >= (int) shownPoints.size())
+        return false;
+    auto& end = savedPoints[(size_t) s];
+    const auto before = preview ? shownPoints[(size_t) index] : end;
+    end.time = std::clamp (time - (before.time - end.time), 0.0, 1.0);
+    end.value = value - (before.value - end.value);
+    if (preview)
+    {
+        shownPoints[(size_t) index].time = time;
+        shownPoints[(size_t) index].value = value;
+    }
+    return ! sameTimeWithinRounding (before.time, time) || ! sameTimeWithinRounding (before.value, value);
 }
 
 int LfoDialogLink::savedIndexOf (int shownIndex) const noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 
+#include <array>
 #include <functional>
 
 // The pitch LFO dialog while it is open on a note: the range it spans, the note's points as the
@@ -32,6 +33,10 @@ struct LfoDialogLink
     double noteStart = 0.0;
     double noteLength = 0.0;
 
+    // The range the dialog was last handed (by refresh, or at the opening) as t0, p0, t1, p1: an
+    // edited region keeps its own span in the dialog until the range's points move.
+    std::array<double, 4> rangeGiven { 0.0, 0.0, 1.0, 0.0 };
+
     std::function<void (double t0, double p0, double t1, double p1)> setRange;
     std::function<void (std::function<double (double)> baseCurve)> setBaseCurve;
 
@@ -39,12 +44,24 @@ struct LfoDialogLink
 
     // Hands the dialog a base curve over a copy of `savedPoints` and the range between its
     // two bounding points.
-    void refresh() const;
+    void refresh();
 
-    // Brings every list above to the note's present start and length (a trim or a resize moved
-    // it), each point keeping its beat; a note only moved in time keeps its points where they are
-    // in it. True when anything moved.
-    bool followTiming (double start, double length);
+    // The range's bounding points stand elsewhere than when the dialog was last handed them.
+    bool rangeMovedSinceGiven() const noexcept;
+
+    // Brings every list above to the start and length of the note as the store holds it (the
+    // preview standing in for the range). A trim, a resize or a dragged end point keeps each point
+    // at its beat; a stretch keeps every point where it is in the note, and so does a note only
+    // moved in time: the note's curve tells which, as it stands against the curve the preview
+    // wrote. True when any point moved in the note.
+    bool followTiming (const NoteData& note);
+
+    // A drag put the shown point `index` at (time, value), in the note as it is now (its timing
+    // followed first). When that point stands for one of the range's bounding points, the
+    // bounding point takes the move, keeping its place against the point shown for it (the same
+    // point while the ends are tied, the generator's first or last point when they are not).
+    // True when a bounding point moved.
+    bool followMovedPoint (int index, double time, double value);
 
     // Which of savedPoints a point of the shown curve stands for: the points outside the preview
     // stand for themselves, the preview's first and last point for the range's bounding points;

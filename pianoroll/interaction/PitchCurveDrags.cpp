@@ -31,7 +31,7 @@ static void keepHandlesInLfoDialog (const CurveDragContext& c, int noteId)
     if (now == nullptr)
         return;
     auto& lfo = *c.lfoDialog;
-    lfo.followTiming (now->startBeat, now->lengthBeats);
+    lfo.followTiming (*now);
     for (int i = 0; i < (int) now->pitchPoints.size(); ++i)
     {
         const int s = lfo.savedIndexOf (i);
@@ -52,11 +52,25 @@ void CurveDragContext::followUpLfos (int noteId) const
     if (lfoDialog != nullptr && lfoDialog->isOpenOn (noteId))
     {
         if (const auto now = store.findNote (noteId))
-            lfoDialog->followTiming (now->startBeat, now->lengthBeats);
+            lfoDialog->followTiming (*now);
         lfoDialog->refresh();
     }
     if (reanchorPitchLfos)
         reanchorPitchLfos (noteId);
+}
+
+void CurveDragContext::followLfoDialog (int noteId, const std::vector<std::pair<int, PitchPoint>>& moved) const
+{
+    if (lfoDialog == nullptr || ! lfoDialog->isOpenOn (noteId))
+        return;
+    const auto now = store.findNote (noteId);
+    if (now == nullptr)
+        return;
+    bool rangeMoved = lfoDialog->followTiming (*now);
+    for (const auto& [index, p] : moved)
+        rangeMoved = lfoDialog->followMovedPoint (index, p.time, p.value) || rangeMoved;
+    if (rangeMoved)
+        lfoDialog->refresh();
 }
 
 void CurveDragContext::auditionBend (double semitones) const
@@ -125,44 +139,44 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         *c.dragPreviewPitch = (int) std::round (v) + k;
     }
 
-    // Keep an open LFO dialog's range on the points it spans.
-    if (c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (noteId))
-    {
-        auto& lfo = *c.lfoDialog;
-        const auto now = c.store.findNote (noteId);
-        if (now == nullptr || pointIndex >= (int) now->pitchPoints.size())
-            return;
-        // The drag may have moved the note's ends: the dialog's points keep their beats first.
-        lfo.followTiming (now->startBeat, now->lengthBeats);
-        const auto& p = now->pitchPoints[(size_t) pointIndex];
-        const int count = (int) now->pitchPoints.size();
-        const int savedCount = (int) lfo.savedPoints.size();
-        auto near = [&lfo, &p, savedCount] (int i) { return i >= 0 && i < savedCount && std::abs (p.time - lfo.savedPoints[(size_t) i].time) < 0.005; };
-
-        bool isStart = pointIndex == lfo.fromPoint || near (lfo.fromPoint);
-        bool isEnd = pointIndex == lfo.toPoint || near (lfo.toPoint);
-        if (! isStart && ! isEnd)
-        {
-            isStart = lfo.fromPoint <= pointIndex && pointIndex < lfo.fromPoint + 3;
-            isEnd = pointIndex == lfo.toPoint + (count - savedCount);
-        }
-        if (isStart && lfo.fromPoint >= 0 && lfo.fromPoint < savedCount)
-        {
-            lfo.savedPoints[(size_t) lfo.fromPoint].time = p.time;
-            lfo.savedPoints[(size_t) lfo.fromPoint].value = p.value;
-        }
-        if (isEnd && lfo.toPoint >= 0 && lfo.toPoint < savedCount)
-        {
-            lfo.savedPoints[(size_t) lfo.toPoint].time = p.time;
-            lfo.savedPoints[(size_t) lfo.toPoint].value = p.value;
-        }
-        if (isStart || isEnd)
-            lfo.refresh();
-    }
+    // An open LFO dialog on the note keeps its range on the points it spans, as the window shows
+    // them: moved alone or in a group, or carried by the note's new length.
+    if (c.lfoDialog != nullptr)
+        if (const int lfoNote = c.lfoDialog->noteId; lfoNote >= 0 && (lfoNote == noteId || (groupMove && notesAtPress.count (lfoNote) != 0)))
+            c.followLfoDialog (lfoNote, movedOn (c.store, lfoNote));
 
     // The note's regions follow the drag, beside an open LFO dialog as with none.
     if (c.reanchorPitchLfos)
         c.reanchorPitchLfos (noteId);
+}
+
+std::vector<std::pair<int, PitchPoint>> PointMoveDrag::movedOn (const NoteStore& store, int id) const
+{
+    const auto now = store.findNote (id);
+    if (now == nullptr || now->pitchPoints.empty() || (! groupMove && id != noteId))
+        return {};
+    const auto& points = now->pitchPoints;
+    const int count = (int) points.size();
+    std::vector<std::pair<int, PitchPoint>> moved;
+    if (groupMove)
+    {
+        for (const auto& entry : pointsAtPress)
+            if (entry.first.first == id && entry.first.second < count)
+                moved.push_back ({ entry.first.second, points[(size_t) entry.first.second] });
+    }
+    else if (pointIndex == (int) pressNote.pitchPoints.size() - 1)
+    {
+        moved.push_back ({ pointIndex, points.back() }); // the note's end followed it
+    }
+    else if (pointIndex == 0)
+    {
+        moved.push_back ({ pointIndex, points.front() }); // so did its start
+    }
+    else if (pointIndex < count)
+    {
+        moved.push_back ({ pointIndex, points[(size_t) pointIndex] });
+    }
+    return moved;
 }
 
 void PointMoveDrag::restorePressShape (const CurveDragContext& c)
@@ -498,17 +512,26 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     const double newLength = std::max (minLength, end - start);
     c.store.trimNote (id, start, newLength);
 
+    // An LFO dialog open on the note previews anew as the drag moves its range: the preview's own
+    // points are taken as the note holds them now, never as the press saw them.
+    const auto* lfo = c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (id) ? c.lfoDialog : nullptr;
+    const bool previewNow = lfo != nullptr && current != nullptr && current->pitchPoints.size() == pts.size();
+
     // All points at once: moved one by one, a point would be held back by a neighbour that
     // has not moved yet.
     PointList moved = pts;
     for (int i = 0; i <= last; ++i)
     {
-        double beat = S + L * pts[(size_t) i].time, value = pts[(size_t) i].value;
+        const bool previewPoint = previewNow && i != a && i != b && lfo->isPreviewPoint (id, i);
+        const auto& source = previewPoint ? *current : atPress;
+        auto& p = moved[(size_t) i];
+        p = source.pitchPoints[(size_t) i];
+        double beat = source.startBeat + source.lengthBeats * p.time, value = p.value;
         if (i == a) { beat = Ta; value = Va; }
         if (i == b) { beat = Tb; value = Vb; }
-        moved[(size_t) i].time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0;
-        moved[(size_t) i].value = value;
-        scaleHandleX (moved[(size_t) i], L / newLength);
+        p.time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0;
+        p.value = value;
+        scaleHandleX (p, source.lengthBeats / newLength);
     }
     c.store.setPitchPoints (id, moved);
 
@@ -518,25 +541,9 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
         *c.dragPreviewPitch = (int) std::round (Va) + k;
     }
 
-    auto* lfoOnTheNote = c.lfoDialog != nullptr && c.lfoDialog->isOpenOn (id) ? c.lfoDialog : nullptr;
-    if (lfoOnTheNote != nullptr && lfoOnTheNote->fromPoint >= 0 && lfoOnTheNote->toPoint >= 0
-        && lfoOnTheNote->fromPoint < (int) lfoOnTheNote->savedPoints.size() && lfoOnTheNote->toPoint < (int) lfoOnTheNote->savedPoints.size())
-    {
-        auto& lfo = *lfoOnTheNote;
-        if (const auto now = c.store.findNote (id))
-            lfo.followTiming (now->startBeat, now->lengthBeats);
-        // The segment's points are counted on the curve as shown; the range's ends among them
-        // take their press value plus the drag's.
-        bool any = false;
-        for (int i : { a, b })
-            if (const int end2 = lfo.savedIndexOf (i); end2 >= 0 && (end2 == lfo.fromPoint || end2 == lfo.toPoint))
-            {
-                lfo.savedPoints[(size_t) end2].value = pts[(size_t) i].value + d;
-                any = true;
-            }
-        if (any)
-            lfo.refresh();
-    }
+    // The range's ends among the segment's points go where the window shows them (the store
+    // keeps the curve in time order, so they are named by their place before it).
+    c.followLfoDialog (id, { { a, moved[(size_t) a] }, { b, moved[(size_t) b] } });
     if (c.reanchorPitchLfos)
         c.reanchorPitchLfos (id);
     return true;

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 // What every curve drag works with. The piano roll fills it from its own members.
 struct CurveDragContext
@@ -26,6 +28,11 @@ struct CurveDragContext
     // After a drag changed the note's curve: the LFO dialog open on it takes its range and base
     // curve again, and the note's regions are re-anchored.
     void followUpLfos (int noteId) const;
+    // After a drag put points of the note at new places (each by its index in the curve as the
+    // drag found it, at its place now): the LFO dialog open on the note follows the note's new
+    // length and the moves of its range's bounding points, and takes its range again when
+    // either moved it.
+    void followLfoDialog (int noteId, const std::vector<std::pair<int, PitchPoint>>& moved) const;
     void auditionBend (double semitones) const;
 };
 
@@ -50,6 +57,8 @@ public:
 
 private:
     void dragGroup (const CurveDragContext& c, const PointerEvent& e, double value);
+    // The points of note `id` this drag moved, by their index at the press, where they are now.
+    std::vector<std::pair<int, PitchPoint>> movedOn (const NoteStore& store, int id) const;
     void dragSingle (const CurveDragContext& c, double t, double value);
     void restorePressShape (const CurveDragContext& c);
 

@@ -759,7 +759,7 @@ void PianoRollEditor::reanchorPitchLfos (int noteId)
     if (auto& lfo = mouse.lfoDialog; lfo.isOpenOn (noteId))
     {
         if (const auto note = noteStore.findNote (noteId))
-            lfo.followTiming (note->startBeat, note->lengthBeats);
+            lfo.followTiming (*note);
         lfo.refresh();
     }
     reanchorLfoRegions (noteId);

@@ -1,5 +1,6 @@
 #include "tests/transforms/EntryPointScene.h"
 
+#include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 
 #include <map>
@@ -11,7 +12,8 @@
 // lane's (a point, a handle, a new point, the right button with and without Alt on handles and
 // points, a box of points then Delete) and the pencil's on a pitch point. A gesture is aimed at a
 // point the document has where the dialog's preview shows it, beside the LFO dialog's own points;
-// the other world makes it on the same point of the document.
+// the other world makes it on the same point of the document. A second table makes the gestures
+// that reach the open pitch LFO's own range: its note retimed, its bounding points dragged.
 //
 // An LFO dialog still open after the gesture is applied in the other world too, opened as the
 // user opened it once the gesture is made: Apply gives the edit and then the dialog's region. A
@@ -327,10 +329,10 @@ void cancelWhatIsOpen (EntryWorld& w, const Column& column)
 enum class Ending { cancel, apply };
 
 // What is left of a world: a host save right after the gesture, the notes once what is open is
-// cancelled or applied, after one Ctrl+Z and after redo.
+// cancelled or applied and a host save then, after one Ctrl+Z and after redo.
 struct Outcome
 {
-    NoteList saved, ended, undone, redone;
+    NoteList saved, ended, savedEnded, undone, redone;
 };
 
 Outcome finish (EntryWorld& w, const Column& column, Ending ending, const std::function<void()>& reopen = {})
@@ -344,6 +346,7 @@ Outcome finish (EntryWorld& w, const Column& column, Ending ending, const std::f
     else
         cancelWhatIsOpen (w, column);
     o.ended = byPlace (w.store.getNotes());
+    o.savedEnded = savedByTheHost (w);
     stepHistory (w, false);
     o.undone = byPlace (w.store.getNotes());
     stepHistory (w, true);
@@ -456,4 +459,261 @@ std::string caseName (const ::testing::TestParamInfo<EditsBesideOpenDialogs::Par
 INSTANTIATE_TEST_SUITE_P (Table, EditsBesideOpenDialogs,
                           ::testing::Combine (::testing::ValuesIn (pointersTo (gestures)), ::testing::ValuesIn (pointersTo (columns()))),
                           caseName);
+
+//==============================================================================
+// The open pitch LFO's own range edited beside the dialog: the note retimed under it (its last
+// pitch point dragged right, its first one dragged left, the note stretched by the select tool's
+// box) or the range's bounding points dragged (as a group by the point tool, pressed at another
+// point; with a segment of the note's body). Against the same gesture with no dialog open, the
+// LFO opened afterwards on the same points as the user opened it: the document a host saves while
+// the dialog is open, Apply (the region over the range's points where they are now, its wave
+// between them), a host save after it, Cancel, one Ctrl+Z and redo. The two worlds retime points
+// by sums of their own, so they are compared within rounding.
+struct OwnRange
+{
+    const char* name;
+    int from, to; // the main note's pitch points it spans
+};
+
+const OwnRange insideTheNote { "OverPoints1To3", 1, 3 };
+const OwnRange atItsEnd { "OverTheLastPoints", 9, 11 };
+
+struct OwnRangeEdit
+{
+    const char* name;
+    int tool;
+    // Makes the gesture on the main note as the world shows it.
+    std::function<void (EntryWorld&, const OwnRange&)> make;
+};
+
+// A left press, a drag halfway and on, and the release.
+void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float> to)
+{
+    w.pressAt (from);
+    w.dragTo ((from + to) * 0.5f);
+    w.dragTo (to);
+    w.releaseAt (to);
+    drainMessages();
+}
+
+// Where the document's pitch point `k` of the main note shows now, preview included.
+juce::Point<float> shownPitchPoint (EntryWorld& w, int k)
+{
+    w.roll->syncNotesFromModel();
+    const auto document = documentNote (w, w.ids.main);
+    const auto& shown = *w.store.findNote (w.ids.main);
+    const int index = indexAt (shown.pitchPoints, document->pitchPoints[(size_t) k]);
+    EXPECT_GE (index, 0) << "the document's point " << k << " shows";
+    return pitchPointPlace (w, shown, shown.pitchPoints[(size_t) std::max (0, index)]);
+}
+
+const OwnRangeEdit ownRangeEdits[] = {
+    { "LastPointDraggedTwoBeatsRight", PianoRollEditor::Tool::pencil, [] (EntryWorld& w, const OwnRange&)
+      {
+          const auto from = shownPitchPoint (w, 11);
+          leftDrag (w, from, from + juce::Point<float> (2.0f * w.roll->getPixelsPerBeat(), 0.0f));
+      } },
+    { "FirstPointDraggedHalfABeatLeft", PianoRollEditor::Tool::pencil, [] (EntryWorld& w, const OwnRange&)
+      {
+          const auto from = shownPitchPoint (w, 0);
+          leftDrag (w, from, from - juce::Point<float> (0.5f * w.roll->getPixelsPerBeat(), 0.0f));
+      } },
+    { "NoteStretchedByTheSelectBox", PianoRollEditor::Tool::select, [] (EntryWorld& w, const OwnRange&)
+      {
+          const auto box = selectionBoxEdges (w.roll->geometry(), getSelectionBounds (w.store.getNotes(), { w.ids.main }));
+          const juce::Point<float> from (box.getRight(), box.getCentreY());
+          leftDrag (w, from, from + juce::Point<float> (2.0f * w.roll->getPixelsPerBeat(), 0.0f));
+      } },
+    // The range's bounding points selected (as Ctrl+L left them), and point 5 pressed.
+    { "OwnPointsDraggedAsAGroup", PianoRollEditor::Tool::point, [] (EntryWorld& w, const OwnRange&)
+      {
+          const auto from = shownPitchPoint (w, 5);
+          leftDrag (w, from, from + juce::Point<float> (-40.0f, -30.0f));
+      } },
+    // The segment from the range's last point on, or, at the note's end, the one up to its first.
+    { "SegmentOfAnOwnPointDragged", PianoRollEditor::Tool::pencil, [] (EntryWorld& w, const OwnRange& r)
+      {
+          w.roll->syncNotesFromModel();
+          const auto document = *documentNote (w, w.ids.main);
+          const int a = r.to + 1 < (int) document.pitchPoints.size() ? r.to : r.from - 1;
+          const double t = 0.5 * (document.pitchPoints[(size_t) a].time + document.pitchPoints[(size_t) a + 1].time);
+          const auto from = bodyPlace (w, w.ids.main, t);
+          ASSERT_TRUE (from.has_value()) << "the segment shows";
+          leftDrag (w, *from, *from + juce::Point<float> (60.0f, -40.0f));
+      } },
+};
+
+struct OwnRangeRow
+{
+    const OwnRangeEdit* edit;
+    const OwnRange* range;
+};
+
+// Every edit with the range inside the note and at its end, but the last point dragged under a
+// range that ends on it: a drag of the range's own end point, which the retiming tests of the
+// LFO edits cover.
+const OwnRangeRow ownRangeRows[] = {
+    { &ownRangeEdits[0], &insideTheNote },
+    { &ownRangeEdits[1], &insideTheNote },
+    { &ownRangeEdits[1], &atItsEnd },
+    { &ownRangeEdits[2], &insideTheNote },
+    { &ownRangeEdits[2], &atItsEnd },
+    { &ownRangeEdits[3], &insideTheNote },
+    { &ownRangeEdits[3], &atItsEnd },
+    { &ownRangeEdits[4], &insideTheNote },
+    { &ownRangeEdits[4], &atItsEnd },
+};
+
+// The pitch LFO as the user opens it over the range: its points selected, Ctrl+L, the depth set.
+Column ownRangeColumn (const OwnRange& r)
+{
+    return { r.name, { { r.name, [&r] (EntryWorld& w)
+                         {
+                             w.select ({ w.ids.main });
+                             w.roll->selection.selectedPoints = { { w.ids.main, r.from }, { w.ids.main, r.to } };
+                             w.key ('l', ctrl);
+                         },
+                         &pitchLfo() } } };
+}
+
+void makeOwnRangeEdit (EntryWorld& w, const OwnRangeRow& row)
+{
+    w.roll->currentTool = row.edit->tool;
+    w.roll->syncNotesFromModel();
+    row.edit->make (w, *row.range);
+}
+
+Outcome ownRangeEditedUnderTheDialog (const OwnRangeRow& row, Ending ending, int& mainId)
+{
+    const auto column = ownRangeColumn (*row.range);
+    EntryWorld w;
+    buildScene (w);
+    mainId = w.ids.main;
+    openAndTurn (w, column.dialogs.front());
+    makeOwnRangeEdit (w, row);
+    EXPECT_TRUE (pitchLfo().isOpen (w)) << "the LFO dialog stays open";
+    return finish (w, column, ending);
+}
+
+Outcome ownRangeEditedAlone (const OwnRangeRow& row, Ending ending)
+{
+    const auto column = ownRangeColumn (*row.range);
+    EntryWorld a;
+    buildScene (a);
+    a.select ({ a.ids.main });
+    a.roll->selection.selectedPoints = { { a.ids.main, row.range->from }, { a.ids.main, row.range->to } };
+    makeOwnRangeEdit (a, row);
+    return finish (a, column, ending, [&]
+    {
+        if (ending == Ending::apply)
+            openAndTurn (a, column.dialogs.front());
+    });
+}
+
+// `b` takes `a`'s numbers wherever the two lie within rounding of each other, so that an exact
+// comparison then names what really differs.
+void alignWithinRounding (const NoteList& a, NoteList& b)
+{
+    const auto near = [] (double x, double& y) { if (std::abs (x - y) <= 1.0e-9) y = x; };
+    const auto points = [&near] (const PointList& p, PointList& q)
+    {
+        for (size_t i = 0; i < std::min (p.size(), q.size()); ++i)
+            for (auto field : { &PitchPoint::time, &PitchPoint::value, &PitchPoint::handleInX, &PitchPoint::handleInY,
+                                &PitchPoint::handleOutX, &PitchPoint::handleOutY })
+                near (p[i].*field, q[i].*field);
+    };
+    for (size_t n = 0; n < std::min (a.size(), b.size()); ++n)
+    {
+        const auto& x = a[n];
+        auto& y = b[n];
+        near (x.startBeat, y.startBeat);
+        near (x.lengthBeats, y.lengthBeats);
+        points (x.pitchPoints, y.pitchPoints);
+        for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+            points (x.expressionPoints (kind), y.expressionPoints (kind));
+        for (size_t r = 0; r < std::min (x.pitchLfos.size(), y.pitchLfos.size()); ++r)
+        {
+            for (auto field : { &PitchLfoRegion::t0, &PitchLfoRegion::t1, &PitchLfoRegion::p0, &PitchLfoRegion::p1 })
+                near (x.pitchLfos[r].*field, y.pitchLfos[r].*field);
+            points (x.pitchLfos[r].generatedPoints, y.pitchLfos[r].generatedPoints);
+        }
+        for (size_t r = 0; r < std::min (x.exprLfos.size(), y.exprLfos.size()); ++r)
+        {
+            for (auto field : { &ExprLfoRegion::t0, &ExprLfoRegion::t1, &ExprLfoRegion::v0, &ExprLfoRegion::v1 })
+                near (x.exprLfos[r].*field, y.exprLfos[r].*field);
+            points (x.exprLfos[r].generatedPoints, y.exprLfos[r].generatedPoints);
+        }
+    }
+}
+
+::testing::AssertionResult sameWithinRounding (const NoteList& a, NoteList b)
+{
+    alignWithinRounding (a, b);
+    return sameNotes (a, b);
+}
+
+// The region Apply made (the dialog's depth) lies over the range's points of the applied note (at
+// `place` in the notes, which a saved state numbers anew): its span and end values are theirs and
+// its wave runs from the one to the other.
+void expectTheRegionOnItsPoints (const NoteList& notes, size_t place, const OwnRange& r)
+{
+    ASSERT_LT (place, notes.size());
+    const auto* n = &notes[place];
+    ASSERT_LT (r.to, (int) n->pitchPoints.size());
+    const auto region = std::find_if (n->pitchLfos.begin(), n->pitchLfos.end(), [] (const PitchLfoRegion& q) { return q.depth == 5.0; });
+    ASSERT_NE (region, n->pitchLfos.end()) << "the applied region";
+    const auto& a = n->pitchPoints[(size_t) r.from];
+    const auto& b = n->pitchPoints[(size_t) r.to];
+    EXPECT_NEAR (region->t0, a.time, 1.0e-9);
+    EXPECT_NEAR (region->t1, b.time, 1.0e-9);
+    EXPECT_NEAR (region->p0, a.value, 1.0e-9);
+    EXPECT_NEAR (region->p1, b.value, 1.0e-9);
+    ASSERT_GE (region->generatedPoints.size(), 2u);
+    EXPECT_NEAR (region->generatedPoints.front().time, a.time, 1.0e-9);
+    EXPECT_NEAR (region->generatedPoints.back().time, b.time, 1.0e-9);
+}
+
+class PitchLfoOwnRangeEdited : public ::testing::TestWithParam<const OwnRangeRow*>
+{
+};
+
+TEST_P (PitchLfoOwnRangeEdited, LeavesTheDocumentAsTheSameGestureWithTheLfoAppliedAfterIt)
+{
+    const auto& row = *GetParam();
+    for (const auto ending : { Ending::cancel, Ending::apply })
+    {
+        SCOPED_TRACE (ending == Ending::apply ? "then Apply" : "then Cancel");
+        int mainId = -1;
+        const auto shown = ownRangeEditedUnderTheDialog (row, ending, mainId);
+        if (HasFatalFailure())
+            return;
+        const auto expected = ownRangeEditedAlone (row, ending);
+        EXPECT_TRUE (sameWithinRounding (expected.saved, shown.saved)) << "a host save while the dialog is open";
+        EXPECT_TRUE (sameWithinRounding (expected.ended, shown.ended)) << "the notes after the ending";
+        EXPECT_TRUE (sameWithinRounding (expected.savedEnded, shown.savedEnded)) << "a host save after the ending";
+        EXPECT_TRUE (sameWithinRounding (expected.undone, shown.undone)) << "one Ctrl+Z after the ending";
+        EXPECT_TRUE (sameWithinRounding (expected.redone, shown.redone)) << "redo";
+        if (ending == Ending::apply)
+        {
+            const auto* applied = findNoteIn (shown.ended, mainId);
+            ASSERT_NE (applied, nullptr);
+            const auto place = (size_t) (applied - shown.ended.data());
+            for (const auto* notes : { &shown.ended, &shown.savedEnded, &shown.redone })
+                expectTheRegionOnItsPoints (*notes, place, *row.range);
+            EXPECT_TRUE (sameWithinRounding (shown.saved, shown.undone)) << "one Ctrl+Z after Apply gives the edit alone";
+        }
+        else
+        {
+            EXPECT_FALSE (sameWithinRounding (expected.saved, expected.undone)) << "the gesture changed the document";
+            EXPECT_TRUE (sameWithinRounding (shown.saved, shown.ended)) << "Cancel gives the edit alone";
+        }
+    }
+}
+
+std::string ownRangeCaseName (const ::testing::TestParamInfo<const OwnRangeRow*>& info)
+{
+    return std::string (info.param->edit->name) + info.param->range->name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, PitchLfoOwnRangeEdited, ::testing::ValuesIn (pointersTo (ownRangeRows)), ownRangeCaseName);
 } // namespace
