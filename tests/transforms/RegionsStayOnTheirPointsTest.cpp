@@ -429,10 +429,12 @@ const Row rows[] = {
           drainMessages();
           auto* d = shown<StrumDialog> (w);
           ASSERT_NE (d, nullptr);
+          // Down: the highest note first, the main note (the lowest) latest.
+          d->direction = strumDown;
           d->amountSlider.setValue (0.5, juce::sendNotificationSync);
           applyShown<StrumDialog> (w);
-          ASSERT_GT (std::abs (mainNote (w).startBeat - 1.0) + std::abs (w.store.findNote (w.ids.third)->startBeat - 1.0), 0.01)
-              << "the strum moved a note";
+          ASSERT_GT (mainNote (w).startBeat, 1.1) << "the strum moved the main note's start";
+          ASSERT_NEAR (mainNote (w).startBeat + mainNote (w).lengthBeats, 5.0, 1.0e-9) << "and kept its end";
       },
       untouched, 6 },
     { "NoteEndTrimmedLater",
