@@ -205,20 +205,6 @@ void ExpressionLfoTransform::laneSelectionFollows (int at, int countBefore, int 
         lane.selectedLanePoints = indicesAcrossPreview (lane.selectedLanePoints, at, countBefore, countAfter);
 }
 
-bool ExpressionLfoTransform::rewriteBeside (int noteId)
-{
-    if (dialog() == nullptr || edit.noteId != noteId)
-        return false;
-    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this] (const NoteData& note)
-    {
-        int from = 0, to = 0;
-        auto base = curveWithoutPreview (note, from, to);
-        if (writeStep (note, note, base, from, to))
-            recordShown (std::move (base), from, to, note.expressionPoints (edit.kind));
-    });
-    return true;
-}
-
 void ExpressionLfoTransform::apply()
 {
     auto* d = dialog();

@@ -39,11 +39,6 @@ public:
     void bakeRegion (int noteId, int regionIndex);
     void deleteRegion (int noteId, int regionIndex);
 
-    // An edit beside the preview changed the note this dialog edits: the dialog follows the note
-    // and writes its step again from the note as the store holds it. False when this dialog
-    // previews no such note.
-    bool rewriteBeside (int noteId);
-
     static ExpressionKind kindOfLane (int lane) noexcept;
 
     LFODialog* dialog() const noexcept { return protocol.dialogAs<LFODialog>(); }

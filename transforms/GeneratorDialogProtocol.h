@@ -281,19 +281,6 @@ public:
     // 9. Refresh: the roll re-reads the store and repaints.
     void refresh();
 
-    // An edit beside the open dialog's preview of a note: the newer previews settle first,
-    // `follow` brings the dialog to the note (false when the note is gone), `rewrite` writes the
-    // dialog's step again from the note as the store holds it; then the roll shows it.
-    template <typename Follow, typename Rewrite>
-    void rewriteBesidePreview (int noteId, Follow&& follow, Rewrite&& rewrite)
-    {
-        settleNewerPreviews();
-        if (follow())
-            if (const auto note = store().findNote (noteId))
-                rewrite (*note);
-        refresh();
-    }
-
 private:
     std::unique_ptr<juce::Component> open;
     std::function<void()> cancelOpenEdit, rebasedEdit;

@@ -282,20 +282,6 @@ void PitchLfoTransform::pointSelectionFollows (int at, int countBefore, int coun
         selected.insert ({ id, index });
 }
 
-bool PitchLfoTransform::rewriteBeside (int noteId)
-{
-    if (dialog() == nullptr || ! link().isOpenOn (noteId))
-        return false;
-    protocol.rewriteBesidePreview (noteId, [this] { return followNote(); }, [this] (const NoteData& note)
-    {
-        int from = 0, to = 0;
-        auto base = curveWithoutPreview (note, from, to);
-        if (writeStep (note, note, base, from, to))
-            recordShown (std::move (base), from, to, note.pitchPoints);
-    });
-    return true;
-}
-
 void PitchLfoTransform::apply()
 {
     auto* d = dialog();

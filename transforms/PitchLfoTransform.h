@@ -33,11 +33,6 @@ public:
     // (this one among them) are cancelled first.
     void applyQuick();
 
-    // An edit beside the preview changed the note this dialog edits: the dialog follows the note
-    // and writes its step again from the note as the store holds it. False when this dialog
-    // previews no such note.
-    bool rewriteBeside (int noteId);
-
     // Where both LFO dialogs stand in a roll of that size.
     static juce::Rectangle<int> dialogBounds (int rollWidth, int rollHeight);
 

@@ -148,7 +148,6 @@ void RollTransforms::install()
         settleSlots (roll.noteStore.previewsOver (ids), &lfoSlot);
     };
     s.settleBesideLfo = settleBesideLfo;
-    s.rewriteBesideLfo = [this] (int noteId) { return pitchLfo.rewriteBeside (noteId) || expressionLfo.rewriteBeside (noteId); };
     s.settleForPitchLfoRange = [this, settleBesideLfo] (const std::set<int>& otherNotes)
     {
         lfoSlot.settleNewerPreviews();

@@ -58,9 +58,6 @@ struct RollDialogSeams
     // dialogs newer than it over its notes run their Cancel first, and settleBesideLfo runs for
     // `otherNotes` (the rest of what the press may edit).
     std::function<void (const std::set<int>& otherNotes)> settleForPitchLfoRange;
-    // An edit beside an open LFO dialog changed the note: the dialog follows it and writes its
-    // preview again from the note as the store holds it. False when no LFO dialog previews the note.
-    std::function<bool (int noteId)> rewriteBesideLfo;
 };
 
 // What the menu actions read and change. The piano roll points these at its own members;

@@ -55,8 +55,6 @@ void CurveDragContext::followUpLfos (int noteId) const
             lfoDialog->followTiming (*now);
         lfoDialog->refresh();
     }
-    if (reanchorPitchLfos)
-        reanchorPitchLfos (noteId);
 }
 
 void CurveDragContext::followLfoDialog (int noteId, const std::vector<std::pair<int, PitchPoint>>& moved) const
@@ -144,10 +142,6 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     if (c.lfoDialog != nullptr)
         if (const int lfoNote = c.lfoDialog->noteId; lfoNote >= 0 && (lfoNote == noteId || (groupMove && notesAtPress.count (lfoNote) != 0)))
             c.followLfoDialog (lfoNote, movedOn (c.store, lfoNote));
-
-    // The note's regions follow the drag, beside an open LFO dialog as with none.
-    if (c.reanchorPitchLfos)
-        c.reanchorPitchLfos (noteId);
 }
 
 std::vector<std::pair<int, PitchPoint>> PointMoveDrag::movedOn (const NoteStore& store, int id) const
@@ -544,8 +538,6 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     // The range's ends among the segment's points go where the window shows them (the store
     // keeps the curve in time order, so they are named by their place before it).
     c.followLfoDialog (id, { { a, moved[(size_t) a] }, { b, moved[(size_t) b] } });
-    if (c.reanchorPitchLfos)
-        c.reanchorPitchLfos (id);
     return true;
 }
 

@@ -21,12 +21,9 @@ struct CurveDragContext
     int* dragPreviewNote = nullptr;         // the auditioned note, -1 none
     int* dragPreviewPitch = nullptr;
     LfoDialogLink* lfoDialog = nullptr;      // the pitch LFO dialog, which follows the range it spans
-    // Re-anchors the note's pitch LFO regions after a drag changed its curve (beside an open LFO
-    // dialog too, on the curve as the document keeps it).
-    std::function<void (int noteId)> reanchorPitchLfos;
 
     // After a drag changed the note's curve: the LFO dialog open on it takes its range and base
-    // curve again, and the note's regions are re-anchored.
+    // curve again. (The note's regions follow their points in the store.)
     void followUpLfos (int noteId) const;
     // After a drag put points of the note at new places (each by its index in the curve as the
     // drag found it, at its place now): the LFO dialog open on the note follows the note's new

@@ -75,7 +75,7 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
                 defaultNoteLength = std::max (0.125, n.lengthBeats);
             if (undo.taken && ! n.pitchPoints.empty() && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
                 store.addPitchPoint (n.id, 1.0, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
-            if (! n.pitchLfos.empty() && reanchorPitchLfos)
+            if (reanchorPitchLfos)
                 reanchorPitchLfos (n.id);
         }
     }

@@ -14,7 +14,6 @@ using namespace ExpressionLane;
 
 namespace
 {
-constexpr double reanchorIntervalMs = 16.0;
 
 bool validIndex (const PointList& pts, int index) noexcept
 {
@@ -244,17 +243,6 @@ double ExpressionLaneGestures::snappedValue (double value, float contentHeight) 
 void ExpressionLaneGestures::writeCurve (ExpressionLaneServices& services, int noteId, const PointList& pts) const
 {
     services.store.setExpressionPoints (noteId, ExpressionLaneState::expressionKindOf (state.laneKind), pts);
-}
-
-void ExpressionLaneGestures::reanchorThrottled (ExpressionLaneServices& services, int noteId)
-{
-    const double now = services.clock.nowMs();
-    if (now - state.lastReanchorMs > reanchorIntervalMs)
-    {
-        state.lastReanchorMs = now;
-        if (services.reanchorExpressionLfos)
-            services.reanchorExpressionLfos (noteId);
-    }
 }
 
 LanePressIntent ExpressionLaneGestures::pressIntent (const PointerEvent& e, const ExpressionLaneView& v) const
@@ -658,7 +646,6 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
         writeCurve (services, noteId, *edited);
         r.notesChanged = true;
     }
-    reanchorThrottled (services, noteId);
     return r;
 }
 
@@ -810,22 +797,13 @@ LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const Ex
         }
     }
 
-    int reanchorNote = -1;
-    if (state.lanePointDrag.active)
-        reanchorNote = state.lanePointDrag.noteId;
-    else if (state.laneMultiPointDrag.active)
-        reanchorNote = state.laneMultiPointDrag.noteId;
-    else if (state.laneHandleDrag.active)
-        reanchorNote = state.laneHandleDrag.noteId;
-
+    const bool dragEnded = state.lanePointDrag.active || state.laneMultiPointDrag.active || state.laneHandleDrag.active;
     state.lanePointDrag = {};
     state.laneMultiPointDrag = {};
     state.laneHandleDrag = {};
 
-    if (reanchorNote >= 0)
+    if (dragEnded)
     {
-        if (services.reanchorExpressionLfos)
-            services.reanchorExpressionLfos (reanchorNote);
         r.notesChanged = true;
         r.repaint = true;
     }

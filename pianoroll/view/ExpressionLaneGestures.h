@@ -71,10 +71,6 @@ struct ExpressionLaneServices
 {
     NoteStore& store;
     const PianoRollClock& clock;
-    // After the lane changed the note's curve: an LFO dialog previewing the note writes its
-    // preview again over the note as it is now (the regions themselves follow their points in
-    // the store).
-    std::function<void (int noteId)> reanchorExpressionLfos;
     // The popup of one expression LFO region ("Edit LFO", "Bake LFO to Points", "Delete LFO").
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
     // The LFO dialog over the segment between two points of one of the note's curves.
@@ -137,7 +133,6 @@ private:
     std::optional<PointList> movedHandles (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;
     void startHandleDrag (int noteId, int index, bool isIn, bool createHandles, juce::Point<float> press);
     void writeCurve (ExpressionLaneServices&, int noteId, const PointList&) const;
-    void reanchorThrottled (ExpressionLaneServices&, int noteId);
     double snappedValue (double value, float contentHeight) const noexcept;
 
     ExpressionLaneState& state;

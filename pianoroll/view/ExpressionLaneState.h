@@ -98,7 +98,6 @@ struct ExpressionLaneState
         juce::Point<float> start, end;
     } laneMarquee;
 
-    double lastReanchorMs = -1.0e9; // throttles an open LFO dialog's rewrite while points move
 
     // The curve the lane edits on the curve kinds.
     static ExpressionKind expressionKindOf (int kind) noexcept

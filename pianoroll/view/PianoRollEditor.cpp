@@ -754,30 +754,15 @@ void PianoRollEditor::selectNotesInRect (float x1, float y1, float x2, float y2,
 void PianoRollEditor::reanchorPitchLfos (int noteId)
 {
     syncNotesFromModel();
-    // The LFO dialog open on the note follows its points: its preview is in the curve, and the
-    // region it edits is hidden while it is open.
+    // The note's regions stay on their points in the store, whatever wrote the curve; the LFO
+    // dialog open on the note follows its points: its preview is in the curve, and the region it
+    // edits is hidden while it is open.
     if (auto& lfo = mouse.lfoDialog; lfo.isOpenOn (noteId))
     {
         if (const auto note = noteStore.findNote (noteId))
             lfo.followTiming (*note);
         lfo.refresh();
     }
-    reanchorLfoRegions (noteId);
-}
-
-void PianoRollEditor::reanchorExpressionLfos (int noteId)
-{
-    syncNotesFromModel();
-    reanchorLfoRegions (noteId);
-}
-
-void PianoRollEditor::reanchorLfoRegions (int noteId)
-{
-    // The regions themselves stay on their points in the store, whatever wrote the curve; an LFO
-    // dialog previewing the note writes its preview again over the note as it is now.
-    if (dialogSeams.rewriteBesideLfo)
-        dialogSeams.rewriteBesideLfo (noteId);
-    syncNotesFromModel();
 }
 
 //==============================================================================

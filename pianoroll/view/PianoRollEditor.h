@@ -263,8 +263,9 @@ public:
     // Shared edits
     void insertPitchPoint (int noteId, double time, double semitones);
     void selectNotesInRect (float x1, float y1, float x2, float y2, bool additive);
+    // After an edit of the note's pitch curve: the pitch LFO dialog open on it takes its range and
+    // base curve again. (The note's LFO regions follow their points in the store.)
     void reanchorPitchLfos (int noteId);
-    void reanchorExpressionLfos (int noteId);
     // Adds the notes as they are (fresh ids), one undo step; nothing for an empty list.
     void pasteNotes (const std::vector<NoteData>& notesToPaste);
     // The release of a merge drag: adds the carried notes when it lands in the note area.
@@ -417,9 +418,6 @@ private:
     // The same for an edit beside what the LFO dialogs keep apart (RollDialogSeams::settleBesideLfo);
     // the roll shows the document again when anything closed.
     void settlePreviewsBesideLfo (const std::set<int>& ids);
-    // After an edit of the note's curves: the LFO dialog previewing the note, if any, writes its
-    // preview again over the note as it is now (RollDialogSeams::rewriteBesideLfo).
-    void reanchorLfoRegions (int noteId);
     // Ghost painting settles each note it reaches before it paints it.
     GhostPaint::SettleNote ghostPaintSettle();
     // What a press may edit, for settling the previews under it.

@@ -233,12 +233,7 @@ ExpressionLaneView PianoRollEditor::makeLaneView() const
 ExpressionLaneServices PianoRollEditor::makeLaneServices()
 {
     juce::Component::SafePointer<PianoRollEditor> safeThis (this);
-    ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {}, {} };
-    laneServices.reanchorExpressionLfos = [safeThis] (int noteId)
-    {
-        if (safeThis != nullptr)
-            safeThis->reanchorExpressionLfos (noteId);
-    };
+    ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {} };
     laneServices.showExprLfoMenu = dialogSeams.showExprLfoMenu;
     laneServices.settleCurvePoints = [safeThis] (int noteId, ExpressionKind kind, const std::set<int>& indices)
     {

@@ -1284,7 +1284,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     const auto values = viewValues();
     CurveDragContext curve { noteStore, values, link, &mouse.audition.dragPreviewNote, &mouse.audition.dragPreviewPitch,
-                             &mouse.lfoDialog, [this] (int id) { reanchorLfoRegions (id); } };
+                             &mouse.lfoDialog };
 
     if (mouse.rightPress.isPending())
         mouse.rightPress.drag (e.dragDistance());

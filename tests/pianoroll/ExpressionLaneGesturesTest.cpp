@@ -27,7 +27,6 @@ class ExpressionLaneGesturesTest : public ::testing::Test
 protected:
     ExpressionLaneGesturesTest()
     {
-        services.reanchorExpressionLfos = [this] (int id) { reanchored.push_back (id); };
         services.showExprLfoMenu = [this] (int id, int region, juce::Point<float>) { lfoMenus.push_back ({ id, region }); };
         services.showExpressionLfoDialog = [this] (int id, ExpressionKind kind, int from, int to)
         {
@@ -90,7 +89,7 @@ protected:
 
     NoteStore store;
     ManualPianoRollClock clock;
-    ExpressionLaneServices services { store, clock, {}, {}, {}, {} };
+    ExpressionLaneServices services { store, clock, {}, {}, {} };
     ExpressionLaneState lane;
     ExpressionLaneGestures gestures { lane };
     NoteList notes;
@@ -99,7 +98,6 @@ protected:
     std::set<int> selectedIds;
     juce::Point<float> pressedAt;
 
-    std::vector<int> reanchored;
     std::vector<std::pair<int, int>> lfoMenus;
     std::vector<std::array<int, 4>> lfoDialogs;
 };
@@ -287,13 +285,7 @@ TEST_F (CurveLaneTest, DraggedPointPassesItsNeighbourAndStaysDragged)
     EXPECT_NEAR (pressure (id)[2].value, 0.25, 0.01);
     EXPECT_NEAR (pressure (id)[1].time, 0.75, 1.0e-9);
 
-    // Six drags 5 ms apart re-anchor at most every 16 ms, then once more on the release.
-    const size_t during = reanchored.size();
-    EXPECT_GE (during, 1u);
-    EXPECT_LE (during, 3u);
     release ({});
-    EXPECT_EQ (reanchored.size(), during + 1);
-    EXPECT_EQ (reanchored.back(), id);
     EXPECT_EQ (store.undoDepth(), 1u); // the press's snapshot covers the whole drag
 }
 

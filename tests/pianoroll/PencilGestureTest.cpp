@@ -210,7 +210,7 @@ struct UndoWorld : EditWorld
         plain = store.addNote (coloured);
     }
 
-    CurveDragContext curves() { return { store, view, nullptr, nullptr, nullptr, nullptr, {} }; }
+    CurveDragContext curves() { return { store, view, nullptr, nullptr, nullptr, nullptr }; }
 };
 
 TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)

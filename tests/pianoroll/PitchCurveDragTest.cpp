@@ -12,13 +12,11 @@ struct DragWorld
     NoteStore store;
     RollViewValues view = handyView();
     LfoDialogLink lfo;
-    std::vector<int> reanchored;
     int previewNote = -1, previewPitch = -1;
 
     CurveDragContext context()
     {
-        return CurveDragContext { store, view, nullptr, &previewNote, &previewPitch, &lfo,
-                                  [this] (int id) { reanchored.push_back (id); } };
+        return CurveDragContext { store, view, nullptr, &previewNote, &previewPitch, &lfo };
     }
 
     // An LFO dialog open on the note over all its points, as the drags see it.
@@ -61,7 +59,6 @@ TEST (PointMoveDrag, LastPointToTheRightLengthensTheNote)
     EXPECT_NEAR (t[1], 1.0 / 3.0, 1e-9); // the middle point stays at beat 2
     EXPECT_DOUBLE_EQ (t[2], 1.0);
     EXPECT_DOUBLE_EQ (n->pitchPoints[2].value, 2.0);
-    EXPECT_EQ (w.reanchored, std::vector<int> { id });
 }
 
 TEST (PointMoveDrag, LastPointLeftAndBackKeepsEveryPoint)
@@ -135,8 +132,6 @@ TEST (PointMoveDrag, OpenLfoDialogFollowsTheRangeEnd)
     ASSERT_TRUE (base != nullptr);
     EXPECT_DOUBLE_EQ (base (1.0), 3.0);
     EXPECT_DOUBLE_EQ (base (0.5), 1.0);
-    // The note's regions follow the drag beside the open dialog, as they do with none open.
-    EXPECT_EQ (w.reanchored, std::vector<int> { id });
 }
 
 TEST (PointMoveDrag, ScaleLockRoundsNegativeOffsetsLikeEveryGesture)

@@ -41,7 +41,7 @@ TEST (TrimDrag, LengtheningABentNoteGivesItAnEndPointAtTheNewEnd)
     EXPECT_DOUBLE_EQ (n->pitchPoints[1].time, 0.5); // the old end keeps its beat
     EXPECT_DOUBLE_EQ (n->pitchPoints[2].time, 1.0);
     EXPECT_DOUBLE_EQ (n->pitchPoints[2].value, 2.0);
-    EXPECT_TRUE (reanchored.empty()); // no LFO on it
+    EXPECT_EQ (reanchored, std::vector<int> { id }); // an LFO dialog open on the note would follow it
     store.undo();
     EXPECT_EQ (store.findNote (id)->pitchPoints.size(), 2u);
     EXPECT_DOUBLE_EQ (store.findNote (id)->lengthBeats, 2.0);
