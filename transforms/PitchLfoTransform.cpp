@@ -1,6 +1,7 @@
 #include "transforms/PitchLfoTransform.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "transforms/QuickLfo.h"
 
@@ -9,14 +10,6 @@
 
 namespace
 {
-// Keys given to edited regions; any value not 0 will do as long as no two regions of one note
-// share it.
-int32_t nextRegionKey()
-{
-    static int32_t last = 0;
-    return ++last;
-}
-
 bool holds (const PointList& points, const PitchPoint& p)
 {
     return std::any_of (points.begin(), points.end(), [&p] (const PitchPoint& q)
@@ -179,7 +172,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         const bool shared = std::count_if (note.pitchLfos.begin(), note.pitchLfos.end(),
                                            [&region] (const PitchLfoRegion& r) { return r.key == region.key; }) > 1;
         if (region.key == 0 || shared)
-            region.key = nextRegionKey();
+            region.key = newLfoRegionKey();
         d->loadRegion (region);
         l.regionKey = region.key;
     }
