@@ -8,41 +8,39 @@
 #                       of the shared code library that neither link takes is unreached as a whole
 # and the configure writes objects.txt, the object files the project's sources compile to.
 #
-# The sources are also compiled with line tables that name every function (-gmlt
-# -fdebug-info-for-profiling), the compiler's own record of which functions it inlined into which:
-# the linker drops the out-of-line copy of a function whose every call was inlined, and the check
-# counts such a function as reached when a function the linker kept holds it inlined. Neither
-# option changes the code the compiler makes; the two programs are linked with --strip-debug, so
-# they ship without it as before.
+# The sources are also compiled with -Rpass=inline, the compiler's own report of each function it
+# inlined into another, which scripts/compile-keeping-inline-remarks keeps beside each object file
+# (<object>.inlined) instead of the build log: the linker drops the out-of-line copy of a function
+# whose every call was inlined, and the check counts such a function as reached when a function
+# that is reached holds it inlined. The report changes nothing in the code the compiler makes.
 #
-# Only where it means something and the tools are there: clang with lld (--why-extract is lld's),
-# an optimised build without debug information of its own (line tables only would lower a debug
-# build's), and no sanitizer (those builds run only some tests; the fuzz build never comes here).
+# Only where the tools are there, clang with lld (--why-extract is lld's), and not in a sanitizer
+# build (those run only some tests; the fuzz build never comes here).
 
 function(kestrelune_unreached_check)
     if(NOT KESTRELUNE_UNREACHED_CHECK)
         return()
     endif()
-    string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
-    set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD OR KESTRELUNE_SANITIZED
-       OR NOT flags MATCHES "-O[1-3sz]" OR flags MATCHES "(^| )-g")
-        message(STATUS "Unreached-code check: off in this build (needs clang, lld, an optimised build without -g, no sanitizer)")
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD OR KESTRELUNE_SANITIZED)
+        message(STATUS "Unreached-code check: off in this build (needs clang and lld, and no sanitizer)")
         return()
     endif()
 
     set(dir "${CMAKE_BINARY_DIR}/unreached")
     file(MAKE_DIRECTORY "${dir}")
-    set(compile_options -ffunction-sections -fdata-sections -gmlt -fdebug-info-for-profiling)
+    set(compile_options -ffunction-sections -fdata-sections -Rpass=inline)
     target_compile_options(Kestrelune PRIVATE ${compile_options})
     set_property(SOURCE "${KESTRELUNE_STANDALONE_APPLICATION}" APPEND PROPERTY COMPILE_OPTIONS ${compile_options})
+    foreach(target Kestrelune Kestrelune_Standalone)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${PROJECT_SOURCE_DIR}/scripts/compile-keeping-inline-remarks;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endforeach()
 
     foreach(deliverable Kestrelune_VST3 Kestrelune_Standalone)
         target_link_options(${deliverable} PRIVATE
             -Wl,--gc-sections
             -Wl,--print-gc-sections
-            "-Wl,--why-extract=${dir}/${deliverable}.extracted"
-            -Wl,--strip-debug)
+            "-Wl,--why-extract=${dir}/${deliverable}.extracted")
         set_target_properties(${deliverable} PROPERTIES
             CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/link-keeping-gc-list;${dir}/${deliverable}.gc")
     endforeach()
