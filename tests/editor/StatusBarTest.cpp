@@ -11,10 +11,11 @@ struct StatusBarFixture : ::testing::Test
 {
     ShortcutManager shortcuts;
     AppSettings settings { shortcuts };
-    EditorStatusBar bar { settings };
+    EditorStatusBar bar;
 
     void SetUp() override
     {
+        bar.settings = &settings;
         ThemeManager::getInstance().setCurrentSkin (0);
         bar.setSize (400, 22);
     }
