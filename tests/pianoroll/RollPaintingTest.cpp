@@ -6,6 +6,7 @@
 #include "pianoroll/view/RollPainting.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST_F (RollPaintingTest, GhostsAndLinkedInstancesAreTranslucent)
     auto* self = registerInstance (selfSlot);
     auto* other = registerInstance (otherSlot);
     roll->attachProcessor (link, self, nullptr);
-    InstanceRegistry::getInstance().publishNotes (other, { makeNote (50, 10.0, 4.0) });
+    InstanceRegistry::getInstance().publishNotes (other, sharedNotesOf ({ makeNote (50, 10.0, 4.0) }));
 
     const auto linkedAt = [&] { return paintRoll().getPixelAt ((int) roll->beatToX (12.0), (int) rowCentre (50)); };
     const auto shown = linkedAt();

@@ -7,6 +7,7 @@
 #include "engine/InstanceRegistry.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         auto& registry = InstanceRegistry::getInstance();
         registry.registerProcessor (key (self));
         registry.registerProcessor (key (other));
-        registry.publishNotes (key (other), std::vector<NoteData> { NoteData {} });
+        registry.publishNotes (key (other), sharedNotesOf ({ NoteData {} }));
 
         roll = std::make_unique<PianoRollEditor> (store);
         roll->helpCard.showHelpOverlay = false;
