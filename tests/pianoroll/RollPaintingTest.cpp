@@ -535,7 +535,8 @@ TEST_F (RollPaintingTest, TheOverlayPictureAndItsPanelDrawAndTheClearButtonRemov
 {
     juce::Image picture (juce::Image::ARGB, 40, 20, true);
     picture.clear (picture.getBounds(), juce::Colours::red);
-    roll->showOverlayPicture (picture);
+    ImageOverlay::setPicture (roll->imageOverlay, picture, roll->view.scrollBeat, roll->view.horizontalZoom,
+                              roll->view.verticalZoom);
     ASSERT_TRUE (roll->getOpenPanels().overlayPicture);
 
     // Laid at the first visible beat with its top on note 60's row, unscaled, at half opacity.

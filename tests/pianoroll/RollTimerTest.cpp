@@ -43,7 +43,8 @@ protected:
         roll->helpCard.showHelpOverlay = false;
         roll->stopTimer();
         roll->setSize (1000, 640);
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         roll->setClock (clock);
         roll->attachProcessor (link, key (self), nullptr);
         roll->setVisible (true);
