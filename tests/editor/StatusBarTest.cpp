@@ -10,7 +10,7 @@ namespace
 struct StatusBarFixture : ::testing::Test
 {
     ShortcutManager shortcuts;
-    AppSettings settings { shortcuts };
+    AppSettings settings { juce::File(), shortcuts };
     EditorStatusBar bar;
 
     void SetUp() override
