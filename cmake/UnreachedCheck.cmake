@@ -18,15 +18,17 @@
 # build (those run only some tests; the fuzz build never comes here).
 
 function(kestrelune_unreached_check)
-    if(NOT KESTRELUNE_UNREACHED_CHECK)
-        return()
-    endif()
-    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD OR KESTRELUNE_SANITIZED)
-        message(STATUS "Unreached-code check: off in this build (needs clang and lld, and no sanitizer)")
+    set(dir "${CMAKE_BINARY_DIR}/unreached")
+    if(NOT KESTRELUNE_UNREACHED_CHECK OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD
+       OR KESTRELUNE_SANITIZED)
+        # Lists left by an earlier configure of this folder would be read as this build's.
+        file(REMOVE_RECURSE "${dir}")
+        if(KESTRELUNE_UNREACHED_CHECK)
+            message(STATUS "Unreached-code check: off in this build (needs clang and lld, and no sanitizer)")
+        endif()
         return()
     endif()
 
-    set(dir "${CMAKE_BINARY_DIR}/unreached")
     file(MAKE_DIRECTORY "${dir}")
     set(compile_options -ffunction-sections -fdata-sections -Rpass=inline)
     target_compile_options(Kestrelune PRIVATE ${compile_options})
