@@ -3,6 +3,7 @@
 #include "sound/BuiltInSamplerEngine.h"
 #include "sound/BuiltInSynthEngine.h"
 #include "hosting/SoundEngines.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,7 @@ void BM_SamplerFourteenVoices (benchmark::State& state)
         file.setSample (0, i, (float) (0.4 * std::sin (2.0 * 3.141592653589793 * 220.0 * t)));
         file.setSample (1, i, (float) (0.4 * std::sin (2.0 * 3.141592653589793 * 331.0 * t)));
     }
-    sampler.replaceSample (std::make_unique<SamplerSample> (file, 48000.0, "bench"));
+    sampler.replaceSample (makeSamplerSample (file, 48000.0, "bench"));
     sampler.setLoopMode (SamplerSample::pingPong);
     sampler.setLoopRange (20000, 60000);
 

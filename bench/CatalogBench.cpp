@@ -64,7 +64,7 @@ void BM_DeepScan2000Bundles (benchmark::State& state)
 
     for (auto _ : state)
     {
-        catalog->deepScan ({ t.root });
+        catalog->deepScan ({ t.root }, catalog->askForDeepScan());
         benchmark::DoNotOptimize (catalog->getNumEntries());
     }
 

@@ -4,6 +4,7 @@
 #include "sound/BuiltInSynthPanel.h"
 #include "sound/SamplerSample.h"
 #include "sound/WaveformOverview.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,7 +33,7 @@ std::unique_ptr<SamplerSample> makeTenMinuteSample()
     auto* data = audio.getWritePointer (0);
     for (int i = 0; i < tenMinutes; ++i)
         data[i] = (float) (0.6 * std::sin (i * 0.0313) * (0.5 + 0.5 * std::sin (i * 0.0000071)));
-    return std::make_unique<SamplerSample> (audio, 44100.0, "ten minutes");
+    return makeSamplerSample (audio, 44100.0, "ten minutes");
 }
 
 // Paints the panel into an image of its size, once per iteration.

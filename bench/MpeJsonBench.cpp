@@ -2,6 +2,7 @@
 #include "bench/CannotMeasure.h"
 #include "bench/PageFaults.h"
 #include "formats/MpeJsonFile.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <benchmark/benchmark.h>
 

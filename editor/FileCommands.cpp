@@ -150,27 +150,6 @@ std::unique_ptr<juce::FileChooser> makeChooserFor (const FileChooserSetup& setup
     return makeFileChooser (setup.title, getChooserStartFolder (setup.start), setup.patterns);
 }
 
-std::unique_ptr<juce::FileChooser> makeImportNotesChooser()
-{
-    return makeChooserFor (FileChooserSetups::importNotes());
-}
-
-std::unique_ptr<juce::FileChooser> makeMergeNotesChooser()
-{
-    return makeChooserFor (FileChooserSetups::mergeNotes());
-}
-
-std::unique_ptr<juce::FileChooser> makeExportMidiChooser()
-{
-    return makeChooserFor (FileChooserSetups::exportMidi());
-}
-
-std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& start)
-{
-    const auto& setup = FileChooserSetups::exportMpe();
-    return makeFileChooser (setup.title, start, setup.patterns);
-}
-
 std::unique_ptr<juce::FileChooser> makeSaveAudioChooser (const juce::File& start)
 {
     const auto& setup = FileChooserSetups::saveAudio();
@@ -188,31 +167,16 @@ juce::File withSaveExtension (const juce::File& chosen, const juce::String& exte
 //==============================================================================
 EditorFileCommands::EditorFileCommands (KestreluneAudioProcessor& processorToUse, PianoRollEditor& pianoRollView,
                                         juce::Component& parent)
-    : processor (processorToUse),
-      pianoRoll (&pianoRollView),
-      messageParent (&parent),
-      reporter (showMessageBox),
+    : reporter (showMessageBox),
       asker (askOkCancel),
-      chooserLauncher (launchChooser)
+      chooserLauncher (launchChooser),
+      processor (processorToUse),
+      pianoRoll (&pianoRollView),
+      messageParent (&parent)
 {
 }
 
 EditorFileCommands::~EditorFileCommands() = default;
-
-void EditorFileCommands::setReporter (Reporter newReporter)
-{
-    reporter = newReporter ? std::move (newReporter) : Reporter (showMessageBox);
-}
-
-void EditorFileCommands::setAsker (Asker newAsker)
-{
-    asker = newAsker ? std::move (newAsker) : Asker (askOkCancel);
-}
-
-void EditorFileCommands::setChooserLauncher (ChooserLauncher newLauncher)
-{
-    chooserLauncher = newLauncher ? std::move (newLauncher) : ChooserLauncher (launchChooser);
-}
 
 //==============================================================================
 FileCommandMessage EditorFileCommands::newWorkspaceQuestion()
@@ -592,16 +556,6 @@ void EditorFileCommands::clearOverlayImage()
 }
 
 //==============================================================================
-bool EditorFileCommands::canUndo() const
-{
-    return processor.noteStore.canUndo();
-}
-
-bool EditorFileCommands::canRedo() const
-{
-    return processor.noteStore.canRedo();
-}
-
 void EditorFileCommands::undo()
 {
     if (pianoRoll != nullptr)

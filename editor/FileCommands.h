@@ -61,10 +61,6 @@ juce::File getChooserStartFolder (ChooserStart start);
 std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& start,
                                                     const juce::String& patterns);
 std::unique_ptr<juce::FileChooser> makeChooserFor (const FileChooserSetup& setup);
-std::unique_ptr<juce::FileChooser> makeImportNotesChooser();
-std::unique_ptr<juce::FileChooser> makeMergeNotesChooser();
-std::unique_ptr<juce::FileChooser> makeExportMidiChooser();
-std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& start = {});
 std::unique_ptr<juce::FileChooser> makeSaveAudioChooser (const juce::File& start);
 
 // The chosen save name with `extension` (".kq", ".mid", ".mpe") in place of the part of the
@@ -90,7 +86,8 @@ struct FileCommandMessage
 // Each chooser command makes its chooser, stores it in its slot (destroying the one held
 // there) and launches it; the chosen file goes to the matching ...File / ...FromFile method,
 // which also serves drops and tests directly. Message boxes, questions and chooser launches go
-// through replaceable functions so tests can capture them. Message thread only.
+// through the replaceable functions below (reporter, asker, chooserLauncher) so tests can
+// capture them. Message thread only.
 class EditorFileCommands
 {
 public:
@@ -108,10 +105,6 @@ public:
     EditorFileCommands (KestreluneAudioProcessor& processor, PianoRollEditor& pianoRoll,
                         juce::Component& messageParent);
     ~EditorFileCommands();
-
-    void setReporter (Reporter newReporter);
-    void setAsker (Asker newAsker);
-    void setChooserLauncher (ChooserLauncher newLauncher);
 
     //==============================================================================
     // New workspace: asks, then on the first button clears the notes behind one undo step.
@@ -152,8 +145,6 @@ public:
     void clearOverlayImage();
 
     // The menu's undo and redo entries.
-    bool canUndo() const;
-    bool canRedo() const;
     void undo();
     void redo();
 
@@ -170,6 +161,12 @@ public:
     std::unique_ptr<juce::FileChooser> saveChooser;
     // The audio and picture choosers, which use no slot.
     ChooserOwner otherChoosers;
+
+    // How messages, questions and choosers reach the user: the framework's message boxes and
+    // native choosers unless a test put its own in.
+    Reporter reporter;
+    Asker asker;
+    ChooserLauncher chooserLauncher;
 
 private:
     using FileHandler = bool (EditorFileCommands::*) (const juce::File&);
@@ -190,10 +187,6 @@ private:
     KestreluneAudioProcessor& processor;
     juce::Component::SafePointer<PianoRollEditor> pianoRoll;
     juce::Component::SafePointer<juce::Component> messageParent;
-
-    Reporter reporter;
-    Asker asker;
-    ChooserLauncher chooserLauncher;
 
     // Bumped when a slot gets a new chooser, so only the newest chooser's result is acted on.
     uint32_t openGeneration = 0;

@@ -28,10 +28,6 @@ MidiDragButton::~MidiDragButton()
     canRenderAudio = nullptr;
 }
 
-void MidiDragButton::setExternalDragStarter (ExternalDragStarter starter)
-{
-    externalDragStarter = std::move (starter);
-}
 
 juce::PopupMenu MidiDragButton::buildExportMenu (bool audioPossible)
 {

@@ -47,9 +47,7 @@ public:
     // The export menu as a click shows it.
     static juce::PopupMenu buildExportMenu (bool audioPossible);
 
-    // Replaces the system drag and drop (tests); the default performs the external drag.
-    void setExternalDragStarter (ExternalDragStarter starter);
-
-private:
+    // Starts the drag of the written file out of the window: the system's drag and drop unless
+    // a test put its own in.
     ExternalDragStarter externalDragStarter;
 };

@@ -643,7 +643,3 @@ void KestreluneAudioProcessorEditor::setActiveTab (Tab t)
         grabKeyboardFocus();
 }
 
-void KestreluneAudioProcessorEditor::setHostKeyForwarder (std::unique_ptr<HostKeyForwarder> forwarder)
-{
-    hostKeyForwarder = std::move (forwarder);
-}

@@ -118,9 +118,6 @@ public:
     void closeRoutingDialog();
 
     //==============================================================================
-    // Replaces the space-bar forwarder (tests); the default is the platform's.
-    void setHostKeyForwarder (std::unique_ptr<HostKeyForwarder> forwarder);
-
     // Period the timer wants for a transport state: 16 ms (60 Hz) while playing, else 33 ms.
     static int getWantedTimerPeriod (bool playing) noexcept;
     // Whether a running period must be replaced by the wanted one (they differ by more than 5 ms).
@@ -197,7 +194,7 @@ public:
         juce::String text;
     } chordTextFor;
 
-    // The space bar's road to the host's own window.
+    // The space bar's road to the host's own window: the platform's, unless a test put its own in.
     std::unique_ptr<HostKeyForwarder> hostKeyForwarder;
 
     // The choosers this window opened outside the file commands (the synth menu's VST3 chooser,

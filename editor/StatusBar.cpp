@@ -19,11 +19,6 @@ juce::uint8 alphaByte (float alpha)
 
 EditorStatusBar::EditorStatusBar() = default;
 
-EditorStatusBar::EditorStatusBar (const AppSettings& settingsToUse)
-    : settings (&settingsToUse)
-{
-}
-
 float EditorStatusBar::getScale() const
 {
     const auto& source = settings != nullptr ? *settings : AppSettings::getInstance();

@@ -11,10 +11,7 @@ class AppSettings;
 class EditorStatusBar : public juce::Component
 {
 public:
-    // Sizes follow the process-wide settings' uiScale.
     EditorStatusBar();
-    // Sizes follow the given settings' uiScale; settings must outlive the bar.
-    explicit EditorStatusBar (const AppSettings& settings);
 
     // Asks for a message. When it is already what is shown, only the pending values change
     // (no repaint, alpha kept); otherwise it is shown at once at full opacity.
@@ -39,8 +36,10 @@ public:
     juce::String pendingIconText;
     juce::Image pendingIcon;
 
+    // Sizes follow these settings' uiScale (they must outlive the bar), or the process-wide
+    // settings' when there are none.
+    const AppSettings* settings = nullptr;
+
 private:
     float getScale() const;
-
-    const AppSettings* settings = nullptr;
 };

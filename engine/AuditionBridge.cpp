@@ -13,10 +13,10 @@ AuditionBridge::~AuditionBridge()
     onAudition = nullptr;
 }
 
-bool AuditionBridge::start (std::uint16_t port)
+std::uint16_t AuditionBridge::start (std::uint16_t port)
 {
     if (server != nullptr)
-        return true;
+        return serverPort;
 
     AuditionServer::Options options;
     options.address = "127.0.0.1"; // unauthenticated, so never reachable from the network
@@ -29,11 +29,14 @@ bool AuditionBridge::start (std::uint16_t port)
 
     auto newServer = std::make_unique<AuditionServer> (std::move (options), std::move (callbacks));
 
-    if (! newServer->start())
-        return false;
+    const auto bound = newServer->start();
+
+    if (bound == 0)
+        return 0;
 
     server = std::move (newServer);
-    return true;
+    serverPort = bound;
+    return serverPort;
 }
 
 void AuditionBridge::stop()
@@ -43,12 +46,8 @@ void AuditionBridge::stop()
 
     // Destroying the server closes its connections and joins its thread.
     server.reset();
+    serverPort = 0;
     connectedClients = 0;
-}
-
-std::uint16_t AuditionBridge::getPort() const noexcept
-{
-    return server != nullptr ? server->getPort() : 0;
 }
 
 void AuditionBridge::connectionOpened() noexcept

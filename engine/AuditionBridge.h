@@ -31,10 +31,10 @@ public:
     AuditionBridge (const AuditionBridge&) = delete;
     AuditionBridge& operator= (const AuditionBridge&) = delete;
 
-    // Starts listening on 127.0.0.1:port (0 picks a free port). True when a server is
-    // running afterwards, including one started before; false, with no server and nothing
-    // thrown, when the port cannot be bound.
-    bool start (std::uint16_t port = defaultPort);
+    // Starts listening on 127.0.0.1:port (0 picks a free port). Gives the port of the server
+    // running afterwards, including one started before; 0, with no server and nothing thrown,
+    // when the port cannot be bound.
+    std::uint16_t start (std::uint16_t port = defaultPort);
 
     // Closes every connection, stops the server and joins its thread; afterwards no callback
     // runs. Safe to call repeatedly. Not to be called from inside onAudition.
@@ -42,9 +42,6 @@ public:
 
     void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
     bool isEnabled() const noexcept { return enabled.load(); }
-
-    // The port the running server is bound to, or 0 without a server.
-    std::uint16_t getPort() const noexcept;
 
     // Receives decoded notes and their label, on the server's thread. Set it before start
     // and clear it only once stop has returned.
@@ -59,4 +56,5 @@ private:
     void handleTextMessage (const std::string& text);
 
     std::unique_ptr<AuditionServer> server;
+    std::uint16_t serverPort = 0; // the port the server is bound to; 0 without a server
 };

@@ -311,22 +311,12 @@ AuditionServer::~AuditionServer()
     stop();
 }
 
-bool AuditionServer::start()
+std::uint16_t AuditionServer::start()
 {
-    return impl->start();
+    return impl->start() ? impl->boundPort.load() : std::uint16_t { 0 };
 }
 
 void AuditionServer::stop()
 {
     impl->stop();
-}
-
-bool AuditionServer::isRunning() const noexcept
-{
-    return impl->boundPort.load() != 0;
-}
-
-std::uint16_t AuditionServer::getPort() const noexcept
-{
-    return impl->boundPort.load();
 }

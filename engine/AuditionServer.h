@@ -44,18 +44,14 @@ public:
     AuditionServer (const AuditionServer&) = delete;
     AuditionServer& operator= (const AuditionServer&) = delete;
 
-    // Binds (with address reuse), listens and starts the I/O thread. False, with nothing
-    // running, when the address cannot be bound or listened on. Only the first call counts.
-    bool start();
+    // Binds (with address reuse), listens and starts the I/O thread. Gives the port bound (the
+    // free one picked when 0 was asked for), or 0, with nothing running, when the address cannot
+    // be bound or listened on. Only the first call counts.
+    std::uint16_t start();
 
     // Closes the listener and every connection and joins the I/O thread. Connections cut off
     // here get no close callback. Safe to call more than once.
     void stop();
-
-    bool isRunning() const noexcept;
-
-    // The port actually bound (useful when 0 was asked for), or 0 while not running.
-    std::uint16_t getPort() const noexcept;
 
 private:
     class Impl;

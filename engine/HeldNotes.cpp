@@ -47,14 +47,6 @@ void HeldNotes::releaseAll (juce::MidiBuffer& out, int samplePosition) noexcept
     }
 }
 
-bool HeldNotes::isHeld (int channel, int noteNumber) const noexcept
-{
-    if (channel < 1 || channel > 16 || noteNumber < 0 || noteNumber > 127)
-        return false;
-
-    return held[(size_t) (channel - 1)].test ((size_t) noteNumber);
-}
-
 bool HeldNotes::any() const noexcept
 {
     for (const auto& channel : held)

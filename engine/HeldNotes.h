@@ -24,7 +24,6 @@ public:
     // ascending note order, and forgets them.
     void releaseAll (juce::MidiBuffer& out, int samplePosition) noexcept;
 
-    bool isHeld (int channel, int noteNumber) const noexcept; // channel 1..16
     bool any() const noexcept;
     void clear() noexcept;
 

@@ -44,15 +44,6 @@ void InstanceRegistry::publishNotes (KestreluneAudioProcessor* processor, Shared
     }
 }
 
-void InstanceRegistry::publishNotes (KestreluneAudioProcessor* processor, const std::vector<NoteData>& notes)
-{
-    SharedNoteList shared;
-    shared.reserve (notes.size());
-    for (const auto& note : notes)
-        shared.push_back (std::make_shared<const NoteData> (note));
-    publishNotes (processor, std::move (shared));
-}
-
 int InstanceRegistry::countOtherInstances (KestreluneAudioProcessor* self) const
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -63,9 +63,8 @@ public:
     void unregisterProcessor (KestreluneAudioProcessor* processor);
 
     // Replaces the processor's notes; nothing happens without an entry. The shared notes are held
-    // as they are (a pointer each), plain notes are copied once into shared ones.
+    // as they are (a pointer each).
     void publishNotes (KestreluneAudioProcessor* processor, SharedNoteList notes);
-    void publishNotes (KestreluneAudioProcessor* processor, const std::vector<NoteData>& notes);
 
     // Grows with every registration, removal and publication: a reader that saw the same count
     // before has nothing new to show.

@@ -87,11 +87,6 @@ bool isPlainValue (std::string_view value) noexcept
 }
 } // namespace
 
-bool isPlainXml (std::string_view text, int maxDepth)
-{
-    return findPlainXml (text, maxDepth).has_value();
-}
-
 std::optional<PlainXmlExtent> findPlainXml (std::string_view text, int maxDepth, std::vector<PlainXmlElement>* outline,
                                             int outlineDepth)
 {

@@ -312,13 +312,7 @@ bool restoreState (KestreluneAudioProcessor& p, ParsedState& state)
     announceParamValues (restoredSlots);
     p.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 
-    if (auto* guard = p.undoGuardParameter)
-    {
-        const float target = guard->get() > 0.5f ? 0.49f : 0.51f;
-        guard->beginChangeGesture();
-        guard->setValueNotifyingHost (target);
-        guard->endChangeGesture();
-    }
+    p.markHostUndoPoint();
     return true;
 }
 } // namespace SavedState

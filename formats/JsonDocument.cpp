@@ -452,11 +452,6 @@ private:
     std::vector<JsonDocument::Member> memberScratch;
 };
 
-JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error)
-{
-    return parse (text, maxDepth, error, nullptr);
-}
-
 JsonDocument JsonDocument::parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream& stream)
 {
     return parse (text, maxDepth, error, &stream);
@@ -506,24 +501,6 @@ bool JsonDocument::Value::isNumeric() const noexcept
 {
     const auto k = kind();
     return k == Kind::integer || k == Kind::largeInteger || k == Kind::number || k == Kind::boolean;
-}
-
-JsonDocument::Value JsonDocument::Value::operator[] (std::string_view name) const noexcept
-{
-    Value found (document, 0);
-    forEachMember ([&] (std::string_view memberName, Value value)
-    {
-        if (memberName == name)
-            found = value;
-    });
-    return found;
-}
-
-bool JsonDocument::Value::has (std::string_view name) const noexcept
-{
-    bool found = false;
-    forEachMember ([&] (std::string_view memberName, Value) { found = found || memberName == name; });
-    return found;
 }
 
 size_t JsonDocument::Value::size() const noexcept

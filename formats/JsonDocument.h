@@ -39,10 +39,6 @@ public:
         bool isArray() const noexcept { return kind() == Kind::array; }
         bool isNumeric() const noexcept;
 
-        // The member of an object (none for anything else, or when it has no such member).
-        Value operator[] (std::string_view name) const noexcept;
-        bool has (std::string_view name) const noexcept;
-
         // Every member of an object in order, as (name, value); a later member of the same name
         // comes later, so keeping the last one seen gives the framework's result.
         template <typename Visit>
@@ -76,10 +72,6 @@ public:
         uint32_t index = 0;
     };
 
-    // The error is empty when the text could be read. Strings without escapes are not copied:
-    // the text must outlive the document.
-    static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error);
-
     // Reads the elements of an array member of the top-level object one at a time, so that a
     // long list never becomes one large tree: each element is handed over as soon as it has been
     // read and forgotten afterwards (the member's array is left empty in the document). Each
@@ -91,6 +83,8 @@ public:
         std::function<void()> restart;
         std::function<void (Value)> element;
     };
+    // The error is empty when the text could be read. Strings without escapes are not copied:
+    // the text must outlive the document.
     static JsonDocument parse (std::string_view text, int maxDepth, juce::String& error, const ArrayStream& stream);
 
     Value root() const noexcept { return { this, 1 }; }

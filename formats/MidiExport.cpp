@@ -227,16 +227,6 @@ juce::String exportNotesToTempMidiFile (const NoteList& notes, juce::String* err
     return file.getFullPathName();
 }
 
-bool hasMidExtension (const juce::File& file)
-{
-    return file.getFileExtension().equalsIgnoreCase (".mid");
-}
-
-juce::File withMidExtension (const juce::File& file)
-{
-    return hasMidExtension (file) ? file : file.withFileExtension (".mid");
-}
-
 juce::Result saveMidiExportAs (const juce::File& exported, const juce::File& target)
 {
     if (target == exported)

@@ -40,12 +40,6 @@ juce::Result getTempMidiExportFile (juce::File& file);
 // (the reason goes to `error`).
 juce::String exportNotesToTempMidiFile (const NoteList& notes, juce::String* error = nullptr);
 
-// True when the extension is ".mid", letter case ignored.
-bool hasMidExtension (const juce::File& file);
-
-// The chosen save name with ".mid" in place of any other extension (appended when none).
-juce::File withMidExtension (const juce::File& file);
-
 // Copies the written export to the user's chosen target, replacing the target in one step;
 // a target that is the export itself is left alone.
 juce::Result saveMidiExportAs (const juce::File& exported, const juce::File& target);

@@ -4,7 +4,6 @@
 #include "formats/JsonDocument.h"
 #include "formats/JsonStreamWriter.h"
 #include "platform/AtomicFileWrite.h"
-#include "platform/LargeBlocks.h"
 
 #include <algorithm>
 #include <array>
@@ -16,37 +15,6 @@
 
 namespace
 {
-const juce::Identifier keyFormat ("format");
-const juce::Identifier keyVersion ("version");
-const juce::Identifier keyLoopEndBeat ("loopEndBeat");
-const juce::Identifier keyLoopEndManual ("loopEndManual");
-const juce::Identifier keyLoopCount ("loopCount");
-const juce::Identifier keyNotes ("notes");
-
-const juce::Identifier keyNoteNumber ("noteNumber");
-const juce::Identifier keyStartBeat ("startBeat");
-const juce::Identifier keyLengthBeats ("lengthBeats");
-const juce::Identifier keyVelocity ("velocity");
-const juce::Identifier keyReleaseVelocity ("releaseVelocity");
-const juce::Identifier keyGhosted ("ghosted");
-const juce::Identifier keyPitchPoints ("pitchPoints");
-const juce::Identifier keyPressurePoints ("pressurePoints");
-const juce::Identifier keySlidePoints ("slidePoints");
-const juce::Identifier keyPanPoints ("panPoints");
-const juce::Identifier keyPressureEdited ("prEd");
-const juce::Identifier keySlideEdited ("slEd");
-const juce::Identifier keyPanEdited ("paEd");
-
-const juce::Identifier keyTime ("time");
-const juce::Identifier keyPitchOffset ("pitchOffset");
-const juce::Identifier keyHandleInX ("handleInX");
-const juce::Identifier keyHandleInY ("handleInY");
-const juce::Identifier keyHandleOutX ("handleOutX");
-const juce::Identifier keyHandleOutY ("handleOutY");
-const juce::Identifier keyHandlesBroken ("handlesBroken");
-const juce::Identifier keyT ("t");
-const juce::Identifier keyV ("v");
-
 const char* const formatName = "Kestrelune-MPE";
 constexpr int formatVersion = 2;
 
@@ -333,25 +301,6 @@ NoteData readNote (Json noteObject, bool* truncated)
     return note;
 }
 
-void addHandleProperties (juce::DynamicObject& o, const PitchPoint& point)
-{
-    o.setProperty (keyHandleInX, point.handleInX);
-    o.setProperty (keyHandleInY, point.handleInY);
-    o.setProperty (keyHandleOutX, point.handleOutX);
-    o.setProperty (keyHandleOutY, point.handleOutY);
-    o.setProperty (keyHandlesBroken, point.handlesBroken);
-}
-
-juce::var pointArray (const PointList& points, juce::var (*convert) (const PitchPoint&))
-{
-    juce::Array<juce::var> array;
-    array.ensureStorageAllocated ((int) points.size());
-    for (const auto& p : points)
-        array.add (convert (p));
-    return array;
-}
-
-// The streaming forms of the same members, in the same order.
 void writeHandles (JsonStreamWriter& w, const PitchPoint& point)
 {
     w.member ("handleInX", point.handleInX);
@@ -448,24 +397,6 @@ void writeMpeJsonPieces (std::string& text, size_t pieceBytes, const NoteList& n
         text.clear();
 }
 
-// A note's text takes about this much, and a point's at most this much (a pitch point with its
-// handles and long numbers), so the whole text fits in one block that is never moved.
-constexpr size_t noteBytes = 200;
-constexpr size_t pointBytes = 220;
-
-std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop)
-{
-    size_t points = 0;
-    for (const auto& n : notes)
-        points += n.pitchPoints.size() + n.pressurePoints.size() + n.slidePoints.size() + n.panPoints.size();
-
-    std::string text;
-    text.reserve (256 + notes.size() * noteBytes + points * pointBytes);
-    adviseLargeBlock (text.data(), text.capacity());
-    writeMpeJsonPieces (text, std::numeric_limits<size_t>::max(), notes, loop, [] (const std::string&) { return false; });
-    return text;
-}
-
 bool writeMpeJson (juce::OutputStream& out, const NoteList& notes, const MpeLoopSettings& loop)
 {
     // Written a piece at a time through one small buffer: no copy of the whole file is ever made.
@@ -479,91 +410,6 @@ bool writeMpeJson (juce::OutputStream& out, const NoteList& notes, const MpeLoop
         return true;
     });
     return written;
-}
-
-// --- Writing -------------------------------------------------------------------------------
-
-juce::var pitchPointToMpeJson (const PitchPoint& point)
-{
-    auto* o = new juce::DynamicObject();
-    juce::var result (o);
-    o->setProperty (keyTime, point.time);
-    o->setProperty (keyPitchOffset, point.value);
-    addHandleProperties (*o, point);
-    return result;
-}
-
-juce::var expressionPointToMpeJson (const PitchPoint& point)
-{
-    auto* o = new juce::DynamicObject();
-    juce::var result (o);
-    o->setProperty (keyT, point.time);
-    o->setProperty (keyV, point.value);
-
-    // Bezier handles of expression curves are kept too; plain points stay as short as ever.
-    if (point.hasHandles() || point.handlesBroken)
-        addHandleProperties (*o, point);
-
-    return result;
-}
-
-juce::var noteToMpeJson (const NoteData& note)
-{
-    auto* o = new juce::DynamicObject();
-    juce::var result (o);
-
-    o->setProperty (keyNoteNumber, (int) note.noteNumber);
-    o->setProperty (keyStartBeat, note.startBeat);
-    o->setProperty (keyLengthBeats, note.lengthBeats);
-    o->setProperty (keyVelocity, (int) note.velocity);
-    o->setProperty (keyReleaseVelocity, (int) note.releaseVelocity);
-
-    if (note.ghosted)
-        o->setProperty (keyGhosted, true);
-
-    o->setProperty (keyPitchPoints, pointArray (note.pitchPoints, pitchPointToMpeJson));
-
-    if (! note.pressurePoints.empty())
-        o->setProperty (keyPressurePoints, pointArray (note.pressurePoints, expressionPointToMpeJson));
-    if (! note.slidePoints.empty())
-        o->setProperty (keySlidePoints, pointArray (note.slidePoints, expressionPointToMpeJson));
-    if (! note.panPoints.empty())
-        o->setProperty (keyPanPoints, pointArray (note.panPoints, expressionPointToMpeJson));
-
-    if (note.pressureEdited)
-        o->setProperty (keyPressureEdited, true);
-    if (note.slideEdited)
-        o->setProperty (keySlideEdited, true);
-    if (note.panEdited)
-        o->setProperty (keyPanEdited, true);
-
-    return result;
-}
-
-juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& loop)
-{
-    auto* root = new juce::DynamicObject();
-    juce::var result (root);
-
-    root->setProperty (keyFormat, formatName);
-    root->setProperty (keyVersion, formatVersion);
-    root->setProperty (keyLoopEndBeat, loop.loopEndBeat);
-    root->setProperty (keyLoopEndManual, loop.loopEndManual);
-    root->setProperty (keyLoopCount, loop.loopCount);
-
-    juce::Array<juce::var> noteArray;
-    noteArray.ensureStorageAllocated ((int) notes.size());
-    for (const auto& note : notes)
-        noteArray.add (noteToMpeJson (note));
-    root->setProperty (keyNotes, noteArray);
-
-    return result;
-}
-
-juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop)
-{
-    const auto text = notesToMpeJsonText (notes, loop);
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, const MpeLoopSettings& loop)
@@ -581,11 +427,6 @@ juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, 
 bool hasMpeExtension (const juce::File& file)
 {
     return file.getFileExtension().equalsIgnoreCase (".mpe");
-}
-
-juce::File withMpeExtension (const juce::File& file)
-{
-    return hasMpeExtension (file) ? file : file.withFileExtension (".mpe");
 }
 
 // --- Reading -------------------------------------------------------------------------------
@@ -651,11 +492,6 @@ MpeJsonReadResult parseMpeJsonText (std::string_view text)
     return result;
 }
 } // namespace
-
-MpeJsonReadResult parseMpeJson (const juce::String& text)
-{
-    return parseMpeJsonText (std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
-}
 
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes)
 {

@@ -46,19 +46,9 @@ constexpr double maxPitchOffset = 128.0; // semitones, for values and handle hei
 
 // --- Writing -------------------------------------------------------------------------------
 
-juce::var pitchPointToMpeJson (const PitchPoint& point);
-// "t" and "v"; the handle keys are added only for a point that has handles or broken handles.
-juce::var expressionPointToMpeJson (const PitchPoint& point);
-juce::var noteToMpeJson (const NoteData& note);
-juce::var notesToMpeJsonObject (const NoteList& notes, const MpeLoopSettings& loop);
-
-// The whole file's text: the framework's single-line JSON form of notesToMpeJsonObject, no line
-// end, written as it goes, with numbers as the shortest text that reads back to the same value.
-juce::String notesToMpeJson (const NoteList& notes, const MpeLoopSettings& loop);
-// The same text as the UTF-8 bytes the file holds.
-std::string notesToMpeJsonText (const NoteList& notes, const MpeLoopSettings& loop);
-// The same bytes written to a stream as they are made, a small piece at a time; false when the
-// stream failed.
+// The file's text is the framework's single-line JSON form of the notes, no line end, with
+// numbers as the shortest text that reads back to the same value: written to a stream as it is
+// made, a small piece at a time; false when the stream failed.
 bool writeMpeJson (juce::OutputStream& out, const NoteList& notes, const MpeLoopSettings& loop);
 
 // Writes the file to exactly `target` through a hidden temporary file beside it, which then
@@ -68,13 +58,9 @@ juce::Result writeMpeJsonFile (const juce::File& target, const NoteList& notes, 
 // True when the extension is ".mpe", letter case ignored.
 bool hasMpeExtension (const juce::File& file);
 
-// The chosen save name with ".mpe" in place of any other extension (appended when none).
-juce::File withMpeExtension (const juce::File& file);
-
 // --- Reading -------------------------------------------------------------------------------
 
 // Missing or unusable values take the format's defaults; the text is read in one pass into a
 // compact tree, by the framework's JSON grammar.
 MpeJsonReadResult parseMpeJson (const void* data, size_t numBytes);
-MpeJsonReadResult parseMpeJson (const juce::String& text);
 MpeJsonReadResult readMpeJsonFile (const juce::File& file);

@@ -23,24 +23,6 @@ GlowButton::GlowButton (const juce::String& buttonText, juce::Colour buttonColou
     icon = buttonIcon;
 }
 
-void GlowButton::setText (const juce::String& newText)
-{
-    text = newText;
-    repaint();
-}
-
-void GlowButton::setButtonColour (juce::Colour newColour)
-{
-    colour = newColour;
-    repaint();
-}
-
-void GlowButton::setIcon (Icon newIcon)
-{
-    icon = newIcon;
-    repaint();
-}
-
 float GlowButton::iconLeftEdge (float innerWidth, float innerHeight, float textWidth)
 {
     const float size = juce::jmin (10.0f, 0.55f * innerHeight);

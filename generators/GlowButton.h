@@ -25,10 +25,6 @@ public:
     juce::Colour colour { 0xff22c55e };
     Icon icon = noIcon;
 
-    void setText (const juce::String& newText);
-    void setButtonColour (juce::Colour newColour);
-    void setIcon (Icon newIcon);
-
     // Left edge of the icon for a face starting at x 2.5 with the given inner width and height
     // and a caption tw wide: centred in the room left of the caption.
     static float iconLeftEdge (float innerWidth, float innerHeight, float textWidth);

@@ -10,8 +10,8 @@
 
 namespace
 {
-// Shared by every dialog in the process and never reset: only the first calls are traced.
-int traceCallCount = 0;
+// LFODialog::traceCallCount is shared by every dialog in the process and never reset: only the
+// first calls are traced.
 constexpr int tracedCalls = 20;
 
 void appendTraceLine (const juce::String& line)
@@ -231,11 +231,6 @@ PitchLfoRegion LFODialog::currentRegion() const
     r.depthPoints = depthEnvCanvas.points;
     r.speedPoints = speedCanvas.points;
     return r;
-}
-
-int LFODialog::getTraceCallCount()
-{
-    return traceCallCount;
 }
 
 void LFODialog::generateAndPreview()

@@ -78,8 +78,9 @@ public:
     // The region the controls describe now (generatedPoints empty).
     PitchLfoRegion currentRegion() const;
 
-    // Calls of generateAndPreview so far in this process (all dialogs together).
-    static int getTraceCallCount();
+    // Calls of generateAndPreview so far in this process (all dialogs together); the trace log
+    // numbers its lines with it.
+    static inline int traceCallCount = 0;
 
     void paint (juce::Graphics& g) override;
     void resized() override;

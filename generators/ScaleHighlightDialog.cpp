@@ -83,11 +83,6 @@ std::optional<bool> toggleRowChoice (float x, float y, int rx, int ry)
     return std::nullopt;
 }
 
-bool hitToggleRow (float x, float y, int rx, int ry)
-{
-    return toggleRowChoice (x, y, rx, ry).has_value();
-}
-
 ScaleHighlightDialog::~ScaleHighlightDialog()
 {
     onChange = nullptr;

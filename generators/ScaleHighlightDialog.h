@@ -35,9 +35,6 @@ public:
 // One labelled On/Off row at (x, y). A colour that is not opaque stands for the theme's accent.
 void drawToggleRow (juce::Graphics& g, int x, int y, const juce::String& label, bool on, juce::Colour colour);
 
-// True when (x, y) lies on the On or the Off pill of the row at (rowX, rowY).
-bool hitToggleRow (float x, float y, int rowX, int rowY);
-
 // The pill of the row at (rowX, rowY) under (x, y): true for On, false for Off, nothing elsewhere.
 // Pressing a pill sets its state, so "On" leaves a row that is on as it is.
 std::optional<bool> toggleRowChoice (float x, float y, int rowX, int rowY);

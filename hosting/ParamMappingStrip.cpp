@@ -84,11 +84,6 @@ ParamMappingStrip::BevelLF& ParamMappingStrip::guideLookForTier (int tier)
     }
 }
 
-const ParamMappingStrip::BevelLF* ParamMappingStrip::getGuideLook() const noexcept
-{
-    return dynamic_cast<const BevelLF*> (&guideButton.getLookAndFeel());
-}
-
 juce::String ParamMappingStrip::defaultGuideText()
 {
     return "No specific MPE guide available for this synth.\n\nGeneral tips:\n"

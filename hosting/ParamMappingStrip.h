@@ -83,7 +83,6 @@ public:
 
     // The guide button's palette for a synth's tier: green, amber, red, else slate.
     BevelLF& guideLookForTier (int tier);
-    const BevelLF* getGuideLook() const noexcept;
 
     // The Learn pulse, every 33 ms while listening.
     void timerCallback() override;

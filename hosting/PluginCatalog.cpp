@@ -232,18 +232,6 @@ void PluginCatalog::setEntries (std::vector<PluginEntry> newEntries)
     entries = std::move (newEntries);
 }
 
-void PluginCatalog::sortEntries()
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    sortEntryList (entries);
-}
-
-void PluginCatalog::removeDuplicates()
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    removeDuplicateEntries (entries);
-}
-
 //==============================================================================
 bool PluginCatalog::quickScan (const juce::Array<juce::File>& folders)
 {
@@ -293,16 +281,6 @@ bool PluginCatalog::quickScan (const juce::Array<juce::File>& folders)
     sortEntryList (entries);
     removeDuplicateEntries (entries);
     return true;
-}
-
-bool PluginCatalog::deepScan()
-{
-    return deepScan (getScanFolders (AppSettings::getInstance()));
-}
-
-bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders)
-{
-    return deepScan (folders, askForDeepScan());
 }
 
 bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders, DeepScanTicket ticket)
@@ -457,12 +435,6 @@ void PluginCatalog::classifyEntry (PluginEntry& entry) const
     entry.notes.clear();
 }
 
-CompatTable PluginCatalog::getDownloadedCompat() const
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return downloadedCompat;
-}
-
 void PluginCatalog::mergeDownloadedCompat (const CompatTable& rows)
 {
     {
@@ -504,11 +476,6 @@ void PluginCatalog::startCompatFetch()
 juce::File PluginCatalog::getScanCacheFile() const
 {
     return ::getScanCacheFile (programFolder);
-}
-
-void PluginCatalog::saveScanCache() const
-{
-    writeScanCache (getScanCacheFile(), getEntries());
 }
 
 bool PluginCatalog::loadScanCache (const juce::Array<juce::File>& scanFolders)

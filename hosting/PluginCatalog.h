@@ -61,11 +61,6 @@ public:
     // Replaces the list as it stands (sorted and de-duplicated by the caller if wanted).
     void setEntries (std::vector<PluginEntry> newEntries);
 
-    // Sorts the list by name, ignoring case; removes later entries whose lower-case, trimmed
-    // name was seen before.
-    void sortEntries();
-    void removeDuplicates();
-
     //==============================================================================
     // Quick scan: adds the installed plug-ins that the built-in table names (a bundle named by
     // a row's key, in a scan folder, in a sub-folder named by the key or in any sub-folder one
@@ -76,13 +71,10 @@ public:
     // Deep scan: every .vst3 bundle up to five levels below the scan folders, rated, sorted,
     // de-duplicated and written to the scan cache. Replaces the list only when it completes;
     // false when cancelled (the list and the cache stay as they were).
-    bool deepScan();
-    bool deepScan (const juce::Array<juce::File>& folders);
-
+    //
     // Deep scans are numbered in the order they are asked for, and a cancel stops every deep
-    // scan asked for before it, running or waiting, and none asked for after it. A caller that
-    // runs a deep scan on a thread of its own asks for it first, where a cancel can reach it,
-    // and passes the number to the scan.
+    // scan asked for before it, running or waiting, and none asked for after it. A caller asks
+    // for its scan first, where a cancel can reach it, and passes the number to the scan.
     using DeepScanTicket = juce::uint64;
     DeepScanTicket askForDeepScan() noexcept { return ++deepScansAsked; }
     bool deepScan (const juce::Array<juce::File>& folders, DeepScanTicket ticket);
@@ -105,8 +97,7 @@ public:
     // no instrument word make it an effect), then fx_cache.txt, else unknown.
     void classifyEntry (PluginEntry& entry) const;
 
-    // The downloaded rows, and their merge (message thread): rows replace rows of the same key.
-    CompatTable getDownloadedCompat() const;
+    // The merge of downloaded rows (message thread): rows replace rows of the same key.
     void mergeDownloadedCompat (const CompatTable& rows);
     // Starts the download once per catalogue (only while a shared pointer holds the catalogue;
     // the merge is posted with a weak one).
@@ -114,7 +105,6 @@ public:
 
     //==============================================================================
     juce::File getScanCacheFile() const;
-    void saveScanCache() const;
     // The browser's refill of an empty catalogue: the cache's valid lines replace the list,
     // sorted and de-duplicated, and hasFullScan is set. False (nothing changed) without any.
     bool loadScanCache (const juce::Array<juce::File>& scanFolders);

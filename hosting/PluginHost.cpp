@@ -451,13 +451,6 @@ bool PluginHost::withHostedProcessor (Use&& use) const
     return processor != nullptr;
 }
 
-int PluginHost::getHostedParameterCount() const
-{
-    int count = 0;
-    withHostedProcessor ([&count] (juce::AudioProcessor& processor) { count = processor.getParameters().size(); });
-    return count;
-}
-
 void PluginHost::setHostedParameter (int index, float value)
 {
     withHostedProcessor ([index, value] (juce::AudioProcessor& processor)

@@ -74,9 +74,6 @@ public:
     juce::String getPluginName() const;
     juce::String getFilePath() const { return filePath; }
 
-    // The hosted plug-in's parameter count, 0 when nothing is loaded. Callable from any thread;
-    // a call that meets a plug-in being swapped out reports 0.
-    int getHostedParameterCount() const;
 
     // Sets the hosted parameter by index with a plain value set (no change gesture), for the
     // parameter slots; callable from the host's automation thread. An index at or beyond the

@@ -13,11 +13,6 @@ juce::File getProgramFolder()
     return base.getChildFile ("Kestrelune");
 }
 
-juce::File getScanCacheFile()
-{
-    return getScanCacheFile (getProgramFolder());
-}
-
 juce::File getScanCacheFile (const juce::File& programFolder)
 {
     if (programFolder == juce::File())

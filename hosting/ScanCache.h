@@ -15,7 +15,6 @@
 juce::File getProgramFolder();
 
 // scan_results.cache in the program's folder; empty with no program folder. Creates nothing.
-juce::File getScanCacheFile();
 juce::File getScanCacheFile (const juce::File& programFolder);
 
 juce::String escapeCacheField (const juce::String& text);

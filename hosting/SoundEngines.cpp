@@ -124,7 +124,3 @@ SoundEngines& soundEngines (KestreluneAudioProcessor& processor)
     return *engines;
 }
 
-const SoundEngines& soundEngines (const KestreluneAudioProcessor& processor)
-{
-    return soundEngines (const_cast<KestreluneAudioProcessor&> (processor));
-}

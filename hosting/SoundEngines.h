@@ -60,4 +60,3 @@ std::unique_ptr<SoundBackend> createSoundEngines();
 // A processor's engines. The processor must have been made with createSoundEngines (every
 // processor is once the program's parts are installed).
 SoundEngines& soundEngines (KestreluneAudioProcessor& processor);
-const SoundEngines& soundEngines (const KestreluneAudioProcessor& processor);

@@ -161,28 +161,14 @@ juce::File AppSettings::getSettingsFile()
     return folder.getChildFile ("settings.json");
 }
 
-AppSettings::AppSettings (ShortcutManager& shortcuts)
-    : shortcutManager (shortcuts)
-{
-}
-
 AppSettings::AppSettings (const juce::File& file, ShortcutManager& shortcuts)
-    : shortcutManager (shortcuts), settingsFile (file)
+    : settingsFile (file), shortcutManager (shortcuts)
 {
+    if (settingsFile == juce::File())
+        return;
+
     load();
     ensureSessionId();
-}
-
-void AppSettings::setSettingsFile (const juce::File& file)
-{
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    settingsFile = file;
-}
-
-juce::File AppSettings::getFile() const
-{
-    const std::lock_guard<std::recursive_mutex> guard (lock);
-    return settingsFile;
 }
 
 //==============================================================================
@@ -361,20 +347,3 @@ void AppSettings::setUiScale (int percent)
     save();
 }
 
-void AppSettings::setTrackpadScrollSpeed (float speed)
-{
-    trackpadScrollSpeed = std::isnan (speed) ? trackpadScrollSpeed : juce::jlimit (1.0f, 5.0f, speed);
-    save();
-}
-
-void AppSettings::setCameraFollowSmoothing (float smoothing)
-{
-    cameraFollowSmoothing = std::isnan (smoothing) ? cameraFollowSmoothing : juce::jlimit (0.0f, 1.0f, smoothing);
-    save();
-}
-
-void AppSettings::setCameraShakeAmount (float amount)
-{
-    cameraShakeAmount = std::isnan (amount) ? cameraShakeAmount : juce::jlimit (0.0f, 1.0f, amount);
-    save();
-}

@@ -46,19 +46,18 @@ public:
     // names no application-data folder.
     static juce::File getSettingsFile();
 
-    // In-memory defaults bound to no file; nothing is loaded and save() writes nothing until
-    // setSettingsFile() names one. Saved bindings go to and come from `shortcuts`.
-    explicit AppSettings (ShortcutManager& shortcuts);
-
     // Settings kept in `file`: loads it, then makes and saves a session id when none was
-    // stored, exactly as the process-wide object does.
+    // stored, exactly as the process-wide object does. With no file (an empty one): in-memory
+    // defaults; nothing is loaded and save() writes nothing until settingsFile names one. Saved
+    // bindings go to and come from `shortcuts`.
     AppSettings (const juce::File& file, ShortcutManager& shortcuts);
 
     AppSettings (const AppSettings&) = delete;
     AppSettings& operator= (const AppSettings&) = delete;
 
-    void setSettingsFile (const juce::File& file);
-    juce::File getFile() const;
+    // The file the settings are kept in. Set by the constructor; tests point the process-wide
+    // settings elsewhere while nothing else reads or writes them.
+    juce::File settingsFile;
 
     // Reads the settings file. A missing file, a folder in its place, or text that is not
     // JSON leaves every field as it is.
@@ -92,13 +91,9 @@ public:
 
     void setRightClickMode (int mode);
     void setUiScale (int percent);
-    void setTrackpadScrollSpeed (float speed);
-    void setCameraFollowSmoothing (float smoothing);
-    void setCameraShakeAmount (float amount);
 
 private:
     ShortcutManager& shortcutManager;
-    juce::File settingsFile;
     // Guards the file and the session id: the heartbeat thread may create the settings or
     // read the id while the message thread saves.
     mutable std::recursive_mutex lock;

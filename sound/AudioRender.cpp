@@ -57,11 +57,6 @@ juce::File getInstanceAudioExportFolder (const KestreluneAudioProcessor& process
     return folder;
 }
 
-juce::File createAudioExportFile()
-{
-    return createAudioExportFile (getAudioExportFolder());
-}
-
 juce::File createAudioExportFile (const juce::File& folder)
 {
     const auto millis = juce::Time::currentTimeMillis();

@@ -39,7 +39,6 @@ juce::File getInstanceAudioExportFolder (const KestreluneAudioProcessor& process
 
 // A new file name in the export folder: "Kestrelune_render_" + milliseconds since 1970 + ".wav".
 // The file itself is not created.
-juce::File createAudioExportFile();
 juce::File createAudioExportFile (const juce::File& folder);
 
 // Renders the notes through a private MPE renderer block by block from startBeat, playing while

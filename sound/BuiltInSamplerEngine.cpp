@@ -32,13 +32,6 @@ BuiltInSamplerEngine::~BuiltInSamplerEngine()
     delete currentSample.exchange (nullptr);
 }
 
-VoiceDisplay BuiltInSamplerEngine::getVoiceDisplay (int index) const noexcept
-{
-    if (index < 0 || index > numVoices)
-        return {};
-    return published[(size_t) index].read();
-}
-
 //==============================================================================
 bool BuiltInSamplerEngine::loadSample (const juce::File& file)
 {
@@ -76,12 +69,6 @@ bool BuiltInSamplerEngine::replaceSample (std::unique_ptr<SamplerSample> sample)
 
     releaseRetiredSamplesLocked();
     return true;
-}
-
-int BuiltInSamplerEngine::releaseRetiredSamples()
-{
-    const std::lock_guard<std::mutex> lock (ownerLock);
-    return releaseRetiredSamplesLocked();
 }
 
 int BuiltInSamplerEngine::releaseRetiredSamplesLocked()

@@ -23,8 +23,8 @@
 // Threads: the audio thread renders; samples are loaded and edited, and settings set, on other
 // threads (the message thread in the program). A new sample is published with an atomic
 // exchange. The one it replaces is freed on the thread that replaced it, never on the audio
-// thread: at once when no block is being rendered, else by the next load or
-// releaseRetiredSamples() after the block that might still read it has ended. Settings are
+// thread: at once when no block is being rendered, else by the next load after the block that
+// might still read it has ended. Settings are
 // atomics that the audio thread copies into its voices at the start of a block.
 class BuiltInSamplerEngine
 {
@@ -80,9 +80,6 @@ public:
     void setCrossfadeLength (int length);
     void setRootNote (int note);            // clamped to 0..127
 
-    // Frees replaced samples that no block can still be reading. Returns how many still wait.
-    int releaseRetiredSamples();
-
     //==============================================================================
     // Settings (any thread; rules: EngineSettings).
     void setOctave (int octaves)            { shared.setOctave (octaves); }
@@ -114,8 +111,9 @@ public:
     double getFilterResonance() const noexcept { return shared.getFilterResonance(); }
     bool getHermiteInterpolation() const noexcept { return hermiteInterpolation.load(); }
 
-    // Voice 0..13, or previewVoiceIndex, as of the last rendered block; idle outside that range.
-    VoiceDisplay getVoiceDisplay (int index) const noexcept;
+    // Voice 0..13, then the preview voice (previewVoiceIndex), as of the last rendered block:
+    // written by the audio thread, read with read() from any thread.
+    std::array<PublishedVoice, numVoices + 1> published;
 
 private:
     void applySettings (BuiltInSamplerVoice& voice) const noexcept;
@@ -156,8 +154,6 @@ private:
     BuiltInSamplerVoice previewVoice;
     float smoothedGain = 1.0f;
     ChannelBendRanges bendRanges;
-
-    std::array<PublishedVoice, numVoices + 1> published;
 
     JUCE_DECLARE_NON_COPYABLE (BuiltInSamplerEngine)
 };

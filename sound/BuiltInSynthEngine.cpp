@@ -228,11 +228,6 @@ void BuiltInSynthEngine::handleChannelOne (const EngineMidiEvent& event) noexcep
     }
 }
 
-bool BuiltInSynthEngine::isNoteHeld (int note) const noexcept
-{
-    return note >= 0 && note < 128 && noteHeld[(size_t) note].load();
-}
-
 void BuiltInSynthEngine::setWaveform (int value)      { waveform.store (value); shared.markChanged(); }
 void BuiltInSynthEngine::setUnisonVoices (int count)  { unisonVoices.store (std::clamp (count, 1, BuiltInSynthVoice::maxUnison)); shared.markChanged(); }
 void BuiltInSynthEngine::setDetune (double cents)     { if (storeIfFinite (detune, cents)) shared.markChanged(); }

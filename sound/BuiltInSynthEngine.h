@@ -97,8 +97,6 @@ public:
     // Voice 0..13, or previewVoiceIndex, as of the last rendered block; idle outside that range.
     VoiceDisplay getVoiceDisplay (int index) const noexcept;
 
-    bool isNoteHeld (int note) const noexcept;
-
     // Notes held on MIDI channel 1, written by the audio thread and read by the editor's timer
     // to mark held keys.
     std::array<std::atomic<bool>, 128> noteHeld {};

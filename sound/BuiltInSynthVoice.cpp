@@ -94,8 +94,3 @@ int BuiltInSynthVoice::prepareSpread() noexcept
     return n;
 }
 
-void BuiltInSynthVoice::render (float* left, float* right, int count) noexcept
-{
-    BuiltInSynthVoice* const self[] { this };
-    renderTogether (self, 1, left, right, count);
-}

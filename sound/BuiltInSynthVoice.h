@@ -42,9 +42,6 @@ struct BuiltInSynthVoice
     // Releases the voice, whatever note it plays.
     void noteOff() noexcept;
 
-    // Adds the next `count` samples into the two spans.
-    void render (float* left, float* right, int count) noexcept;
-
     // Renders several voices side by side, four or eight at a time as the processor's vectors
     // allow, adding each voice's next `count` samples into the two spans in the order the
     // voices are given: the sums come out as if each voice were rendered after the other.

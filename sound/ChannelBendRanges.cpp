@@ -58,11 +58,6 @@ double ChannelBendRanges::setBend (int channel, int value) noexcept
     return bendToSemitones (c.bend, c.range);
 }
 
-double ChannelBendRanges::rangeOf (int channel) const noexcept
-{
-    return channels[(size_t) indexOf (channel)].range;
-}
-
 double ChannelBendRanges::semitonesOf (int channel) const noexcept
 {
     const auto& c = channels[(size_t) indexOf (channel)];

@@ -25,8 +25,6 @@ public:
     // Stores a channel's 14-bit bend value (0..16383) and returns it in semitones.
     double setBend (int channel, int value) noexcept;
 
-    double rangeOf (int channel) const noexcept;
-
     // The channel's last bend in semitones at its current range.
     double semitonesOf (int channel) const noexcept;
 

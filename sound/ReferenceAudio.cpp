@@ -133,19 +133,8 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
     // The file is built outside the lock and swapped in, so mixing goes on while it decodes.
     // The analysis below reads the same samples through its own reference.
     const auto decoded = std::make_shared<const std::vector<float>> (std::move (mono));
-    std::shared_ptr<const std::vector<float>> previous;
-    {
-        const std::lock_guard<std::mutex> guard (samplesMutex);
-        if (! isCurrent (run))
-            return false;
-
-        previous = std::exchange (monoSamples, decoded);
-        fileSampleRate = rate;
-        bpm = analysisBpm;
-        offsetBeats = analysisOffset;
-        numSamples.store ((int) decoded->size());
-    }
-    previous.reset(); // the previous file is freed here, outside the lock
+    if (! setSamples (decoded, rate, analysisBpm, analysisOffset, [this, &run] { return isCurrent (run); }))
+        return false;
 
     std::vector<SpectrogramFrame> newFrames;
     const bool complete = NoteLevelAnalysis::analyse (*decoded, rate, analysisBpm, analysisOffset, hop, newFrames, stopped,
@@ -159,7 +148,6 @@ bool ReferenceAudio::analyseFile (Run& run, const juce::String& filePath, double
             return false;
 
         frames.swap (newFrames);
-        fileName = juce::File (filePath).getFileName();
     }
 
     setProgressIfCurrent (run, 1.0f);
@@ -184,25 +172,12 @@ std::vector<SpectrogramFrame> ReferenceAudio::getSpectrogramFrames() const
     return frames;
 }
 
-juce::String ReferenceAudio::getFileName() const
-{
-    const std::lock_guard<std::mutex> guard (framesMutex);
-    return fileName;
-}
-
-double ReferenceAudio::getFileSampleRate() const
-{
-    const std::lock_guard<std::mutex> guard (samplesMutex);
-    return fileSampleRate;
-}
-
 void ReferenceAudio::clear()
 {
     std::vector<SpectrogramFrame> releasedFrames;
     {
         const std::lock_guard<std::mutex> guard (framesMutex);
         releasedFrames.swap (frames);
-        fileName.clear();
     }
 
     std::shared_ptr<const std::vector<float>> released; // freed after the lock
@@ -213,20 +188,23 @@ void ReferenceAudio::clear()
     }
 }
 
-void ReferenceAudio::setSamples (std::vector<float> samples, double newFileSampleRate, double newBpm, double newOffsetBeats)
+bool ReferenceAudio::setSamples (std::shared_ptr<const std::vector<float>> samples, double newFileSampleRate, double newBpm,
+                                 double newOffsetBeats, const std::function<bool()>& stillWanted)
 {
-    const auto count = (int) samples.size();
-    std::shared_ptr<const std::vector<float>> previous = std::make_shared<const std::vector<float>> (std::move (samples));
-
+    const auto count = samples != nullptr ? (int) samples->size() : 0;
     {
         const std::lock_guard<std::mutex> guard (samplesMutex);
-        std::swap (previous, monoSamples);
+        if (stillWanted && ! stillWanted())
+            return false;
+
+        std::swap (samples, monoSamples);
         fileSampleRate = newFileSampleRate;
         bpm = newBpm;
         offsetBeats = newOffsetBeats;
         numSamples.store (count);
     }
-    // `previous` now holds the previous file and is freed here, outside the lock.
+    // `samples` now holds the previous file and is freed here, outside the lock.
+    return true;
 }
 
 void ReferenceAudio::mixIntoBuffer (juce::AudioBuffer<float>& buffer, double beatAtBlockStart, double beatsPerSample)

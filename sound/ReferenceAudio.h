@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -48,18 +49,19 @@ public:
 
     bool hasSpectrogram() const;
     std::vector<SpectrogramFrame> getSpectrogramFrames() const;
-    juce::String getFileName() const;
 
-    // Empties the spectrogram, the file name and the decoded samples. A running analysis is
+    // Empties the spectrogram and the decoded samples. A running analysis is
     // not touched: cancel it first to keep its result out.
     void clear();
 
     // Replaces the decoded mono samples: the file's rate, the tempo it is aligned to and the beat
-    // at which its first sample lies. Not the audio thread.
-    void setSamples (std::vector<float> monoSamples, double fileSampleRate, double bpm, double offsetBeats);
+    // at which its first sample lies; only when `stillWanted`, asked under the samples' lock, says
+    // so (always without one). The previous samples are freed afterwards, outside the lock. Not the
+    // audio thread.
+    bool setSamples (std::shared_ptr<const std::vector<float>> monoSamples, double fileSampleRate, double bpm,
+                     double offsetBeats, const std::function<bool()>& stillWanted = {});
 
     int getNumSamples() const noexcept { return numSamples.load(); }
-    double getFileSampleRate() const;
 
     // Audio thread. Adds gain x sample to every channel; positions outside the file add nothing.
     // Never waits: while another thread is replacing the samples this block goes without them.
@@ -94,9 +96,8 @@ private:
     // Start and the worker's end change `busy` and `generation` together.
     std::mutex runLock;
 
-    mutable std::mutex framesMutex;     // guards the spectrogram and the file name
+    mutable std::mutex framesMutex;     // guards the spectrogram
     std::vector<SpectrogramFrame> frames;
-    juce::String fileName;
 
     mutable std::mutex samplesMutex;    // guards the fields below
     std::shared_ptr<const std::vector<float>> monoSamples; // freed only by the message thread or a worker

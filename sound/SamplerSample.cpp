@@ -35,20 +35,6 @@ juce::String sampleNameFromPath (const juce::String& path)
     return path.substring (separator + 1);
 }
 
-SamplerSample::SamplerSample (const juce::AudioBuffer<float>& audio, double rate, const juce::String& sampleName)
-{
-    numChannels = juce::jlimit (1, maxChannels, audio.getNumChannels());
-    numSamples = audio.getNumChannels() > 0 ? audio.getNumSamples() : 0;
-    samples.setSize (numChannels, numSamples);
-    samples.clear();
-    for (int c = 0; c < std::min (numChannels, audio.getNumChannels()); ++c)
-        samples.copyFrom (c, 0, audio, c, 0, numSamples);
-
-    fileSampleRate = rate;
-    name = sampleName;
-    loopEnd = numSamples;
-}
-
 std::unique_ptr<SamplerSample> SamplerSample::loadFromFile (const juce::File& file, juce::int64 frameLimit)
 {
     const auto reader = openAudioFileReader (file);

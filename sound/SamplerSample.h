@@ -47,10 +47,6 @@ struct SamplerSample
 
     SamplerSample() = default;
 
-    // A record of the given audio at the file rate, loop over the whole of it, one-shot. The
-    // buffer's first two channels are kept.
-    SamplerSample (const juce::AudioBuffer<float>& audio, double rate, const juce::String& sampleName);
-
     // Message thread. Reads the whole file; nothing for an empty path, a folder, a missing file,
     // a format no reader takes, a file longer than frameLimit, a bad rate or a failed read.
     static std::unique_ptr<SamplerSample> loadFromFile (const juce::File& file, juce::int64 frameLimit = maxFrames);

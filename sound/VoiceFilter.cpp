@@ -30,15 +30,6 @@ void VoiceFilter::updateDrive() noexcept
     driveNormaliser = 1.0 / driveTanh (driveGain);
 }
 
-float VoiceFilter::processSample (float input, int channel) noexcept
-{
-    if (! enabled)
-        return input;
-
-    prepare();
-    return filterOne (input, channel & 1);
-}
-
 void VoiceFilter::clearState() noexcept
 {
     for (int c = 0; c < 2; ++c)

@@ -87,11 +87,8 @@ struct VoiceFilter
     double ic1eq[2][2] {}; // [channel][stage]
     double ic2eq[2][2] {};
 
-    // Filters one sample of channel 0 (left) or 1 (right); only the channel's lowest bit counts.
-    float processSample (float input, int channel) noexcept;
-
-    // Filters one sample of each channel in place: the same as processSample on channel 0 and
-    // then on channel 1, with the settings looked at once.
+    // Filters one sample of each channel in place (left is channel 0, right channel 1), with
+    // the settings looked at once.
     void processStereo (float& left, float& right) noexcept
     {
         if (! enabled)

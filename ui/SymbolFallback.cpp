@@ -219,11 +219,6 @@ juce::Typeface::Ptr getSymbolTypeface()
     return typeface;
 }
 
-bool hasOwnGlyph (juce::Typeface& typeface, juce::juce_wchar character)
-{
-    return isOwnGlyph (shapeOf (typeface, character), shapeOf (typeface, neverMapped));
-}
-
 juce::Typeface::Ptr withSymbolFallback (juce::Typeface::Ptr primary, juce::Typeface::Ptr fallback)
 {
     if (primary == nullptr || dynamic_cast<FallbackTypeface*> (primary.get()) != nullptr)

@@ -14,9 +14,6 @@
 // The embedded symbol face (Symbola), created on first use and kept for the life of the process.
 juce::Typeface::Ptr getSymbolTypeface();
 
-// Whether `typeface` draws `character` with a glyph of its own rather than its missing-glyph box.
-bool hasOwnGlyph (juce::Typeface& typeface, juce::juce_wchar character);
-
 // A typeface with the name, style and metrics of `primary` that draws the characters `primary`
 // lacks with `fallback` (the symbol face unless given), scaled so that both faces' capital
 // letters are equally tall. A typeface that already falls back is returned as it is.

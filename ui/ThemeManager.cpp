@@ -74,11 +74,6 @@ void ThemeManager::installDocumentTheme()
                             [] (const juce::XmlElement& theme) { getInstance().restoreFromXml (theme); });
 }
 
-const Skin& ThemeManager::getSkin (int index) const
-{
-    return skins[(size_t) juce::jlimit (0, getNumSkins() - 1, index)];
-}
-
 void ThemeManager::setCurrentSkin (int index)
 {
     if (index >= 0 && index < getNumSkins())

@@ -49,7 +49,6 @@ public:
     int getNumSkins() const { return (int) skins.size(); }
     int getNumPresetSkins() const { return getNumSkins() - 1; }
     const std::vector<Skin>& getSkins() const { return skins; }
-    const Skin& getSkin (int index) const;
 
     void setCurrentSkin (int index);
     int getCurrentSkinIndex() const { return currentIndex; }

@@ -185,11 +185,6 @@ void silenceOnFocusLost (ComputerKeyboardState& state, StampPreviewState& stamp,
         releaseAllHeld (state, *link);
 }
 
-size_t largestFocusLostBurst()
-{
-    return largestStampReleaseBurst() + 1 + computerKeyboardNoteMap.size();
-}
-
 void forgetComputerKeys (ComputerKeyboardState& state) noexcept
 {
     state.heldKeys.clear();

@@ -65,10 +65,6 @@ bool retryComputerKeyboardSilence (ComputerKeyboardState&, PianoRollProcessorLin
 void silenceOnFocusLost (ComputerKeyboardState&, StampPreviewState&, int& keyboardPreviewNote,
                          PianoRollProcessorLink*);
 
-// The most messages one focus loss can queue at once: the stamp preview's release, the audition
-// note and a note-off for every key of the layout.
-size_t largestFocusLostBurst();
-
 // Escape: the processor silences everything itself, so the held keys are forgotten without a
 // message. The start beats go too, so a later press of the same key never records from a beat
 // of a note that was already silenced.

@@ -18,21 +18,6 @@ int toolIconAt (int width, float x, float y) noexcept
     return -1;
 }
 
-HeaderTarget headerTargetAt (const HeaderBounds& b, juce::Point<float> p) noexcept
-{
-    const std::pair<const juce::Rectangle<float>*, HeaderTarget> order[] = {
-        { &b.startBarField, HeaderTarget::startBarPrompt }, { &b.startBarMinus, HeaderTarget::startBarMinus },
-        { &b.startBarPlus, HeaderTarget::startBarPlus }, { &b.loopCountField, HeaderTarget::loopCountPrompt },
-        { &b.loopCountMinus, HeaderTarget::loopCountMinus }, { &b.loopCountPlus, HeaderTarget::loopCountPlus },
-        { &b.outputToggle, HeaderTarget::outputToggle }, { &b.spaceToggle, HeaderTarget::spaceToggle },
-        { &b.toolsMenuButton, HeaderTarget::toolsMenu },
-    };
-    for (const auto& [rect, target] : order)
-        if (rect->contains (p))
-            return target;
-    return HeaderTarget::none;
-}
-
 RulerPress rulerPressAt (const RollViewValues& view, const PointerEvent& e, int tool, double timelineLengthBeats)
 {
     const bool rangeTool = tool == 2 || (e.mods.isRightButtonDown() && (tool == 0 || tool == 1));

@@ -13,21 +13,6 @@
 // The tool icon under (x, y) in a piano roll `width` wide: 0 pencil .. 6 perform, -1 none.
 int toolIconAt (int width, float x, float y) noexcept;
 
-// What a press in the header's top row hits, tested in this order.
-struct HeaderBounds
-{
-    juce::Rectangle<float> startBarField, startBarMinus, startBarPlus, loopCountField, loopCountMinus,
-        loopCountPlus, outputToggle, spaceToggle, toolsMenuButton;
-};
-
-enum class HeaderTarget
-{
-    none, startBarPrompt, startBarMinus, startBarPlus, loopCountPrompt, loopCountMinus, loopCountPlus,
-    outputToggle, spaceToggle, toolsMenu
-};
-
-HeaderTarget headerTargetAt (const HeaderBounds& bounds, juce::Point<float> p) noexcept;
-
 // A press on the ruler strip (44 <= y < 70): the loop range with the Select tool or the right
 // button of the Pencil and Point tools; else the loop end when within 12 px of it; else the
 // playback start marker.

@@ -222,43 +222,6 @@ KeyCommandResult bindingPanelKey (const juce::KeyPress& key, KeyCommandEnv& env)
     return used (false);
 }
 
-KeyCommandResult designNamingKey (const juce::KeyPress& key, NoteDesignEditorState& design)
-{
-    constexpr int longestName = 20;
-    const auto c = key.getTextCharacter();
-
-    if (isEscape (key))
-    {
-        design.namingDesign = false;
-        design.designNameInput = {};
-        return used();
-    }
-
-    if (isKey (key, juce::KeyPress::returnKey))
-    {
-        SavedDesign saved;
-        saved.name = design.designNameInput.isNotEmpty() ? design.designNameInput
-                                              : "Design " + juce::String ((int) design.savedDesigns.size() + 1);
-        saved.colourA = design.designColourA;
-        saved.colourB = design.designColourB;
-        saved.gradient = design.designGradient;
-        design.savedDesigns.push_back (saved);
-        design.namingDesign = false;
-        design.designNameInput = {};
-        return used();
-    }
-
-    if (isBackspace (key))
-    {
-        design.designNameInput = design.designNameInput.dropLastCharacters (1);
-        return used();
-    }
-
-    if (c >= 32 && c <= 126 && design.designNameInput.length() < longestName)
-        design.designNameInput += juce::String::charToString (c);
-    return used();
-}
-
 //==============================================================================
 KeyCommandResult undoOrRedo (KeyboardCommandState& s, const KeyCommandEnv& env, bool redo)
 {
@@ -843,6 +806,35 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
     return passOn();
 }
 } // namespace
+
+KeyCommandResult designNamingKey (const juce::KeyPress& key, NoteDesignEditorState& design)
+{
+    constexpr int longestName = 20;
+    const auto c = key.getTextCharacter();
+
+    if (isEscape (key))
+    {
+        design.namingDesign = false;
+        design.designNameInput = {};
+        return used();
+    }
+
+    if (isKey (key, juce::KeyPress::returnKey))
+    {
+        NoteDesignEditor::commitNewDesign (design);
+        return used();
+    }
+
+    if (isBackspace (key))
+    {
+        design.designNameInput = design.designNameInput.dropLastCharacters (1);
+        return used();
+    }
+
+    if (c >= 32 && c <= 126 && design.designNameInput.length() < longestName)
+        design.designNameInput += juce::String::charToString (c);
+    return used();
+}
 
 bool undoOrRedoDocument (NoteStore& store, bool redo, const std::function<void()>& cancelDialogs)
 {

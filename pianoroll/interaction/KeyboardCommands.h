@@ -207,6 +207,11 @@ struct KeyCommandResult
     bool lfoAddsEnds = false;
 };
 
+// A key while a design name is typed in the note design editor: Escape drops the name, Return
+// saves the design under it (or "Design " and its number), Backspace takes a character back,
+// and a printable character is added up to 20; every key is used.
+KeyCommandResult designNamingKey (const juce::KeyPress&, NoteDesignEditorState&);
+
 // The piano roll's keyPressed.
 KeyCommandResult handleKeyboardCommand (const juce::KeyPress&, KeyboardCommandState&, KeyCommandEnv&);
 

@@ -47,14 +47,3 @@ juce::PopupMenu toPopupMenu (const MenuModel& model)
     return menu;
 }
 
-const MenuRow* findMenuRow (const MenuModel& model, int id)
-{
-    for (const auto& row : model)
-    {
-        if (! row.separator && row.submenu.empty() && row.id == id)
-            return &row;
-        if (auto* inner = findMenuRow (row.submenu, id))
-            return inner;
-    }
-    return nullptr;
-}

@@ -44,6 +44,3 @@ juce::PopupMenu toPopupMenu (const MenuModel& model);
 // The key bound to a shortcut command as upper-case text, empty when none is bound. The
 // piano roll passes the shortcut manager's lookup; tests pass a table.
 using ShortcutKeyText = std::function<juce::String (int command)>;
-
-// The row with this id, searching submenus too; null when absent.
-const MenuRow* findMenuRow (const MenuModel& model, int id);

@@ -100,12 +100,6 @@ PitchTextResult readPitchText (const juce::String& input)
     return r;
 }
 
-double parsePitchText (const juce::String& text)
-{
-    const auto r = readPitchText (text);
-    return r.ok ? r.pitch : -1.0;
-}
-
 namespace
 {
 juce::String labelOfNote (const NoteData* note)

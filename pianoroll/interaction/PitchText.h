@@ -18,9 +18,6 @@ struct PitchTextResult
 
 PitchTextResult readPitchText (const juce::String& text);
 
-// The pitch the text names, or -1 when it names none that a note can have.
-double parsePitchText (const juce::String& text);
-
 // The three Set Pitch windows: selected points, the clicked note(s), the multi-note selection.
 struct SetPitchPrompt
 {

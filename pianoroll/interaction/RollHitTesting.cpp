@@ -290,26 +290,6 @@ NoteIndexHit hitTestLfoCurveSegment (const RollGeometry& g, NoteSequence notes, 
     return best;
 }
 
-NoteIndexHit hitTestPitchLfoRegion (const RollGeometry& g, NoteSequence notes, float x, float y)
-{
-    for (const auto& note : notes)
-    {
-        const auto p = notePixels (g, note);
-        for (size_t i = 0; i < note.pitchLfos.size(); ++i)
-        {
-            const auto& region = note.pitchLfos[i];
-            if (x < p.xOf (region.t0) || x > p.xOf (region.t1))
-                continue;
-            const double base = (region.p0 + region.p1) * 0.5;
-            const float top = p.yOf (base + region.depth) - 4.0f;
-            const float bottom = p.yOf (base - region.depth) + 4.0f;
-            if (y >= std::min (top, bottom) && y <= std::max (top, bottom))
-                return { note.id, (int) i };
-        }
-    }
-    return { -1, -1 };
-}
-
 bool isRowOccupiedAt (NoteSequence notes, int noteNumber, double beat)
 {
     for (const auto& note : notes)
@@ -403,11 +383,6 @@ double snapBeatToGrid (double beat, float pixelsPerBeat, bool tripletGrid, bool 
     if (free)
         return beat;
     return snapBeatToSteps (beat, gridStepsPerBeat (pixelsPerBeat, tripletGrid));
-}
-
-double snapBeatToGridClamped (double beat, float pixelsPerBeat, bool tripletGrid, bool free) noexcept
-{
-    return std::max (0.0, snapBeatToGrid (beat, pixelsPerBeat, tripletGrid, free));
 }
 
 int snapNoteToScale (int note, const RollAppearance& appearance) noexcept

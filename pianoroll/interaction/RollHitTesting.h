@@ -46,7 +46,6 @@ int hitTestPitchPointOnNote (const RollGeometry& g, const NoteData& note, float 
 int hitTestPitchHandle (const RollGeometry& g, NoteSequence notes, int noteId, float x, float y, bool& isInHandle);
 NoteIndexHit hitTestCurveSegment (const RollGeometry& g, NoteSequence notes, float x, float y);
 NoteIndexHit hitTestLfoCurveSegment (const RollGeometry& g, NoteSequence notes, float x, float y);
-NoteIndexHit hitTestPitchLfoRegion (const RollGeometry& g, NoteSequence notes, float x, float y);
 
 bool isRowOccupiedAt (NoteSequence notes, int noteNumber, double beat);
 bool isOverPlayheadHandle (const RollGeometry& g, double playStartMarker, float x, float y);
@@ -67,7 +66,6 @@ int hitTestSelectionHandle (const RollGeometry& g, NoteSequence notes, const Rol
 
 // The beat on the grid the pixels per beat show (unchanged when free).
 double snapBeatToGrid (double beat, float pixelsPerBeat, bool tripletGrid, bool free) noexcept;
-double snapBeatToGridClamped (double beat, float pixelsPerBeat, bool tripletGrid, bool free) noexcept;
 
 // The note moved into the scale while the highlight and lock to scale are both on.
 int snapNoteToScale (int note, const RollAppearance& appearance) noexcept;

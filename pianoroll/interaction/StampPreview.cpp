@@ -592,19 +592,3 @@ void releaseStampPreviewOnFocusLost (StampPreviewState& state, PianoRollProcesso
         queueMemberChannelsSilence (*link);
 }
 
-size_t largestStampChordNotes()
-{
-    size_t largest = 0;
-    for (int family = 0; family < numStampFamilies; ++family)
-        for (const auto& chord : stampChordsForFamily (family))
-            largest = std::max (largest, chord.intervals.size());
-    return largest + 1; // and its bass
-}
-
-size_t largestStampReleaseBurst()
-{
-    const size_t memberChannels = (size_t) (lastMemberChannel - firstMemberChannel + 1);
-    // Each listed note: note-off and bend. Then the arpeggio note, the play-along entry and the
-    // bass once more, then controller 123 and a bend on every member channel.
-    return 2 * largestStampChordNotes() + 2 * 3 + 2 * memberChannels;
-}

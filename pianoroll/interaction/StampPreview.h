@@ -167,8 +167,3 @@ void forgetStampPreview (StampPreviewState&) noexcept;
 // channels silenced.
 void releaseStampPreviewOnFocusLost (StampPreviewState&, PianoRollProcessorLink*);
 
-// The most notes one chord preview can sound at once: the largest chord of the tables plus its
-// bass. With the per-note and per-channel messages of a release this bounds the largest burst
-// the preview queues within one call.
-size_t largestStampChordNotes();
-size_t largestStampReleaseBurst();

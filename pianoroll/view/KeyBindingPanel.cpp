@@ -458,19 +458,6 @@ KeyBindingLayout layout (float width, float height)
     return l;
 }
 
-juce::Rectangle<float> toggleButtonBounds (juce::Rectangle<float> noteArea)
-{
-    return { noteArea.getX() + 6.0f, noteArea.getBottom() - 25.0f, 18.0f, 20.0f };
-}
-
-bool pressToggleButton (const PointerEvent& e, KeyBindingPanelState& s, juce::Rectangle<float> noteArea)
-{
-    if (! toggleButtonBounds (noteArea).contains (e.position))
-        return false;
-    s.keyBindingPanelVisible = ! s.keyBindingPanelVisible;
-    return true;
-}
-
 float maxScroll (const KeyBindingPanelState& s, const ShortcutManager& keys, float width, float height)
 {
     const auto l = layout (width, height);

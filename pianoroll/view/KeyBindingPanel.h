@@ -81,12 +81,6 @@ KeyBindingLayout layout (float width, float height);
 // list area; 0 when every row fits, and on the modifiers tab, whose rows never scroll.
 float maxScroll (const KeyBindingPanelState&, const ShortcutManager&, float width, float height);
 
-// The small button in the note area's bottom-left corner that shows and hides the panel.
-juce::Rectangle<float> toggleButtonBounds (juce::Rectangle<float> noteArea);
-
-// A press on that button shows or hides the panel; false when the press lies elsewhere.
-bool pressToggleButton (const PointerEvent&, KeyBindingPanelState&, juce::Rectangle<float> noteArea);
-
 void paint (juce::Graphics&, KeyBindingPanelState&, const ShortcutManager&, float width, float height, const PanelPalette&);
 
 struct PressResult

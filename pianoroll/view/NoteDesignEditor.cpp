@@ -603,27 +603,4 @@ void commitNewDesign (NoteDesignEditorState& s)
     s.namingDesign = false;
     s.designNameInput.clear();
 }
-
-bool keyPressed (const juce::KeyPress& key, NoteDesignEditorState& s)
-{
-    if (! s.noteDesignEditorOpen || ! s.namingDesign)
-        return false;
-
-    if (key.getKeyCode() == juce::KeyPress::escapeKey)
-    {
-        s.namingDesign = false;
-        s.designNameInput.clear();
-    }
-    else if (key.getKeyCode() == juce::KeyPress::returnKey)
-        commitNewDesign (s);
-    else if (key.getKeyCode() == juce::KeyPress::backspaceKey)
-        s.designNameInput = s.designNameInput.dropLastCharacters (1);
-    else
-    {
-        const auto c = key.getTextCharacter();
-        if (c >= 0x20 && c <= 0x7e && s.designNameInput.length() < 20)
-            s.designNameInput += juce::String::charToString (c);
-    }
-    return true;
-}
 } // namespace NoteDesignEditor

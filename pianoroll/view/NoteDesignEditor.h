@@ -96,9 +96,6 @@ PressResult mouseDown (const PointerEvent&, NoteDesignEditorState&, NoteStore&, 
 PressResult mouseDrag (const PointerEvent&, NoteDesignEditorState&, NoteStore&, const NoteDesignContext&);
 bool mouseUp (NoteDesignEditorState&);
 
-// Keys while a design name is typed; true when the key was used (every key is, then).
-bool keyPressed (const juce::KeyPress&, NoteDesignEditorState&);
-
 // Appends the pending design under the typed name, or "Design " and its number.
 void commitNewDesign (NoteDesignEditorState&);
 } // namespace NoteDesignEditor

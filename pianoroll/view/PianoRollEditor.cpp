@@ -375,12 +375,6 @@ bool PianoRollEditor::setSoundingKeys (const std::array<uint64_t, 2>& mask)
     return true;
 }
 
-void PianoRollEditor::showOverlayPicture (const juce::Image& picture)
-{
-    if (ImageOverlay::setPicture (imageOverlay, picture, view.scrollBeat, view.horizontalZoom, view.verticalZoom))
-        repaint();
-}
-
 void PianoRollEditor::clearOverlayPicture()
 {
     ImageOverlay::clear (imageOverlay);
@@ -669,14 +663,10 @@ RollGeometry PianoRollEditor::geometry() const noexcept
 
 float PianoRollEditor::getRowHeight() const { return geometry().rowHeight(); }
 float PianoRollEditor::getPixelsPerBeat() const { return geometry().pixelsPerBeat(); }
-float PianoRollEditor::getVisibleRowCount() const { return geometry().visibleRowCount(); }
-float PianoRollEditor::getVisibleBeatCount() const { return geometry().visibleBeatCount(); }
 float PianoRollEditor::beatToX (double beat) const { return geometry().beatToX (beat); }
 double PianoRollEditor::xToBeat (float x) const { return geometry().xToBeat (x); }
 float PianoRollEditor::noteToY (int note) const { return geometry().noteToY (note); }
 int PianoRollEditor::yToNote (float y) const { return geometry().yToNote (y); }
-double PianoRollEditor::deltaYToSemitones (float dy) const { return geometry().deltaYToSemitones (dy); }
-float PianoRollEditor::semitonesToDeltaY (double semitones) const { return geometry().semitonesToDeltaY (semitones); }
 int PianoRollEditor::getLaneStripHeight() const { return ExpressionLane::stripHeight (lane); }
 juce::Rectangle<float> PianoRollEditor::getNoteAreaBounds() const { return geometry().noteArea(); }
 
@@ -700,18 +690,12 @@ void PianoRollEditor::autoScrollAtEdges (float x, float y)
     ::autoScrollAtEdges (view.scrollBeat, view.scrollRow, x, y, geometry());
 }
 
-juce::Rectangle<int> PianoRollEditor::getDesignEditorBounds() const
-{
-    return NoteDesignEditor::bounds (noteDesign, getWidth(), getHeight());
-}
-
 //==============================================================================
 int PianoRollEditor::hitTestNote (float x, float y, bool bodyOnly, bool includeGhosts) const
 {
     return ::hitTestNote (geometry(), viewNotes(), selection, x, y, bodyOnly, includeGhosts);
 }
 
-int PianoRollEditor::hitTestNoteStart (float x, float y) const { return ::hitTestNoteStart (geometry(), viewNotes(), selection, x, y); }
 std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const { return ::hitTestPitchPoint (geometry(), viewNotes(), selection, x, y); }
 
 int PianoRollEditor::hitTestPitchHandle (int noteId, float x, float y, bool& isInHandle) const
@@ -721,19 +705,11 @@ int PianoRollEditor::hitTestPitchHandle (int noteId, float x, float y, bool& isI
 
 std::pair<int, int> PianoRollEditor::hitTestCurveSegment (float x, float y) const { return ::hitTestCurveSegment (geometry(), viewNotes(), x, y); }
 std::pair<int, int> PianoRollEditor::hitTestLfoCurveSegment (float x, float y) const { return ::hitTestLfoCurveSegment (geometry(), viewNotes(), x, y); }
-std::pair<int, int> PianoRollEditor::hitTestPitchLfoRegion (float x, float y) const { return ::hitTestPitchLfoRegion (geometry(), viewNotes(), x, y); }
-bool PianoRollEditor::isRowOccupiedAt (int noteNumber, double beat) const { return ::isRowOccupiedAt (viewNotes(), noteNumber, beat); }
-bool PianoRollEditor::isOverPlayheadHandle (float x, float y) const { return ::isOverPlayheadHandle (geometry(), transport.playStartMarker, x, y); }
 int PianoRollEditor::hitTestSelectionHandle (float x, float y) const { return ::hitTestSelectionHandle (geometry(), viewNotes(), selection, x, y); }
 
 double PianoRollEditor::snapBeatToGrid (double beat, bool free) const
 {
     return ::snapBeatToGrid (beat, getPixelsPerBeat(), appearance.tripletGrid, free);
-}
-
-double PianoRollEditor::snapBeatToGridClamped (double beat, bool free) const
-{
-    return ::snapBeatToGridClamped (beat, getPixelsPerBeat(), appearance.tripletGrid, free);
 }
 
 int PianoRollEditor::snapNoteToScale (int pitch) const

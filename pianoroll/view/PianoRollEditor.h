@@ -192,7 +192,6 @@ public:
     void setSavedDesigns (std::vector<SavedDesign> designs) { noteDesign.savedDesigns = std::move (designs); }
 
     // The picture laid over the notes.
-    void showOverlayPicture (const juce::Image& picture);
     void clearOverlayPicture();
     const ImageOverlayState& getOverlayPicture() const noexcept { return imageOverlay; }
 
@@ -228,36 +227,26 @@ public:
     RollGeometry geometry() const noexcept;
     float getRowHeight() const;
     float getPixelsPerBeat() const;
-    float getVisibleRowCount() const;
-    float getVisibleBeatCount() const;
     float beatToX (double beat) const;
     double xToBeat (float x) const;
     float noteToY (int note) const;
     int yToNote (float y) const;
-    double deltaYToSemitones (float dy) const;
-    float semitonesToDeltaY (double semitones) const;
     int getLaneStripHeight() const;
     juce::Rectangle<float> getNoteAreaBounds() const;
     int computeTotalBeats();
     void autoScrollAtEdges (float x, float y);
-    juce::Rectangle<int> getDesignEditorBounds() const;
 
     //==============================================================================
     // Hit testing and snapping
     int hitTestNote (float x, float y, bool bodyOnly, bool includeGhosts) const;
-    int hitTestNoteStart (float x, float y) const;
     std::pair<int, int> hitTestPitchPoint (float x, float y) const;
     int hitTestPitchHandle (int noteId, float x, float y, bool& isInHandle) const;
     std::pair<int, int> hitTestCurveSegment (float x, float y) const;
     std::pair<int, int> hitTestLfoCurveSegment (float x, float y) const;
-    std::pair<int, int> hitTestPitchLfoRegion (float x, float y) const;
-    bool isRowOccupiedAt (int noteNumber, double beat) const;
-    bool isOverPlayheadHandle (float x, float y) const;
     int hitTestSelectionHandle (float x, float y) const;
     bool isNoteSelected (int id) const { return selection.isNoteSelected (id); }
     bool isPointSelected (int id, int index) const { return selection.isPointSelected (id, index); }
     double snapBeatToGrid (double beat, bool free) const;
-    double snapBeatToGridClamped (double beat, bool free) const;
     int snapNoteToScale (int pitch) const;
 
     // Shared edits
@@ -342,11 +331,12 @@ public:
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType) override;
 
-    // The settings and key bindings the roll reads and writes (the process's own unless a test
-    // hands in others).
-    void useSettings (AppSettings& settingsToUse, ShortcutManager& shortcutsToUse);
+    // The settings and key bindings the roll reads and writes: the process's own while these are
+    // null (a test hands in others).
+    AppSettings* settingsStore = nullptr;
+    ShortcutManager* shortcutStore = nullptr;
     // The physical key state the computer keyboard and the stamp preview ask (tests hand in one).
-    void setKeyStateProvider (std::unique_ptr<KeyStateProvider> provider);
+    std::unique_ptr<KeyStateProvider> keyState;
     // Hands a space press to the host's window while "space to host" is on (empty: the platform's).
     std::function<void()> onForwardSpaceToHost;
     // Switches the computer keyboard on or off; held keys are released when it goes off.
@@ -563,9 +553,6 @@ private:
     AppSettings& rollSettings() const;
     ShortcutManager& rollShortcuts() const;
 
-    AppSettings* settingsStore = nullptr;
-    ShortcutManager* shortcutStore = nullptr;
-    std::unique_ptr<KeyStateProvider> keyState;
     std::unique_ptr<HostKeyForwarder> hostKeys;
     juce::Random keyRandom;
     KeyPanel pressedKeyPanel = KeyPanel::none;

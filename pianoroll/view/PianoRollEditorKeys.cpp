@@ -21,17 +21,6 @@ ShortcutManager& PianoRollEditor::rollShortcuts() const
     return shortcutStore != nullptr ? *shortcutStore : ShortcutManager::getInstance();
 }
 
-void PianoRollEditor::useSettings (AppSettings& settingsToUse, ShortcutManager& shortcutsToUse)
-{
-    settingsStore = &settingsToUse;
-    shortcutStore = &shortcutsToUse;
-}
-
-void PianoRollEditor::setKeyStateProvider (std::unique_ptr<KeyStateProvider> provider)
-{
-    keyState = std::move (provider);
-}
-
 void PianoRollEditor::mirrorKeyStates()
 {
     // The painters and the view state read the keyboard column's copy of the held keys and of

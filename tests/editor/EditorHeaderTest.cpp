@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        editor->setHostKeyForwarder (std::make_unique<FakeHostKeyForwarder> (forwarded));
+        editor->hostKeyForwarder = std::make_unique<FakeHostKeyForwarder> (forwarded);
     }
 
     int forwarded = 0;

@@ -20,13 +20,13 @@ class ScopedTestSettings
 public:
     ScopedTestSettings()
         : settings (AppSettings::getInstance()),
-          originalFile (settings.getFile()),
+          originalFile (settings.settingsFile),
           showSynthQuickStart (settings.showSynthQuickStart),
           pitchBendRange (settings.pitchBendRange),
           uiScale (settings.uiScale)
     {
         folder.createDirectory();
-        settings.setSettingsFile (folder.getChildFile ("settings.json"));
+        settings.settingsFile = folder.getChildFile ("settings.json");
     }
 
     ~ScopedTestSettings()
@@ -34,11 +34,11 @@ public:
         settings.showSynthQuickStart = showSynthQuickStart;
         settings.pitchBendRange = pitchBendRange;
         settings.uiScale = uiScale;
-        settings.setSettingsFile (originalFile);
+        settings.settingsFile = originalFile;
         folder.deleteRecursively();
     }
 
-    juce::File getFile() const { return settings.getFile(); }
+    juce::File getFile() const { return settings.settingsFile; }
 
     AppSettings& settings;
 

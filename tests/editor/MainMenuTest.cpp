@@ -245,8 +245,8 @@ protected:
         pianoRoll->processor = &processor;
         pianoRoll->setBounds (0, 0, 800, 500);
         commands = std::make_unique<EditorFileCommands> (processor, *pianoRoll, editor);
-        commands->setAsker ([this] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer)
-                            { pendingAnswer = std::move (answer); });
+        commands->asker = [this] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer)
+                            { pendingAnswer = std::move (answer); };
         MainMenu::connectFileCommands (actions, *commands);
     }
 

@@ -68,7 +68,7 @@ struct MidiDragButtonFixture : ::testing::Test
             ++audioQueries;
             return audioPossible;
         };
-        button.setExternalDragStarter ([this] (const juce::File& f) { dragged.push_back (f); });
+        button.externalDragStarter = [this] (const juce::File& f) { dragged.push_back (f); };
     }
 
     void TearDown() override
@@ -190,7 +190,7 @@ TEST_F (MidiDragButtonFixture, MissingCallbacksAreSafe)
 
     MidiDragButton bare;
     bare.setSize (66, 28);
-    bare.setExternalDragStarter ([this] (const juce::File& f) { dragged.push_back (f); });
+    bare.externalDragStarter = [this] (const juce::File& f) { dragged.push_back (f); };
     bare.mouseDown (mouseAt (bare, pressAt, pressAt));
     bare.mouseDrag (mouseAt (bare, pressAt + juce::Point<float> (10.0f, 0.0f), pressAt));
     EXPECT_TRUE (bare.dragStarted);

@@ -10,11 +10,12 @@ namespace
 struct StatusBarFixture : ::testing::Test
 {
     ShortcutManager shortcuts;
-    AppSettings settings { shortcuts };
-    EditorStatusBar bar { settings };
+    AppSettings settings { juce::File(), shortcuts };
+    EditorStatusBar bar;
 
     void SetUp() override
     {
+        bar.settings = &settings;
         ThemeManager::getInstance().setCurrentSkin (0);
         bar.setSize (400, 22);
     }

@@ -21,7 +21,7 @@ struct UpdateBannerFixture : ::testing::Test
 {
     UpdateStatus status;
     ShortcutManager shortcuts;
-    AppSettings settings { shortcuts };
+    AppSettings settings { juce::File(), shortcuts };
     std::vector<juce::String> opened;
     UpdateBanner banner { status, settings, [this] (const juce::URL& url)
                           {

@@ -297,8 +297,7 @@ protected:
             changed.notify_all();
         };
 
-        ASSERT_TRUE (bridge.start (0));
-        port = bridge.getPort();
+        port = bridge.start (0);
         ASSERT_NE (port, 0);
     }
 
@@ -537,7 +536,8 @@ TEST_F (AuditionBridgeServerTest, StopClosesConnectionsAndCanBeRepeated)
     EXPECT_TRUE (a.waitUntilClosedByServer());
     EXPECT_TRUE (b.waitUntilClosedByServer());
     EXPECT_EQ (bridge.connectedClients.load(), 0);
-    EXPECT_EQ (bridge.getPort(), 0);
+    TestClient late (port);
+    EXPECT_FALSE (late.isConnected()) << "nothing listens after stop";
 
     bridge.stop();
 
@@ -616,14 +616,15 @@ TEST (AuditionServer, ClientThatStopsAnsweringIsDroppedAndFreesItsSlot)
     options.maxConnections = 1;
     options.idleTimeout = 1s;
     AuditionServer server (options, { count (opened), count (closed), {} });
-    ASSERT_TRUE (server.start());
+    const auto serverPort = server.start();
+    ASSERT_NE (serverPort, 0);
 
     // Connected, then silent: it reads nothing, so the server's pings go unanswered.
-    TestClient silent (server.getPort());
+    TestClient silent (serverPort);
     ASSERT_TRUE (silent.isConnected());
     ASSERT_TRUE (waitFor (opened, 1));
     {
-        TestClient waiting (server.getPort());
+        TestClient waiting (serverPort);
         EXPECT_FALSE (waiting.isConnected()) << "the only slot is taken";
     }
 
@@ -631,7 +632,7 @@ TEST (AuditionServer, ClientThatStopsAnsweringIsDroppedAndFreesItsSlot)
 
     // The slot is free again, and a client that answers the pings keeps its connection through
     // several idle periods.
-    TestClient answering (server.getPort());
+    TestClient answering (serverPort);
     ASSERT_TRUE (answering.isConnected());
     ASSERT_TRUE (waitFor (opened, 2));
     EXPECT_FALSE (answering.closedByServerWithin (3 * options.idleTimeout));
@@ -642,14 +643,14 @@ TEST (AuditionServer, ClientThatStopsAnsweringIsDroppedAndFreesItsSlot)
 TEST (AuditionBridge, SecondBridgeOnATakenPortRunsWithoutAServer)
 {
     AuditionBridge first;
-    ASSERT_TRUE (first.start (0));
+    const auto firstPort = first.start (0);
+    ASSERT_NE (firstPort, 0);
 
     AuditionBridge second;
-    EXPECT_FALSE (second.start (first.getPort()));
-    EXPECT_EQ (second.getPort(), 0);
+    EXPECT_EQ (second.start (firstPort), 0);
     second.stop();
 
-    TestClient client (first.getPort());
+    TestClient client (firstPort);
     EXPECT_TRUE (client.isConnected());
 }
 
@@ -659,8 +660,9 @@ TEST (AuditionBridge, DestroyingARunningBridgeClosesItsConnections)
 
     {
         AuditionBridge bridge;
-        ASSERT_TRUE (bridge.start (0));
-        client.emplace (bridge.getPort());
+        const auto port = bridge.start (0);
+        ASSERT_NE (port, 0);
+        client.emplace (port);
         ASSERT_TRUE (client->isConnected());
         ASSERT_TRUE (waitUntil ([&] { return bridge.connectedClients.load() == 1; }));
     }

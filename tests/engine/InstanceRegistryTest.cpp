@@ -1,4 +1,5 @@
 #include "engine/InstanceRegistry.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST (InstanceRegistry, RegisteringTwiceKeepsTheEntryAndTheCounter)
     FakeProcessors p;
 
     registry.registerProcessor (p[0]);
-    registry.publishNotes (p[0], notesWithPitches ({ 60, 64 }));
+    registry.publishNotes (p[0], sharedNotesOf (notesWithPitches ({ 60, 64 })));
     registry.registerProcessor (p[0]);
     registry.registerProcessor (p[1]);
 
@@ -168,9 +169,9 @@ TEST (InstanceRegistry, LinkedNotesCarryTheOwnersColourAndNameInOrder)
     registry.registerProcessor (p[0]);
     registry.registerProcessor (p[1]);
     registry.registerProcessor (p[2]);
-    registry.publishNotes (p[0], notesWithPitches ({ 48 }));
-    registry.publishNotes (p[1], notesWithPitches ({ 60, 62, 64 }));
-    registry.publishNotes (p[2], notesWithPitches ({ 72, 70 }));
+    registry.publishNotes (p[0], sharedNotesOf (notesWithPitches ({ 48 })));
+    registry.publishNotes (p[1], sharedNotesOf (notesWithPitches ({ 60, 62, 64 })));
+    registry.publishNotes (p[2], sharedNotesOf (notesWithPitches ({ 72, 70 })));
 
     const auto linked = registry.getLinkedNotes (p[0], {});
     ASSERT_EQ (linked.size(), 5u);
@@ -196,13 +197,13 @@ TEST (InstanceRegistry, LinkedNotesAreEmptyWhenNobodyElseIsVisible)
     FakeProcessors p;
 
     registry.registerProcessor (p[0]);
-    registry.publishNotes (p[0], notesWithPitches ({ 60 }));
+    registry.publishNotes (p[0], sharedNotesOf (notesWithPitches ({ 60 })));
     EXPECT_TRUE (registry.getLinkedNotes (p[0], {}).empty());
 
     registry.registerProcessor (p[1]);
     registry.registerProcessor (p[2]);
-    registry.publishNotes (p[1], notesWithPitches ({ 61 }));
-    registry.publishNotes (p[2], notesWithPitches ({ 62 }));
+    registry.publishNotes (p[1], sharedNotesOf (notesWithPitches ({ 61 })));
+    registry.publishNotes (p[2], sharedNotesOf (notesWithPitches ({ 62 })));
     EXPECT_TRUE (registry.getLinkedNotes (p[0], { p[1], p[2] }).empty());
 }
 
@@ -213,8 +214,8 @@ TEST (InstanceRegistry, PublishReplacesTheNotes)
 
     registry.registerProcessor (p[0]);
     registry.registerProcessor (p[1]);
-    registry.publishNotes (p[1], notesWithPitches ({ 60, 62, 64 }));
-    registry.publishNotes (p[1], notesWithPitches ({ 50 }));
+    registry.publishNotes (p[1], sharedNotesOf (notesWithPitches ({ 60, 62, 64 })));
+    registry.publishNotes (p[1], sharedNotesOf (notesWithPitches ({ 50 })));
 
     const auto linked = registry.getLinkedNotes (p[0], {});
     ASSERT_EQ (linked.size(), 1u);
@@ -229,7 +230,7 @@ TEST (InstanceRegistry, PublishAfterRemovalChangesNothing)
     registry.registerProcessor (p[0]);
     registry.registerProcessor (p[1]);
     registry.unregisterProcessor (p[1]);
-    registry.publishNotes (p[1], notesWithPitches ({ 60 }));
+    registry.publishNotes (p[1], sharedNotesOf (notesWithPitches ({ 60 })));
 
     EXPECT_TRUE (registry.getLinkedNotes (p[0], {}).empty());
     const auto rows = registry.getInstanceSummaries (p[0]);

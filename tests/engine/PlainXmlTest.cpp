@@ -8,6 +8,12 @@
 
 namespace
 {
+// Whether the text passes the check at all.
+bool isPlainXml (std::string_view text, int maxDepth)
+{
+    return findPlainXml (text, maxDepth).has_value();
+}
+
 std::string nested (int depth, const std::string& open = "<a>", const std::string& close = "</a>")
 {
     std::string text;

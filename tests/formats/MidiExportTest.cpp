@@ -4,6 +4,7 @@
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/Points.h"
 #include "tests/support/SmfBytes.h"
+#include "editor/FileCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -399,5 +400,5 @@ TEST (MidiExport, SaveNamesGetTheMidExtension)
     };
 
     for (const auto& [chosen, expected] : cases)
-        EXPECT_EQ (juce::String (expected), withMidExtension (juce::File (chosen)).getFullPathName()) << chosen;
+        EXPECT_EQ (juce::String (expected), withSaveExtension (juce::File (chosen), ".mid").getFullPathName()) << chosen;
 }

@@ -1,6 +1,7 @@
 #include "formats/MidiFileImport.h"
 
 #include "formats/MpeJsonFile.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "formats/MpeJsonFile.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/MpeJsonText.h"
+#include "tests/formats/MpeJsonReference.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +128,7 @@ TEST (MpeJsonDifferential, OurTextIsTheFrameworksFormAndReadsBackExactly)
         const auto text = notesToMpeJson (notes, loop);
         juce::var parsed;
         ASSERT_TRUE (juce::JSON::parse (text, parsed).wasOk()) << "seed " << seed;
-        EXPECT_TRUE (sameJson (notesToMpeJsonObject (notes, loop), parsed, "root")) << "seed " << seed;
+        EXPECT_TRUE (sameJson (MpeJsonReference::notesToMpeJsonObject (notes, loop), parsed, "root")) << "seed " << seed;
 
         const auto read = readText (text);
         ASSERT_TRUE (read.wasOk()) << read.error;
@@ -145,7 +147,7 @@ TEST (MpeJsonDifferential, TheFrameworksTextReadsBackAsTheSameNotes)
     {
         const auto notes = randomNotes (seed, true);
         const MpeLoopSettings loop;
-        const auto text = juce::JSON::toString (notesToMpeJsonObject (notes, loop), true);
+        const auto text = juce::JSON::toString (MpeJsonReference::notesToMpeJsonObject (notes, loop), true);
 
         const auto read = readText (text);
         ASSERT_TRUE (read.wasOk()) << read.error;

@@ -2,6 +2,8 @@
 #include "tests/engine/NoteFixtures.h"
 #include "tests/support/GoldenFile.h"
 #include "tests/support/Points.h"
+#include "tests/support/MpeJsonText.h"
+#include "editor/FileCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -132,14 +134,14 @@ TEST (MpeJsonWriting, EmptyDocumentWritesAnEmptyNoteList)
 
 TEST (MpeJsonWriting, ExpressionHandlesAreWrittenOnlyWhenAPointHasThem)
 {
-    const auto plain = juce::JSON::toString (expressionPointToMpeJson (pt (0.25, 0.75)), true);
-    EXPECT_EQ (juce::String (R"({"t": 0.25, "v": 0.75})"), plain);
+    NoteData note;
+    note.pressurePoints = { pt (0.25, 0.75), pointWithHandles (0.5, 0.5, -0.125, 0.25, 0.125, -0.25, false) };
+    const auto text = notesToMpeJson ({ note }, {});
 
-    const auto curved = juce::JSON::toString (
-        expressionPointToMpeJson (pointWithHandles (0.5, 0.5, -0.125, 0.25, 0.125, -0.25, false)), true);
-    EXPECT_EQ (juce::String (R"({"t": 0.5, "v": 0.5, "handleInX": -0.125, "handleInY": 0.25, )"
-                             R"("handleOutX": 0.125, "handleOutY": -0.25, "handlesBroken": false})"),
-               curved);
+    EXPECT_TRUE (text.contains (R"("pressurePoints": [{"t": 0.25, "v": 0.75}, )"
+                                R"({"t": 0.5, "v": 0.5, "handleInX": -0.125, "handleInY": 0.25, )"
+                                R"("handleOutX": 0.125, "handleOutY": -0.25, "handlesBroken": false}])"))
+        << text;
 }
 
 TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
@@ -241,7 +243,7 @@ TEST (MpeJsonNaming, SaveNamesGetTheMpeExtension)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (juce::String (c.expected), withMpeExtension (juce::File (c.chosen)).getFullPathName()) << c.chosen;
+        EXPECT_EQ (juce::String (c.expected), withSaveExtension (juce::File (c.chosen), ".mpe").getFullPathName()) << c.chosen;
 }
 
 TEST (MpeJsonReading, MissingValuesTakeTheFormatsDefaults)

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the .mpe note file reader, as if they were the file's contents.
 #include "formats/MpeJsonFile.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <cstddef>
 #include <cstdint>

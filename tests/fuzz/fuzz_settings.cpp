@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto text = juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) 1 << 24));
 
     ShortcutManager shortcuts;
-    AppSettings settings (shortcuts);   // bound to no file: nothing is written
+    AppSettings settings (juce::File(), shortcuts);   // bound to no file: nothing is written
     settings.loadFromJsonText (text);
 
     // Whatever was read must be writable again.

@@ -81,17 +81,11 @@ TEST (GlowButton, HandlerMayDestroyTheButton)
     EXPECT_EQ (button, nullptr);
 }
 
-TEST (GlowButton, SettersStoreValues)
+TEST (GlowButton, DefaultsToAGreenFaceWithoutAnIcon)
 {
     GlowButton button;
     EXPECT_EQ (button.colour, juce::Colour (0xff22c55e));
     EXPECT_EQ (button.icon, GlowButton::noIcon);
-    button.setText ("Apply");
-    button.setButtonColour (juce::Colour (0xffef4444));
-    button.setIcon (GlowButton::cross);
-    EXPECT_EQ (button.text, "Apply");
-    EXPECT_EQ (button.colour, juce::Colour (0xffef4444));
-    EXPECT_EQ (button.icon, GlowButton::cross);
 }
 
 TEST (GlowButton, PressedButtonLosesShadowAndSinksOnePixel)

@@ -83,7 +83,7 @@ juce::String lastTraceLine()
 TEST_F (LfoDialogFixture, NewDialogSendsItsFirstPreviewFromTheMessageLoop)
 {
     EXPECT_EQ (dialog->depthValueLabel.getText(), "2.0") << "at once";
-    const int callsBefore = LFODialog::getTraceCallCount();
+    const int callsBefore = LFODialog::traceCallCount;
     open();
     EXPECT_TRUE (previews.empty()) << "the opener's own generation sends nothing";
     EXPECT_EQ (dialog->cyclesValueLabel.getText(), "4.0");

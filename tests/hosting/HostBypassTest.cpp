@@ -3,6 +3,7 @@
 
 #include "tests/engine/ProcessorHarness.h"
 #include "tests/hosting/HostedInstrument.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
             juce::AudioBuffer<float> tone (1, 10 * (int) sampleRate);
             for (int i = 0; i < tone.getNumSamples(); ++i)
                 tone.setSample (0, i, 0.5f * (float) std::sin (i * 0.05));
-            sound.builtInSampler.replaceSample (std::make_unique<SamplerSample> (tone, sampleRate, "tone"));
+            sound.builtInSampler.replaceSample (makeSamplerSample (tone, sampleRate, "tone"));
             processor->samplerSelected = true;
         }
         else if (engine == Engine::hostedPlugin)

@@ -73,6 +73,13 @@ inline juce::AudioProcessorParameter* hostedParameter (PluginHost& host, int ind
     return processor != nullptr ? processor->getParameters()[index] : nullptr;
 }
 
+// The hosted plug-in's parameter count, 0 when nothing is loaded (message thread).
+inline int hostedParameterCount (PluginHost& host)
+{
+    auto* processor = host.getHostedProcessor();
+    return processor != nullptr ? processor->getParameters().size() : 0;
+}
+
 // A copy of the test instrument in a folder of its own, which no VST3 folder or scan path names.
 struct InstrumentCopy
 {

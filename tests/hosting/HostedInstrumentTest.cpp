@@ -63,7 +63,7 @@ TEST_F (HostedInstrument, LoadsFromItsFileWithItsNameParametersAndPath)
     EXPECT_EQ (host.getFilePath(), testInstrumentBundle().getFullPathName());
     EXPECT_EQ (host.recentPaths, juce::StringArray (testInstrumentBundle().getFullPathName()));
 
-    ASSERT_GE (host.getHostedParameterCount(), 2);
+    ASSERT_GE (hostedParameterCount (host), 2);
     EXPECT_EQ (hostedParameter (host, TestInstrument::levelIndex)->getName (32), juce::String ("Level"));
     EXPECT_EQ (hostedParameter (host, TestInstrument::transposeIndex)->getName (32), juce::String ("Transpose"));
 }
@@ -126,7 +126,7 @@ TEST_F (HostedInstrument, HostedParametersChangeWhatItPlays)
 
 TEST_F (HostedInstrument, ParameterIndicesOutsideThePluginAreIgnored)
 {
-    const auto count = host.getHostedParameterCount();
+    const auto count = hostedParameterCount (host);
     std::vector<float> before;
     for (int i = 0; i < count; ++i)
         before.push_back (hostedParameter (host, i)->getValue());
@@ -195,7 +195,6 @@ TEST_F (HostedInstrument, UnloadingWhileBlocksRunAndParametersMoveIsSafe)
         for (int i = 0; ! stop.load(); ++i)
         {
             host.setHostedParameter (TestInstrument::levelIndex, (float) (i % 100) / 100.0f);
-            host.getHostedParameterCount();
             ++automations;
         }
     });
@@ -222,7 +221,7 @@ TEST_F (HostedInstrument, UnloadingWhileBlocksRunAndParametersMoveIsSafe)
     automation.join();
 
     EXPECT_GT (automations.load(), 0);
-    EXPECT_EQ (host.getHostedParameterCount(), 0);
+    EXPECT_EQ (hostedParameterCount (host), 0);
     EXPECT_EQ (peakOf (render (1, single (juce::MidiMessage::noteOn (2, 69, (juce::uint8) 100)))), 0.0f);
 }
 } // namespace

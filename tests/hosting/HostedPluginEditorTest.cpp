@@ -376,7 +376,7 @@ TEST (SynthBrowserWithInstrument, ClickingARowLoadsThePlugin)
     const hosted_test::InstrumentCopy copy;
     KestreluneAudioProcessor processor;
     auto catalog = std::make_shared<PluginCatalog> (juce::File(), juce::String());
-    ASSERT_TRUE (catalog->deepScan ({ copy.folder }));
+    ASSERT_TRUE (catalog->deepScan ({ copy.folder }, catalog->askForDeepScan()));
 
     HostedPluginEditor browser;
     browser.setSize (1000, 550);
@@ -407,7 +407,7 @@ TEST (SynthBrowserScreenshot, ShowsTheInstrumentInItsTier)
 {
     const hosted_test::InstrumentCopy copy;
     auto catalog = std::make_shared<PluginCatalog> (juce::File(), juce::String());
-    ASSERT_TRUE (catalog->deepScan ({ copy.folder }));
+    ASSERT_TRUE (catalog->deepScan ({ copy.folder }, catalog->askForDeepScan()));
 
     juce::Component window;
     window.setSize (1000, 550);

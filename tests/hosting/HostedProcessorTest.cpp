@@ -177,7 +177,7 @@ TEST_F (HostedProcessor, MappedSlotsMoveTheInstrumentsParameters)
 
     // A slot mapped beyond the plug-in's parameters is ignored.
     auto* beyond = processor->getParameterSlot (7);
-    beyond->mapTo (soundEngines (*processor).pluginHost.getHostedParameterCount() + 3, "Nothing");
+    beyond->mapTo (hostedParameterCount (soundEngines (*processor).pluginHost) + 3, "Nothing");
     beyond->setValueNotifyingHost (0.6f);
     EXPECT_FLOAT_EQ (hostedParameter (soundEngines (*processor).pluginHost, TestInstrument::transposeIndex)->getValue(), 0.25f);
 }

@@ -164,9 +164,10 @@ TEST_F (ParamMappingStripTest, GuideButtonTakesTheTierPalette)
     for (const auto& c : cases)
     {
         strip.setSynthInfo ("Foo", {}, c.tier);
-        ASSERT_NE (strip.getGuideLook(), nullptr);
-        EXPECT_EQ (strip.getGuideLook()->getPalette().border, c.palette.border) << c.tier;
-        EXPECT_EQ (strip.getGuideLook()->getPalette().glow, c.palette.glow) << c.tier;
+        const auto* look = dynamic_cast<const ParamMappingStrip::BevelLF*> (&strip.guideButton.getLookAndFeel());
+        ASSERT_NE (look, nullptr);
+        EXPECT_EQ (look->getPalette().border, c.palette.border) << c.tier;
+        EXPECT_EQ (look->getPalette().glow, c.palette.glow) << c.tier;
     }
 }
 

@@ -215,12 +215,14 @@ TEST (CompatList, FirstScanFetchesOnceAndMergesOnTheMessageThread)
 
     EXPECT_EQ (updates, 1);
     EXPECT_EQ (server.getRequests().size(), 1u);
-    EXPECT_EQ (catalog->getDownloadedCompat().at ("vital").tier, 2);
+    PluginEntry vital { "Vital", "/nowhere/Vital.vst3", CompatTiers::unknown, {} };
+    catalog->classifyEntry (vital);
+    EXPECT_EQ (vital.tier, 2) << "the downloaded row rates the bundle";
 
     // The downloaded row rates bundles of the next deep scan, ahead of the built-in one.
     const TempTree tree;
     tree.addBundle ("Vital.vst3");
-    ASSERT_TRUE (catalog->deepScan ({ tree.root }));
+    ASSERT_TRUE (catalog->deepScan ({ tree.root }, catalog->askForDeepScan()));
     EXPECT_EQ (findEntry (catalog->getEntries(), "Vital").tier, 2);
     EXPECT_EQ (findEntry (catalog->getEntries(), "Vital").notes, juce::String ("Downloaded"));
 }
@@ -302,7 +304,7 @@ TEST (DeepScan, DepthLimitsOwnProductFirstOfANameSortAndCache)
 
     auto catalog = makeCatalog (program);
     const auto a = tree.root.getChildFile ("a");
-    ASSERT_TRUE (catalog->deepScan ({ a, tree.root.getChildFile ("b"), a }));
+    ASSERT_TRUE (catalog->deepScan ({ a, tree.root.getChildFile ("b"), a }, catalog->askForDeepScan()));
 
     const auto entries = catalog->getEntries();
     EXPECT_EQ (namesOf (entries), juce::StringArray ({ "alpha", "Beta", "Both", "Five Deep", "Keys", "Listed",
@@ -329,7 +331,7 @@ TEST (DeepScan, NothingFoundLeavesAnEmptyListAndCache)
     auto catalog = makeCatalog (program);
     catalog->setEntries ({ { "Old", "/x/Old.vst3", 0, {} } });
 
-    ASSERT_TRUE (catalog->deepScan ({ tree.folder ("empty") }));
+    ASSERT_TRUE (catalog->deepScan ({ tree.folder ("empty") }, catalog->askForDeepScan()));
     EXPECT_TRUE (catalog->getEntries().empty());
     EXPECT_TRUE (catalog->hasFullScan);
     EXPECT_TRUE (program.getChildFile ("scan_results.cache").existsAsFile());
@@ -420,7 +422,7 @@ TEST (DeepScan, HugeFilesAndPipesInPlaceOfTheRatingFilesAreNotRead)
         // On a thread of its own, so that a scan stuck at the pipe fails the test instead of
         // hanging it; the pipe is then written to until the scan has gone past it.
         auto catalog = makeCatalog (program);
-        auto scan = std::async (std::launch::async, [&catalog, &tree] { return catalog->deepScan ({ tree.root.getChildFile ("plugins") }); });
+        auto scan = std::async (std::launch::async, [&catalog, &tree] { return catalog->deepScan ({ tree.root.getChildFile ("plugins") }, catalog->askForDeepScan()); });
         const auto ended = scan.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
         EXPECT_TRUE (ended) << "the scan is stuck reading it";
 
@@ -518,7 +520,7 @@ TEST (CatalogueThreads, ConcurrentScansReadersAndMerge)
     std::vector<std::thread> threads;
     for (int t = 0; t < 2; ++t)
     {
-        threads.emplace_back ([&] { for (int i = 0; i < 5; ++i) catalog->deepScan (folders); ++finished; });
+        threads.emplace_back ([&] { for (int i = 0; i < 5; ++i) catalog->deepScan (folders, catalog->askForDeepScan()); ++finished; });
         threads.emplace_back ([&] { for (int i = 0; i < 20; ++i) catalog->quickScan (folders); ++finished; });
     }
 
@@ -534,7 +536,7 @@ TEST (CatalogueThreads, ConcurrentScansReadersAndMerge)
     for (auto& t : threads)
         t.join();
 
-    ASSERT_TRUE (catalog->deepScan (folders));
+    ASSERT_TRUE (catalog->deepScan (folders, catalog->askForDeepScan()));
     const auto entries = catalog->getEntries();
     EXPECT_EQ (entries.size(), 42u);
     EXPECT_EQ (findEntry (entries, "Synth 3").notes, juce::String ("Downloaded"));
@@ -584,11 +586,11 @@ TEST (DeepScan, ACancelForAnEndingScanDoesNotStopTheNext)
             while (scanning.load())
                 catalog->cancelDeepScan();
         });
-        catalog->deepScan (folders);
+        catalog->deepScan (folders, catalog->askForDeepScan());
         scanning = false;
         stopper.join();
 
-        ASSERT_TRUE (catalog->deepScan (folders)) << "round " << round;
+        ASSERT_TRUE (catalog->deepScan (folders, catalog->askForDeepScan())) << "round " << round;
         ASSERT_EQ (namesOf (catalog->getEntries()), juce::StringArray ({ "Synth" }));
     }
 }

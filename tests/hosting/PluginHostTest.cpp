@@ -50,7 +50,6 @@ TEST (PluginHost, NothingLoadedMeansNoNameEditorOrParameters)
     EXPECT_TRUE (host.getPluginName().isEmpty());
     EXPECT_EQ (host.getPluginEditor(), nullptr);
     EXPECT_EQ (host.getHostedProcessor(), nullptr);
-    EXPECT_EQ (host.getHostedParameterCount(), 0);
 }
 
 TEST (PluginHost, RecentPathsKeepTheNewestTenWithoutDuplicates)
@@ -193,7 +192,7 @@ TEST (PluginHost, SettingAParameterWithNothingLoadedDoesNothing)
     PluginHost host;
     host.setHostedParameter (0, 0.5f);
     host.setHostedParameter (-1, 0.5f);
-    EXPECT_EQ (host.getHostedParameterCount(), 0);
+    EXPECT_EQ (host.getHostedProcessor(), nullptr);
     EXPECT_FALSE (host.isPluginLoaded());
 }
 

@@ -87,7 +87,7 @@ TEST_F (ScanPathsTest, FoldersPersistToSettingsJsonAtOnce)
     // Read back by settings of their own; a folder gone since is dropped on loading.
     c.deleteRecursively();
     ShortcutManager shortcuts;
-    AppSettings reread (AppSettings::getInstance().getFile(), shortcuts);
+    AppSettings reread (AppSettings::getInstance().settingsFile, shortcuts);
     EXPECT_EQ (reread.customScanPaths, juce::StringArray (a.getFullPathName()));
 }
 

@@ -8,6 +8,7 @@
 #include "sound/SamplerSample.h"
 
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
         juce::AudioBuffer<float> tone (1, 48000);
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.5f * (float) std::sin (i * 0.05));
-        soundEngines (*processor).builtInSampler.replaceSample (std::make_unique<SamplerSample> (tone, 48000.0, "tone"));
+        soundEngines (*processor).builtInSampler.replaceSample (makeSamplerSample (tone, 48000.0, "tone"));
 
         strip.setProcessor (processor.get());
         views = std::make_unique<SynthViews> (SynthViews { *processor, browser, synthPanel, samplerPanel, strip });

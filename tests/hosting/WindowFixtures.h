@@ -12,7 +12,7 @@
 // The scan folders as the settings file holds them.
 inline juce::StringArray savedScanPaths()
 {
-    const auto json = juce::JSON::parse (AppSettings::getInstance().getFile().loadFileAsString());
+    const auto json = juce::JSON::parse (AppSettings::getInstance().settingsFile.loadFileAsString());
     juce::StringArray paths;
     if (auto* list = json.getProperty ("customScanPaths", {}).getArray())
         for (const auto& v : *list)

@@ -1,6 +1,7 @@
 #include "pianoroll/interaction/FileDrop.h"
 
 #include "formats/MpeJsonFile.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -18,20 +18,6 @@ TEST (ToolIcons, SevenIconsFromTheRightEdge)
         EXPECT_EQ (toolIconAt (width, r.x, r.y), r.tool) << r.x << "," << r.y;
 }
 
-TEST (HeaderControls, FirstBoundsHoldingThePressWins)
-{
-    HeaderBounds b;
-    b.startBarField = { 100, 10, 40, 20 };
-    b.startBarMinus = { 140, 10, 15, 20 };
-    b.loopCountPlus = { 300, 10, 15, 20 };
-    b.toolsMenuButton = { 8, 14, 20, 16 };
-    EXPECT_EQ (headerTargetAt (b, { 120, 15 }), HeaderTarget::startBarPrompt);
-    EXPECT_EQ (headerTargetAt (b, { 145, 15 }), HeaderTarget::startBarMinus);
-    EXPECT_EQ (headerTargetAt (b, { 305, 15 }), HeaderTarget::loopCountPlus);
-    EXPECT_EQ (headerTargetAt (b, { 10, 20 }), HeaderTarget::toolsMenu);
-    EXPECT_EQ (headerTargetAt (b, { 500, 20 }), HeaderTarget::none);
-}
-
 TEST (Ruler, PressPicksTheRangeTheLoopEndOrTheMarker)
 {
     const auto view = handyView();

@@ -88,16 +88,6 @@ protected:
     KeyBindingPanelState state;
 };
 
-TEST_F (KeyBindingPanelTest, CornerButtonShowsAndHides)
-{
-    const juce::Rectangle<float> noteArea (40.0f, 70.0f, 960.0f, 500.0f);
-    EXPECT_TRUE (KeyBindingPanel::pressToggleButton (PanelTest::at ({ 55.0f, 555.0f }), state, noteArea));
-    EXPECT_FALSE (state.keyBindingPanelVisible);
-    EXPECT_TRUE (KeyBindingPanel::pressToggleButton (PanelTest::at ({ 46.5f, 545.5f }), state, noteArea));
-    EXPECT_TRUE (state.keyBindingPanelVisible);
-    EXPECT_FALSE (KeyBindingPanel::pressToggleButton (PanelTest::at ({ 65.0f, 555.0f }), state, noteArea));
-}
-
 TEST_F (KeyBindingPanelTest, OverviewTabsCustomizeAndClose)
 {
     const auto l = KeyBindingPanel::layout (W, H);

@@ -1,4 +1,5 @@
 #include "pianoroll/view/NoteDesignEditor.h"
+#include "pianoroll/interaction/KeyboardCommands.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/Points.h"
 
@@ -141,13 +142,13 @@ TEST_F (NoteDesignEditorTest, NamingAndSavedDesigns)
     press (layout().saveButton);
     ASSERT_TRUE (state.namingDesign);
     for (int i = 0; i < 25; ++i)
-        NoteDesignEditor::keyPressed (juce::KeyPress ('a', 0, 'a'), state);
+        designNamingKey (juce::KeyPress ('a', 0, 'a'), state);
     EXPECT_EQ (state.designNameInput.length(), 20);
-    NoteDesignEditor::keyPressed (juce::KeyPress (0x20ac, 0, (juce::juce_wchar) 0x20ac), state); // not ASCII
+    designNamingKey (juce::KeyPress (0x20ac, 0, (juce::juce_wchar) 0x20ac), state); // not ASCII
     EXPECT_EQ (state.designNameInput.length(), 20);
     state.designNameInput.clear();
-    EXPECT_TRUE (NoteDesignEditor::keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey), state));
-    EXPECT_TRUE (NoteDesignEditor::keyPressed (juce::KeyPress (juce::KeyPress::returnKey), state));
+    EXPECT_TRUE (designNamingKey (juce::KeyPress (juce::KeyPress::backspaceKey), state).used);
+    EXPECT_TRUE (designNamingKey (juce::KeyPress (juce::KeyPress::returnKey), state).used);
     ASSERT_EQ (state.savedDesigns.size(), 1u);
     EXPECT_EQ (state.savedDesigns[0].name, "Design 1");
 

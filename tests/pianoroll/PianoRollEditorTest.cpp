@@ -421,13 +421,13 @@ TEST_F (PianoRollEditorTest, HelpResetStartsTheOverlayFromScratch)
 TEST_F (PianoRollEditorTest, DesignEditorBoundsGrowWithSavedDesigns)
 {
     roll->setSize (800, 1000);
-    EXPECT_EQ (roll->getDesignEditorBounds(), juce::Rectangle<int> (250, 260, 300, 480));
+    EXPECT_EQ (NoteDesignEditor::bounds (roll->noteDesign, roll->getWidth(), roll->getHeight()), juce::Rectangle<int> (250, 260, 300, 480));
 
     roll->noteDesign.savedDesigns.resize (2);
     roll->noteDesign.namingDesign = true;
-    EXPECT_EQ (roll->getDesignEditorBounds().getHeight(), 480 + 50 + 24);
+    EXPECT_EQ (NoteDesignEditor::bounds (roll->noteDesign, roll->getWidth(), roll->getHeight()).getHeight(), 480 + 50 + 24);
 
     roll->setSize (800, 400);
-    EXPECT_EQ (roll->getDesignEditorBounds(), juce::Rectangle<int> (250, 10, 300, 380));
+    EXPECT_EQ (NoteDesignEditor::bounds (roll->noteDesign, roll->getWidth(), roll->getHeight()), juce::Rectangle<int> (250, 10, 300, 380));
 }
 } // namespace

@@ -8,6 +8,13 @@
 
 namespace
 {
+// The pitch the text names, or -1 when it names none that a note can have.
+double parsePitchText (const juce::String& text)
+{
+    const auto r = readPitchText (text);
+    return r.ok ? r.pitch : -1.0;
+}
+
 struct PitchRow
 {
     const char* text;

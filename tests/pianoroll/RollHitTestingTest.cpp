@@ -155,11 +155,6 @@ TEST (RollHitTesting, PointsHandlesSegmentsAndRegions)
     EXPECT_EQ (hitTestCurveSegment (g, notes, 101.0f, 319.0f).second, 0);
     EXPECT_EQ (hitTestCurveSegment (g, notes, 158.0f, 318.0f).second, 1);
     EXPECT_EQ (hitTestCurveSegment (g, notes, 101.0f, 250.0f), std::make_pair (-1, -1));
-
-    // The region's band: base 1 semitone, depth 1, between 320 - 40 and 320 widened by 4.
-    EXPECT_EQ (hitTestPitchLfoRegion (g, notes, 110.0f, 322.0f), std::make_pair (7, 0));
-    EXPECT_EQ (hitTestPitchLfoRegion (g, notes, 110.0f, 326.0f), std::make_pair (-1, -1));
-    EXPECT_EQ (hitTestPitchLfoRegion (g, notes, 140.0f, 300.0f), std::make_pair (-1, -1)) << "past t1";
 }
 
 TEST (RollHitTesting, RowsPlayheadAndSelectionBox)
@@ -221,8 +216,6 @@ TEST (RollSnapping, GridStepsFollowThePixelsPerBeat)
     };
     for (const auto& r : rows)
         EXPECT_DOUBLE_EQ (snapBeatToGrid (r.beat, r.ppb, r.triplet, r.free), r.expected) << r.beat << " at " << r.ppb;
-
-    EXPECT_DOUBLE_EQ (snapBeatToGridClamped (-2.4, 40.0f, false, false), 0.0);
 }
 
 TEST (RollSnapping, ScaleSnapPrefersStrongerDegreesAndNeedsTheLock)

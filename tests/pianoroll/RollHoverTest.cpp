@@ -465,7 +465,11 @@ class RollHoverWiring : public RollMouseFixture
 {
 protected:
     // The default key bindings and right-button mode, whatever other tests left behind.
-    void SetUp() override { roll->useSettings (home.settings, home.shortcuts); }
+    void SetUp() override
+    {
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
+    }
     // The roll goes before the settings it was given.
     void TearDown() override { roll.reset(); }
 

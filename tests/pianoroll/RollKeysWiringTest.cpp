@@ -12,6 +12,7 @@
 #include "tests/support/ModalAlerts.h"
 #include "tests/support/Points.h"
 #include "tests/support/NeedsDisplay.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -37,11 +38,12 @@ protected:
         roll = std::make_unique<PianoRollEditor> (store);
         roll->helpCard.showHelpOverlay = false;
         roll->setSize (W, H);
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         roll->setClock (clock);
         auto keys = std::make_unique<ManualKeyState>();
         keyState = keys.get();
-        roll->setKeyStateProvider (std::move (keys));
+        roll->keyState = std::move (keys);
         roll->attachProcessor (link, nullptr, nullptr);
         roll->onPlayFromBeat = [this] (double beat) { playedFrom.push_back (beat); };
     }

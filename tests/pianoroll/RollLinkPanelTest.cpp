@@ -5,6 +5,7 @@
 
 #include "engine/InstanceRegistry.h"
 #include "tests/pianoroll/RollMouseFixture.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
         auto& registry = InstanceRegistry::getInstance();
         registry.registerProcessor (self);
         registry.registerProcessor (other);
-        registry.publishNotes (other, { makeLinked (67, 4.0, 2.0) });
+        registry.publishNotes (other, sharedNotesOf ({ makeLinked (67, 4.0, 2.0) }));
         roll->attachProcessor (link, self, nullptr);
         roll->syncNotesFromModel();
     }

@@ -83,7 +83,7 @@ struct RollMouseWorld
     {
         auto keys = std::make_unique<ManualKeyState>();
         auto* held = keys.get();
-        roll->setKeyStateProvider (std::move (keys));
+        roll->keyState = std::move (keys);
         return held;
     }
 

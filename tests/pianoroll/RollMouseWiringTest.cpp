@@ -12,6 +12,7 @@
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/MenuRows.h"
 
 #include <gtest/gtest.h>
 
@@ -362,7 +363,8 @@ class FollowNoteSetting : public RollMouseFixture
 protected:
     void SetUp() override
     {
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         home.settings.rightClickMode = RightClickMode::contextMenu;
     }
     void TearDown() override { roll.reset(); } // before the settings it uses go

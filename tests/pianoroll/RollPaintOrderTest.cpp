@@ -36,7 +36,8 @@ protected:
         roll->helpCard.showHelpOverlay = false;
         roll->stopTimer();
         roll->setSize (W, H);
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         roll->attachProcessor (link, key (self), nullptr);
         return roll;
     }

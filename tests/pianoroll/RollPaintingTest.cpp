@@ -6,6 +6,7 @@
 #include "pianoroll/view/RollPainting.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +220,7 @@ TEST_F (RollPaintingTest, GhostsAndLinkedInstancesAreTranslucent)
     auto* self = registerInstance (selfSlot);
     auto* other = registerInstance (otherSlot);
     roll->attachProcessor (link, self, nullptr);
-    InstanceRegistry::getInstance().publishNotes (other, { makeNote (50, 10.0, 4.0) });
+    InstanceRegistry::getInstance().publishNotes (other, sharedNotesOf ({ makeNote (50, 10.0, 4.0) }));
 
     const auto linkedAt = [&] { return paintRoll().getPixelAt ((int) roll->beatToX (12.0), (int) rowCentre (50)); };
     const auto shown = linkedAt();
@@ -534,7 +535,8 @@ TEST_F (RollPaintingTest, TheOverlayPictureAndItsPanelDrawAndTheClearButtonRemov
 {
     juce::Image picture (juce::Image::ARGB, 40, 20, true);
     picture.clear (picture.getBounds(), juce::Colours::red);
-    roll->showOverlayPicture (picture);
+    ImageOverlay::setPicture (roll->imageOverlay, picture, roll->view.scrollBeat, roll->view.horizontalZoom,
+                              roll->view.verticalZoom);
     ASSERT_TRUE (roll->getOpenPanels().overlayPicture);
 
     // Laid at the first visible beat with its top on note 60's row, unscaled, at half opacity.

@@ -7,6 +7,7 @@
 #include "engine/InstanceRegistry.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,14 @@ protected:
         auto& registry = InstanceRegistry::getInstance();
         registry.registerProcessor (key (self));
         registry.registerProcessor (key (other));
-        registry.publishNotes (key (other), std::vector<NoteData> { NoteData {} });
+        registry.publishNotes (key (other), sharedNotesOf ({ NoteData {} }));
 
         roll = std::make_unique<PianoRollEditor> (store);
         roll->helpCard.showHelpOverlay = false;
         roll->stopTimer();
         roll->setSize (1000, 640);
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         roll->setClock (clock);
         roll->attachProcessor (link, key (self), nullptr);
         roll->setVisible (true);

@@ -302,6 +302,36 @@ TEST (StampPreview, FollowingThePointerRevoicesOnMemberChannelsFromTwo)
     EXPECT_EQ (5, p.state.bassChannel);
 }
 
+namespace
+{
+// The most notes one chord preview can sound at once: the largest chord of the tables plus its
+// bass. With the per-note and per-channel messages of a release this bounds the largest burst
+// the preview queues within one call.
+size_t largestStampChordNotes()
+{
+    size_t largest = 0;
+    for (int family = 0; family < numStampFamilies; ++family)
+        for (const auto& chord : stampChordsForFamily (family))
+            largest = std::max (largest, chord.intervals.size());
+    return largest + 1; // and its bass
+}
+
+size_t largestStampReleaseBurst()
+{
+    const size_t memberChannels = 14; // channels 2 to 15
+    // Each listed note: note-off and bend. Then the arpeggio note, the play-along entry and the
+    // bass once more, then controller 123 and a bend on every member channel.
+    return 2 * largestStampChordNotes() + 2 * 3 + 2 * memberChannels;
+}
+
+// The most messages one focus loss can queue at once: the stamp preview's release, the audition
+// note and a note-off for every key of the layout.
+size_t largestFocusLostBurst()
+{
+    return largestStampReleaseBurst() + 1 + computerKeyboardNoteMap.size();
+}
+} // namespace
+
 // The interface MIDI queue never drops a note-off of the largest bursts these previews make:
 // the largest chord of the tables with its bass sounded, re-voiced and released, and a focus
 // loss with every key of the computer keyboard held, all before the audio thread drains once.

@@ -12,6 +12,7 @@
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,7 @@ const std::vector<Row>& changingGestures()
               auto* self = w.registerInstance (w.selfSlot);
               auto* other = w.registerInstance (w.otherSlot);
               w.roll->attachProcessor (w.link, self, nullptr);
-              InstanceRegistry::getInstance().publishNotes (other, { rampNote(), plainNote (67, 6.0, 2.0) });
+              InstanceRegistry::getInstance().publishNotes (other, sharedNotesOf ({ rampNote(), plainNote (67, 6.0, 2.0) }));
               w.roll->openPanel (PianoRollEditor::Panel::link);
               const auto layout = layoutLinkPanel (w.roll->getWidth(), InstanceRegistry::getInstance().getInstanceSummaries (self));
               ASSERT_EQ (layout.rows.size(), 1u);
@@ -499,7 +500,7 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
               auto* self = w.registerInstance (w.selfSlot);
               auto* other = w.registerInstance (w.otherSlot);
               w.roll->attachProcessor (w.link, self, nullptr);
-              InstanceRegistry::getInstance().publishNotes (other, { plainNote (67, 6.0, 2.0) });
+              InstanceRegistry::getInstance().publishNotes (other, sharedNotesOf ({ plainNote (67, 6.0, 2.0) }));
               w.roll->openPanel (PianoRollEditor::Panel::link);
               const auto layout = layoutLinkPanel (w.roll->getWidth(), InstanceRegistry::getInstance().getInstanceSummaries (self));
               ASSERT_EQ (layout.rows.size(), 1u);

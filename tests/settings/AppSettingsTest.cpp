@@ -177,7 +177,7 @@ TEST (AppSettingsLoad, ValuesAreValidatedOnLoad)
     for (const auto& c : cases)
     {
         ShortcutManager shortcuts;
-        AppSettings settings (shortcuts);
+        AppSettings settings (juce::File(), shortcuts);
         settings.loadFromJsonText (c.json);
         EXPECT_NEAR (c.field (settings), c.expected, 1e-6) << c.json;
     }
@@ -186,7 +186,7 @@ TEST (AppSettingsLoad, ValuesAreValidatedOnLoad)
 TEST (AppSettingsLoad, BooleansUseTheFrameworkConversion)
 {
     ShortcutManager shortcuts;
-    AppSettings settings (shortcuts);
+    AppSettings settings (juce::File(), shortcuts);
     settings.loadFromJsonText (R"({"showQuickStartOnOpen": 0, "autoExpandTimeline": "true",
                                    "hideGhostsDuringPlayback": 1, "cameraRightClickFollow": false})");
 
@@ -232,7 +232,7 @@ TEST (AppSettingsLoad, DamagedTextLoadsDefaultsWithoutCrashing)
     for (const auto& c : cases)
     {
         ShortcutManager shortcuts;
-        AppSettings settings (shortcuts);
+        AppSettings settings (juce::File(), shortcuts);
         settings.loadFromJsonText (c.text);
 
         SCOPED_TRACE (c.text.substring (0, 60));
@@ -276,7 +276,7 @@ TEST (AppSettingsLoad, ServiceBaseUrlAcceptsOnlyHttpAddresses)
     for (const auto& c : cases)
     {
         ShortcutManager shortcuts;
-        AppSettings settings (shortcuts);
+        AppSettings settings (juce::File(), shortcuts);
         settings.loadFromJsonText (c.json);
         EXPECT_EQ (settings.serviceBaseUrl, juce::String (c.expected)) << c.json;
     }
@@ -305,7 +305,8 @@ TEST_F (AppSettingsFileTest, ScanPathsKeepOnlyExistingFolders)
 TEST_F (AppSettingsFileTest, FloatSettingsAreWrittenAsTheDoubleOfTheFloat)
 {
     AppSettings settings (settingsFile, shortcuts);
-    settings.setCameraShakeAmount (0.38f);
+    settings.cameraShakeAmount = 0.38f;
+    settings.save();
 
     const double written = readSettingsJson()["cameraShakeAmount"];
     EXPECT_EQ (written, (double) 0.38f);
@@ -317,14 +318,10 @@ TEST_F (AppSettingsFileTest, SettersClampAndSave)
     AppSettings settings (settingsFile, shortcuts);
     settings.setUiScale (400);
     settings.setRightClickMode (-2);
-    settings.setTrackpadScrollSpeed (0.2f);
-    settings.setCameraFollowSmoothing (2.0f);
 
     const auto json = readSettingsJson();
     EXPECT_EQ ((int) json["uiScale"], 200);
     EXPECT_EQ ((int) json["rightClickMode"], 0);
-    EXPECT_DOUBLE_EQ ((double) json["trackpadScrollSpeed"], 1.0);
-    EXPECT_DOUBLE_EQ ((double) json["cameraFollowSmoothing"], 1.0);
 }
 
 TEST_F (AppSettingsFileTest, KeysAreWrittenInOrderOnOneLine)
@@ -439,7 +436,7 @@ TEST_F (AppSettingsFileTest, UnwritableFolderKeepsTheOldFile)
 TEST (AppSettingsLoad, SettingsWithoutFileNeverWrite)
 {
     ShortcutManager shortcuts;
-    AppSettings settings (shortcuts);
+    AppSettings settings (juce::File(), shortcuts);
     EXPECT_FALSE (settings.save());
     settings.ensureSessionId();
     EXPECT_TRUE (isLowerHex32 (settings.getSessionId()));

@@ -4,6 +4,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
 #include "tests/support/NeedsDisplay.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -56,7 +57,7 @@ protected:
 
     void loadSquare (int length)
     {
-        ASSERT_TRUE (engine.replaceSample (std::make_unique<SamplerSample> (squareWave (length), 44100.0, "square")));
+        ASSERT_TRUE (engine.replaceSample (makeSamplerSample (squareWave (length), 44100.0, "square")));
         repaintPanel();
     }
 

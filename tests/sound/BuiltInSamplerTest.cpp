@@ -2,6 +2,7 @@
 #include "sound/BuiltInSamplerVoice.h"
 
 #include "SoundTestSupport.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@
 
 namespace
 {
+// Voice 0..13, or the preview voice, as of the last rendered block.
+VoiceDisplay voiceDisplay (const BuiltInSamplerEngine& engine, int index)
+{
+    return engine.published[(size_t) index].read();
+}
+
 using namespace sound_test;
 
 constexpr double rate = 44100.0;
@@ -21,7 +28,7 @@ std::unique_ptr<SamplerSample> makeSample (const std::vector<std::vector<float>>
     juce::AudioBuffer<float> buffer ((int) channels.size(), (int) channels.front().size());
     for (int c = 0; c < buffer.getNumChannels(); ++c)
         buffer.copyFrom (c, 0, channels[(size_t) c].data(), buffer.getNumSamples());
-    return std::make_unique<SamplerSample> (buffer, fileRate, "test");
+    return makeSamplerSample (buffer, fileRate, "test");
 }
 
 std::vector<float> ramp (int count, float scale = 1.0f / 4096.0f)
@@ -286,13 +293,13 @@ TEST (BuiltInSamplerEngine, MemberChannelsPlayAndChannelOneIsIgnored)
     // Full level, then the output saturation: tanh (0.5).
     EXPECT_NEAR (out.getSample (0, 100), std::tanh (0.5f), 1e-4f);
     EXPECT_NEAR (out.getSample (1, 100), std::tanh (0.5f), 1e-4f);
-    EXPECT_TRUE (engine.getVoiceDisplay (5).active);
+    EXPECT_TRUE (voiceDisplay (engine, 5).active);
 
     // All-notes-off does not stop a sampler voice; a note-off of any note does.
     renderBlock (engine, single (juce::MidiMessage::controllerEvent (7, 123, 0)), 256);
-    EXPECT_EQ (engine.getVoiceDisplay (5).envelopeState, envelopeSustain);
+    EXPECT_EQ (voiceDisplay (engine, 5).envelopeState, envelopeSustain);
     renderBlock (engine, single (juce::MidiMessage::noteOff (7, 99)), 256);
-    EXPECT_EQ (engine.getVoiceDisplay (5).envelopeState, envelopeRelease);
+    EXPECT_EQ (voiceDisplay (engine, 5).envelopeState, envelopeRelease);
 }
 
 TEST (BuiltInSamplerEngine, BendsAndPressureReachTheirVoice)
@@ -389,7 +396,6 @@ TEST (BuiltInSamplerEngine, ReplacedSampleIsFreedByTheThreadThatReplacedIt)
 
     // No block is running: the old sample goes at once and nothing waits.
     engine.replaceSample (makeSample ({ std::vector<float> (1000, 0.5f) }));
-    EXPECT_EQ (engine.releaseRetiredSamples(), 0);
 
     // The voice goes on with the new sample from the next block.
     const auto out = renderBlock (engine, {}, 256);
@@ -402,11 +408,11 @@ TEST (BuiltInSamplerEngine, NewSampleRateStopsEveryVoice)
     makePlain (engine);
     engine.replaceSample (makeSample ({ std::vector<float> (50000, 0.5f) }));
     renderBlock (engine, single (juce::MidiMessage::noteOn (16, 60, (juce::uint8) 127)), 256);
-    EXPECT_TRUE (engine.getVoiceDisplay (BuiltInSamplerEngine::previewVoiceIndex).active);
+    EXPECT_TRUE (voiceDisplay (engine, BuiltInSamplerEngine::previewVoiceIndex).active);
 
     engine.setSampleRate (48000.0);
     EXPECT_EQ (renderBlock (engine, {}, 256).getMagnitude (0, 256), 0.0f);
-    EXPECT_FALSE (engine.getVoiceDisplay (BuiltInSamplerEngine::previewVoiceIndex).active);
+    EXPECT_FALSE (voiceDisplay (engine, BuiltInSamplerEngine::previewVoiceIndex).active);
 }
 
 // Samples are swapped while another thread renders: run this under ThreadSanitizer and
@@ -470,6 +476,5 @@ TEST (BuiltInSamplerEngine, SwappingSamplesWhileRenderingIsSafe)
 
     EXPECT_TRUE (allFinite.load());
     EXPECT_TRUE (heard.load());
-    EXPECT_EQ (engine.releaseRetiredSamples(), 0); // nothing left waiting once rendering stops
 }
 } // namespace

@@ -10,6 +10,12 @@
 
 namespace
 {
+// Whether the engine marks the note (0..127) as held on channel 1.
+bool isNoteHeld (const BuiltInSynthEngine& engine, int note)
+{
+    return engine.noteHeld[(size_t) note].load();
+}
+
 using namespace sound_test;
 
 constexpr double rate = 44100.0;
@@ -330,18 +336,18 @@ TEST (BuiltInSynthEngine, ChannelOneNotesAreMarkedHeld)
     first.addEvent (juce::MidiMessage::noteOn (16, 69, (juce::uint8) 90), 2);  // preview voice: not a held key
     engine.renderBlock (buffer, first);
 
-    EXPECT_TRUE (engine.isNoteHeld (60));
-    EXPECT_TRUE (engine.isNoteHeld (64));
-    EXPECT_FALSE (engine.isNoteHeld (67));
-    EXPECT_FALSE (engine.isNoteHeld (69));
+    EXPECT_TRUE (isNoteHeld (engine, 60));
+    EXPECT_TRUE (isNoteHeld (engine, 64));
+    EXPECT_FALSE (isNoteHeld (engine, 67));
+    EXPECT_FALSE (isNoteHeld (engine, 69));
 
     juce::MidiBuffer second;
     second.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
     second.addEvent (juce::MidiMessage (0x90, 64, 0), 1); // note-on with velocity 0 releases
     engine.renderBlock (buffer, second);
 
-    EXPECT_FALSE (engine.isNoteHeld (60));
-    EXPECT_FALSE (engine.isNoteHeld (64));
+    EXPECT_FALSE (isNoteHeld (engine, 60));
+    EXPECT_FALSE (isNoteHeld (engine, 64));
 }
 
 TEST (BuiltInSynthEngine, AllNotesOffOnChannelOneReleasesEveryHeldKey)
@@ -359,7 +365,7 @@ TEST (BuiltInSynthEngine, AllNotesOffOnChannelOneReleasesEveryHeldKey)
     engine.renderBlock (buffer, off);
 
     for (int note = 0; note < 128; ++note)
-        EXPECT_FALSE (engine.isNoteHeld (note)) << note;
+        EXPECT_FALSE (isNoteHeld (engine, note)) << note;
     for (int v = 0; v < 3; ++v)
         EXPECT_EQ (engine.getVoiceDisplay (v).envelopeState, envelopeRelease) << v;
 }
@@ -412,7 +418,7 @@ TEST (BuiltInSynthEngine, FifteenthChannelOneNoteRetargetsAVoiceWithoutANewAttac
     EXPECT_EQ (player.voice (0).note, 90);
     EXPECT_EQ (player.voice (0).envelopeState, envelopeSustain);
     EXPECT_EQ (player.voice (1).note, 41);
-    EXPECT_TRUE (player.engine.isNoteHeld (40)); // the key is still down
+    EXPECT_TRUE (isNoteHeld (player.engine, 40)); // the key is still down
 }
 
 TEST (BuiltInSynthEngine, AllocationCounterGrowsAlsoWhenAFreeVoiceIsFound)
@@ -604,15 +610,9 @@ TEST (BuiltInSynthEngine, BufferWithoutTwoChannelsIsOnlyCleared)
     engine.renderBlock (mono, midi);
 
     EXPECT_EQ (mono.getMagnitude (0, 16), 0.0f);
-    EXPECT_FALSE (engine.isNoteHeld (60));
+    EXPECT_FALSE (isNoteHeld (engine, 60));
 }
 
-TEST (BuiltInSynthEngine, HeldQueryOutsideTheKeyRangeIsFalse)
-{
-    BuiltInSynthEngine engine;
-    EXPECT_FALSE (engine.isNoteHeld (-1));
-    EXPECT_FALSE (engine.isNoteHeld (128));
-}
 
 TEST (BuiltInSynthEngine, VoiceDisplayOutsideTheVoicesIsIdle)
 {

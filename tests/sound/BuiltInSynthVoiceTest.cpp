@@ -10,6 +10,13 @@
 
 namespace
 {
+// Adds one voice's next `count` samples into the two spans.
+void renderVoice (BuiltInSynthVoice& voice, float* left, float* right, int count)
+{
+    BuiltInSynthVoice* const one[] { &voice };
+    BuiltInSynthVoice::renderTogether (one, 1, left, right, count);
+}
+
 using namespace sound_test;
 
 constexpr double rate = 44100.0;
@@ -40,7 +47,7 @@ struct Stereo
 Stereo render (BuiltInSynthVoice& voice, int count)
 {
     Stereo out { std::vector<float> ((size_t) count), std::vector<float> ((size_t) count) };
-    voice.render (out.left.data(), out.right.data(), count);
+    renderVoice (voice, out.left.data(), out.right.data(), count);
     return out;
 }
 
@@ -372,7 +379,7 @@ TEST (BuiltInSynthVoice, VoicesRenderedTogetherSoundAsEachAloneInTurn)
         BuiltInSynthVoice::renderTogether (pointers.data(), (int) pointers.size(), together.left.data(),
                                            together.right.data(), count);
         for (auto& v : alone)
-            v.render (inTurn.left.data(), inTurn.right.data(), count);
+            renderVoice (v, inTurn.left.data(), inTurn.right.data(), count);
 
         bool sounded = false;
         for (int s = 0; s < count; ++s)

@@ -4,6 +4,14 @@
 
 namespace
 {
+// A channel's range as a full bend down shows it (a 14-bit 0 is exactly the range down), read
+// from a copy so the channel's own last bend stays as it was.
+double rangeOf (ChannelBendRanges ranges, int channel)
+{
+    ranges.setBend (channel, 0);
+    return -ranges.semitonesOf (channel);
+}
+
 // The pitch-bend sensitivity message as a renderer sends it on a channel.
 void announce (ChannelBendRanges& ranges, int channel, int semitones, int cents = 0)
 {
@@ -18,7 +26,7 @@ TEST (ChannelBendRanges, EveryChannelStartsAtTheMemberChannelRange)
     ChannelBendRanges ranges;
     for (int channel = 1; channel <= 16; ++channel)
     {
-        EXPECT_EQ (ranges.rangeOf (channel), 48.0) << channel;
+        EXPECT_EQ (rangeOf (ranges, channel), 48.0) << channel;
         EXPECT_EQ (ranges.semitonesOf (channel), 0.0) << channel;
     }
 }
@@ -27,12 +35,12 @@ TEST (ChannelBendRanges, SensitivityMessageSetsOnlyItsChannel)
 {
     ChannelBendRanges ranges;
     announce (ranges, 3, 12);
-    EXPECT_EQ (ranges.rangeOf (3), 12.0);
-    EXPECT_EQ (ranges.rangeOf (2), 48.0);
-    EXPECT_EQ (ranges.rangeOf (4), 48.0);
+    EXPECT_EQ (rangeOf (ranges, 3), 12.0);
+    EXPECT_EQ (rangeOf (ranges, 2), 48.0);
+    EXPECT_EQ (rangeOf (ranges, 4), 48.0);
 
     announce (ranges, 5, 2, 50);
-    EXPECT_DOUBLE_EQ (ranges.rangeOf (5), 2.5);
+    EXPECT_DOUBLE_EQ (rangeOf (ranges, 5), 2.5);
 }
 
 TEST (ChannelBendRanges, DataEntryForOtherParametersIsIgnored)
@@ -55,13 +63,13 @@ TEST (ChannelBendRanges, DataEntryForOtherParametersIsIgnored)
         ranges.handleController (1, 101, c.msb);
         ranges.handleController (1, 100, c.lsb);
         EXPECT_FALSE (ranges.handleController (1, 6, 14));
-        EXPECT_EQ (ranges.rangeOf (1), 48.0);
+        EXPECT_EQ (rangeOf (ranges, 1), 48.0);
     }
 
     // Data entry with nothing ever selected changes nothing either.
     ChannelBendRanges fresh;
     EXPECT_FALSE (fresh.handleController (2, 6, 3));
-    EXPECT_EQ (fresh.rangeOf (2), 48.0);
+    EXPECT_EQ (rangeOf (fresh, 2), 48.0);
 }
 
 TEST (ChannelBendRanges, BendsReadAtTheirChannelsRange)
@@ -86,12 +94,12 @@ TEST (ChannelBendRanges, SettingAllReplacesEveryChannelsRange)
     ranges.setBend (7, 0);
     ranges.setAll (96.0);
     for (int channel = 1; channel <= 16; ++channel)
-        EXPECT_EQ (ranges.rangeOf (channel), 96.0) << channel;
+        EXPECT_EQ (rangeOf (ranges, channel), 96.0) << channel;
     EXPECT_DOUBLE_EQ (ranges.semitonesOf (7), -96.0);
 
     // A later announcement on a channel still counts.
     announce (ranges, 7, 12);
-    EXPECT_EQ (ranges.rangeOf (7), 12.0);
+    EXPECT_EQ (rangeOf (ranges, 7), 12.0);
 }
 
 TEST (ChannelBendRanges, ChannelsOutsideTheSixteenAreClampedNotOverrun)
@@ -99,8 +107,8 @@ TEST (ChannelBendRanges, ChannelsOutsideTheSixteenAreClampedNotOverrun)
     ChannelBendRanges ranges;
     announce (ranges, 0, 5);   // read as channel 1
     announce (ranges, 40, 7);  // read as channel 16
-    EXPECT_EQ (ranges.rangeOf (1), 5.0);
-    EXPECT_EQ (ranges.rangeOf (16), 7.0);
+    EXPECT_EQ (rangeOf (ranges, 1), 5.0);
+    EXPECT_EQ (rangeOf (ranges, 16), 7.0);
     EXPECT_DOUBLE_EQ (ranges.setBend (16, 99999), 7.0 * 8191.0 / 8192.0);
 }
 } // namespace

@@ -263,7 +263,6 @@ TEST_F (ReferenceAnalysisTest, NewerAnalysisWinsOverAnOlderOne)
     track.startAnalysis (quick.getFullPathName(), 120.0, 0.0);
     waitForAnalysis (track);
 
-    EXPECT_EQ (track.getFileName(), juce::String ("quick.wav"));
     EXPECT_EQ (track.getSpectrogramFrames().size(), 9u);
     EXPECT_EQ (track.getNumSamples(), 4096);
 }
@@ -318,9 +317,7 @@ TEST_F (ReferenceAnalysisTest, AnalysesRestartWhileTheAudioThreadMixes)
     audio.join();
 
     EXPECT_GT (blocks.load(), 0);
-    EXPECT_EQ (track.getFileName(), juce::String ("second.wav"));
     EXPECT_EQ ((int) track.getSpectrogramFrames().size(), (48000 * 3 - 2048) / 256 + 1);
     EXPECT_EQ (track.getNumSamples(), 48000 * 3);
-    EXPECT_EQ (track.getFileSampleRate(), 48000.0);
 }
 } // namespace

@@ -44,7 +44,7 @@ TEST (ReferenceAudio, MixPlaysTheFilePositionOfEachBeat)
     {
         SCOPED_TRACE (c.what);
         ReferenceAudio track;
-        track.setSamples (samples, fileRate, 120.0, c.offsetBeats);
+        track.setSamples (std::make_shared<const std::vector<float>> (samples), fileRate, 120.0, c.offsetBeats);
         track.playing = true;
 
         juce::AudioBuffer<float> buffer (2, 1);
@@ -61,7 +61,7 @@ TEST (ReferenceAudio, MixAddsGainTimesSampleOverTheBlock)
 {
     const auto samples = rampSamples (50000);
     ReferenceAudio track;
-    track.setSamples (samples, fileRate, 90.0, 0.0);
+    track.setSamples (std::make_shared<const std::vector<float>> (samples), fileRate, 90.0, 0.0);
     track.playing = true;
     track.gain = 0.25f;
 
@@ -104,7 +104,7 @@ TEST (ReferenceAudio, SilentWhileSwitchedOffOrEmpty)
         SCOPED_TRACE (c.what);
         ReferenceAudio track;
         if (c.load)
-            track.setSamples (rampSamples (1000), fileRate, 120.0, 0.0);
+            track.setSamples (std::make_shared<const std::vector<float>> (rampSamples (1000)), fileRate, 120.0, 0.0);
         if (c.clearAfterLoad)
             track.clear();
         track.playing = c.playing;
@@ -130,7 +130,7 @@ TEST (ReferenceAudio, StartsEmptyWithHalfGain)
 TEST (ReferenceAudio, ClearEmptiesTheSamples)
 {
     ReferenceAudio track;
-    track.setSamples (rampSamples (1234), fileRate, 120.0, 0.0);
+    track.setSamples (std::make_shared<const std::vector<float>> (rampSamples (1234)), fileRate, 120.0, 0.0);
     EXPECT_EQ (track.getNumSamples(), 1234);
 
     track.clear();

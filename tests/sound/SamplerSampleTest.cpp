@@ -1,6 +1,7 @@
 #include "sound/SamplerSample.h"
 
 #include "SoundTestSupport.h"
+#include "tests/support/SamplerSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -149,18 +150,18 @@ TEST (SamplerSample, LoopAndPlayRangesStayInsideTheFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        SamplerSample sample (bufferOf ({ std::vector<float> (1000, 0.0f) }), 44100.0, "s");
+        const auto sample = makeSamplerSample (bufferOf ({ std::vector<float> (1000, 0.0f) }), 44100.0, "s");
         if (c.loop)
         {
-            sample.setLoopRange (c.start, c.end);
-            EXPECT_EQ (sample.loopStart.load(), c.expectedStart);
-            EXPECT_EQ (sample.loopEnd.load(), c.expectedEnd);
+            sample->setLoopRange (c.start, c.end);
+            EXPECT_EQ (sample->loopStart.load(), c.expectedStart);
+            EXPECT_EQ (sample->loopEnd.load(), c.expectedEnd);
         }
         else
         {
-            sample.setPlayRange (c.start, c.end);
-            EXPECT_EQ (sample.playStart.load(), c.expectedStart);
-            EXPECT_EQ (sample.playEnd.load(), c.expectedEnd);
+            sample->setPlayRange (c.start, c.end);
+            EXPECT_EQ (sample->playStart.load(), c.expectedStart);
+            EXPECT_EQ (sample->playEnd.load(), c.expectedEnd);
         }
     }
 }
@@ -171,22 +172,22 @@ TEST (SamplerSample, ZeroCrossingIsTheNearestSignChange)
     std::vector<float> x (100, 0.5f);
     for (int i = 4; i < 16; ++i)
         x[(size_t) i] = -0.5f;
-    const SamplerSample sample (bufferOf ({ x }), 44100.0, "s");
+    const auto sample = makeSamplerSample (bufferOf ({ x }), 44100.0, "s");
 
-    EXPECT_EQ (sample.findZeroCrossing (10), 4);  // 4 and 16 lie 6 away: the earlier wins
-    EXPECT_EQ (sample.findZeroCrossing (14), 16);
-    EXPECT_EQ (sample.findZeroCrossing (0), 4);
+    EXPECT_EQ (sample->findZeroCrossing (10), 4);  // 4 and 16 lie 6 away: the earlier wins
+    EXPECT_EQ (sample->findZeroCrossing (14), 16);
+    EXPECT_EQ (sample->findZeroCrossing (0), 4);
 
     // Exact zeros are not crossings, and sample 0 never is.
     std::vector<float> zeros (600, 0.0f);
     zeros[0] = -1.0f;
     zeros[1] = 1.0f; // a crossing at 1 only
-    const SamplerSample quiet (bufferOf ({ zeros }), 44100.0, "q");
-    EXPECT_EQ (quiet.findZeroCrossing (5), 1);
-    EXPECT_EQ (quiet.findZeroCrossing (400), 400); // nothing within reach
+    const auto quiet = makeSamplerSample (bufferOf ({ zeros }), 44100.0, "q");
+    EXPECT_EQ (quiet->findZeroCrossing (5), 1);
+    EXPECT_EQ (quiet->findZeroCrossing (400), 400); // nothing within reach
 
-    const SamplerSample tiny (bufferOf ({ std::vector<float> { 1.0f } }), 44100.0, "t");
-    EXPECT_EQ (tiny.findZeroCrossing (0), 0);
+    const auto tiny = makeSamplerSample (bufferOf ({ std::vector<float> { 1.0f } }), 44100.0, "t");
+    EXPECT_EQ (tiny->findZeroCrossing (0), 0);
 }
 
 TEST (SamplerSample, CrossfadeBlendsTheLoopSeamAndStaysFiniteForTinyLoops)
@@ -194,47 +195,47 @@ TEST (SamplerSample, CrossfadeBlendsTheLoopSeamAndStaysFiniteForTinyLoops)
     std::vector<float> ramp (1000);
     for (int i = 0; i < 1000; ++i)
         ramp[(size_t) i] = (float) i / 1000.0f;
-    SamplerSample sample (bufferOf ({ ramp }), 44100.0, "r");
-    sample.loopMode = SamplerSample::forwardLoop;
-    sample.setLoopRange (100, 900);
-    sample.crossfadeLength = 101;
-    sample.buildCrossfade();
+    const auto sample = makeSamplerSample (bufferOf ({ ramp }), 44100.0, "r");
+    sample->loopMode = SamplerSample::forwardLoop;
+    sample->setLoopRange (100, 900);
+    sample->crossfadeLength = 101;
+    sample->buildCrossfade();
 
-    ASSERT_EQ (sample.crossfade.getNumSamples(), 101);
+    ASSERT_EQ (sample->crossfade.getNumSamples(), 101);
     // It starts at the loop's tail and ends at its head.
-    EXPECT_FLOAT_EQ (sample.crossfade.getSample (0, 0), ramp[799]);
-    EXPECT_NEAR (sample.crossfade.getSample (0, 100), ramp[200], 1e-6f);
+    EXPECT_FLOAT_EQ (sample->crossfade.getSample (0, 0), ramp[799]);
+    EXPECT_NEAR (sample->crossfade.getSample (0, 100), ramp[200], 1e-6f);
 
     for (int loopLength : { 2, 3 })
     {
         SCOPED_TRACE (loopLength);
-        sample.setLoopRange (500, 500 + loopLength);
-        sample.buildCrossfade();
-        ASSERT_EQ (sample.crossfade.getNumSamples(), 1);
-        EXPECT_TRUE (std::isfinite (sample.crossfade.getSample (0, 0)));
+        sample->setLoopRange (500, 500 + loopLength);
+        sample->buildCrossfade();
+        ASSERT_EQ (sample->crossfade.getNumSamples(), 1);
+        EXPECT_TRUE (std::isfinite (sample->crossfade.getSample (0, 0)));
     }
 
-    sample.loopMode = SamplerSample::oneShot;
-    sample.buildCrossfade();
-    EXPECT_EQ (sample.crossfade.getNumSamples(), 0);
+    sample->loopMode = SamplerSample::oneShot;
+    sample->buildCrossfade();
+    EXPECT_EQ (sample->crossfade.getNumSamples(), 0);
 }
 
 TEST (SamplerSample, CrossfadeLengthIsHeldToHalfTheLoop)
 {
-    SamplerSample sample (bufferOf ({ std::vector<float> (1000, 0.0f) }), 44100.0, "s");
-    sample.setLoopRange (100, 300);
-    sample.setCrossfadeLength (5000);
-    EXPECT_EQ (sample.crossfadeLength.load(), 100);
-    sample.setCrossfadeLength (-3);
-    EXPECT_EQ (sample.crossfadeLength.load(), 0);
+    const auto sample = makeSamplerSample (bufferOf ({ std::vector<float> (1000, 0.0f) }), 44100.0, "s");
+    sample->setLoopRange (100, 300);
+    sample->setCrossfadeLength (5000);
+    EXPECT_EQ (sample->crossfadeLength.load(), 100);
+    sample->setCrossfadeLength (-3);
+    EXPECT_EQ (sample->crossfadeLength.load(), 0);
 }
 
 TEST (SamplerSample, AutomaticLoopLiesBetweenMatchingCrossings)
 {
     // 440 Hz: a period that is no whole number of samples, so no sample is an exact zero.
     const auto tone = sineTone (440.0, 44100.0, 44100);
-    const SamplerSample sample (bufferOf ({ tone }), 44100.0, "tone");
-    const auto [start, end] = chooseAutomaticLoop (sample);
+    const auto sample = makeSamplerSample (bufferOf ({ tone }), 44100.0, "tone");
+    const auto [start, end] = chooseAutomaticLoop (*sample);
 
     EXPECT_NEAR (start, 44100 / 4, 256);
     EXPECT_NEAR (end, 44100 - 44100 / 4, 256);
@@ -242,11 +243,11 @@ TEST (SamplerSample, AutomaticLoopLiesBetweenMatchingCrossings)
     // Both ends rise through zero alike, so the loop has no click in its slope.
     EXPECT_EQ (tone[(size_t) start + 1] > tone[(size_t) start], tone[(size_t) end + 1] > tone[(size_t) end]);
 
-    const SamplerSample shortOne (bufferOf ({ std::vector<float> (80, 0.2f) }), 44100.0, "short");
-    EXPECT_EQ (chooseAutomaticLoop (shortOne), std::make_pair (0, 80));
+    const auto shortOne = makeSamplerSample (bufferOf ({ std::vector<float> (80, 0.2f) }), 44100.0, "short");
+    EXPECT_EQ (chooseAutomaticLoop (*shortOne), std::make_pair (0, 80));
 
-    const SamplerSample flat (bufferOf ({ std::vector<float> (5000, 0.2f) }), 44100.0, "flat");
+    const auto flat = makeSamplerSample (bufferOf ({ std::vector<float> (5000, 0.2f) }), 44100.0, "flat");
     // No crossing anywhere: the search points themselves, a quarter in from either end.
-    EXPECT_EQ (chooseAutomaticLoop (flat), std::make_pair (1250, 3750));
+    EXPECT_EQ (chooseAutomaticLoop (*flat), std::make_pair (1250, 3750));
 }
 } // namespace

@@ -2,11 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace
 {
+// Filters one sample of channel 0 (left) or 1 (right), only the channel's lowest bit counting:
+// the filter's stereo step, with the other channel's state put back as it was.
+float processSample (VoiceFilter& filter, float input, int channel)
+{
+    const int c = channel & 1, other = 1 - c;
+    double ic1[2], ic2[2];
+    std::copy (std::begin (filter.ic1eq[other]), std::end (filter.ic1eq[other]), ic1);
+    std::copy (std::begin (filter.ic2eq[other]), std::end (filter.ic2eq[other]), ic2);
+    float left = input, right = input;
+    filter.processStereo (left, right);
+    std::copy (std::begin (ic1), std::end (ic1), filter.ic1eq[other]);
+    std::copy (std::begin (ic2), std::end (ic2), filter.ic2eq[other]);
+    return c == 0 ? left : right;
+}
+
 constexpr double pi = 3.14159265358979323846;
 constexpr double rate = 44100.0;
 
@@ -30,8 +47,8 @@ double gainDb (VoiceFilter filter, double hz)
     for (int i = 0; i < settle + measure; ++i)
     {
         const float x = 0.25f * (float) std::sin (2.0 * pi * hz * i / rate);
-        const float y = filter.processSample (x, 0);
-        filter.processSample (x, 1);
+        const float y = processSample (filter, x, 0);
+        processSample (filter, x, 1);
         if (i >= settle)
         {
             in += (double) x * x;
@@ -97,7 +114,7 @@ TEST (VoiceFilter, CutoffAboveTheUsableTopActsAsTheTop)
     for (int i = 0; i < 2000; ++i)
     {
         const float x = (float) std::sin (i * 0.37) * 0.8f;
-        ASSERT_EQ (high.processSample (x, 0), top.processSample (x, 0)) << i;
+        ASSERT_EQ (processSample (high, x, 0), processSample (top, x, 0)) << i;
     }
 }
 
@@ -108,7 +125,7 @@ TEST (VoiceFilter, FullResonanceStaysStable)
     for (int i = 0; i < (int) rate * 2; ++i)
     {
         const float x = (i % 441 == 0) ? 1.0f : 0.0f; // a train of clicks
-        const float y = f.processSample (x, i & 1);
+        const float y = processSample (f, x, i & 1);
         ASSERT_TRUE (std::isfinite (y)) << i;
         largest = std::max (largest, std::abs (y));
     }
@@ -122,7 +139,7 @@ TEST (VoiceFilter, DriveShapesTheInputBeforeTheFilter)
     const auto driven = [] (double drive, float x)
     {
         VoiceFilter f = makeFilter (99, 1000.0, 0.0, drive);
-        return f.processSample (x, 0);
+        return processSample (f, x, 0);
     };
 
     EXPECT_EQ (driven (0.001, 0.3f), 0.3f);
@@ -156,8 +173,8 @@ TEST (VoiceFilter, DisabledFilterPassesSamplesAndKeepsItsState)
     f.enabled = false;
     for (float x : { 0.5f, -1.0f, 0.25f, 2.0f })
     {
-        EXPECT_EQ (f.processSample (x, 0), x);
-        EXPECT_EQ (f.processSample (x, 1), x);
+        EXPECT_EQ (processSample (f, x, 0), x);
+        EXPECT_EQ (processSample (f, x, 1), x);
     }
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 2; ++s)
@@ -171,7 +188,7 @@ TEST (VoiceFilter, UnknownModePassesTheInputWhileTheFirstStageRuns)
 {
     VoiceFilter f = makeFilter (7, 1000.0);
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ (f.processSample (0.5f, 0), 0.5f);
+        EXPECT_EQ (processSample (f, 0.5f, 0), 0.5f);
     EXPECT_NE (f.ic2eq[0][0], 0.0);
     EXPECT_EQ (f.ic2eq[0][1], 0.0); // the second stage belongs to LP 24 alone
     EXPECT_EQ (f.ic2eq[1][0], 0.0); // and the right channel was never fed
@@ -185,16 +202,16 @@ TEST (VoiceFilter, ChannelsKeepSeparateStates)
     for (int i = 0; i < 500; ++i)
     {
         const float x = (float) std::sin (i * 0.2);
-        const float left = stereo.processSample (x, 0);
-        stereo.processSample (-x * 0.3f, 3); // channel 3 is channel 1
-        EXPECT_EQ (left, mono.processSample (x, 0)) << i;
+        const float left = processSample (stereo, x, 0);
+        processSample (stereo, -x * 0.3f, 3); // channel 3 is channel 1
+        EXPECT_EQ (left, processSample (mono, x, 0)) << i;
     }
 }
 
 TEST (VoiceFilter, CoefficientsFollowChangesOnlyWhenMarked)
 {
     VoiceFilter f = makeFilter (VoiceFilter::lowPass12, 1000.0);
-    f.processSample (0.0f, 0);
+    processSample (f, 0.0f, 0);
     const double g = f.g;
     EXPECT_NEAR (g, std::tan (pi * 1000.0 / rate), 1e-12);
 
@@ -203,11 +220,11 @@ TEST (VoiceFilter, CoefficientsFollowChangesOnlyWhenMarked)
 
     f.setCutoffAndResonance (2000.0, 0.0);
     EXPECT_TRUE (f.coefficientsDirty);
-    f.processSample (0.0f, 0);
+    processSample (f, 0.0f, 0);
     EXPECT_NEAR (f.g, std::tan (pi * 2000.0 / rate), 1e-12);
 
     f.setSampleRate (96000.0);
-    f.processSample (0.0f, 0);
+    processSample (f, 0.0f, 0);
     EXPECT_NEAR (f.g, std::tan (pi * 2000.0 / 96000.0), 1e-12);
 }
 } // namespace

@@ -37,9 +37,9 @@ struct DocumentWorld : ProcessorHolder, TransformWorld
     DocumentWorld() : TransformWorld (&processor.noteStore)
     {
         commands = std::make_unique<EditorFileCommands> (processor, *roll, messageParent);
-        commands->setReporter ([] (const FileCommandMessage&) {});
-        commands->setAsker ([] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer) { answer (1); });
-        commands->setChooserLauncher ([] (juce::FileChooser&, const FileChooserSetup&, std::function<void (const juce::File&)>) {});
+        commands->reporter = [] (const FileCommandMessage&) {};
+        commands->asker = [] (const FileCommandMessage&, juce::Component*, std::function<void (int)> answer) { answer (1); };
+        commands->chooserLauncher = [] (juce::FileChooser&, const FileChooserSetup&, std::function<void (const juce::File&)>) {};
     }
 
     juce::Component messageParent;

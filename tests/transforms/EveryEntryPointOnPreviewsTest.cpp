@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/KeyboardCommands.h"
 #include "pianoroll/interaction/NoteActions.h"
+#include "tests/support/MenuRows.h"
 
 // Every menu row and key of the roll, reached over notes that open dialogs preview, against the
 // same row or key with no dialog open. No row is written down here: each menu is opened as the

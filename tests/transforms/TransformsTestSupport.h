@@ -86,7 +86,8 @@ struct TransformWorld
         home.settings.autoExpandTimeline = false;
         home.settings.rightClickMode = RightClickMode::contextMenu;
         roll = std::make_unique<PianoRollEditor> (store);
-        roll->useSettings (home.settings, home.shortcuts);
+        roll->settingsStore = &home.settings;
+        roll->shortcutStore = &home.shortcuts;
         roll->setSize (1960, 570);
         roll->setClock (clock);
         roll->attachProcessor (link, nullptr, nullptr);

@@ -6,10 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 using glyph_check::symbolsWithoutGlyph;
 
 namespace
 {
+// Whether `typeface` draws `character` with a glyph of its own rather than its missing-glyph box
+// (the same outline and advance as a character no face maps).
+bool hasOwnGlyph (juce::Typeface& typeface, juce::juce_wchar character)
+{
+    const auto shapeOf = [&typeface] (juce::juce_wchar c) -> std::optional<std::pair<juce::String, float>>
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        typeface.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        if (glyphs.isEmpty() || offsets.size() < 2)
+            return std::nullopt;
+        juce::Path path;
+        typeface.getOutlineForGlyph (glyphs.getFirst(), path);
+        return std::make_pair (path.toString(), offsets[1]);
+    };
+    const auto shape = shapeOf (character);
+    return shape.has_value() && shape != shapeOf (glyph_check::unmapped);
+}
+
 juce::Typeface::Ptr bareInter()
 {
     static const auto face = juce::Typeface::createSystemTypefaceFor (BinaryData::InterRegular_otf,

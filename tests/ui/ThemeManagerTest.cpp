@@ -45,7 +45,7 @@ TEST (ThemeManager, FourteenSkinsInOrder)
     for (int i = 0; i < 14; ++i)
     {
         const auto& row = skinTable[i];
-        const auto& skin = theme.getSkin (i);
+        const auto& skin = theme.getSkins()[(size_t) i];
         SCOPED_TRACE (row.name);
         EXPECT_EQ (skin.name, row.name);
         EXPECT_EQ (skin.background, row.background);
@@ -70,21 +70,21 @@ TEST (ThemeManager, SelectionAndCopyStayInRange)
     theme.copySkinToCustom (custom);
     theme.copySkinToCustom (14);
     theme.copySkinToCustom (-1);
-    EXPECT_EQ (theme.getSkin (custom).background, 0xff0f172au);
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].background, 0xff0f172au);
 
     theme.copySkinToCustom (aero);
-    EXPECT_EQ (theme.getSkin (custom).name, "Custom");
-    EXPECT_EQ (theme.getSkin (custom).accent, 0xff0094d4u);
-    EXPECT_EQ (theme.getSkin (custom).grid, 0xffb8dcedu);
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].name, "Custom");
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].accent, 0xff0094d4u);
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].grid, 0xffb8dcedu);
     EXPECT_TRUE (theme.isCurrentSkinLight());
 
     theme.setCustomColour (ThemeManager::noteRole, juce::Colour (0xff123456));
     theme.setCustomColour (5, juce::Colour (0xffffffff));
     theme.setCustomColour (-1, juce::Colour (0xffffffff));
-    EXPECT_EQ (theme.getSkin (custom).note, 0xff123456u);
-    EXPECT_EQ (theme.getSkin (custom).background, 0xffd6eef8u);
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].note, 0xff123456u);
+    EXPECT_EQ (theme.getSkins()[(size_t) custom].background, 0xffd6eef8u);
     // Presets never change.
-    EXPECT_EQ (theme.getSkin (aero).note, 0xff00b4d8u);
+    EXPECT_EQ (theme.getSkins()[(size_t) aero].note, 0xff00b4d8u);
 }
 
 TEST (ThemeManager, DerivedColoursFollowLightAndDarkSkins)
@@ -197,8 +197,8 @@ TEST (ThemeManagerXml, CustomThemeRoundTripsThroughText)
     ThemeManager restored;
     restored.restoreFromXml (*reparsed);
     EXPECT_EQ (restored.getCurrentSkinIndex(), custom);
-    const auto& a = theme.getSkin (custom);
-    const auto& b = restored.getSkin (custom);
+    const auto& a = theme.getSkins()[(size_t) custom];
+    const auto& b = restored.getSkins()[(size_t) custom];
     EXPECT_EQ (b.background, a.background);
     EXPECT_EQ (b.header, a.header);
     EXPECT_EQ (b.accent, a.accent);
@@ -234,9 +234,9 @@ TEST (ThemeManagerXml, RestoreRules)
         ASSERT_NE (xml, nullptr);
         theme.restoreFromXml (*xml);
         EXPECT_EQ (theme.getCurrentSkinIndex(), c.expectedIndex) << c.xml;
-        EXPECT_EQ (theme.getSkin (custom).background, c.expectedBackground) << c.xml;
-        EXPECT_EQ (theme.getSkin (custom).header, c.expectedHeader) << c.xml;
-        EXPECT_EQ (theme.getSkin (custom).accent, 0xff22c55eu) << c.xml;
+        EXPECT_EQ (theme.getSkins()[(size_t) custom].background, c.expectedBackground) << c.xml;
+        EXPECT_EQ (theme.getSkins()[(size_t) custom].header, c.expectedHeader) << c.xml;
+        EXPECT_EQ (theme.getSkins()[(size_t) custom].accent, 0xff22c55eu) << c.xml;
     }
 }
 

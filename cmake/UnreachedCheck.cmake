@@ -1,0 +1,52 @@
+# What the unreached-code check (scripts/check-unreached, run by ./scripts/test) reads, made by the
+# ordinary build: the project's own sources are compiled with one section per function, and the
+# VST3 plug-in and the standalone program are linked with garbage collection of unused sections.
+# Each of the two links leaves in <build>/unreached/:
+#   <target>.gc         the sections the linker dropped (--print-gc-sections, kept out of the build
+#                       log by scripts/link-keeping-gc-list)
+#   <target>.extracted  the archive members the linker took at all (lld's --why-extract); a member
+#                       of the shared code library that neither link takes is unreached as a whole
+# and the configure writes objects.txt, the object files the project's sources compile to.
+#
+# The sources are also compiled with -Rpass=inline, the compiler's own report of each function it
+# inlined into another, which scripts/compile-keeping-inline-remarks keeps beside each object file
+# (<object>.inlined) instead of the build log: the linker drops the out-of-line copy of a function
+# whose every call was inlined, and the check counts such a function as reached when a function
+# that is reached holds it inlined. The report changes nothing in the code the compiler makes.
+#
+# Only where the tools are there, clang with lld (--why-extract is lld's), and not in a sanitizer
+# build (those run only some tests; the fuzz build never comes here).
+
+function(kestrelune_unreached_check)
+    set(dir "${CMAKE_BINARY_DIR}/unreached")
+    if(NOT KESTRELUNE_UNREACHED_CHECK OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD
+       OR KESTRELUNE_SANITIZED)
+        # Lists left by an earlier configure of this folder would be read as this build's.
+        file(REMOVE_RECURSE "${dir}")
+        if(KESTRELUNE_UNREACHED_CHECK)
+            message(STATUS "Unreached-code check: off in this build (needs clang and lld, and no sanitizer)")
+        endif()
+        return()
+    endif()
+
+    file(MAKE_DIRECTORY "${dir}")
+    set(compile_options -ffunction-sections -fdata-sections -Rpass=inline)
+    target_compile_options(Kestrelune PRIVATE ${compile_options})
+    set_property(SOURCE "${KESTRELUNE_STANDALONE_APPLICATION}" APPEND PROPERTY COMPILE_OPTIONS ${compile_options})
+    foreach(target Kestrelune Kestrelune_Standalone)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${PROJECT_SOURCE_DIR}/scripts/compile-keeping-inline-remarks;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endforeach()
+
+    foreach(deliverable Kestrelune_VST3 Kestrelune_Standalone)
+        target_link_options(${deliverable} PRIVATE
+            -Wl,--gc-sections
+            -Wl,--print-gc-sections
+            "-Wl,--why-extract=${dir}/${deliverable}.extracted")
+        set_target_properties(${deliverable} PROPERTIES
+            CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/link-keeping-gc-list;${dir}/${deliverable}.gc")
+    endforeach()
+
+    file(GENERATE OUTPUT "${dir}/objects.txt"
+        CONTENT "$<JOIN:$<TARGET_OBJECTS:Kestrelune>;$<TARGET_OBJECTS:Kestrelune_Standalone>,\n>\n")
+endfunction()
