@@ -248,17 +248,6 @@ const NoteSnapshot* NoteStore::takeLatest (bool* changed) noexcept
     return audioSideSnapshot();
 }
 
-bool NoteStore::pullChangedNotes (NoteList& out)
-{
-    bool changed = false;
-    const auto* latest = takeLatest (&changed);
-    if (! changed || latest == nullptr)
-        return false;
-
-    out = toNoteList (latest->notes);
-    return true;
-}
-
 SnapshotPointer NoteStore::pushUndoSnapshot()
 {
     std::lock_guard<std::mutex> guard (lock);
@@ -291,14 +280,12 @@ size_t NoteStore::undoDepth() const
 
 bool NoteStore::canUndo() const
 {
-    std::lock_guard<std::mutex> guard (lock);
-    return ! undoStack.empty();
+    return undoDepth() != 0;
 }
 
 bool NoteStore::canRedo() const
 {
-    std::lock_guard<std::mutex> guard (lock);
-    return ! redoStack.empty();
+    return redoDepth() != 0;
 }
 
 void NoteStore::undo()
@@ -592,11 +579,6 @@ SnapshotPointer NoteStore::documentSnapshot() const
     return revertedState (state, edits);
 }
 
-bool NoteStore::editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit)
-{
-    return editNote (id, edit, true, true);
-}
-
 //==============================================================================
 // Editing operations on single notes. Every one finds the first note with the id under the
 // lock; an unknown id or an index outside its list changes nothing and publishes nothing.
@@ -615,29 +597,6 @@ void NoteStore::removeNote (int id)
     auto next = current->notes;
     next.erase (std::remove_if (next.begin(), next.end(), [id] (const SharedNote& n) { return n->id == id; }),
                 next.end());
-    commitLocked (std::move (next));
-}
-
-void NoteStore::restoreNotes (const NoteList& notes)
-{
-    if (notes.empty())
-        return;
-
-    std::lock_guard<std::mutex> guard (lock);
-    auto next = current->notes;
-    for (const auto& note : notes)
-    {
-        NoteData restored = note;
-        keyLfoRegions (restored);
-        auto shared = std::make_shared<const NoteData> (std::move (restored));
-        const int index = indexOf (next, note.id);
-        if (index >= 0)
-            next[(size_t) index] = std::move (shared);
-        else
-            next.push_back (std::move (shared));
-        // A restored id is never handed out again.
-        nextId = std::max (nextId, (int32_t) note.id + 1);
-    }
     commitLocked (std::move (next));
 }
 
@@ -933,51 +892,7 @@ void NoteStore::setExpressionPoints (int id, ExpressionKind kind, const PointLis
     });
 }
 
-void NoteStore::addExpressionPoint (int id, ExpressionKind kind, double time, double value)
-{
-    editNote (id, [&] (NoteData& n)
-    {
-        (n.expressionPoints (kind)).push_back (plainPoint (time, clampUnit (value)));
-        sortPointsByTime (n.expressionPoints (kind));
-        n.expressionEdited (kind) = true;
-        return true;
-    });
-}
-
-void NoteStore::moveExpressionPoint (int id, ExpressionKind kind, int index, double time, double value)
-{
-    editNote (id, [&] (NoteData& n)
-    {
-        auto& points = n.expressionPoints (kind);
-        if (! validIndex (index, points.size()))
-            return false;
-        auto& p = points[static_cast<size_t> (index)];
-        p.time = limitTimeToNeighbours (points, static_cast<size_t> (index), time);
-        p.value = clampUnit (value);
-        n.expressionEdited (kind) = true;
-        return true;
-    });
-}
-
-void NoteStore::deleteExpressionPoint (int id, ExpressionKind kind, int index)
-{
-    editNote (id, [&] (NoteData& n)
-    {
-        auto& points = n.expressionPoints (kind);
-        if (! validIndex (index, points.size()))
-            return false;
-        points.erase (points.begin() + index);
-        n.expressionEdited (kind) = true;
-        return true;
-    });
-}
-
 //==============================================================================
-void NoteStore::addPitchLfo (int id, const PitchLfoRegion& region)
-{
-    editNote (id, [&] (NoteData& n) { addPitchLfoReplacingOverlaps (n, region); return true; });
-}
-
 void NoteStore::removePitchLfo (int id, int index)
 {
     editNote (id, [&] (NoteData& n)
@@ -1000,11 +915,6 @@ void NoteStore::bakePitchLfo (int id, int index)
     });
 }
 
-void NoteStore::addExprLfo (int id, const ExprLfoRegion& region)
-{
-    editNote (id, [&] (NoteData& n) { addExprLfoReplacingOverlaps (n, region); return true; });
-}
-
 void NoteStore::removeExprLfo (int id, int index)
 {
     editNote (id, [&] (NoteData& n)
@@ -1012,21 +922,6 @@ void NoteStore::removeExprLfo (int id, int index)
         if (! validIndex (index, n.exprLfos.size()))
             return false;
         n.exprLfos.erase (n.exprLfos.begin() + index);
-        return true;
-    });
-}
-
-void NoteStore::setChopSettings (int id, const ChopSettings& settings)
-{
-    setChopSettings (id, true, settings);
-}
-
-void NoteStore::setChopSettings (int id, bool chopEnabled, const ChopSettings& settings)
-{
-    editNote (id, [&] (NoteData& n)
-    {
-        n.chopEnabled = chopEnabled;
-        n.chop = settings;
         return true;
     });
 }

@@ -32,8 +32,8 @@ struct NoteSnapshot
 // thread, which takes up the newest one without waiting, allocating or freeing.
 //
 // Operations on an id that no note has change nothing and return a neutral result; only
-// removeNote and replaceNotes publish regardless. No operation takes an undo snapshot except
-// editNoteWithUndo: callers push one before a user edit.
+// removeNote and replaceNotes publish regardless. No operation takes an undo snapshot: callers
+// push one before a user edit.
 using SnapshotPointer = std::shared_ptr<const NoteSnapshot>;
 
 // Deep copies of shared notes, for callers that edit a list of their own.
@@ -97,10 +97,6 @@ public:
         const auto* held = handOver.current();
         return held != nullptr ? &held->index : nullptr;
     }
-
-    // For single consumers off the audio thread (tests, tools): copies the newest notes into
-    // `out` only when something changed since the last take, and says whether it did.
-    bool pullChangedNotes (NoteList& out);
 
     // Pushes the current state onto the undo history and hands the entry back, so the edit that
     // pushed it can withdraw it while it is still the newest (a dialog cancelled after it put
@@ -170,16 +166,9 @@ public:
     // state of the document, so a dialog opened before must close without writing anything.
     uint64_t documentGeneration() const noexcept { return generation.load (std::memory_order_acquire); }
 
-    // Takes one undo snapshot and runs `edit` on the note; returns false (and leaves the
-    // history alone) when the id is unknown or `edit` returns false.
-    bool editNoteWithUndo (int id, const std::function<bool (NoteData&)>& edit);
-
     //==============================================================================
     // Notes as a whole
     void removeNote (int id);
-    // Puts notes back with their own ids (what a cancelled edit took out): a stored note with one
-    // of the ids is replaced where it stands, the others are appended in the given order.
-    void restoreNotes (const NoteList& notes);
     std::set<int> replaceNotes (const std::set<int>& idsToRemove, NoteList& newNotes);
     void updateNote (int id, const NoteData& note); // keeps the stored id
     // Each note written over the stored note of its id, in one change; notes whose id no stored
@@ -224,19 +213,12 @@ public:
     //==============================================================================
     // Expression curves
     void setExpressionPoints (int id, ExpressionKind kind, const PointList& points);
-    void addExpressionPoint (int id, ExpressionKind kind, double time, double value);
-    void moveExpressionPoint (int id, ExpressionKind kind, int index, double time, double value);
-    void deleteExpressionPoint (int id, ExpressionKind kind, int index);
 
     //==============================================================================
     // LFO regions and chop settings
-    void addPitchLfo (int id, const PitchLfoRegion& region);
     void removePitchLfo (int id, int index);
     void bakePitchLfo (int id, int index);
-    void addExprLfo (int id, const ExprLfoRegion& region);
     void removeExprLfo (int id, int index);
-    void setChopSettings (int id, const ChopSettings& settings);                   // switches chopping on
-    void setChopSettings (int id, bool chopEnabled, const ChopSettings& settings); // for restoring previews
     void clearChop (int id);
     // The slices, as replaceNoteWithPieces gives them.
     std::set<int> bakeChop (int id);

@@ -2,6 +2,7 @@
 #include "engine/Curves.h"
 #include "engine/NoteStore.h"
 #include "tests/support/Points.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -287,7 +288,7 @@ TEST (ChopBake, UnchoppedNoteIsLeftAlone)
     n.chopEnabled = false;
     const int id = store.addNote (n);
     NoteList audio;
-    store.pullChangedNotes (audio);
+    storeedits::pullChangedNotes (store, audio);
 
     EXPECT_TRUE (store.bakeChop (id).empty());
     EXPECT_FALSE (store.hasUnpulledChange());

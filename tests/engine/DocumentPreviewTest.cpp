@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
 #include "NoteFixtures.h"
+#include "tests/support/StoreEdits.h"
 
 #include <cctype>
 #include <functional>
@@ -104,7 +105,7 @@ TEST (DocumentPreview, HistoryEntriesTakenWhileAPreviewIsOpenHoldNone)
         { "pushUndoSnapshot", [] (NoteStore& s, int other) { s.pushUndoSnapshot(); s.moveNote (other, 70, 3.0); } },
         { "editNoteWithUndo", [] (NoteStore& s, int other)
           {
-              s.editNoteWithUndo (other, [] (NoteData& n)
+              storeedits::editNoteWithUndo (s, other, [] (NoteData& n)
               {
                   n.noteNumber = 70;
                   return true;

@@ -5,6 +5,7 @@
 #include "engine/LfoGenerator.h"
 #include "engine/NoteStore.h"
 #include "tests/support/Points.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -161,15 +162,15 @@ TEST (LfoRegionAnchoring, ExpressionRegionsStayOnTheirPointsThroughEveryStoreEdi
         store.setExpressionPoints (id, kind, points);
     };
     const StoreEdit rows[] = {
-        { "a point put in before both", [kind] (NoteStore& s, int id) { s.addExpressionPoint (id, kind, 0.0625, 0.4); },
+        { "a point put in before both", [kind] (NoteStore& s, int id) { storeedits::addExpressionPoint (s, id, kind, 0.0625, 0.4); },
           { 3 }, { 5 }, { 9 }, { 12 }, 7 },
-        { "a point put in between them", [kind] (NoteStore& s, int id) { s.addExpressionPoint (id, kind, 0.6, 0.4); },
+        { "a point put in between them", [kind] (NoteStore& s, int id) { storeedits::addExpressionPoint (s, id, kind, 0.6, 0.4); },
           { 2 }, { 4 }, { 9 }, { 12 }, 6 },
-        { "point 1 deleted", [kind] (NoteStore& s, int id) { s.deleteExpressionPoint (id, kind, 1); },
+        { "point 1 deleted", [kind] (NoteStore& s, int id) { storeedits::deleteExpressionPoint (s, id, kind, 1); },
           { 1 }, { 3 }, { 7 }, { 10 }, 5 },
-        { "point 3, inside region 1, deleted", [kind] (NoteStore& s, int id) { s.deleteExpressionPoint (id, kind, 3); },
+        { "point 3, inside region 1, deleted", [kind] (NoteStore& s, int id) { storeedits::deleteExpressionPoint (s, id, kind, 3); },
           { 2 }, { 3 }, { 7 }, { 10 }, 5 },
-        { "point 4, region 1's end, deleted: its end stays", [kind] (NoteStore& s, int id) { s.deleteExpressionPoint (id, kind, 4); },
+        { "point 4, region 1's end, deleted: its end stays", [kind] (NoteStore& s, int id) { storeedits::deleteExpressionPoint (s, id, kind, 4); },
           { 2 }, { -1, pointTime (4) }, { 7 }, { 10 }, 5 },
         { "point 1 dragged past point 2", [movedPoint] (NoteStore& s, int id) { movedPoint (s, id, 1, 0.25); },
           { 1 }, { 4 }, { 8 }, { 11 }, 6 },
@@ -198,7 +199,7 @@ TEST (LfoRegionAnchoring, ExpressionRegionsStayOnTheirPointsThroughEveryStoreEdi
 
         // A later drag of a point of neither region leaves both where they are.
         const auto settled = *store.findNote (id);
-        store.moveExpressionPoint (id, kind, r.otherPoint, settled.pressurePoints[(size_t) r.otherPoint].time + 0.01, 0.9);
+        storeedits::moveExpressionPoint (store, id, kind, r.otherPoint, settled.pressurePoints[(size_t) r.otherPoint].time + 0.01, 0.9);
         const auto after = *store.findNote (id);
         for (size_t i = 0; i < 2; ++i)
         {
@@ -329,12 +330,12 @@ TEST (LfoRegionAnchoring, AnEditBesideAPreviewCarriesTheRegionsIntoTheDocument)
         EndOn region1From, region1To, region2From, region2To;
     };
     const Row rows[] = {
-        { "a point put in between the regions", [kind] (NoteStore& s, int id) { s.addExpressionPoint (id, kind, 0.6, 0.4); },
+        { "a point put in between the regions", [kind] (NoteStore& s, int id) { storeedits::addExpressionPoint (s, id, kind, 0.6, 0.4); },
           { 2 }, { 4 }, { 9 }, { 12 } },
         { "region 2's start deleted", [kind] (NoteStore& s, int id)
           {
               // Found where the preview shows it: the preview laid 5 points in place of points 0 and 1.
-              s.deleteExpressionPoint (id, kind, 8 - 2 + 5);
+              storeedits::deleteExpressionPoint (s, id, kind, 8 - 2 + 5);
           },
           { 2 }, { 4 }, { -1, pointTime (8) }, { 10 } },
     };

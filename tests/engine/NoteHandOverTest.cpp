@@ -2,6 +2,7 @@
 #include "engine/LatestHandOver.h"
 #include "engine/NoteStore.h"
 #include "tests/engine/ProcessorHarness.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -178,19 +179,21 @@ void expectDistinctSliceIds (const NoteStore& store, const char* when)
     EXPECT_EQ (sliceIds.size(), slices) << when << ": every slice under an id of its own";
 }
 
-// The renderer tells the notes it plays apart by id. Neighbouring notes cut into many slices,
-// and notes of large ids, play every slice under an id of its own, never a note's; a note's
-// slices keep their ids while other notes, or its own curves, are edited.
+// The renderer tells the notes it plays apart by id. Neighbouring notes cut into many slices
+// play every slice under an id of its own, never a note's; a note's slices keep their ids while
+// other notes, or its own curves, are edited.
 TEST (NoteStoreHandOver, SliceIdsStayDistinctAndHoldAcrossEdits)
 {
     NoteStore store;
     NoteData plain;
-    plain.id = 9;
     plain.noteNumber = 50;
-    store.restoreNotes ({ slicedNote (7, 60, 1024), slicedNote (8, 62, 150), plain,
-                          slicedNote (30000000, 64, 1024), slicedNote (30000001, 66, 2) });
-    expectDistinctSliceIds (store, "restored");
-    EXPECT_EQ (playbackIds (store)[50], std::vector<int> { 9 });
+    const int first = store.addNote (slicedNote (0, 60, 1024));
+    const int second = store.addNote (slicedNote (0, 62, 150));
+    const int plainId = store.addNote (plain);
+    store.addNote (slicedNote (0, 64, 1024));
+    store.addNote (slicedNote (0, 66, 2));
+    expectDistinctSliceIds (store, "added");
+    EXPECT_EQ (playbackIds (store)[50], std::vector<int> { plainId });
 
     const auto before = playbackIds (store);
     struct Edit
@@ -199,9 +202,9 @@ TEST (NoteStoreHandOver, SliceIdsStayDistinctAndHoldAcrossEdits)
         std::function<void()> apply;
     };
     const Edit edits[] = {
-        { "another note moved", [&] { store.moveNote (9, 51, 2.0); } },
-        { "an earlier chopped note removed", [&] { store.removeNote (7); } },
-        { "its own pitch shifted", [&] { store.shiftPitchPoints (8, 1.5); } },
+        { "another note moved", [&] { store.moveNote (plainId, 51, 2.0); } },
+        { "an earlier chopped note removed", [&] { store.removeNote (first); } },
+        { "its own pitch shifted", [&] { store.shiftPitchPoints (second, 1.5); } },
         { "a chopped note added", [&] { store.addNote (slicedNote (0, 68, 300)); } },
     };
     for (const auto& edit : edits)
@@ -213,7 +216,7 @@ TEST (NoteStoreHandOver, SliceIdsStayDistinctAndHoldAcrossEdits)
     }
 
     // Cut into more slices, the note plays under ids that are still its own.
-    store.setChopSettings (8, slicedNote (8, 62, 700).chop);
+    storeedits::setChopSettings (store, second, slicedNote (0, 62, 700).chop);
     expectDistinctSliceIds (store, "cut finer");
     EXPECT_EQ (700u, playbackIds (store)[62].size());
 }

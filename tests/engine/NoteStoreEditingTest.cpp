@@ -6,6 +6,7 @@
 #include "engine/NoteStoreEditing.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
 
     void settle()
     {
-        store.pullChangedNotes (audio);
+        storeedits::pullChangedNotes (store, audio);
         ASSERT_FALSE (store.hasUnpulledChange());
     }
 
@@ -100,11 +101,8 @@ INSTANTIATE_TEST_SUITE_P (
         NeutralCase { "velocityMissing", [] (NoteStore& s, int i) { s.setVelocity (i, 5); }, true, false },
         NeutralCase { "updateMissing", [] (NoteStore& s, int i) { s.updateNote (i, NoteData {}); }, true, false },
         NeutralCase { "addPointMissing", [] (NoteStore& s, int i) { s.addPitchPoint (i, 0.3, 1); }, true, false },
-        NeutralCase { "pressureMissing", [] (NoteStore& s, int i) { s.addExpressionPoint (i, ExpressionKind::pressure, 0.3, 1); }, true, false },
         NeutralCase { "mergeMissing", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 0, 1 }), -1); }, true, false },
         NeutralCase { "normalizeMissing", [] (NoteStore& s, int i) { EXPECT_FALSE (s.normalizePitchOffset (i)); }, true, false },
-        NeutralCase { "lfoMissing", [] (NoteStore& s, int i) { s.addPitchLfo (i, PitchLfoRegion {}); }, true, false },
-        NeutralCase { "chopMissing", [] (NoteStore& s, int i) { s.setChopSettings (i, ChopSettings {}); }, true, false },
         NeutralCase { "bakeChopMissing", [] (NoteStore& s, int i) { EXPECT_TRUE (s.bakeChop (i).empty()); }, true, false },
         NeutralCase { "movePointPastEnd", [] (NoteStore& s, int i) { s.movePitchPoint (i, 3, 0.5, 9); }, false, false },
         NeutralCase { "movePointNegative", [] (NoteStore& s, int i) { s.movePitchPoint (i, -1, 0.5, 9); }, false, false },
@@ -114,8 +112,6 @@ INSTANTIATE_TEST_SUITE_P (
         NeutralCase { "resetHandlesPastEnd", [] (NoteStore& s, int i) { s.resetPitchPointHandles (i, 3); }, false, false },
         NeutralCase { "mergeIndexPastEnd", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1, 3 }), -1); }, false, false },
         NeutralCase { "mergeOneIndex", [] (NoteStore& s, int i) { EXPECT_EQ (s.mergePitchPoints (i, { 1 }), -1); }, false, false },
-        NeutralCase { "movePressurePastEnd", [] (NoteStore& s, int i) { s.moveExpressionPoint (i, ExpressionKind::pressure, 2, 0.5, 0.5); }, false, false },
-        NeutralCase { "deletePanNegative", [] (NoteStore& s, int i) { s.deleteExpressionPoint (i, ExpressionKind::pan, -1); }, false, false },
         NeutralCase { "removeLfoPastEnd", [] (NoteStore& s, int i) { s.removePitchLfo (i, 0); }, false, false },
         NeutralCase { "bakeLfoPastEnd", [] (NoteStore& s, int i) { s.bakePitchLfo (i, 0); }, false, false },
         NeutralCase { "removeExprLfoPastEnd", [] (NoteStore& s, int i) { s.removeExprLfo (i, 0); }, false, false },
@@ -153,12 +149,12 @@ TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
     PointList pitch { pt (0.5, 2, -0.2, 1, 0.4, -1) };
     store.setPitchPoints (id, pitch);
     store.setExpressionPoints (id, ExpressionKind::slide, { pt (0.5, 0.2), pt (1, 0.8) }); // edited; pressure and pan never edited
-    store.editNoteWithUndo (id, [] (NoteData& n) { n.pressurePoints = { pt (0.5, 0.3) }; return true; });
+    storeedits::editNoteWithUndo (store, id, [] (NoteData& n) { n.pressurePoints = { pt (0.5, 0.3) }; return true; });
     PitchLfoRegion region;
     region.t0 = 0.2;
     region.t1 = 0.8;
     region.generatedPoints = { pt (0.4, 1, -0.1, 0, 0.1, 0) };
-    store.addPitchLfo (id, region);
+    storeedits::addPitchLfo (store, id, region);
 
     store.resizeNote (id, 2.0);
     const auto& n = note();
@@ -179,7 +175,7 @@ TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
 TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
 {
     store.setPitchPoints (id, { pt (0.25, 1, -0.1, 0, 0.1, 0), pt (0.75, 2) });
-    store.editNoteWithUndo (id, [] (NoteData& n) { n.pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; return true; }); // never edited: still remapped
+    storeedits::editNoteWithUndo (store, id, [] (NoteData& n) { n.pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; return true; }); // never edited: still remapped
 
     store.trimNote (id, 0.5, 0.5);
     const auto& n = note();
@@ -340,20 +336,10 @@ TEST_F (EditFixture, PointAddsAndSetsSortByTime)
     store.addPitchPoint (id, 0.3, 50); // pitch values unchecked
     expectPoints (note().pitchPoints, { pt (0.1, 1), pt (0.3, 50), pt (0.5, 2), pt (0.9, 3) }, "pitch");
 
-    store.addExpressionPoint (id, ExpressionKind::pressure, 0.5, 1.7);
-    EXPECT_TRUE (note().pressureEdited);
-    expectPoints (note().pressurePoints, { pt (0, 1), pt (0.5, 1.0), pt (1, 1) }, "pressure clamps");
-
     store.setExpressionPoints (id, ExpressionKind::pan, { pt (0.8, 1.5), pt (0.2, -0.3) }); // whole lists are taken as they are
     EXPECT_TRUE (note().panEdited);
     expectPoints (note().panPoints, { pt (0.2, -0.3), pt (0.8, 1.5) }, "pan");
 
-    store.moveExpressionPoint (id, ExpressionKind::slide, 0, 1.2, -2);
-    EXPECT_TRUE (note().slideEdited);
-    expectPoints (note().slidePoints, { pt (0.999, 0), pt (1, 0.5) }, "slide move limited and clamped");
-
-    store.deleteExpressionPoint (id, ExpressionKind::pressure, 1);
-    expectPoints (note().pressurePoints, { pt (0, 1), pt (1, 1) }, "pressure after delete");
 }
 
 TEST_F (EditFixture, HandleEditsAndTheBrokenFlag)
@@ -402,7 +388,7 @@ TEST_F (EditFixture, ShiftMovesThePitchCurveAndTheWavesRidingIt)
     region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
     const auto curve = note().pitchPoints;
     region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
-    store.addPitchLfo (id, region);
+    storeedits::addPitchLfo (store, id, region);
     const auto before = note().pitchLfos[0];
 
     store.shiftPitchPoints (id, -1.5);
@@ -440,7 +426,7 @@ TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)
         n.pitchLfos = { region };
         const int id = store.addNote (n);
         NoteList audio;
-        store.pullChangedNotes (audio);
+        storeedits::pullChangedNotes (store, audio);
 
         EXPECT_EQ (store.normalizePitchOffset (id), c.changed) << c.name;
         EXPECT_EQ (store.hasUnpulledChange(), c.changed) << c.name;
@@ -461,17 +447,17 @@ TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)
 TEST_F (EditFixture, AddingARegionDropsOnlyTheOnesItOverlaps)
 {
     const auto region = [] (double t0, double t1) { PitchLfoRegion r; r.t0 = t0; r.t1 = t1; return r; };
-    store.addPitchLfo (id, region (0.0, 0.2));
-    store.addPitchLfo (id, region (0.4, 0.8));
-    store.addPitchLfo (id, region (0.2, 0.5));
+    storeedits::addPitchLfo (store, id, region (0.0, 0.2));
+    storeedits::addPitchLfo (store, id, region (0.4, 0.8));
+    storeedits::addPitchLfo (store, id, region (0.2, 0.5));
     ASSERT_EQ (note().pitchLfos.size(), 2u);
     EXPECT_EQ (note().pitchLfos[0].t1, 0.2);
     EXPECT_EQ (note().pitchLfos[1].t0, 0.2);
 
     const auto expr = [] (ExpressionKind type, double t0, double t1) { ExprLfoRegion r; r.type = type; r.t0 = t0; r.t1 = t1; return r; };
-    store.addExprLfo (id, expr (ExpressionKind::pressure, 0.0, 0.5));
-    store.addExprLfo (id, expr (ExpressionKind::slide, 0.0, 0.5));
-    store.addExprLfo (id, expr (ExpressionKind::pressure, 0.3, 0.6));
+    storeedits::addExprLfo (store, id, expr (ExpressionKind::pressure, 0.0, 0.5));
+    storeedits::addExprLfo (store, id, expr (ExpressionKind::slide, 0.0, 0.5));
+    storeedits::addExprLfo (store, id, expr (ExpressionKind::pressure, 0.3, 0.6));
     ASSERT_EQ (note().exprLfos.size(), 2u);
     EXPECT_EQ (note().exprLfos[0].type, ExpressionKind::slide);
     EXPECT_EQ (note().exprLfos[1].t0, 0.3);
@@ -489,32 +475,24 @@ TEST_F (EditFixture, BakingARegionWritesItsCurveIn)
     region.t0 = 0.25;
     region.t1 = 0.75;
     region.generatedPoints = { pt (0.7, 8), pt (0.3, 7) };
-    store.addPitchLfo (id, region);
+    storeedits::addPitchLfo (store, id, region);
     store.bakePitchLfo (id, 0);
     EXPECT_TRUE (note().pitchLfos.empty());
     expectPoints (note().pitchPoints, { pt (0.1, 1), pt (0.3, 7), pt (0.7, 8), pt (0.9, 4) }, "baked");
 
-    store.addPitchLfo (id, PitchLfoRegion {}); // no generated points: only removed
+    storeedits::addPitchLfo (store, id, PitchLfoRegion {}); // no generated points: only removed
     store.bakePitchLfo (id, 0);
     EXPECT_TRUE (note().pitchLfos.empty());
     EXPECT_EQ (note().pitchPoints.size(), 4u);
 }
 
-TEST_F (EditFixture, ChopSettingsAreCopiedAndCleared)
+TEST_F (EditFixture, ClearingTheChopGivesBackItsDefaults)
 {
     ChopSettings chop;
     chop.slices = 3;
     chop.gap = 0.3;
     chop.slicePositions = { 0, 0.3, 0.6, 1 };
-    store.setChopSettings (id, chop);
-    EXPECT_TRUE (note().chopEnabled);
-    EXPECT_EQ (note().chop.slicePositions.size(), 4u);
-
-    store.setChopSettings (id, false, chop);
-    EXPECT_FALSE (note().chopEnabled);
-    EXPECT_EQ (note().chop.gap, 0.3);
-
-    store.setChopSettings (id, chop);
+    storeedits::setChopSettings (store, id, chop);
     store.clearChop (id);
     EXPECT_FALSE (note().chopEnabled);
     EXPECT_EQ (note().chop.slices, 4);

@@ -1,6 +1,7 @@
 #include "engine/NoteStore.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ struct PulledStore
 
     void settle()
     {
-        store.pullChangedNotes (audio);
+        storeedits::pullChangedNotes (store, audio);
         ASSERT_FALSE (store.hasUnpulledChange());
     }
 };
@@ -92,7 +93,7 @@ TEST (NoteStore, ClearOfAnEmptyStoreStillHandsTheAudioThreadAnEmptyList)
     NoteList audio (3);
     s.store.clear();
     EXPECT_TRUE (s.store.hasUnpulledChange());
-    s.store.pullChangedNotes (audio);
+    storeedits::pullChangedNotes (s.store, audio);
     EXPECT_TRUE (audio.empty());
 }
 
@@ -114,11 +115,11 @@ TEST (NoteStore, PullWithoutChangeLeavesTheCallersListAlone)
     ASSERT_EQ (s.audio.size(), 1u);
 
     s.audio.push_back (NoteData {}); // the caller's own change
-    s.store.pullChangedNotes (s.audio);
+    storeedits::pullChangedNotes (s.store, s.audio);
     EXPECT_EQ (s.audio.size(), 2u);
 
     s.store.createNote (61, 0, 1);
-    s.store.pullChangedNotes (s.audio);
+    storeedits::pullChangedNotes (s.store, s.audio);
     EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes(), CompareIds::yes));
     EXPECT_TRUE (sameNotes (toNoteList (s.store.audioSideSnapshot()->notes), s.audio, CompareIds::yes));
     EXPECT_FALSE (s.store.hasUnpulledChange());
@@ -214,8 +215,8 @@ TEST (NoteStore, AudioThreadNeverKeepsAStaleCopy)
     std::thread audioThread ([&]
     {
         while (! done.load())
-            store.pullChangedNotes (audio);
-        store.pullChangedNotes (audio);
+            storeedits::pullChangedNotes (store, audio);
+        storeedits::pullChangedNotes (store, audio);
     });
 
     for (int i = 0; i < 500; ++i)

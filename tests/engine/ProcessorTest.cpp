@@ -2,6 +2,7 @@
 
 #include "engine/InstanceRegistry.h"
 #include "hosting/SoundEngines.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -417,11 +418,11 @@ TEST_F (ProcessorTest, ChoppedNotesPlayTheirSlicesAndFollowEdits)
 
     struct Step { const char* name; std::function<void()> edit; int expectedNoteOns; };
     const Step steps[] = {
-        { "four slices", [&] { processor->noteStore.setChopSettings (id, chop); }, 4 },
+        { "four slices", [&] { storeedits::setChopSettings (processor->noteStore, id, chop); }, 4 },
         { "two slices", [&] {
               chop.slices = 2;
               chop.slicePositions = { 0.0, 0.5, 1.0 };
-              processor->noteStore.setChopSettings (id, chop);
+              storeedits::setChopSettings (processor->noteStore, id, chop);
           }, 2 },
         { "chop cleared", [&] { processor->noteStore.clearChop (id); }, 1 },
     };
@@ -444,8 +445,8 @@ TEST_F (ProcessorTest, NeighbouringFinelyChoppedNotesPlayEverySlice)
         chop.slices = slices;
         for (int i = 0; i <= slices; ++i)
             chop.slicePositions.push_back ((double) i / slices);
-        processor->noteStore.setChopSettings (addNote (60, 0.0, 4.0), chop);
-        processor->noteStore.setChopSettings (addNote (62, 4.0, 4.0), chop);
+        storeedits::setChopSettings (processor->noteStore, addNote (60, 0.0, 4.0), chop);
+        storeedits::setChopSettings (processor->noteStore, addNote (62, 4.0, 4.0), chop);
 
         playHead.ppq = 0.0;
         int first = 0, second = 0;

@@ -2,6 +2,7 @@
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/view/ExpressionLaneGestures.h"
 #include "tests/pianoroll/LaneTestSupport.h"
+#include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -463,8 +464,8 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
     slideRegion.t1 = 0.9;
     ExprLfoRegion pressureRegion = slideRegion;
     pressureRegion.type = ExpressionKind::pressure;
-    store.addExprLfo (id, slideRegion);
-    store.addExprLfo (id, pressureRegion);
+    storeedits::addExprLfo (store, id, slideRegion);
+    storeedits::addExprLfo (store, id, pressureRegion);
 
     r = press (pointAt (id, 0.75, 0.9), right);
     EXPECT_FALSE (r.menu.has_value());

@@ -4,6 +4,7 @@
 #include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
+#include "tests/support/StoreEdits.h"
 
 // Pitch and expression LFO regions reached from the roll's keys and menus, over a real store.
 namespace
@@ -346,7 +347,7 @@ TEST_F (ExpressionLfoOnTheRoll, EditLfoOnARegionWhoseEndsFormNoSegmentLeavesItAl
     ExprLfoRegion region;
     region.t0 = 0.6;
     region.t1 = 0.7;
-    store.addExprLfo (id, region);
+    storeedits::addExprLfo (store, id, region);
     roll->syncNotesFromModel();
     const auto depth = store.undoDepth();
 
@@ -364,7 +365,7 @@ TEST_F (ExpressionLfoOnTheRoll, BakingARegionWithoutPointsCanBeUndone)
     region.t1 = 1.0;
     region.anchorIndex0 = 0;
     region.anchorIndex1 = 2;
-    store.addExprLfo (id, region);
+    storeedits::addExprLfo (store, id, region);
     roll->syncNotesFromModel();
     const auto depth = store.undoDepth();
 
