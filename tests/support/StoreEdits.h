@@ -12,7 +12,8 @@
 // the list changes nothing.
 namespace storeedits
 {
-inline bool editNote (NoteStore& store, int id, const std::function<bool (NoteData&)>& edit)
+// With `withUndo`, behind one undo step, taken only when the edit changes the note.
+inline bool editNote (NoteStore& store, int id, const std::function<bool (NoteData&)>& edit, bool withUndo = false)
 {
     const auto found = store.findNote (id);
     if (found == nullptr)
@@ -20,22 +21,15 @@ inline bool editNote (NoteStore& store, int id, const std::function<bool (NoteDa
     NoteData note = *found;
     if (! edit (note))
         return false;
+    if (withUndo)
+        store.pushUndoSnapshot();
     store.updateNote (id, note);
     return true;
 }
 
-// The same behind one undo step, taken only when the edit changes the note.
 inline bool editNoteWithUndo (NoteStore& store, int id, const std::function<bool (NoteData&)>& edit)
 {
-    const auto found = store.findNote (id);
-    if (found == nullptr)
-        return false;
-    NoteData note = *found;
-    if (! edit (note))
-        return false;
-    store.pushUndoSnapshot();
-    store.updateNote (id, note);
-    return true;
+    return editNote (store, id, edit, true);
 }
 
 inline void addPitchLfo (NoteStore& store, int id, const PitchLfoRegion& region)
