@@ -53,10 +53,11 @@ bool overlaps (const Region& a, const Region& b) noexcept
 }
 
 // One list of LFO regions, each found by its key: what the preview took out comes back, and so
-// does what it left as it was, or only moved with its points; what it added leaves; a region it hid
-// (an LFO edit open on it) gets its points back; a region changed since stays as the note has it
-// now (an edit beside the preview moved it with its points), and one deleted since stays deleted. Every region then lies on the curves `out` has: those coming back follow their
-// points from the kept note, the others from the current one.
+// does what it left as it was, or only moved with its points; what it added leaves; a region it
+// hid (an LFO edit open on it) gets its points back; a region changed since stays as the note has
+// it now (an edit beside the preview moved it with its points), and one deleted since stays
+// deleted. Every region then lies on the curves `out` has: those coming back follow their points
+// from the kept note, the others from the current one.
 template <typename Region>
 void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, const NoteData& current,
                       const NoteData& kept, const NoteData& written)

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cmath>
 #include <numeric>
-#include <optional>
 #include <set>
 
 namespace
@@ -30,13 +29,37 @@ bool sameSpan (NoteSpan a, NoteSpan b) noexcept
     return a.start == b.start && a.length == b.length;
 }
 
+double beatOf (NoteSpan note, double t) noexcept
+{
+    return note.start + note.length * t;
+}
+
 // Where the note time `t` of a note at `from` lies in a note at `to`: the same beat, held to the
-// note. A note only moved or stretched keeps its curves' times, and so does this.
+// note.
 double sameBeatIn (double t, NoteSpan from, NoteSpan to) noexcept
 {
     if (sameSpan (from, to) || ! (to.length > 0.0))
         return t;
-    return clampUnit ((from.start + from.length * t - to.start) / to.length);
+    return clampUnit ((beatOf (from, t) - to.start) / to.length);
+}
+
+// Whether a curve that went from a note at `from` to one at `to` kept its points at their beats
+// (a trim, a resize) rather than at their places in the note (a move, a stretch), as the points
+// found again tell.
+bool keptTheirBeats (const PointList& before, NoteSpan from, const PointList& after, NoteSpan to, const std::vector<int>& went)
+{
+    int beats = 0, places = 0;
+    for (size_t i = 0; i < went.size(); ++i)
+    {
+        if (went[i] < 0)
+            continue;
+        const double t = before[i].time, u = after[(size_t) went[i]].time;
+        const bool sameBeat = std::abs (beatOf (from, t) - beatOf (to, u)) <= withinRounding * std::max (1.0, to.length);
+        const bool samePlace = std::abs (t - u) <= withinRounding;
+        beats += sameBeat && ! samePlace ? 1 : 0;
+        places += samePlace && ! sameBeat ? 1 : 0;
+    }
+    return beats >= places;
 }
 
 // Pairs each unpaired point of `before` with the first unpaired point of `after` whose place
@@ -100,6 +123,13 @@ int nearestPoint (const PointList& curve, double t, double distance = nearEnough
     return best;
 }
 
+// A key no region has had yet in this run of the program.
+int32_t newLfoRegionKey() noexcept
+{
+    static std::atomic<int32_t> last { 0 };
+    return ++last;
+}
+
 struct EndPlace
 {
     double t;
@@ -110,15 +140,26 @@ struct EndPlace
 // went.
 struct CurveChange
 {
+    CurveChange (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter)
+        : from (before), spanFrom (spanBefore), to (after), spanTo (spanAfter),
+          went (whereThePointsWent (before, spanBefore, after, spanAfter)),
+          beatsKept (keptTheirBeats (before, spanBefore, after, spanAfter, went))
+    {
+    }
+
     const PointList& from;
     NoteSpan spanFrom;
     const PointList& to;
     NoteSpan spanTo;
     std::vector<int> went;
+    bool beatsKept; // a trim moves a free end with the beats, a move or stretch with the note
+
+    // Where a place that lies on no point goes.
+    double carried (double t) const noexcept { return beatsKept ? sameBeatIn (t, spanFrom, spanTo) : t; }
 
     EndPlace follow (double t, int hint) const
     {
-        const double here = sameBeatIn (t, spanFrom, spanTo);
+        const double here = carried (t);
         const int p = pointUnderRegionEnd (from, t, hint);
         // An end that lay on no point stays where it was.
         if (p < 0)
@@ -137,7 +178,7 @@ struct CurveChange
         auto b = follow (t1, hint1);
         if (! (a.t < b.t))
         {
-            const double k0 = sameBeatIn (t0, spanFrom, spanTo), k1 = sameBeatIn (t1, spanFrom, spanTo);
+            const double k0 = carried (t0), k1 = carried (t1);
             a = { k0, pointUnderRegionEnd (to, k0) };
             b = { k1, pointUnderRegionEnd (to, k1) };
         }
@@ -227,7 +268,7 @@ template <typename Region, typename Follows>
 void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, Follows&& follows)
 {
     const bool spanMoved = ! sameSpan (spanOf (from), spanOf (to));
-    std::vector<std::pair<const PointList*, std::optional<CurveChange>>> changes;
+    std::vector<CurveChange> changes; // one per curve, worked out once
     for (auto& region : regions)
     {
         if (! follows (region))
@@ -236,14 +277,13 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
         const auto& after = curveOf (to, region);
         if (after.empty() || (! spanMoved && Exactly::same (before, after)))
             continue;
-        auto found = std::find_if (changes.begin(), changes.end(), [&before] (const auto& c) { return c.first == &before; });
+        auto found = std::find_if (changes.begin(), changes.end(), [&before] (const CurveChange& c) { return &c.from == &before; });
         if (found == changes.end())
         {
-            changes.push_back ({ &before, CurveChange { before, spanOf (from), after, spanOf (to),
-                                                        whereThePointsWent (before, spanOf (from), after, spanOf (to)) } });
+            changes.emplace_back (before, spanOf (from), after, spanOf (to));
             found = changes.end() - 1;
         }
-        place (region, *found->second);
+        place (region, *found);
     }
 }
 } // namespace
@@ -323,12 +363,6 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
     };
     follow (&NoteData::pitchLfos);
     follow (&NoteData::exprLfos);
-}
-
-int32_t newLfoRegionKey() noexcept
-{
-    static std::atomic<int32_t> last { 0 };
-    return ++last;
 }
 
 void keyLfoRegions (NoteData& note)

@@ -2,7 +2,6 @@
 
 #include "engine/NoteData.h"
 
-#include <cstdint>
 #include <vector>
 
 // A note's LFO regions lie over stretches of their curves, each end on the point it was placed on
@@ -44,9 +43,6 @@ void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from
 // The point of `curve` that a region's end at note time `t` lies on: `hint` when that point is
 // there, else the one at `t` within rounding; -1 when there is none.
 int pointUnderRegionEnd (const PointList& curve, double t, int hint = -1) noexcept;
-
-// A key no region has had yet in this run of the program.
-int32_t newLfoRegionKey() noexcept;
 
 // Every region of the note without a key, or with the key of an earlier region of the same
 // note, gets a new one.

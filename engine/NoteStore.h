@@ -232,9 +232,8 @@ private:
 
     // Runs `edit` on a copy of the note and commits the copy when `edit` reports a change
     // (it returns false to change nothing, as for an index out of range).
-    // With `withUndo` the state before the change is pushed onto the history first.
     template <typename Edit>
-    bool editNote (int id, Edit&& edit, bool publishToAudio = true, bool withUndo = false)
+    bool editNote (int id, Edit&& edit, bool publishToAudio = true)
     {
         std::lock_guard<std::mutex> guard (lock);
         const auto& notes = current->notes;
@@ -245,11 +244,6 @@ private:
         if (! edit (changed))
             return false;
         keepRegionsOnTheirPoints (*notes[(size_t) index], changed);
-        if (withUndo)
-        {
-            pushBounded (undoStack, keptStateLocked());
-            redoStack.clear();
-        }
         SharedNoteList next = notes;
         next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
         commitLocked (std::move (next), publishToAudio);

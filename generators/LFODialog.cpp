@@ -1,12 +1,12 @@
 #include "generators/LFODialog.h"
 
-#include "ui/Fonts.h"
 #include "engine/Curves.h"
-#include "generators/LfoFiles.h"
 #include "engine/LfoGenerator.h"
+#include "generators/LfoFiles.h"
 #include "generators/LfoPresets.h"
 #include "generators/LfoReadouts.h"
 #include "generators/WaveformShapes.h"
+#include "ui/Fonts.h"
 
 namespace
 {

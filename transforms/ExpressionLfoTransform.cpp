@@ -1,9 +1,9 @@
 #include "transforms/ExpressionLfoTransform.h"
 
 #include "engine/CurveSplice.h"
+#include "engine/ExpressionLfo.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
-#include "engine/ExpressionLfo.h"
 #include "pianoroll/interaction/MenuModel.h"
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
@@ -348,18 +348,19 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
 
     // The segment is the points the region lies on; an end that lies on none takes the last point
     // at or before it.
-    const int count = (int) curve.size();
+    const auto lastAtOrBefore = [&curve] (double t, int none)
+    {
+        for (int i = 0; i < (int) curve.size(); ++i)
+            if (curve[(size_t) i].time <= t + 0.001)
+                none = i;
+        return none;
+    };
     int from = pointUnderRegionEnd (curve, region.t0, region.anchorIndex0);
     int to = pointUnderRegionEnd (curve, region.t1, region.anchorIndex1);
-    for (int i = 0; i < count && from < 0; ++i)
-        if (curve[(size_t) i].time <= region.t0 + 0.001 && (i + 1 == count || curve[(size_t) i + 1].time > region.t0 + 0.001))
-            from = i;
-    for (int i = 0; i < count && to < 0; ++i)
-        if (curve[(size_t) i].time <= region.t1 + 0.001 && (i + 1 == count || curve[(size_t) i + 1].time > region.t1 + 0.001))
-            to = i;
-    from = std::max (from, 0);
+    if (from < 0)
+        from = lastAtOrBefore (region.t0, 0);
     if (to < 0)
-        to = count - 1;
+        to = lastAtOrBefore (region.t1, (int) curve.size() - 1);
     if (from >= to || ! openOn (noteId, region.type, from, to, regionIndex))
     {
         protocol.refresh(); // no segment to open on: the region stays

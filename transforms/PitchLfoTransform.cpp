@@ -1,7 +1,6 @@
 #include "transforms/PitchLfoTransform.h"
 
 #include "engine/Curves.h"
-#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "transforms/QuickLfo.h"
 
@@ -167,12 +166,8 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
 
     if (regionIndex >= 0)
     {
-        auto& region = note.pitchLfos[(size_t) regionIndex];
-        // The region is held by a key of its own, which no other region of the note shares.
-        const bool shared = std::count_if (note.pitchLfos.begin(), note.pitchLfos.end(),
-                                           [&region] (const PitchLfoRegion& r) { return r.key == region.key; }) > 1;
-        if (region.key == 0 || shared)
-            region.key = newLfoRegionKey();
+        // The region is held by its key: the store gives every region one of its own.
+        const auto& region = note.pitchLfos[(size_t) regionIndex];
         d->loadRegion (region);
         l.regionKey = region.key;
     }

@@ -1,8 +1,8 @@
 #include "transforms/QuickLfo.h"
 
 #include "engine/Curves.h"
-#include "engine/NoteStoreEditing.h"
 #include "engine/LfoGenerator.h"
+#include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
 #include <vector>

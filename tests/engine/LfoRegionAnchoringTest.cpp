@@ -266,6 +266,43 @@ TEST (LfoRegionAnchoring, RegionsKeepTheirBeatsWhenTheNoteIsRetimedAroundThem)
     }
 }
 
+// An end that lies on no point (its point was deleted) goes as the curve's points go: with the
+// beats through a trim, with the note through a move or a stretch.
+TEST (LfoRegionAnchoring, AnEndOnNoPointGoesAsTheCurveGoes)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void (NoteStore&, int)> retime;
+        bool keepsBeats;
+    };
+    const Row rows[] = {
+        { "end trimmed later", [] (NoteStore& s, int id) { s.trimNote (id, 1.0, 6.0); }, true },
+        { "moved two beats later", [] (NoteStore& s, int id) { s.moveNote (id, 60, 3.0); }, false },
+        { "stretched", [] (NoteStore& s, int id) { s.setNoteLength (id, 8.0); }, false },
+    };
+
+    for (const auto& r : rows)
+    {
+        NoteStore store;
+        const int id = store.addNote (sceneNote());
+        storeedits::deleteExpressionPoint (store, id, ExpressionKind::pressure, 4);
+        const auto was = *store.findNote (id);
+        ASSERT_EQ (was.exprLfos[0].anchorIndex1, -1) << "region 1's end lies on no point";
+
+        r.retime (store, id);
+        const auto now = *store.findNote (id);
+        const auto& region = now.exprLfos[0];
+        EXPECT_EQ (region.anchorIndex1, -1) << r.what;
+        if (r.keepsBeats)
+            EXPECT_NEAR (now.startBeat + now.lengthBeats * region.t1, was.startBeat + was.lengthBeats * was.exprLfos[0].t1, 1.0e-9)
+                << r.what;
+        else
+            EXPECT_DOUBLE_EQ (region.t1, was.exprLfos[0].t1) << r.what;
+        EXPECT_DOUBLE_EQ (region.t0, now.pressurePoints[(size_t) region.anchorIndex0].time) << r.what;
+    }
+}
+
 TEST (LfoRegionAnchoring, PitchRegionsFollowTheirPointsHoweverFarTheyMove)
 {
     struct Row { const char* what; double movedTo; };

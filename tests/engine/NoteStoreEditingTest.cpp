@@ -1,7 +1,7 @@
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
-#include "engine/MpeRenderer.h"
 #include "engine/LfoGenerator.h"
+#include "engine/MpeRenderer.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
 #include "tests/support/NoteEquality.h"

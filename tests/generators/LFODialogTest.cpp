@@ -1,7 +1,7 @@
 #include "engine/Curves.h"
+#include "engine/LfoGenerator.h"
 #include "generators/LFODialog.h"
 #include "generators/LfoFiles.h"
-#include "engine/LfoGenerator.h"
 #include "generators/LfoPresets.h"
 #include "generators/WaveformShapes.h"
 

@@ -1,9 +1,9 @@
 #include "tests/transforms/TransformsTestSupport.h"
 
 #include "engine/Curves.h"
-#include "engine/NoteStoreEditing.h"
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
+#include "engine/NoteStoreEditing.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 
