@@ -188,6 +188,8 @@ NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const N
     takeBack (&NoteData::lineWidth, out, current, kept, written);
     takeBack (&NoteData::customPointColour, out, current, kept, written);
     takeBack (&NoteData::pointColour, out, current, kept, written);
+    // Curves pieced together from the kept note and the current one hold each point once.
+    keyPointsFrom (current, out);
     takeBackRegions (&NoteData::pitchLfos, out, current, kept, written);
     takeBackRegions (&NoteData::exprLfos, out, current, kept, written);
     takeBack (&NoteData::chopEnabled, out, current, kept, written);

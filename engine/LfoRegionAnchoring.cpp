@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numeric>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -18,6 +20,9 @@ constexpr double nearEnough = 0.05;
 // Two places that differ by less than this are one: a trim moves the store's points and a
 // retimed copy of them by slightly different sums.
 constexpr double withinRounding = 1.0e-7;
+
+constexpr PointList NoteData::*noteCurves[] = { &NoteData::pitchPoints, &NoteData::pressurePoints,
+                                                &NoteData::slidePoints, &NoteData::panPoints };
 
 NoteSpan spanOf (const NoteData& note) noexcept
 {
@@ -43,9 +48,228 @@ double sameBeatIn (double t, NoteSpan from, NoteSpan to) noexcept
     return clampUnit ((beatOf (from, t) - to.start) / to.length);
 }
 
+//==============================================================================
+// Point keys come from one counter for the whole program, so a key is only ever shared by copies
+// of one point.
+std::atomic<uint32_t> lastPointKey { 0 };
+
+// The first of `count` new keys in a row, none of them 0 (the counter may wrap in a very long run).
+uint32_t newPointKeys (uint32_t count) noexcept
+{
+    for (;;)
+    {
+        const uint32_t first = lastPointKey.fetch_add (count, std::memory_order_relaxed) + 1;
+        if (first != 0 && first + (count - 1) >= first)
+            return first;
+    }
+}
+
+// Where each key of a curve stands, found near where the last one was (an edit keeps most points
+// in order), and through an index built only when that fails.
+class KeyIndex
+{
+public:
+    explicit KeyIndex (const PointList& pointsToFind) : points (pointsToFind) {}
+
+    // The index of the point with `key`, or -1; `near` is where to look first.
+    int find (uint32_t key, size_t near)
+    {
+        if (key == 0)
+            return -1;
+        // The next point, or one a few further on when points were deleted.
+        for (size_t i = near, end = std::min (points.size(), near + 4); i < end; ++i)
+            if (points[i].key == key)
+                return (int) i;
+        if (! built)
+        {
+            index.reserve (points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                if (points[i].key != 0)
+                    index.emplace (points[i].key, (int) i);
+            built = true;
+        }
+        const auto found = index.find (key);
+        return found != index.end() ? found->second : -1;
+    }
+
+private:
+    const PointList& points;
+    bool built = false;
+    std::unordered_map<uint32_t, int> index;
+};
+
+std::vector<int> matchByKey (const PointList& before, const PointList& after, KeyIndex& keys)
+{
+    std::vector<int> went (before.size(), -1);
+    bool anyKept = false;
+    size_t cursor = 0;
+    for (size_t j = 0; j < after.size(); ++j)
+    {
+        const int i = keys.find (after[j].key, cursor);
+        if (i < 0)
+            continue;
+        anyKept = true;
+        auto& at = went[(size_t) i];
+        if (at < 0)
+        {
+            at = (int) j;
+            cursor = (size_t) i + 1;
+        }
+        else if (! Exactly::same (after[(size_t) at], before[(size_t) i]) && Exactly::same (after[j], before[(size_t) i]))
+        {
+            // A copy of the point lies before it: the point is the one still where it was.
+            at = (int) j;
+        }
+    }
+    // Written anew: nothing tells one point from another but their order.
+    if (! anyKept && before.size() == after.size())
+        std::iota (went.begin(), went.end(), 0);
+    return went;
+}
+
+void keyPointsOf (PointList& curve, const PointList& before)
+{
+    if (Exactly::same (curve, before))
+    {
+        for (size_t i = 0; i < curve.size(); ++i)
+            curve[i].key = before[i].key;
+        return;
+    }
+
+    KeyIndex keys (before);
+    const auto went = matchByKey (before, curve, keys);
+    std::vector<char> isBefores (curve.size(), 0);
+    for (size_t i = 0; i < went.size(); ++i)
+        if (went[i] >= 0)
+        {
+            curve[(size_t) went[i]].key = before[i].key;
+            isBefores[(size_t) went[i]] = 1;
+        }
+
+    std::unordered_set<uint32_t> others;
+    for (size_t j = 0; j < curve.size(); ++j)
+    {
+        if (isBefores[j])
+            continue;
+        auto& key = curve[j].key;
+        // A new point, a second copy of one of `before`'s, or a second copy of one from elsewhere.
+        if (key == 0 || keys.find (key, 0) >= 0 || ! others.insert (key).second)
+            key = newPointKeys (1);
+    }
+}
+
+//==============================================================================
+// Lookups on a curve, by binary search when its points are in time order (as the store keeps
+// them), else by a walk through them all.
+class CurveLookup
+{
+public:
+    explicit CurveLookup (const PointList& curveToRead)
+        : curve (curveToRead),
+          ordered (std::is_sorted (curve.begin(), curve.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; })
+                   && std::none_of (curve.begin(), curve.end(), [] (const PitchPoint& p) { return std::isnan (p.time); }))
+    {
+    }
+
+    // The nearest point within `distance` of `t` (the first one wins a tie), or -1.
+    int nearest (double t, double distance) const noexcept
+    {
+        int best = -1;
+        double bestDistance = distance;
+        const auto consider = [&] (size_t j)
+        {
+            const double d = std::abs (curve[j].time - t);
+            if (d <= bestDistance && (best < 0 || d < bestDistance))
+            {
+                best = (int) j;
+                bestDistance = d;
+            }
+        };
+        if (! ordered)
+        {
+            for (size_t j = 0; j < curve.size(); ++j)
+                consider (j);
+            return best;
+        }
+        // The last point before `t` (the first of its time) and the first at or after it.
+        const size_t at = firstAtOrAfter (t);
+        if (at > 0)
+            consider (firstAtOrAfter (curve[at - 1].time));
+        if (at < curve.size())
+            consider (at);
+        return best;
+    }
+
+    // The points that shape the curve over [t0, t1] (those inside it and the nearest one on each
+    // side) are the same here as in `other`.
+    bool sameShapeOver (const CurveLookup& other, double t0, double t1) const
+    {
+        if (ordered && other.ordered)
+        {
+            const auto [from, to] = shapingRange (t0, t1);
+            const auto [otherFrom, otherTo] = other.shapingRange (t0, t1);
+            return std::equal (curve.begin() + (long) from, curve.begin() + (long) to, other.curve.begin() + (long) otherFrom,
+                               other.curve.begin() + (long) otherTo, [] (const PitchPoint& a, const PitchPoint& b) { return Exactly::same (a, b); });
+        }
+        return Exactly::same (shapingPoints (t0, t1), other.shapingPoints (t0, t1));
+    }
+
+    const PointList& curve;
+
+private:
+    size_t firstAtOrAfter (double t) const noexcept
+    {
+        return (size_t) (std::lower_bound (curve.begin(), curve.end(), t, [] (const PitchPoint& p, double x) { return p.time < x; })
+                         - curve.begin());
+    }
+
+    size_t firstAfter (double t) const noexcept
+    {
+        return (size_t) (std::upper_bound (curve.begin(), curve.end(), t, [] (double x, const PitchPoint& p) { return x < p.time; })
+                         - curve.begin());
+    }
+
+    std::pair<size_t, size_t> shapingRange (double t0, double t1) const noexcept
+    {
+        const size_t inside = firstAtOrAfter (t0);
+        const size_t after = std::max (inside, firstAfter (t1));
+        return { inside > 0 ? inside - 1 : 0, std::min (curve.size(), after + 1) };
+    }
+
+    PointList shapingPoints (double t0, double t1) const
+    {
+        PointList shaping;
+        const PitchPoint* before = nullptr;
+        const PitchPoint* after = nullptr;
+        for (const auto& p : curve)
+        {
+            if (p.time < t0)
+            {
+                if (before == nullptr || p.time >= before->time)
+                    before = &p;
+            }
+            else if (p.time > t1)
+            {
+                if (after == nullptr || p.time < after->time)
+                    after = &p;
+            }
+            else
+            {
+                shaping.push_back (p);
+            }
+        }
+        if (before != nullptr)
+            shaping.insert (shaping.begin(), *before);
+        if (after != nullptr)
+            shaping.push_back (*after);
+        return shaping;
+    }
+
+    bool ordered;
+};
+
 // Whether a curve that went from a note at `from` to one at `to` kept its points at their beats
-// (a trim, a resize) rather than at their places in the note (a move, a stretch), as the points
-// found again tell.
+// (a trim, a resize) rather than at their places in the note, as its own points tell.
 bool keptTheirBeats (const PointList& before, NoteSpan from, const PointList& after, NoteSpan to, const std::vector<int>& went)
 {
     int beats = 0, places = 0;
@@ -62,65 +286,12 @@ bool keptTheirBeats (const PointList& before, NoteSpan from, const PointList& af
     return beats >= places;
 }
 
-// Pairs each unpaired point of `before` with the first unpaired point of `after` whose place
-// (`placeBefore`, `placeAfter`) is within `tolerance` and whose value is the same within rounding.
-template <typename PlaceBefore, typename PlaceAfter>
-void pairAtTheSamePlace (const PointList& before, const PointList& after, std::vector<int>& went, std::vector<char>& taken,
-                         PlaceBefore placeBefore, PlaceAfter placeAfter, double tolerance)
+int pointUnder (const CurveLookup& curve, double t, int hint) noexcept
 {
-    // Places that are not numbers go last and pair with nothing.
-    std::vector<int> order (after.size());
-    std::iota (order.begin(), order.end(), 0);
-    std::vector<double> places (after.size());
-    for (size_t j = 0; j < after.size(); ++j)
-        places[j] = placeAfter (after[j]);
-    std::stable_sort (order.begin(), order.end(), [&places] (int a, int b)
-    {
-        const double pa = places[(size_t) a], pb = places[(size_t) b];
-        if (std::isnan (pa))
-            return false;
-        return std::isnan (pb) || pa < pb;
-    });
-    std::vector<double> sorted (order.size());
-    for (size_t k = 0; k < order.size(); ++k)
-        sorted[k] = places[(size_t) order[k]];
-    const auto numbers = std::partition_point (sorted.begin(), sorted.end(), [] (double p) { return ! std::isnan (p); });
-
-    for (size_t i = 0; i < before.size(); ++i)
-    {
-        if (went[i] >= 0)
-            continue;
-        const double place = placeBefore (before[i]);
-        if (std::isnan (place))
-            continue;
-        for (auto at = std::lower_bound (sorted.begin(), numbers, place - tolerance); at != numbers && *at <= place + tolerance; ++at)
-        {
-            const int j = order[(size_t) (at - sorted.begin())];
-            if (! taken[(size_t) j] && std::abs (before[i].value - after[(size_t) j].value) <= withinRounding)
-            {
-                went[i] = j;
-                taken[(size_t) j] = 1;
-                break;
-            }
-        }
-    }
-}
-
-// The nearest point within `distance` of `t` (the first one wins a tie), or -1.
-int nearestPoint (const PointList& curve, double t, double distance = nearEnough) noexcept
-{
-    int best = -1;
-    double bestDistance = distance;
-    for (int j = 0; j < (int) curve.size(); ++j)
-    {
-        const double d = std::abs (curve[(size_t) j].time - t);
-        if (d <= bestDistance && (best < 0 || d < bestDistance))
-        {
-            best = j;
-            bestDistance = d;
-        }
-    }
-    return best;
+    const auto& points = curve.curve;
+    if (hint >= 0 && hint < (int) points.size() && std::abs (points[(size_t) hint].time - t) <= withinRounding)
+        return hint;
+    return curve.nearest (t, withinRounding);
 }
 
 // A key no region has had yet in this run of the program.
@@ -142,14 +313,14 @@ struct CurveChange
 {
     CurveChange (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter)
         : from (before), spanFrom (spanBefore), to (after), spanTo (spanAfter),
-          went (whereThePointsWent (before, spanBefore, after, spanAfter)),
+          went (whereThePointsWent (before, after)),
           beatsKept (keptTheirBeats (before, spanBefore, after, spanAfter, went))
     {
     }
 
-    const PointList& from;
+    CurveLookup from;
     NoteSpan spanFrom;
-    const PointList& to;
+    CurveLookup to;
     NoteSpan spanTo;
     std::vector<int> went;
     bool beatsKept; // a trim moves a free end with the beats, a move or stretch with the note
@@ -160,15 +331,15 @@ struct CurveChange
     EndPlace follow (double t, int hint) const
     {
         const double here = carried (t);
-        const int p = pointUnderRegionEnd (from, t, hint);
+        const int p = pointUnder (from, t, hint);
         // An end that lay on no point stays where it was.
         if (p < 0)
-            return { here, pointUnderRegionEnd (to, here) };
+            return { here, pointUnder (to, here, -1) };
         if (went[(size_t) p] >= 0)
-            return { to[(size_t) went[(size_t) p]].time, went[(size_t) p] };
+            return { to.curve[(size_t) went[(size_t) p]].time, went[(size_t) p] };
         // Its point is gone: the nearest one, never a farther one.
-        const int q = nearestPoint (to, here);
-        return q >= 0 ? EndPlace { to[(size_t) q].time, q } : EndPlace { here, -1 };
+        const int q = to.nearest (here, nearEnough);
+        return q >= 0 ? EndPlace { to.curve[(size_t) q].time, q } : EndPlace { here, -1 };
     }
 
     // Both ends of a region; where they would meet or cross, the region keeps its span.
@@ -179,59 +350,41 @@ struct CurveChange
         if (! (a.t < b.t))
         {
             const double k0 = carried (t0), k1 = carried (t1);
-            a = { k0, pointUnderRegionEnd (to, k0) };
-            b = { k1, pointUnderRegionEnd (to, k1) };
+            a = { k0, pointUnder (to, k0, -1) };
+            b = { k1, pointUnder (to, k1, -1) };
         }
         return { a, b };
     }
-};
 
-// The points that shape a curve over [t0, t1]: those inside it and the nearest one on each side.
-PointList pointsShaping (const PointList& curve, double t0, double t1)
-{
-    PointList shaping;
-    const PitchPoint* before = nullptr;
-    const PitchPoint* after = nullptr;
-    for (const auto& p : curve)
+    // A region is reached by the change when its span moves or the curve under it changes; one
+    // that is not keeps what it stored, bit for bit.
+    bool reaches (double t0, double t1, EndPlace a, EndPlace b) const
     {
-        if (p.time < t0)
-        {
-            if (before == nullptr || p.time >= before->time)
-                before = &p;
-        }
-        else if (p.time > t1)
-        {
-            if (after == nullptr || p.time < after->time)
-                after = &p;
-        }
-        else
-        {
-            shaping.push_back (p);
-        }
+        return a.t != t0 || b.t != t1 || ! from.sameShapeOver (to, t0, t1);
     }
-    if (before != nullptr)
-        shaping.insert (shaping.begin(), *before);
-    if (after != nullptr)
-        shaping.push_back (*after);
-    return shaping;
-}
+
+    // The new index of the point that `index` named before, -1 when it is gone; an index that
+    // named no point stays as it was.
+    int renumbered (int index) const noexcept
+    {
+        return index >= 0 && index < (int) went.size() ? went[(size_t) index] : index;
+    }
+};
 
 void place (PitchLfoRegion& region, const CurveChange& change)
 {
     const auto [a, b] = change.ends (region.t0, region.t1, -1, -1);
-    const double p0 = evaluatePitchCurve (change.to, a.t), p1 = evaluatePitchCurve (change.to, b.t);
-    const bool sameSpot = a.t == region.t0 && b.t == region.t1 && p0 == region.p0 && p1 == region.p1;
-    // The wave rides the pitch curve itself: it changes with the curve under it.
-    if (sameSpot && Exactly::same (pointsShaping (change.from, a.t, b.t), pointsShaping (change.to, a.t, b.t)))
+    if (! change.reaches (region.t0, region.t1, a, b))
         return;
 
     region.t0 = a.t;
     region.t1 = b.t;
-    region.p0 = p0;
-    region.p1 = p1;
+    region.p0 = evaluatePitchCurve (change.to.curve, a.t);
+    region.p1 = evaluatePitchCurve (change.to.curve, b.t);
+    // The wave rides the pitch curve itself.
     if (! region.generatedPoints.empty())
     {
-        const PointList curve = change.to;
+        const PointList curve = change.to.curve;
         region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
     }
 }
@@ -239,16 +392,20 @@ void place (PitchLfoRegion& region, const CurveChange& change)
 void place (ExprLfoRegion& region, const CurveChange& change)
 {
     const auto [a, b] = change.ends (region.t0, region.t1, region.anchorIndex0, region.anchorIndex1);
+    if (! change.reaches (region.t0, region.t1, a, b))
+    {
+        region.anchorIndex0 = change.renumbered (region.anchorIndex0);
+        region.anchorIndex1 = change.renumbered (region.anchorIndex1);
+        return;
+    }
+
     region.anchorIndex0 = a.index;
     region.anchorIndex1 = b.index;
-    // The wave rides the straight line between its end values: only they and the span shape it.
-    const double v0 = evaluateExpressionCurve (change.to, a.t), v1 = evaluateExpressionCurve (change.to, b.t);
-    if (a.t == region.t0 && b.t == region.t1 && v0 == region.v0 && v1 == region.v1)
-        return;
     region.t0 = a.t;
     region.t1 = b.t;
-    region.v0 = v0;
-    region.v1 = v1;
+    // The wave rides the straight line between its end values.
+    region.v0 = evaluateExpressionCurve (change.to.curve, a.t);
+    region.v1 = evaluateExpressionCurve (change.to.curve, b.t);
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
 }
 
@@ -262,12 +419,12 @@ const PointList& curveOf (const NoteData& note, const ExprLfoRegion& region) noe
     return note.expressionPoints (region.type);
 }
 
-// The regions for which `follows` says yes, carried from `from`'s curves to `to`'s. A curve that
-// did not change, or that has no points left to lie on, leaves its regions as they are.
+// The regions for which `follows` says yes, carried from `from`'s curves to `to`'s. A curve whose
+// points all lie where they lay in the note, or that has no points left to lie on, leaves its
+// regions as they are.
 template <typename Region, typename Follows>
 void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, Follows&& follows)
 {
-    const bool spanMoved = ! sameSpan (spanOf (from), spanOf (to));
     std::vector<CurveChange> changes; // one per curve, worked out once
     for (auto& region : regions)
     {
@@ -275,9 +432,9 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
             continue;
         const auto& before = curveOf (from, region);
         const auto& after = curveOf (to, region);
-        if (after.empty() || (! spanMoved && Exactly::same (before, after)))
+        if (after.empty() || Exactly::same (before, after))
             continue;
-        auto found = std::find_if (changes.begin(), changes.end(), [&before] (const CurveChange& c) { return &c.from == &before; });
+        auto found = std::find_if (changes.begin(), changes.end(), [&before] (const CurveChange& c) { return &c.from.curve == &before; });
         if (found == changes.end())
         {
             changes.emplace_back (before, spanOf (from), after, spanOf (to));
@@ -288,41 +445,34 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
 }
 } // namespace
 
-std::vector<int> whereThePointsWent (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter)
+std::vector<int> whereThePointsWent (const PointList& before, const PointList& after)
 {
-    std::vector<int> went (before.size(), -1);
-    std::vector<char> taken (after.size(), 0);
+    KeyIndex keys (before);
+    return matchByKey (before, after, keys);
+}
 
-    // The same beat: a point left alone, or one a trim kept in place while the note moved around it.
-    const double beatTolerance = withinRounding * std::max ({ 1.0, std::abs (spanBefore.length), std::abs (spanAfter.length) });
-    pairAtTheSamePlace (before, after, went, taken,
-                        [spanBefore] (const PitchPoint& p) { return spanBefore.start + spanBefore.length * p.time; },
-                        [spanAfter] (const PitchPoint& p) { return spanAfter.start + spanAfter.length * p.time; },
-                        beatTolerance);
-    // The same place in the note: its curves went with a note moved or stretched.
-    if (! sameSpan (spanBefore, spanAfter))
-        pairAtTheSamePlace (before, after, went, taken, [] (const PitchPoint& p) { return p.time; },
-                            [] (const PitchPoint& p) { return p.time; }, withinRounding);
+void keyPointsFrom (const NoteData& before, NoteData& note)
+{
+    for (const auto curve : noteCurves)
+        keyPointsOf (note.*curve, before.*curve);
+}
 
-    // What is left moved (a drag, new values for every point): as many on each side pair up in order.
-    std::vector<int> leftBefore, leftAfter;
-    for (size_t i = 0; i < before.size(); ++i)
-        if (went[i] < 0)
-            leftBefore.push_back ((int) i);
-    for (size_t j = 0; j < after.size(); ++j)
-        if (! taken[j])
-            leftAfter.push_back ((int) j);
-    if (leftBefore.size() == leftAfter.size())
-        for (size_t k = 0; k < leftBefore.size(); ++k)
-            went[(size_t) leftBefore[k]] = leftAfter[k];
-    return went;
+void keyPointsAnew (NoteData& note)
+{
+    for (const auto curve : noteCurves)
+    {
+        auto& points = note.*curve;
+        if (points.empty())
+            continue;
+        uint32_t key = newPointKeys ((uint32_t) points.size());
+        for (auto& p : points)
+            p.key = key++;
+    }
 }
 
 int pointUnderRegionEnd (const PointList& curve, double t, int hint) noexcept
 {
-    if (hint >= 0 && hint < (int) curve.size() && std::abs (curve[(size_t) hint].time - t) <= withinRounding)
-        return hint;
-    return nearestPoint (curve, t, withinRounding);
+    return pointUnder (CurveLookup (curve), t, hint);
 }
 
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)

@@ -5,11 +5,13 @@
 #include <vector>
 
 // A note's LFO regions lie over stretches of their curves, each end on the point it was placed on
-// (an expression region also names those points by index, for the saved document). Whatever
-// changes a curve's points (a point put in or deleted, a drag past a neighbour, the list replaced
-// by a dialog or a paste, the note retimed by a trim, a strum or a stretch), the regions stay on
-// their points. The note store runs this on every note it changes (an edit, a preview's step, a
-// preview taken back), so no gesture has to remember it.
+// (an expression region also names those points by index, for the saved document). Every point of
+// a stored note carries a key of its own, so whatever changes a curve's points (a point put in or
+// deleted, a drag past a neighbour, the list replaced by a dialog, the note retimed by a trim), each
+// region stays on its own points, never on a neighbour that happens to have the same value. A
+// change that leaves a curve's points where they lie in the note (a move, a stretch, a copy, a new
+// velocity) leaves that curve's regions exactly as they were. The note store runs this on every
+// note it changes (an edit, a preview's step, a preview taken back), so no gesture has to remember it.
 
 // Where a note lies in time: its curves' times are fractions of it.
 struct NoteSpan
@@ -18,12 +20,21 @@ struct NoteSpan
     double length = 1.0;
 };
 
-// Where each point of `before` (one curve of a note lying at `spanBefore`) went in `after` (the
-// same curve once changed, the note at `spanAfter`): its index there, or -1 for a point that is
-// gone. A point is found again at the same beat or, when the note was moved or stretched, at the
-// same place in the note, with the same value; the points left over on both sides moved, and
-// pair up in order when there are as many on each side.
-std::vector<int> whereThePointsWent (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter);
+// Where each point of `before` went in `after` (the same curve once changed): its index there, or
+// -1 for a point that is gone, found by the key each point carries. Of two points with one key (a
+// point copied), the one still where the point was is the point. A list written anew, which kept
+// none of the keys, pairs up in order when it has as many points.
+std::vector<int> whereThePointsWent (const PointList& before, const PointList& after);
+
+// Keys for the points of `note`'s curves, once changed from `before`: a point that is one of
+// `before`'s keeps its key, a point with a key from elsewhere keeps it while no other point of its
+// curve has it, and every other point (a new one, the second copy of a point) gets a new key. A
+// curve whose points all lie where `before`'s do takes their keys.
+void keyPointsFrom (const NoteData& before, NoteData& note);
+
+// New keys for every point of the note's curves: a note the store takes in shares none with the
+// note it may have been copied from.
+void keyPointsAnew (NoteData& note);
 
 // The regions `note` holds just as `before` held them (the change left them alone; regions it
 // wrote itself are its own) follow their points from `before`'s curves to `note`'s. A change made
@@ -34,9 +45,10 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
 // `regions`, lying on `from`'s curves, carried onto `to`'s: each end follows the point it lay on;
 // an end whose point is gone goes to the nearest point within 0.05 of note time, else stays where
 // it was, never spreading to a farther point; an end that lay on no point stays where it was (at
-// its beat when the note was retimed). A region whose ends would meet or cross keeps its span. End values and generated
-// points are worked out again only where the region or the curve under it changed; a pitch
-// region shown without its points (an LFO edit hides the one it works on) stays so.
+// its beat when the curve's points kept their beats, as through a trim). A region whose ends would
+// meet or cross keeps its span. A region keeps what it stored (end values, wave) unless its span
+// moved or the curve under it changed; only its anchors follow their points to their new indices.
+// A pitch region shown without its points (an LFO edit hides the one it works on) stays so.
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to);
 void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to);
 

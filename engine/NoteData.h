@@ -15,6 +15,11 @@ struct PitchPoint
     double handleOutX = 0.0;  // towards later times, in note time
     double handleOutY = 0.0;
     bool handlesBroken = false; // editing flag only; evaluation ignores it
+    // Which point of its curve this is while the program runs (0: none given yet). The note store
+    // gives one to every point of a note's four curves, and an edit that copies a point keeps it,
+    // so an LFO region follows the very points it lies on, whatever their values. Never saved and
+    // never compared; the other curves (LFO shapes, generated waves) leave it 0.
+    uint32_t key = 0;
 
     // True when any handle component differs from 0 (a NaN counts as differing).
     bool hasHandles() const noexcept

@@ -77,12 +77,14 @@ int NoteStore::takeInLocked (NoteData& note)
 {
     note.id = nextId++;
     applyDefaultExpressionCurves (note);
+    keyPointsAnew (note);
     keyLfoRegions (note);
     return note.id;
 }
 
 void NoteStore::keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom)
 {
+    keyPointsFrom (before, after);
     keepLfoRegionsOnTheirPoints (before, after, madeFrom);
     keyLfoRegions (after);
 }
@@ -225,6 +227,7 @@ void NoteStore::replaceAll (NoteList newNotes)
     for (auto& note : newNotes)
     {
         applyDefaultExpressionCurves (note);
+        keyPointsAnew (note);
         keyLfoRegions (note);
     }
 
@@ -359,6 +362,7 @@ std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
     for (auto& piece : pieces)
     {
         piece.id = nextId++;
+        keyPointsAnew (piece);
         ids.push_back (piece.id);
         next.push_back (std::make_shared<const NoteData> (piece));
     }
@@ -416,6 +420,7 @@ bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpen
     for (auto& note : step.added)
     {
         applyDefaultExpressionCurves (note);
+        keyPointsAnew (note);
         keyLfoRegions (note);
     }
 

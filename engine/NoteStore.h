@@ -250,9 +250,9 @@ private:
         return true;
     }
 
-    // Every change of a stored note passes here: its LFO regions stay on the points they lay on
-    // in `before` (the note as stored, or `madeFrom`, the version a preview made it from), and
-    // every region gets a key of its own.
+    // Every change of a stored note passes here: every point of its curves and every region
+    // gets a key of its own, and its LFO regions stay on the points they lay on in `before` (the
+    // note as stored, or `madeFrom`, the version a preview made it from).
     static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr);
 
     SharedNoteList playbackOf (const SharedNoteList& notes);

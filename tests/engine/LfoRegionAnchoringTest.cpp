@@ -4,6 +4,7 @@
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
 #include "engine/NoteStore.h"
+#include "engine/NoteStoreEditing.h"
 #include "tests/support/Points.h"
 #include "tests/support/StoreEdits.h"
 
@@ -16,40 +17,48 @@
 namespace
 {
 //==============================================================================
-// Where points went: a table of curve changes with the index each point should be found at.
-TEST (LfoRegionAnchoring, PointsAreFoundAgainAfterEveryKindOfChange)
+// Where points went: a table of curve changes with the index each point should be found at. The
+// curve is flat, as new notes' curves are, so only the points' keys can tell them apart.
+TEST (LfoRegionAnchoring, PointsAreFoundAgainByTheirKeysWhateverTheirValues)
 {
-    const PointList four = { pt (0.0, 0.1), pt (0.25, 0.2), pt (0.5, 0.3), pt (1.0, 0.4) };
-    const NoteSpan span { 1.0, 4.0 };
-    // The same beats in a note lengthened to 6 beats, as a trim leaves them.
-    PointList keptBeats = four;
-    for (auto& p : keptBeats)
-        p.time = p.time * 4.0 / 6.0;
-    PointList newValues = four;
-    for (auto& p : newValues)
-        p.value += 0.2;
+    PointList four = { pt (0.0, 0.5), pt (0.25, 0.5), pt (0.5, 0.5), pt (1.0, 0.5) };
+    for (size_t i = 0; i < four.size(); ++i)
+        four[i].key = (uint32_t) (11 + i);
+    const auto changed = [&four] (const std::function<void (PointList&)>& change)
+    {
+        auto curve = four;
+        change (curve);
+        return curve;
+    };
+    const auto keyless = [] (PointList curve)
+    {
+        for (auto& p : curve)
+            p.key = 0;
+        return curve;
+    };
 
     struct Row
     {
         const char* what;
         PointList after;
-        NoteSpan spanAfter;
         std::vector<int> went;
     };
     const Row rows[] = {
-        { "a point put in", { pt (0.0, 0.1), pt (0.1, 0.9), pt (0.25, 0.2), pt (0.5, 0.3), pt (1.0, 0.4) }, span, { 0, 2, 3, 4 } },
-        { "a point deleted", { pt (0.0, 0.1), pt (0.5, 0.3), pt (1.0, 0.4) }, span, { 0, -1, 1, 2 } },
-        { "a point dragged past its neighbour", { pt (0.0, 0.1), pt (0.5, 0.3), pt (0.6, 0.25), pt (1.0, 0.4) }, span, { 0, 2, 1, 3 } },
-        { "a point dragged within its neighbours", { pt (0.0, 0.1), pt (0.3, 0.5), pt (0.5, 0.3), pt (1.0, 0.4) }, span, { 0, 1, 2, 3 } },
-        { "the note lengthened, the points kept at their beats", keptBeats, { 1.0, 6.0 }, { 0, 1, 2, 3 } },
-        { "the note stretched with its curve", four, { 1.0, 8.0 }, { 0, 1, 2, 3 } },
-        { "the note moved", four, { 3.0, 4.0 }, { 0, 1, 2, 3 } },
-        { "every value changed", newValues, span, { 0, 1, 2, 3 } },
-        { "two points replaced by one", { pt (0.0, 0.1), pt (0.4, 0.7), pt (1.0, 0.4) }, span, { 0, -1, -1, 2 } },
+        { "a point put in", changed ([] (PointList& c) { c.insert (c.begin() + 1, pt (0.1, 0.5)); }), { 0, 2, 3, 4 } },
+        { "a point deleted", changed ([] (PointList& c) { c.erase (c.begin() + 1); }), { 0, -1, 1, 2 } },
+        { "a point dragged past its neighbour",
+          changed ([] (PointList& c) { c[1].time = 0.6; sortPointsByTime (c); }), { 0, 2, 1, 3 } },
+        { "a point dragged onto its neighbour's place",
+          changed ([] (PointList& c) { c[2].time = 0.25; sortPointsByTime (c); }), { 0, 1, 2, 3 } },
+        { "a copy of a point laid before it", changed ([] (PointList& c) { auto copy = c[2]; copy.time = 0.1; c.insert (c.begin() + 1, copy); }),
+          { 0, 2, 3, 4 } },
+        { "every value changed", changed ([] (PointList& c) { for (auto& p : c) p.value += 0.2; }), { 0, 1, 2, 3 } },
+        { "the list written anew with as many points", keyless (changed ([] (PointList& c) { c[1].value = 0.9; })), { 0, 1, 2, 3 } },
+        { "the list written anew with a point fewer", keyless (changed ([] (PointList& c) { c.pop_back(); })), { -1, -1, -1, -1 } },
     };
 
     for (const auto& r : rows)
-        EXPECT_EQ (whereThePointsWent (four, span, r.after, r.spanAfter), r.went) << r.what;
+        EXPECT_EQ (whereThePointsWent (four, r.after), r.went) << r.what;
 }
 
 //==============================================================================
