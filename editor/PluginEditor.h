@@ -73,7 +73,6 @@ public:
 
     //==============================================================================
     void setActiveTab (Tab);
-    Tab getActiveTab() const noexcept { return activeTab; }
 
     // Registers a hover hint for one control (not its children): shown in the status line
     // ahead of every other text while the pointer is over that control.

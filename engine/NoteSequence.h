@@ -42,9 +42,7 @@ public:
     public:
         Iterator (const NoteSequence& s, size_t i) noexcept : sequence (&s), index (i) {}
         const NoteData& operator*() const noexcept { return (*sequence)[index]; }
-        const NoteData* operator->() const noexcept { return &(*sequence)[index]; }
         Iterator& operator++() noexcept { ++index; return *this; }
-        bool operator== (const Iterator& other) const noexcept { return index == other.index; }
         bool operator!= (const Iterator& other) const noexcept { return index != other.index; }
 
     private:

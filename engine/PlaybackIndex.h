@@ -27,8 +27,6 @@ public:
     // hold its notes.
     PlaybackIndex (const NoteSequence& notes, const NoteSequence& before, const PlaybackIndex& previous);
 
-    size_t size() const noexcept { return noteCount; }
-
     // List position of the first note with this id; -1 when none has it.
     int firstWithId (int32_t id) const noexcept;
 

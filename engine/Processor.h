@@ -88,7 +88,6 @@ public:
 
     // The sound engines, which live in the layers above (hosting/SoundEngines.h).
     SoundBackend& getSoundBackend() noexcept { return *soundBackend; }
-    const SoundBackend& getSoundBackend() const noexcept { return *soundBackend; }
 
     // Sees every MIDI buffer handed to a sound engine, on the thread that hands it over (the
     // audio thread, or the message thread in prepareToPlay and releaseResources), so tests can

@@ -114,7 +114,6 @@ public:
 
     bool isDragging() const noexcept { return dragging; }
     bool isInStrip (const juce::MouseEvent& e) const noexcept { return e.getPosition().y < height; }
-    int getStripHeight() const noexcept { return height; }
 
 private:
     int height;

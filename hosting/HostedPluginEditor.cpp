@@ -287,8 +287,6 @@ juce::Array<juce::Component*> HostedPluginEditor::browserControls()
 
 void HostedPluginEditor::setBrowserVisible (bool shouldBeVisible)
 {
-    browserVisible = shouldBeVisible;
-
     for (auto* control : browserControls())
         control->setVisible (shouldBeVisible);
 

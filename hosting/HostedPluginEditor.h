@@ -85,7 +85,6 @@ public:
 
     // Shows or hides the five buttons and the four panels together.
     void setBrowserVisible (bool shouldBeVisible);
-    bool isBrowserVisible() const noexcept { return browserVisible; }
 
     // Replaces (and deletes) any held plug-in editor; the new one is marked not yet attached.
     void setPluginEditor (std::unique_ptr<juce::Component> editorComponent);
@@ -130,7 +129,6 @@ private:
     BevelLF helpBrowseLook { makeNeutralButtonPalette() };
     GearBtnLF gearLook { makeNeutralButtonPalette() };
 
-    bool browserVisible = true;
     juce::String shownHint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostedPluginEditor)

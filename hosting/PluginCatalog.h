@@ -109,8 +109,6 @@ public:
     // sorted and de-duplicated, and hasFullScan is set. False (nothing changed) without any.
     bool loadScanCache (const juce::Array<juce::File>& scanFolders);
 
-    juce::File getProgramFolder() const { return programFolder; }
-
 private:
     void findBundles (const juce::File& folder, std::set<juce::String>& seen, int depth,
                       std::vector<PluginEntry>& found, DeepScanTicket ticket);

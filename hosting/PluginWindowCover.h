@@ -16,7 +16,6 @@ public:
     void opened (const void* overlay);
     void closed (const void* overlay);
 
-    int openOverlays() const noexcept { return (int) open.size(); }
     bool isCovering() const noexcept { return ! open.empty(); }
 
 private:

@@ -17,7 +17,6 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
-    void setPalette (const ButtonPalette& newPalette) { palette = newPalette; }
     const ButtonPalette& getPalette() const noexcept { return palette; }
 
 protected:
