@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <set>
 
 // Whether a physical key is held right now, asked of the system rather than taken from key
 // events: a release that the component never hears about (the focus moved, a window popped up)
@@ -23,19 +22,6 @@ public:
 // The provider of this platform: the framework's view of the keyboard (on X11 the key map the
 // window system keeps from its events).
 std::unique_ptr<KeyStateProvider> createKeyStateProvider();
-
-// Key states the caller sets, for tests and for tools without a keyboard.
-class ManualKeyState final : public KeyStateProvider
-{
-public:
-    bool isKeyDown (int keyCode) const override { return down.count (keyCode) > 0; }
-    void press (int keyCode) { down.insert (keyCode); }
-    void release (int keyCode) { down.erase (keyCode); }
-    void releaseAll() { down.clear(); }
-
-private:
-    std::set<int> down;
-};
 
 // One spelling per key. The X11 key handler gives letters as lower-case characters (upper case
 // with Shift) and the numeric keypad's plus and minus as plain '+' and '-', where other

@@ -17,15 +17,3 @@ class SystemPianoRollClock final : public PianoRollClock
 public:
     double nowMs() const override { return juce::Time::getMillisecondCounterHiRes(); }
 };
-
-// A clock the caller moves.
-class ManualPianoRollClock final : public PianoRollClock
-{
-public:
-    double nowMs() const override { return now; }
-    void advance (double ms) { now += ms; }
-    void set (double ms) { now = ms; }
-
-private:
-    double now = 1000.0;
-};

@@ -50,7 +50,7 @@ public:
 
     virtual bool isOutputEnabled() const = 0;
     // The output switch itself, for the playback bar's toggle; null where there is none to flip.
-    virtual std::atomic<bool>* getOutputSwitch() { return nullptr; }
+    virtual std::atomic<bool>* getOutputSwitch() = 0;
     virtual int getPitchBendRange() const = 0;
     virtual void setPitchBendRange (int semitones) = 0;
     // The host bypasses or suspends the plug-in.

@@ -18,7 +18,7 @@ public:
     // True when the panel took the press; it then gets the drags and the release too.
     virtual bool pointerDown (const PointerEvent& e, juce::Rectangle<float> area) = 0;
     virtual void pointerDrag (const PointerEvent&, juce::Rectangle<float>) {}
-    virtual void pointerUp (const PointerEvent&, juce::Rectangle<float>) {}
+    virtual void pointerUp (const PointerEvent&, juce::Rectangle<float>) = 0;
 
     // The rectangle that takes presses, as last painted (the whole area unless the panel is
     // smaller, like the picture-overlay panel); empty while nothing is drawn.

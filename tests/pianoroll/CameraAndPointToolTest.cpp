@@ -7,6 +7,7 @@
 #include "pianoroll/interaction/PointToolPress.h"
 #include "settings/ShortcutManager.h"
 #include "tests/pianoroll/RollMouseFixture.h"
+#include "tests/support/ManualKeyState.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "engine/RecordedNoteRing.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/ForwardingProcessorLink.h"
+#include "tests/support/ManualKeyState.h"
 #include "tests/support/MidiLog.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "pianoroll/view/ExpressionLaneGestures.h"
 #include "tests/pianoroll/LaneTestSupport.h"
+#include "tests/support/ManualPianoRollClock.h"
 #include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@
 #include "pianoroll/interaction/RollViewValues.h"
 
 #include "engine/NoteStore.h"
+// Gestures with timing rules (long presses, double-clicks) run on a clock the test moves.
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <map>
 

@@ -12,6 +12,7 @@
 #include "pianoroll/interaction/UndoSteps.h"
 #include "support/FakeProcessorLink.h"
 #include "support/NoteEquality.h"
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "pianoroll/view/ScaleDefinitions.h"
 #include "platform/PrivateTempFolder.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/ManualPianoRollClock.h"
 #include "tests/support/Points.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/DeferredGestures.h"
 #include "pianoroll/interaction/PitchCurveDrags.h"
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <gtest/gtest.h>
 

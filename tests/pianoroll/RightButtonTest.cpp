@@ -4,6 +4,7 @@
 #include "pianoroll/interaction/RightPressPlan.h"
 #include "pianoroll/view/StampPanel.h"
 #include "tests/pianoroll/RollMouseFixture.h"
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,8 @@
 #include "tests/generators/DialogTestSupport.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/ManualKeyState.h"
+#include "tests/support/ManualPianoRollClock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ModalAlerts.h"
 #include "tests/support/Points.h"

@@ -9,6 +9,8 @@
 #include "settings/AppSettings.h"
 #include "tests/pianoroll/MouseTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/ManualKeyState.h"
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <gtest/gtest.h>
 

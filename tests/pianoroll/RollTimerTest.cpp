@@ -7,6 +7,7 @@
 #include "engine/InstanceRegistry.h"
 #include "tests/pianoroll/PanelTestSupport.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/ManualPianoRollClock.h"
 #include "support/SharedNotes.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/PianoRollClock.h"
 #include "tests/support/FakeProcessorLink.h"
+#include "tests/support/ManualPianoRollClock.h"
 #include "tests/support/MidiLog.h"
 
 #include <gtest/gtest.h>

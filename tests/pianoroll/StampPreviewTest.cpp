@@ -6,6 +6,7 @@
 #include "generators/ComputerKeyboardMap.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/ForwardingProcessorLink.h"
+#include "tests/support/ManualKeyState.h"
 #include "tests/support/MidiLog.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "MouseTestSupport.h"
 
 #include "pianoroll/interaction/WheelAndClicks.h"
+#include "tests/support/ManualPianoRollClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "tests/pianoroll/RollMouseFixture.h"
+#include "tests/support/ManualKeyState.h"
 
 #include "generators/StampChords.h"
 #include "pianoroll/interaction/HeaderAndRuler.h"

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/KeyState.h"
+#include "tests/support/ManualKeyState.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/NeedsDisplay.h"
 

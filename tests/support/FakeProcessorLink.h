@@ -43,6 +43,7 @@ struct FakeProcessorLink final : PianoRollProcessorLink
     bool isBuiltInEngineActive() const override { return builtInActive; }
     bool isBuiltInNoteSounding (int n) const override { return n >= 0 && n < 128 && sounding[(size_t) n]; }
     bool isOutputEnabled() const override { return outputEnabled; }
+    std::atomic<bool>* getOutputSwitch() override { return nullptr; }
     int getPitchBendRange() const override { return bendRange; }
     void setPitchBendRange (int semitones) override { bendRange = semitones; }
     bool isHostDisabled() const override { return hostDisabled; }

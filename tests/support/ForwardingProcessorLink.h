@@ -35,6 +35,7 @@ struct ForwardingProcessorLink final : PianoRollProcessorLink
     bool isBuiltInEngineActive() const override { return fake.isBuiltInEngineActive(); }
     bool isBuiltInNoteSounding (int n) const override { return fake.isBuiltInNoteSounding (n); }
     bool isOutputEnabled() const override { return fake.isOutputEnabled(); }
+    std::atomic<bool>* getOutputSwitch() override { return fake.getOutputSwitch(); }
     int getPitchBendRange() const override { return fake.getPitchBendRange(); }
     void setPitchBendRange (int semitones) override { fake.setPitchBendRange (semitones); }
     bool isHostDisabled() const override { return fake.isHostDisabled(); }
