@@ -38,6 +38,42 @@ bool sameTimeWithinRounding (double a, double b) noexcept
     return std::abs (a - b) <= 1.0e-7;
 }
 
+namespace
+{
+// How many points of `list` stand at a time of `curve`, within rounding; both in time order.
+int timesShared (const PointList& list, const PointList& curve) noexcept
+{
+    int shared = 0;
+    for (size_t i = 0, j = 0; i < list.size() && j < curve.size();)
+    {
+        const double a = list[i].time, b = curve[j].time;
+        if (sameTimeWithinRounding (a, b))
+        {
+            ++shared;
+            ++i;
+            ++j;
+        }
+        else if (a < b)
+        {
+            ++i;
+        }
+        else
+        {
+            ++j;
+        }
+    }
+    return shared;
+}
+} // namespace
+
+bool pointsKeptTheirBeats (const PointList& before, double oldStart, double oldLength, const PointList& now, double newStart,
+                           double newLength)
+{
+    auto atTheirBeats = before;
+    keepBeatsThroughRetiming (atTheirBeats, oldStart, oldLength, newStart, newLength, false);
+    return timesShared (before, now) <= timesShared (atTheirBeats, now);
+}
+
 bool sameCurveWithinRounding (const PointList& a, const PointList& b) noexcept
 {
     return std::equal (a.begin(), a.end(), b.begin(), b.end(), samePoint);

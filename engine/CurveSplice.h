@@ -43,6 +43,13 @@ std::set<int> pointsAtTheSamePlaces (const PointList& shown, const std::set<int>
 // Two times of a note's curve within rounding, as the point and curve tests above compare them.
 bool sameTimeWithinRounding (double a, double b) noexcept;
 
+// Whether `now`, the curve `before` once its note went from (`oldStart`, `oldLength`) to
+// (`newStart`, `newLength`), kept its points at their beats (a trim, a resize) rather than at their
+// places in the note (a stretch, a move): the one of the two that more of its times stand at, the
+// beats when as many. Both lists in time order.
+bool pointsKeptTheirBeats (const PointList& before, double oldStart, double oldLength, const PointList& now, double newStart,
+                           double newLength);
+
 // Where an LFO region (pitch or expression) spans, compared: the same stretch of the note within
 // rounding, and whether a stretch from `from` to `to` reaches into it.
 template <typename Region>

@@ -145,10 +145,14 @@ bool ExpressionLfoTransform::followNote()
         return true;
     }
 
-    // A trim or a resize: every point keeps its beat, and the dialog's segment moves with its two
-    // points (which previews again).
-    for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
-        keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, false);
+    // A trim or a resize keeps every point at its beat, and the dialog's segment moves with its
+    // two points; a stretch keeps them where they are in the note. Either way the dialog shows the
+    // segment again (which previews again).
+    const auto& written = edit.shown.empty() ? edit.savedCurve : edit.shown;
+    if (pointsKeptTheirBeats (written, edit.noteStart, edit.noteLength, note->expressionPoints (edit.kind), note->startBeat,
+                              note->lengthBeats))
+        for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
+            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, false);
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;
     showSegment();

@@ -43,34 +43,6 @@ bool LfoDialogLink::rangeMovedSinceGiven() const noexcept
     return validRange (*this) && rangeOf (*this) != rangeGiven;
 }
 
-namespace
-{
-// How many points of `list` stand at a time of `curve`, within rounding; both in time order.
-int timesShared (const PointList& list, const PointList& curve) noexcept
-{
-    int shared = 0;
-    for (size_t i = 0, j = 0; i < list.size() && j < curve.size();)
-    {
-        const double a = list[i].time, b = curve[j].time;
-        if (sameTimeWithinRounding (a, b))
-        {
-            ++shared;
-            ++i;
-            ++j;
-        }
-        else if (a < b)
-        {
-            ++i;
-        }
-        else
-        {
-            ++j;
-        }
-    }
-    return shared;
-}
-} // namespace
-
 bool LfoDialogLink::followTiming (const NoteData& note)
 {
     const double start = note.startBeat, length = note.lengthBeats;
@@ -82,9 +54,7 @@ bool LfoDialogLink::followTiming (const NoteData& note)
     {
         // A stretch scales the note with its points, which stay where the preview wrote them;
         // every other new length kept the points at their beats.
-        auto atTheirBeats = shownPoints;
-        keepBeatsThroughRetiming (atTheirBeats, noteStart, noteLength, start, length, true);
-        retimed = timesShared (shownPoints, note.pitchPoints) <= timesShared (atTheirBeats, note.pitchPoints);
+        retimed = pointsKeptTheirBeats (shownPoints, noteStart, noteLength, note.pitchPoints, start, length);
     }
     if (retimed)
         for (auto* points : { &savedPoints, &previewPoints, &shownPoints })

@@ -13,7 +13,8 @@
 
 // Exact equality of notes for tests: every field of NoteData and of the records inside it, each
 // compared exactly (two NaNs count as equal). A field added to the records must be added here;
-// the result names the first field that differs.
+// the result names the first field that differs. The keys of points and regions are left out:
+// they tell them apart while the program runs and are never saved.
 namespace note_equality
 {
 inline bool same (double a, double b) { return a == b || (std::isnan (a) && std::isnan (b)); }
