@@ -14,9 +14,9 @@ class KestreluneAudioProcessor;
 // plug-in's own editor, press Learn again, and the hosted parameter that moved most is bound
 // to the slot. It also names the current synth and offers its MPE guide (a "?" coloured by the
 // synth's tier), a synth switch and the parameter-automation help through the editor's callbacks.
-// Message thread only.
+// Message thread only. Its timer runs the learn button's pulse while a learn listens.
 class ParamMappingStrip : public juce::Component,
-                          private juce::Timer
+                          public juce::Timer
 {
 public:
     ParamMappingStrip();
@@ -31,7 +31,6 @@ public:
     // Stores the processor and refreshes the slot names; null stops a running learn (its timer
     // and its flag) first.
     void setProcessor (KestreluneAudioProcessor* newProcessor);
-    KestreluneAudioProcessor* getProcessor() const noexcept { return processor; }
 
     // Shows the synth's name and its controls; an empty name hides the controls.
     void setSynthInfo (const juce::String& name, const juce::String& notes, int tier);
@@ -47,7 +46,6 @@ public:
     // Stops listening without mapping anything (timer stopped, flag cleared).
     void stopLearning();
     bool isLearning() const noexcept { return learning; }
-    bool isLearnTimerRunning() const noexcept { return isTimerRunning(); }
 
     // Unmaps the selected slot.
     void clearSelectedSlot();

@@ -287,7 +287,6 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders, DeepScanTi
 {
     const std::lock_guard<std::mutex> scanning (scanLock);
 
-    deepScanRunning = true;
     foldersListed = 0;
     bundlesFound = 0;
 
@@ -311,7 +310,6 @@ bool PluginCatalog::deepScan (const juce::Array<juce::File>& folders, DeepScanTi
         hasFullScan = true;
     }
 
-    deepScanRunning = false;
     return completed;
 }
 
@@ -369,18 +367,14 @@ bool PluginCatalog::startQuickScan (juce::Array<juce::File> folders, std::functi
 
 bool PluginCatalog::startDeepScan (juce::Array<juce::File> folders, std::function<void (bool)> onFinished)
 {
-    // Asked for and running from here on, so that a cancel given at once is not lost.
+    // Asked for from here on, so that a cancel given at once is not lost.
     const auto ticket = askForDeepScan();
-    deepScanRunning = true;
 
     const auto started = scanThreads.launch ([this, ticket, folders = std::move (folders), onFinished = std::move (onFinished)] (BackgroundTasks&)
     {
         const auto completed = deepScan (folders, ticket);
         juce::MessageManager::callAsync ([onFinished, completed] { if (onFinished) onFinished (completed); });
     });
-
-    if (! started)
-        deepScanRunning = false;
 
     return started;
 }

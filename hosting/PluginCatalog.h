@@ -88,7 +88,6 @@ public:
     bool startDeepScan (juce::Array<juce::File> folders, std::function<void (bool completed)> onFinished);
     // Stops every deep scan asked for so far; later ones are not affected.
     void cancelDeepScan();
-    bool isDeepScanRunning() const noexcept { return deepScanRunning.load(); }
     DeepScanProgress getDeepScanProgress() const noexcept;
 
     //==============================================================================
@@ -125,7 +124,6 @@ private:
     CompatTable downloadedCompat;
 
     std::mutex scanLock;                  // held for the whole of a scan
-    std::atomic<bool> deepScanRunning { false };
     std::atomic<DeepScanTicket> deepScansAsked { 0 };
     std::atomic<DeepScanTicket> deepScansCancelled { 0 }; // every scan numbered up to this stops
     std::atomic<bool> shuttingDown { false };

@@ -58,7 +58,8 @@ public:
 
     void prepareToPlay (double sampleRate, int blockSize);
     void releaseResources();
-    bool isPrepared() const noexcept { return prepared.load(); }
+    // Between prepareToPlay and releaseResources; only then does processBlock render.
+    std::atomic<bool> prepared { false };
 
     // Audio thread.
     void setPlayHead (juce::AudioPlayHead* playHead);
@@ -72,8 +73,6 @@ public:
     juce::AudioProcessor* getHostedProcessor() const;
     juce::AudioProcessorEditor* getPluginEditor();
     juce::String getPluginName() const;
-    juce::String getFilePath() const { return filePath; }
-
 
     // Sets the hosted parameter by index with a plain value set (no change gesture), for the
     // parameter slots; callable from the host's automation thread. An index at or beyond the
@@ -100,6 +99,10 @@ public:
 
     // Where the user's scan paths come from; the settings by default.
     std::function<juce::StringArray()> getScanPaths;
+
+    // The file of the loaded plug-in, or of the restored document's plug-in while it is not
+    // loaded; empty for none. The message thread changes it under documentLock.
+    juce::String filePath;
 
     // Recently loaded plug-in files, newest first, at most 10 (a restored document may hold more
     // until the next load). The message thread changes it under documentLock.
@@ -144,7 +147,6 @@ private:
     juce::PluginDescription pluginDescription;
     double sampleRate = 44100.0;
     int blockSize = 512;
-    std::atomic<bool> prepared { false };
 
     juce::MidiBuffer processingMidi;   // audio thread only
 
@@ -157,10 +159,10 @@ private:
     std::mutex queueMutex;
     std::atomic<bool> queuedMidiPending { false };
 
-    // What a save writes besides the plug-in itself. The message thread changes these under
-    // documentLock, so that a save on another thread reads them whole.
+    // What a save writes besides the plug-in itself (with filePath and recentPaths above). The
+    // message thread changes these under documentLock, so that a save on another thread reads
+    // them whole.
     mutable std::mutex documentLock;
-    juce::String filePath;
 
     // The restored document's "HostedPlugin" element while its plug-in is not loaded.
     std::shared_ptr<const juce::XmlElement> unrestoredElement;

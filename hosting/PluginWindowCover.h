@@ -16,7 +16,6 @@ public:
     void opened (const void* overlay);
     void closed (const void* overlay);
 
-    bool isCovering() const noexcept { return ! open.empty(); }
 
 private:
     std::set<const void*> open;

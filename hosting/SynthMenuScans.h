@@ -30,7 +30,8 @@ public:
     // message thread once it has finished. False, doing nothing, while a scan of the menu still
     // runs or when no thread could be started.
     bool run (Kind kind, std::function<void()> done);
-    bool isScanning() const noexcept { return scanning; }
+    // From a run that started a scan until the scan has finished, before its `done`.
+    bool scanning = false;
 
     // Called on the message thread when a scan of the menu starts (true) and when it has
     // finished (false), before its `done`.
@@ -54,7 +55,6 @@ private:
     void runWaitingChanges();
 
     PluginCatalog& catalog;
-    bool scanning = false;
     Kind runningKind = Kind::quick;
     // The running deep scan's number, asked for on the message thread before the worker starts,
     // so that the destructor's cancel reaches the scan even before the worker has begun it.

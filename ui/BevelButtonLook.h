@@ -17,9 +17,6 @@ public:
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                          bool shouldDrawButtonAsDown) override;
 
-    const ButtonPalette& getPalette() const noexcept { return palette; }
-
-protected:
     ButtonPalette palette;
 };
 

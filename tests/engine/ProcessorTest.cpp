@@ -122,10 +122,10 @@ TEST_F (ProcessorTest, PrepareReachesEveryEngine)
     EXPECT_EQ (processor->currentSampleRate, 96000.0);
     EXPECT_EQ (soundEngines (*processor).builtInSynth.getSampleRate(), 96000.0);
     EXPECT_EQ (soundEngines (*processor).builtInSampler.getSampleRate(), 96000.0);
-    EXPECT_TRUE (soundEngines (*processor).pluginHost.isPrepared());
+    EXPECT_TRUE (soundEngines (*processor).pluginHost.prepared.load());
 
     processor->releaseResources();
-    EXPECT_FALSE (soundEngines (*processor).pluginHost.isPrepared());
+    EXPECT_FALSE (soundEngines (*processor).pluginHost.prepared.load());
 }
 
 //==============================================================================

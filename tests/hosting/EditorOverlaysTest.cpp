@@ -16,10 +16,10 @@ TEST (PluginWindowCover, HiddenUntilTheLastOverlayCloses)
     cover.opened (&guide);
     cover.opened (&routing); // counted once
     cover.closed (&routing);
-    EXPECT_TRUE (cover.isCovering());
+    EXPECT_EQ (calls, juce::StringArray ("hide")) << "the guide still covers it";
     cover.closed (&routing); // already closed
+    EXPECT_EQ (calls, juce::StringArray ("hide"));
     cover.closed (&guide);
-    EXPECT_FALSE (cover.isCovering());
     EXPECT_EQ (calls, juce::StringArray ("hide", "show"));
 }
 

@@ -60,7 +60,7 @@ TEST_F (HostedInstrument, LoadsFromItsFileWithItsNameParametersAndPath)
 {
     EXPECT_TRUE (host.isPluginLoaded());
     EXPECT_EQ (host.getPluginName(), juce::String (TestInstrument::name));
-    EXPECT_EQ (host.getFilePath(), testInstrumentBundle().getFullPathName());
+    EXPECT_EQ (host.filePath, testInstrumentBundle().getFullPathName());
     EXPECT_EQ (host.recentPaths, juce::StringArray (testInstrumentBundle().getFullPathName()));
 
     ASSERT_GE (hostedParameterCount (host), 2);

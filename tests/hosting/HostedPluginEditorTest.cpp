@@ -310,7 +310,6 @@ TEST_F (HostedPluginEditorTest, DeepScanAsksFirstShowsProgressAndStops)
     ASSERT_TRUE (hosted_test::pumpUntil ([this] { return ! browser.deepScanRunning; }));
     EXPECT_EQ (browser.deepScanButton.getButtonText(), juce::String ("Deep Scan"));
     EXPECT_TRUE (browser.quickScanButton.isEnabled());
-    EXPECT_FALSE (catalog->isDeepScanRunning());
 }
 
 TEST_F (HostedPluginEditorTest, HeldEditorReplacesControlsUntilClosed)

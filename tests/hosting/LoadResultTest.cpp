@@ -97,7 +97,7 @@ TEST_F (LoadResultTest, SuccessSilencesBuiltInsReleasesSlotsAndAdvises)
     // "Kestrelune Test" is two whole words of the instrument's name; its notes decide the tier.
     EXPECT_EQ (strip.synthName, juce::String (TestInstrument::name));
     EXPECT_EQ (strip.synthNotes, juce::String ("Ships with MPE presets"));
-    EXPECT_EQ (dynamic_cast<const ParamMappingStrip::BevelLF&> (strip.guideButton.getLookAndFeel()).getPalette().border, makeGreenButtonPalette().border);
+    EXPECT_EQ (dynamic_cast<const ParamMappingStrip::BevelLF&> (strip.guideButton.getLookAndFeel()).palette.border, makeGreenButtonPalette().border);
     EXPECT_EQ (tabs, juce::Array<int> ({ 1 }));
     EXPECT_EQ (tabText, juce::String ("Piano Roll"));
 }
@@ -106,7 +106,7 @@ TEST_F (LoadResultTest, UnknownSynthGetsTheGeneratedAdvice)
 {
     onHostedPluginLoaded (views, true, {});
     EXPECT_EQ (strip.synthNotes, genericSynthNotes (TestInstrument::name));
-    EXPECT_EQ (dynamic_cast<const ParamMappingStrip::BevelLF&> (strip.guideButton.getLookAndFeel()).getPalette().border, makeSlateButtonPalette().border);
+    EXPECT_EQ (dynamic_cast<const ParamMappingStrip::BevelLF&> (strip.guideButton.getLookAndFeel()).palette.border, makeSlateButtonPalette().border);
 }
 
 // Learn with the hosted instrument: the parameter moved most is bound to the selected slot.

@@ -58,13 +58,13 @@ TEST_F (ParamMappingStripTest, LearnWithoutAHostedSynthMapsNothing)
     strip.learnButton.setToggleState (true, juce::dontSendNotification);
     strip.learnButton.onClick();
     EXPECT_TRUE (strip.isLearning());
-    EXPECT_TRUE (strip.isLearnTimerRunning());
+    EXPECT_TRUE (strip.isTimerRunning());
     EXPECT_EQ (strip.learnButton.getButtonText(), juce::String ("Listening..."));
 
     strip.learnButton.setToggleState (false, juce::dontSendNotification);
     strip.learnButton.onClick();
     EXPECT_FALSE (strip.isLearning());
-    EXPECT_FALSE (strip.isLearnTimerRunning());
+    EXPECT_FALSE (strip.isTimerRunning());
     EXPECT_EQ (strip.learnButton.getButtonText(), juce::String ("Learn"));
 
     for (int i = 0; i < 128; ++i)
@@ -79,8 +79,7 @@ TEST_F (ParamMappingStripTest, ClearingTheProcessorStopsARunningLearn)
     strip.setProcessor (nullptr);
 
     EXPECT_FALSE (strip.isLearning());
-    EXPECT_FALSE (strip.isLearnTimerRunning());
-    EXPECT_EQ (strip.getProcessor(), nullptr);
+    EXPECT_FALSE (strip.isTimerRunning());
 
     // Without a processor the controls change nothing.
     strip.learnButton.setToggleState (true, juce::dontSendNotification);
@@ -166,8 +165,8 @@ TEST_F (ParamMappingStripTest, GuideButtonTakesTheTierPalette)
         strip.setSynthInfo ("Foo", {}, c.tier);
         const auto* look = dynamic_cast<const ParamMappingStrip::BevelLF*> (&strip.guideButton.getLookAndFeel());
         ASSERT_NE (look, nullptr);
-        EXPECT_EQ (look->getPalette().border, c.palette.border) << c.tier;
-        EXPECT_EQ (look->getPalette().glow, c.palette.glow) << c.tier;
+        EXPECT_EQ (look->palette.border, c.palette.border) << c.tier;
+        EXPECT_EQ (look->palette.glow, c.palette.glow) << c.tier;
     }
 }
 

@@ -371,7 +371,6 @@ TEST (DeepScan, CancelledScanChangesNothing)
     }
 
     EXPECT_TRUE (cancelledOnce);
-    EXPECT_FALSE (catalog->isDeepScanRunning());
 }
 
 // A bundle's metadata and the effect list are read on the scan's thread for every bundle: in

@@ -90,7 +90,7 @@ TEST (PluginHost, RestoreActsOnlyOnTheExactTag)
         host.restoreHostedPluginState (element);
 
         EXPECT_EQ (host.recentPaths, juce::StringArray ("/kept.vst3"));
-        EXPECT_TRUE (host.getFilePath().isEmpty());
+        EXPECT_TRUE (host.filePath.isEmpty());
     }
 }
 
@@ -112,7 +112,7 @@ TEST (PluginHost, RestoreTakesRecentPathsTrimmedAndUnlimited)
     EXPECT_EQ (host.recentPaths[0], juce::String ("/p0.vst3"));
     EXPECT_EQ (host.recentPaths[11], juce::String ("/p11.vst3"));
     EXPECT_EQ (host.recentPaths[12], juce::String ("/any-tag.vst3"));
-    EXPECT_EQ (host.getFilePath(), juce::String ("/current.vst3"));
+    EXPECT_EQ (host.filePath, juce::String ("/current.vst3"));
     EXPECT_FALSE (host.isPluginLoaded());
 
     // The next load trims the list back to ten.
@@ -132,7 +132,7 @@ TEST (PluginHost, RestoreWithoutRecentPathsKeepsThemAndClearsTheFilePath)
     host.restoreHostedPluginState (juce::XmlElement ("HostedPlugin"));
 
     EXPECT_EQ (host.recentPaths, juce::StringArray ("/a.vst3"));
-    EXPECT_TRUE (host.getFilePath().isEmpty());
+    EXPECT_TRUE (host.filePath.isEmpty());
 }
 
 TEST (PluginHost, RecentPathsSurviveASaveAndRestore)
@@ -182,9 +182,9 @@ TEST (PluginHost, ReleaseMarksTheHostUnprepared)
 {
     PluginHost host;
     host.prepareToPlay (44100.0, 256);
-    EXPECT_TRUE (host.isPrepared());
+    EXPECT_TRUE (host.prepared.load());
     host.releaseResources();
-    EXPECT_FALSE (host.isPrepared());
+    EXPECT_FALSE (host.prepared.load());
 }
 
 TEST (PluginHost, SettingAParameterWithNothingLoadedDoesNothing)
@@ -206,7 +206,7 @@ TEST (PluginHost, UnloadWithNothingLoadedKeepsThePaths)
 
     host.unloadPlugin();
 
-    EXPECT_EQ (host.getFilePath(), juce::String ("/synth.vst3"));
+    EXPECT_EQ (host.filePath, juce::String ("/synth.vst3"));
     EXPECT_EQ (host.recentPaths, juce::StringArray ("/synth.vst3"));
 }
 
@@ -242,7 +242,7 @@ TEST (PluginHost, LoadingAFileWithoutAPluginReportsWhyOnce)
     EXPECT_EQ (message, expected);
     EXPECT_FALSE (host.isPluginLoaded());
     EXPECT_EQ (host.recentPaths, juce::StringArray ("/earlier.vst3"));
-    EXPECT_TRUE (host.getFilePath().isEmpty());
+    EXPECT_TRUE (host.filePath.isEmpty());
 }
 
 TEST (PluginHost, RestoreOfADescriptionWithoutAFileLoadsNothingAndKeepsTheElement)
@@ -277,6 +277,6 @@ TEST (PluginHost, RestoringADescribedPluginStartsItsCreationWithoutLoadingYet)
     // The instance arrives later on the message thread; until then nothing plays through the host.
     EXPECT_FALSE (host.isPluginLoaded());
     EXPECT_TRUE (host.getPluginName().isEmpty());
-    EXPECT_EQ (host.getFilePath(), juce::String ("/nowhere/Missing Synth.vst3"));
+    EXPECT_EQ (host.filePath, juce::String ("/nowhere/Missing Synth.vst3"));
 }
 } // namespace

@@ -114,7 +114,7 @@ TEST_F (SynthMenuWindow, RemovalsHeldBackByAScanRemoveTheChosenFolders)
             if (closeWindow)
                 closeEditor();
             else
-                ASSERT_TRUE (hosted_test::pumpUntil ([this] { return ! editor->synthMenuScans->isScanning(); }));
+                ASSERT_TRUE (hosted_test::pumpUntil ([this] { return ! editor->synthMenuScans->scanning; }));
 
             EXPECT_EQ (settings.customScanPaths.joinIntoString ("; "), removal.left.joinIntoString ("; "));
             EXPECT_EQ (savedScanPaths().joinIntoString ("; "), removal.left.joinIntoString ("; "));
@@ -163,7 +163,7 @@ TEST_F (SynthMenuWindow, BrowseShowsTheMenusScanAndItsProgressWhileItRuns)
     EXPECT_FALSE (browser.browseButton.isEnabled());
 
     // The scan's end, then the menu's own quick scan before it opens again.
-    ASSERT_TRUE (hosted_test::pumpUntil ([&] { return browser.browseButton.isEnabled() && ! scans.isScanning(); }));
+    ASSERT_TRUE (hosted_test::pumpUntil ([&] { return browser.browseButton.isEnabled() && ! scans.scanning; }));
     EXPECT_EQ (browser.getHintText(), idleHint);
     EXPECT_EQ (browser.browseButton.getButtonText(), idleBrowseText);
     EXPECT_EQ (catalog().getNumEntries(), (size_t) bundles);

@@ -230,7 +230,7 @@ TEST (SynthMenuScans, ScansRunOffTheMessageThreadAndReportBack)
     int done = 0;
     juce::StringArray order;
     ASSERT_TRUE (scans->run (SynthMenuScans::Kind::deep, [&] { ++done; order.add ("scan done"); }));
-    EXPECT_TRUE (scans->isScanning());
+    EXPECT_TRUE (scans->scanning);
     EXPECT_FALSE (scans->run (SynthMenuScans::Kind::quick, [&] { ++done; })); // one at a time
 
     // A folder-list edit waits for the running scan.
@@ -270,7 +270,7 @@ TEST (SynthMenuScans, AFailingScanStillReportsItsEnd)
         for (int i = 0; i < 500 && done == before; ++i)
             pumpMessages (10);
         EXPECT_EQ (done, before + 1);
-        EXPECT_FALSE (scans.isScanning());
+        EXPECT_FALSE (scans.scanning);
     }
 }
 
