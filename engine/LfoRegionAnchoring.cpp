@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -65,7 +66,7 @@ uint32_t newPointKeys (uint32_t count) noexcept
 }
 
 // Where each key of a curve stands, found near where the last one was (an edit keeps most points
-// in order), and through an index built only when that fails.
+// in order, a drag past a neighbour swaps two), and through an index built only when that fails.
 class KeyIndex
 {
 public:
@@ -76,26 +77,52 @@ public:
     {
         if (key == 0)
             return -1;
-        // The next point, or one a few further on when points were deleted.
-        for (size_t i = near, end = std::min (points.size(), near + 4); i < end; ++i)
+        for (size_t i = near >= 4 ? near - 4 : 0, end = std::min (points.size(), near + 4); i < end; ++i)
             if (points[i].key == key)
                 return (int) i;
         if (! built)
-        {
-            index.reserve (points.size());
-            for (size_t i = 0; i < points.size(); ++i)
-                if (points[i].key != 0)
-                    index.emplace (points[i].key, (int) i);
-            built = true;
-        }
-        const auto found = index.find (key);
-        return found != index.end() ? found->second : -1;
+            build();
+        if (! dense.empty())
+            return key >= lowest && key - lowest < dense.size() ? dense[key - lowest] : -1;
+        const auto found = sparse.find (key);
+        return found != sparse.end() ? found->second : -1;
     }
 
 private:
+    void build()
+    {
+        built = true;
+        uint32_t highest = 0;
+        lowest = std::numeric_limits<uint32_t>::max();
+        for (const auto& p : points)
+            if (p.key != 0)
+            {
+                lowest = std::min (lowest, p.key);
+                highest = std::max (highest, p.key);
+            }
+        if (highest < lowest)
+            return;
+        // The store gives a note's keys in runs, so they mostly lie close together: a table over
+        // their range, unless they spread too far for one.
+        if ((uint64_t) highest - lowest < 8 * (uint64_t) points.size() + 64)
+        {
+            dense.assign ((size_t) (highest - lowest) + 1, -1);
+            for (size_t i = points.size(); i-- > 0;)
+                if (points[i].key != 0)
+                    dense[points[i].key - lowest] = (int) i;
+            return;
+        }
+        sparse.reserve (points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            if (points[i].key != 0)
+                sparse.emplace (points[i].key, (int) i);
+    }
+
     const PointList& points;
     bool built = false;
-    std::unordered_map<uint32_t, int> index;
+    uint32_t lowest = 0;
+    std::vector<int> dense;                       // by key - lowest; the first point of a key
+    std::unordered_map<uint32_t, int> sparse;     // the first point of a key
 };
 
 std::vector<int> matchByKey (const PointList& before, const PointList& after, KeyIndex& keys)
