@@ -137,14 +137,13 @@ const Row rows[] = {
 //==============================================================================
 // The gestures. Each makes its move on the note and hands back the note that should carry the
 // regions now (a copy for the gestures that copy); `back` (where the gesture has one) moves it
-// back where it was.
+// back where it was. A drag reaches its target in one step, as a quick hand does: a move by a
+// whole multiple of a curve's spacing is where equal values used to be taken for each other.
 void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float> to, int dragMods)
 {
     const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | dragMods);
     w.roll->pointerDown (pointer (from.x, from.y, press, from));
-    const auto half = (from + to) * 0.5f;
-    w.roll->pointerDrag (pointer (half.x, half.y, held, from));
     w.roll->pointerDrag (pointer (to.x, to.y, held, from));
     w.roll->pointerUp (pointer (to.x, to.y, held, from));
     drainMessages();
@@ -171,7 +170,6 @@ void pencilDrag (EntryWorld& w, int id, double beats)
         w.roll->updateHoldToGrab();
         ASSERT_TRUE (w.roll->gestures.selectionBoxVisible) << "the held note is grabbed";
     }
-    w.roll->pointerDrag (pointer ((at->x + to.x) * 0.5f, to.y, held, *at));
     w.roll->pointerDrag (pointer (to.x, to.y, held, *at));
     w.roll->pointerUp (pointer (to.x, to.y, held, *at));
     drainMessages();
@@ -190,7 +188,6 @@ void selectToolDrag (EntryWorld& w, int id, double beats, bool copy)
     const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (copy ? shift : 0));
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | alt);
     w.roll->pointerDown (pointer (at->x, at->y, press, *at));
-    w.roll->pointerDrag (pointer ((at->x + to.x) * 0.5f, to.y, held, *at));
     w.roll->pointerDrag (pointer (to.x, to.y, held, *at));
     w.roll->pointerUp (pointer (to.x, to.y, held, *at));
     drainMessages();
