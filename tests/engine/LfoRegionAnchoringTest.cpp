@@ -5,11 +5,13 @@
 #include "engine/LfoGenerator.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "tests/support/StoreEdits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -59,6 +61,27 @@ TEST (LfoRegionAnchoring, PointsAreFoundAgainByTheirKeysWhateverTheirValues)
 
     for (const auto& r : rows)
         EXPECT_EQ (whereThePointsWent (four, r.after), r.went) << r.what;
+}
+
+// Keys the store gave in runs far apart (a note pieced together from others) are found as well.
+TEST (LfoRegionAnchoring, PointsWhoseKeysLieFarApartAreFoundAgain)
+{
+    PointList curve;
+    for (int i = 0; i < 40; ++i)
+    {
+        curve.push_back (pt (i / 39.0, 0.5));
+        curve.back().key = (uint32_t) (i % 2 == 0 ? 5 + i : 4000000000u - (uint32_t) i);
+    }
+    // The first point dragged past every other one.
+    auto after = curve;
+    std::rotate (after.begin(), after.begin() + 1, after.end());
+    after.back().time = 1.0;
+
+    std::vector<int> went (curve.size());
+    went[0] = (int) curve.size() - 1;
+    for (size_t i = 1; i < curve.size(); ++i)
+        went[i] = (int) i - 1;
+    EXPECT_EQ (whereThePointsWent (curve, after), went);
 }
 
 //==============================================================================
@@ -329,6 +352,93 @@ TEST (LfoRegionAnchoring, PitchRegionsFollowTheirPointsHoweverFarTheyMove)
         EXPECT_DOUBLE_EQ (region.p1, 2.0) << r.what;
         ASSERT_FALSE (region.generatedPoints.empty()) << r.what;
         EXPECT_NEAR (region.generatedPoints.back().time, r.movedTo, 1.0e-9) << r.what;
+    }
+}
+
+// A region keeps what it stored (its end values, anchors and wave, even where they disagree with
+// its curve, as a document may hold them) unless its span moved or the curve under it changed; a
+// point put in before it only renumbers its anchors.
+TEST (LfoRegionAnchoring, ARegionTheEditDoesNotReachKeepsWhatItStored)
+{
+    const auto kind = ExpressionKind::pressure;
+    const auto storedOddly = []
+    {
+        auto n = sceneNote();
+        auto& r = n.exprLfos[1];
+        r.v0 += 1.0e-15; // rounding away from the curve
+        r.v1 = 0.123;    // nowhere near it
+        r.generatedPoints = { pt (r.t0, 0.2), pt (0.5 * (r.t0 + r.t1), 0.9), pt (r.t1, 0.4) };
+        n.pitchLfos[0].p0 = 7.0;
+        n.pitchLfos[0].generatedPoints = { pt (n.pitchLfos[0].t0, 1.0), pt (n.pitchLfos[0].t1, -1.0) };
+        return n;
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::function<void (NoteStore&, int)> edit;
+        int anchorShift;       // how far the pressure region's anchors move
+        bool pressureReached;  // the second pressure region's span or curve changed
+        bool pitchReached;
+    };
+    const Row rows[] = {
+        { "a point put in before every region", [kind] (NoteStore& s, int id) { storeedits::addExpressionPoint (s, id, kind, 0.02, 0.3); },
+          1, false, false },
+        { "a point of the first region dragged", [kind] (NoteStore& s, int id) { storeedits::moveExpressionPoint (s, id, kind, 3, pointTime (3), 0.95); },
+          0, false, false },
+        { "a pressure point inside the second region dragged", [kind] (NoteStore& s, int id) { storeedits::moveExpressionPoint (s, id, kind, 9, pointTime (9), 0.95); },
+          0, true, false },
+        { "a pitch point under the pitch region dragged", [] (NoteStore& s, int id) { s.setPitchPointPosition (id, 2, pointTime (2), 2.5); },
+          0, false, true },
+        { "the note moved, stretched and given a new velocity",
+          [] (NoteStore& s, int id)
+          {
+              s.moveNote (id, 62, 3.0);
+              s.setNoteLength (id, 8.0);
+              s.setVelocity (id, 40);
+          },
+          0, false, false },
+    };
+
+    for (const auto& r : rows)
+    {
+        NoteStore store;
+        const int id = store.addNote (storedOddly());
+        const auto placed = *store.findNote (id);
+        r.edit (store, id);
+        const auto now = *store.findNote (id);
+
+        const auto& was = placed.exprLfos[1];
+        const auto& is = now.exprLfos[1];
+        EXPECT_EQ (is.anchorIndex0, was.anchorIndex0 + r.anchorShift) << r.what;
+        EXPECT_EQ (is.anchorIndex1, was.anchorIndex1 + r.anchorShift) << r.what;
+        EXPECT_EQ (is.t0, was.t0) << r.what;
+        EXPECT_EQ (is.t1, was.t1) << r.what;
+        if (r.pressureReached)
+        {
+            EXPECT_EQ (is.v0, evaluateExpressionCurve (now.pressurePoints, is.t0)) << r.what << ": its values are the curve's again";
+            EXPECT_EQ (is.v1, evaluateExpressionCurve (now.pressurePoints, is.t1)) << r.what;
+            EXPECT_TRUE (samePoints (is.generatedPoints, ExpressionLfo::generateExpressionLfoPoints (is))) << r.what;
+        }
+        else
+        {
+            EXPECT_EQ (is.v0, was.v0) << r.what << ": the stored values stay";
+            EXPECT_EQ (is.v1, was.v1) << r.what;
+            EXPECT_TRUE (samePoints (is.generatedPoints, was.generatedPoints)) << r.what;
+        }
+
+        const auto& pitchWas = placed.pitchLfos[0];
+        const auto& pitchIs = now.pitchLfos[0];
+        if (r.pitchReached)
+        {
+            EXPECT_EQ (pitchIs.p0, evaluatePitchCurve (now.pitchPoints, pitchIs.t0)) << r.what;
+            EXPECT_GT (pitchIs.generatedPoints.size(), pitchWas.generatedPoints.size()) << r.what << ": its wave made again";
+        }
+        else
+        {
+            EXPECT_EQ (pitchIs.p0, pitchWas.p0) << r.what;
+            EXPECT_TRUE (samePoints (pitchIs.generatedPoints, pitchWas.generatedPoints)) << r.what;
+        }
     }
 }
 
