@@ -40,9 +40,6 @@ public:
     // runs. Safe to call repeatedly. Not to be called from inside onAudition.
     void stop();
 
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
-    bool isEnabled() const noexcept { return enabled.load(); }
-
     // Receives decoded notes and their label, on the server's thread. Set it before start
     // and clear it only once stop has returned.
     std::function<void (std::vector<NoteData>, juce::String)> onAudition;

@@ -40,7 +40,6 @@ public:
 
     // Member-channel pitch-bend range in semitones, clamped to 1..96; returns the stored value.
     double setPitchBendRange (int32_t semitones) noexcept;
-    double getPitchBendRange() const noexcept { return pitchBendRange; }
 
     // Forgets every voice without sending anything and makes the next playing block send the
     // MPE configuration again. Whether playback was running (primed) is kept.

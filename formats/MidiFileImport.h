@@ -21,8 +21,6 @@ struct MidiImportResult
     NoteList notes;         // in the order in which the notes ended, track by track
     juce::String error;     // empty when the file could be read
     bool truncated = false; // notes beyond maxNotes were left out
-
-    bool wasOk() const noexcept { return error.isEmpty(); }
 };
 
 namespace MidiImportLimits

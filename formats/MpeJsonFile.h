@@ -29,8 +29,6 @@ struct MpeJsonReadResult
     MpeLoopSettings loop;   // defaults where the file has no usable value
     juce::String error;     // empty when the file could be read
     bool truncated = false; // notes or points beyond the limits below were left out
-
-    bool wasOk() const noexcept { return error.isEmpty(); }
 };
 
 // Bounds applied while reading a note file.

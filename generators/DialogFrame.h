@@ -112,7 +112,6 @@ public:
     void mouseDrag (juce::Component& dialog, const juce::MouseEvent& e);
     void mouseUp() { dragging = false; }
 
-    bool isDragging() const noexcept { return dragging; }
     bool isInStrip (const juce::MouseEvent& e) const noexcept { return e.getPosition().y < height; }
 
 private:

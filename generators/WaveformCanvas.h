@@ -46,8 +46,9 @@ public:
     juce::Point<float> inHandleEnd (const PitchPoint& p) const;
 
     // Where the padlock was drawn by the last paint (empty before the first one).
-    juce::Rectangle<float> getPadlockBounds() const noexcept { return padlockBounds; }
-    bool isDragging() const noexcept { return dragging; }
+    juce::Rectangle<float> padlockBounds;
+    // Between a press that took a point or a handle and its release.
+    bool dragging = false;
 
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -72,12 +73,10 @@ private:
     void paintPoints (juce::Graphics& g) const;
     void paintPadlock (juce::Graphics& g);
 
-    bool dragging = false;
     int dragMode = point;
     bool handleGesture = false;      // began with the middle button or Alt-left on a point
     bool handleGestureMoved = false;
     juce::Point<float> dragStart;
     bool axisDecided = false;
     bool axisHorizontal = true;
-    juce::Rectangle<float> padlockBounds;
 };

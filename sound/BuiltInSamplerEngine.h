@@ -37,13 +37,11 @@ public:
 
     // Any thread. Every voice stops at the start of the next block and takes the new rate.
     void setSampleRate (double rate)          { shared.setSampleRate (rate); }
-    double getSampleRate() const noexcept     { return shared.getSampleRate(); }
 
     // The pitch-bend range, in semitones, of the MIDI this engine renders: every channel reads
     // its bends at this range from the next block on, until a pitch-bend sensitivity message on
     // the channel says otherwise. Any thread.
     void setPitchBendRange (double semitones) { shared.setPitchBendRange (semitones); }
-    double getPitchBendRange() const noexcept { return shared.getPitchBendRange(); }
 
     // Audio thread. Clears the buffer and renders the current sample into it for the block's
     // MIDI; the MIDI buffer is left unchanged.
@@ -99,7 +97,6 @@ public:
     int getOctave() const noexcept             { return shared.getOctave(); }
     int getSemitones() const noexcept          { return shared.getSemitones(); }
     float getLevelDb() const noexcept          { return shared.getLevelDb(); }
-    float getTargetGain() const noexcept       { return shared.getTargetGain(); }
     double getAttack() const noexcept          { return shared.getAttack(); }
     double getHold() const noexcept            { return shared.getHold(); }
     double getDecay() const noexcept           { return shared.getDecay(); }
@@ -114,6 +111,9 @@ public:
     // Voice 0..13, then the preview voice (previewVoiceIndex), as of the last rendered block:
     // written by the audio thread, read with read() from any thread.
     std::array<PublishedVoice, numVoices + 1> published;
+
+    // What the setters above write and every voice reads, any thread.
+    EngineSettings shared { 0.0f, 1.0 };
 
 private:
     void applySettings (BuiltInSamplerVoice& voice) const noexcept;
@@ -146,7 +146,6 @@ private:
     mutable std::mutex ownerLock;
     std::vector<RetiredSample> retired;
 
-    EngineSettings shared { 0.0f, 1.0 };
     std::atomic<bool> hermiteInterpolation { true };
 
     // Audio thread only.

@@ -33,7 +33,6 @@ public:
 
     // Any thread.
     void setSampleRate (double rate)          { shared.setSampleRate (rate); }
-    double getSampleRate() const noexcept     { return shared.getSampleRate(); }
 
     // The pitch-bend range, in semitones, with which the MIDI this engine renders was encoded:
     // every channel reads its bends at this range from the next block on, until a pitch-bend
@@ -80,7 +79,6 @@ public:
     int getOctave() const noexcept              { return shared.getOctave(); }
     int getSemitones() const noexcept           { return shared.getSemitones(); }
     float getLevelDb() const noexcept           { return shared.getLevelDb(); }
-    float getTargetGain() const noexcept        { return shared.getTargetGain(); }
     double getAttack() const noexcept           { return shared.getAttack(); }
     double getHold() const noexcept             { return shared.getHold(); }
     double getDecay() const noexcept            { return shared.getDecay(); }
@@ -101,6 +99,9 @@ public:
     // to mark held keys.
     std::array<std::atomic<bool>, 128> noteHeld {};
 
+    // What the setters above write and every voice reads, any thread.
+    EngineSettings shared { -8.0f, 0.7 };
+
 private:
     void applySettings (BuiltInSynthVoice& voice) const noexcept;
     void takeChanges() noexcept;
@@ -111,7 +112,6 @@ private:
     void refreshBends() noexcept;
     BuiltInSynthVoice& voiceAt (int index) noexcept { return index == previewVoiceIndex ? previewVoice : voices[(size_t) index]; }
 
-    EngineSettings shared { -8.0f, 0.7 };
     std::atomic<int> waveform { sineWave };
     std::atomic<int> unisonVoices { 1 };
     std::atomic<double> detune { 25.0 };

@@ -674,7 +674,7 @@ TEST_F (FileCommandsTest, MpeExportWritesNotesAndLoopValuesUnderAnMpeName)
 
     ASSERT_TRUE (commands->writeMpeFile (folder.getChildFile ("take")));
     const auto read = readMpeJsonFile (folder.getChildFile ("take.mpe"));
-    ASSERT_TRUE (read.wasOk()) << read.error;
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
 
     const auto stored = store().getNotes();
     EXPECT_EQ (keysOf (stored), keysOf (read.notes));

@@ -373,7 +373,7 @@ TEST_F (AuditionBridgeServerTest, CountsOpenConnectionsAndNeverDropsBelowZero)
 
 TEST_F (AuditionBridgeServerTest, IgnoresMessagesWhileAuditioningIsOff)
 {
-    ASSERT_FALSE (bridge.isEnabled());
+    ASSERT_FALSE (bridge.enabled.load());
 
     {
         TestClient client (port);
@@ -384,7 +384,7 @@ TEST_F (AuditionBridgeServerTest, IgnoresMessagesWhileAuditioningIsOff)
     }
     ASSERT_TRUE (waitForClients (0));
 
-    bridge.setEnabled (true);
+    bridge.enabled = true;
     expectStillDelivering ("while on");
 
     const auto got = deliveries();
@@ -394,7 +394,7 @@ TEST_F (AuditionBridgeServerTest, IgnoresMessagesWhileAuditioningIsOff)
 
 TEST_F (AuditionBridgeServerTest, DeliversTheDecodedFileWithItsLabel)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
 
     TestClient client (port);
     ASSERT_TRUE (client.isConnected());
@@ -412,7 +412,7 @@ TEST_F (AuditionBridgeServerTest, DeliversTheDecodedFileWithItsLabel)
 
 TEST_F (AuditionBridgeServerTest, MalformedMessagesAreDroppedAndTheConnectionStaysUsable)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
 
     TestClient client (port);
     ASSERT_TRUE (client.isConnected());
@@ -433,7 +433,7 @@ TEST_F (AuditionBridgeServerTest, MalformedMessagesAreDroppedAndTheConnectionSta
 
 TEST_F (AuditionBridgeServerTest, MessageAboveTheSizeLimitEndsOnlyItsConnection)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
 
     {
         // Well below the limit but far above a frame: still delivered.
@@ -461,7 +461,7 @@ TEST_F (AuditionBridgeServerTest, MessageAboveTheSizeLimitEndsOnlyItsConnection)
 
 TEST_F (AuditionBridgeServerTest, ClientVanishingMidFrameLeavesTheServerWorking)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
 
     {
         TestClient client (port);
@@ -481,7 +481,7 @@ TEST_F (AuditionBridgeServerTest, ClientVanishingMidFrameLeavesTheServerWorking)
 
 TEST_F (AuditionBridgeServerTest, ManyClientsVanishingAtOnceAreAllCounted)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
     constexpr int numClients = 40;
 
     std::vector<std::unique_ptr<TestClient>> clients;
@@ -552,7 +552,7 @@ TEST_F (AuditionBridgeServerTest, StopClosesConnectionsAndCanBeRepeated)
 // page's origin, which no local client sends.
 TEST_F (AuditionBridgeServerTest, HandshakesFromWebPagesAreRefused)
 {
-    bridge.setEnabled (true);
+    bridge.enabled = true;
 
     for (const std::string origin : { "https://example.com", "null", "http://127.0.0.1:9878", "file://" })
     {

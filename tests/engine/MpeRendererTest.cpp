@@ -163,7 +163,6 @@ TEST (MpeRendererConfiguration, FirstPlayingBlockOpensWithZoneAndBendRange)
 TEST (MpeRendererConfiguration, DefaultRangeIs48)
 {
     Session session;
-    EXPECT_EQ (session.renderer.getPitchBendRange(), 48.0);
     EXPECT_EQ (session.render ({}, 0.0, 1.0), zoneConfiguration (48));
 }
 

@@ -120,8 +120,8 @@ TEST_F (ProcessorTest, PrepareReachesEveryEngine)
     processor->prepareToPlay (96000.0, 256);
 
     EXPECT_EQ (processor->currentSampleRate, 96000.0);
-    EXPECT_EQ (soundEngines (*processor).builtInSynth.getSampleRate(), 96000.0);
-    EXPECT_EQ (soundEngines (*processor).builtInSampler.getSampleRate(), 96000.0);
+    EXPECT_EQ (soundEngines (*processor).builtInSynth.shared.getSampleRate(), 96000.0);
+    EXPECT_EQ (soundEngines (*processor).builtInSampler.shared.getSampleRate(), 96000.0);
     EXPECT_TRUE (soundEngines (*processor).pluginHost.prepared.load());
 
     processor->releaseResources();

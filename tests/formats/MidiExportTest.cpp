@@ -234,7 +234,7 @@ TEST (MidiExport, ExportedNotesReadBackAsTheSameNotes)
 
     const auto bytes = fileBytes (notes);
     const auto read = readMidiNotes (bytes.data(), bytes.size());
-    ASSERT_TRUE (read.wasOk()) << read.error;
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
     ASSERT_EQ (notes.size(), read.notes.size());
 
     // The reader lists notes in the order they end.

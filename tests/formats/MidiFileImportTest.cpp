@@ -96,7 +96,7 @@ struct ExpectedNote
 
 void expectNotes (const std::vector<ExpectedNote>& expected, const MidiImportResult& result)
 {
-    ASSERT_TRUE (result.wasOk()) << result.error;
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
     ASSERT_EQ (expected.size(), result.notes.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -239,7 +239,7 @@ TEST (MidiFileImport, FilesWithoutUsableTimingAreRefused)
         bytes[12] = c.divisionHigh;
         bytes[13] = c.divisionLow;
         const auto result = read (bytes);
-        EXPECT_FALSE (result.wasOk()) << c.name;
+        EXPECT_FALSE (result.error.isEmpty()) << c.name;
         EXPECT_TRUE (result.notes.empty()) << c.name;
     }
 }
@@ -259,7 +259,7 @@ TEST (MidiFileImport, DamagedFilesGiveAnErrorAndNoNotes)
     for (const auto& c : cases)
     {
         const auto result = read (c.second);
-        EXPECT_FALSE (result.wasOk()) << c.first;
+        EXPECT_FALSE (result.error.isEmpty()) << c.first;
         EXPECT_TRUE (result.notes.empty()) << c.first;
     }
 }
@@ -295,7 +295,7 @@ TEST (MidiFileImport, NotesBeyondTheLimitAreCut)
         track.noteOn (0, 1, 60, 100).noteOff (1, 1, 60);
 
     const auto result = read (midiFile (480, { track }));
-    ASSERT_TRUE (result.wasOk());
+    ASSERT_TRUE (result.error.isEmpty());
     EXPECT_EQ (MidiImportLimits::maxNotes, result.notes.size());
     EXPECT_TRUE (result.truncated);
 }

@@ -131,7 +131,7 @@ TEST (MpeJsonDifferential, OurTextIsTheFrameworksFormAndReadsBackExactly)
         EXPECT_TRUE (sameJson (MpeJsonReference::notesToMpeJsonObject (notes, loop), parsed, "root")) << "seed " << seed;
 
         const auto read = readText (text);
-        ASSERT_TRUE (read.wasOk()) << read.error;
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
         EXPECT_TRUE (sameNotes (notes, read.notes)) << "seed " << seed;
         EXPECT_EQ (read.loop.loopEndBeat, loop.loopEndBeat);
         EXPECT_EQ (read.loop.loopEndManual, loop.loopEndManual);
@@ -150,7 +150,7 @@ TEST (MpeJsonDifferential, TheFrameworksTextReadsBackAsTheSameNotes)
         const auto text = juce::JSON::toString (MpeJsonReference::notesToMpeJsonObject (notes, loop), true);
 
         const auto read = readText (text);
-        ASSERT_TRUE (read.wasOk()) << read.error;
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
         EXPECT_TRUE (sameNotes (notes, read.notes)) << "seed " << seed;
     }
 }
@@ -187,12 +187,12 @@ TEST (MpeJsonDifferential, HandWrittenFormsReadAsTheFrameworkReadsThem)
         juce::var framework;
         const bool frameworkReads = juce::JSON::parse (c.text, framework).wasOk();
         const auto read = readText (c.text);
-        EXPECT_EQ (frameworkReads, read.wasOk()) << c.name << ": " << read.error;
+        EXPECT_EQ (frameworkReads, read.error.isEmpty()) << c.name << ": " << read.error;
 
         const auto notesVar = framework["notes"];
         if (! notesVar.isArray())
         {
-            EXPECT_TRUE (read.notes.empty() || ! read.wasOk()) << c.name;
+            EXPECT_TRUE (read.notes.empty() || ! read.error.isEmpty()) << c.name;
             continue;
         }
         ASSERT_EQ (read.notes.size(), 1u) << c.name;

@@ -128,7 +128,7 @@ TEST (MpeJsonWriting, EmptyDocumentWritesAnEmptyNoteList)
     EXPECT_TRUE (text.endsWith (R"("notes": []})")) << text;
 
     const auto read = parseMpeJson (text);
-    EXPECT_TRUE (read.wasOk());
+    EXPECT_TRUE (read.error.isEmpty());
     EXPECT_TRUE (read.notes.empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F (MpeJsonFileTest, WrittenFileReadsBackWithPitchAndExpressionHandles)
     EXPECT_EQ (notesToMpeJson (notes, loop), bytes);
 
     const auto read = readMpeJsonFile (file);
-    ASSERT_TRUE (read.wasOk()) << read.error;
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
     ASSERT_EQ (2u, read.notes.size());
     for (size_t i = 0; i < notes.size(); ++i)
     {
@@ -249,7 +249,7 @@ TEST (MpeJsonNaming, SaveNamesGetTheMpeExtension)
 TEST (MpeJsonReading, MissingValuesTakeTheFormatsDefaults)
 {
     const auto read = parseText (R"({"notes": [{"noteNumber": 62, "startBeat": 1.0}]})");
-    ASSERT_TRUE (read.wasOk());
+    ASSERT_TRUE (read.error.isEmpty());
     ASSERT_EQ (1u, read.notes.size());
 
     const auto& n = read.notes[0];
@@ -290,7 +290,7 @@ TEST (MpeJsonReading, OnlyTheLastNoteListCountsAndNothingComesFromAFailedRead)
     for (const auto& c : cases)
     {
         const auto read = parseText (c.text);
-        EXPECT_EQ (read.wasOk(), c.ok) << c.text;
+        EXPECT_EQ (read.error.isEmpty(), c.ok) << c.text;
         std::vector<int> numbers;
         for (const auto& note : read.notes)
             numbers.push_back (note.noteNumber);
@@ -302,7 +302,7 @@ TEST (MpeJsonReading, ElementsThatAreNotObjectsAreSkipped)
 {
     const auto read = parseText (R"({"notes": [1, "x", null, [], {"noteNumber": 61,
         "pitchPoints": [5, {"time": 0.5, "pitchOffset": 1.0}], "pressurePoints": ["a", {"t": 1, "v": 0.25}]}]})");
-    ASSERT_TRUE (read.wasOk());
+    ASSERT_TRUE (read.error.isEmpty());
     ASSERT_EQ (1u, read.notes.size());
     EXPECT_EQ (61, read.notes[0].noteNumber);
     ASSERT_EQ (1u, read.notes[0].pitchPoints.size());
@@ -347,7 +347,7 @@ TEST (MpeJsonReading, HostileNoteValuesAreKeptInRange)
     {
         SCOPED_TRACE (c.note);
         const auto read = parseText (std::string (R"({"notes": [)") + c.note + "]}");
-        ASSERT_TRUE (read.wasOk()) << read.error;
+        ASSERT_TRUE (read.error.isEmpty()) << read.error;
         ASSERT_EQ (1u, read.notes.size());
         const auto& n = read.notes[0];
         EXPECT_EQ (c.noteNumber, n.noteNumber);
@@ -365,7 +365,7 @@ TEST (MpeJsonReading, HostilePointValuesAreKeptInRange)
                          "handleOutX": 1e999, "handleOutY": 3}],
         "pressurePoints": [{"t": -2, "v": 7, "handleInY": 9}],
         "slidePoints": [{"t": "0.5", "v": -1}]}]})");
-    ASSERT_TRUE (read.wasOk()) << read.error;
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
     ASSERT_EQ (1u, read.notes.size());
     const auto& n = read.notes[0];
 
@@ -413,7 +413,7 @@ TEST (MpeJsonReading, UnreadableFilesGiveAnErrorAndNoNotes)
     for (const auto& c : cases)
     {
         const auto read = parseText (c.bytes);
-        EXPECT_FALSE (read.wasOk()) << c.name;
+        EXPECT_FALSE (read.error.isEmpty()) << c.name;
         EXPECT_TRUE (read.notes.empty()) << c.name;
     }
 }
@@ -422,7 +422,7 @@ TEST (MpeJsonReading, ByteOrderMarkAndTrailingZeroBytesAreTolerated)
 {
     const std::string text = "\xef\xbb\xbf" R"({"notes": [{"noteNumber": 70}]})" + std::string (3, '\0') + "\xff";
     const auto read = parseText (text);
-    ASSERT_TRUE (read.wasOk()) << read.error;
+    ASSERT_TRUE (read.error.isEmpty()) << read.error;
     ASSERT_EQ (1u, read.notes.size());
     EXPECT_EQ (70, read.notes[0].noteNumber);
 }
@@ -434,7 +434,7 @@ TEST (MpeJsonReading, ListsBeyondTheLimitsAreCut)
     const auto notes = "{}" + juce::String::repeatedString (",{}", (int) MpeJsonLimits::maxNotes);
 
     const auto manyNotes = parseMpeJson (R"({"notes": [)" + notes + "]}");
-    ASSERT_TRUE (manyNotes.wasOk());
+    ASSERT_TRUE (manyNotes.error.isEmpty());
     EXPECT_EQ (MpeJsonLimits::maxNotes, manyNotes.notes.size());
     EXPECT_TRUE (manyNotes.truncated);
 

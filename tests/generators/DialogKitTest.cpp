@@ -256,12 +256,10 @@ TEST (DialogDragStrip, OnlyPressesInTheStripMoveTheDialog)
     EXPECT_EQ (dialog.getPosition(), juce::Point<int> (100, 100));
 
     EXPECT_TRUE (strip.mouseDown (dialog, mouseAt (dialog, { 50, 37 })));
-    EXPECT_TRUE (strip.isDragging());
     // No constraint: the dialog may leave the parent's area.
     strip.mouseDrag (dialog, mouseAt (dialog, { 50 - 400, 37 - 300 }, leftButton, { 50, 37 }));
     EXPECT_EQ (dialog.getPosition(), juce::Point<int> (-300, -200));
     strip.mouseUp();
-    EXPECT_FALSE (strip.isDragging());
     strip.mouseDrag (dialog, mouseAt (dialog, { 0, 0 }, leftButton, { 50, 37 }));
     EXPECT_EQ (dialog.getPosition(), juce::Point<int> (-300, -200));
 }

@@ -77,7 +77,7 @@ TEST_P (CanvasAdd, LeftClickOnEmptySpaceAddsAClampedSelectedPoint)
     EXPECT_NEAR (canvas.points[1].value, c.expectedValue, 1e-6);
     EXPECT_FALSE (canvas.points[1].hasHandles());
     EXPECT_EQ (changes, 1);
-    EXPECT_TRUE (canvas.isDragging()) << "the new point can be dragged in the same gesture";
+    EXPECT_TRUE (canvas.dragging) << "the new point can be dragged in the same gesture";
 }
 
 // x / 200 clamped to 0.01..0.99; (95 - y) / 90 * 2 - 1 clamped to -1..1.
@@ -133,7 +133,7 @@ TEST_F (CanvasFixture, InnerPointStopsShortOfItsNeighbours)
     canvas.mouseUp (mouseAt (canvas, { 5, 50 }, {}, at (0.5, 0)));
     EXPECT_EQ (canvas.points[1].time, 0.3);
     EXPECT_EQ (canvas.points[3].time, 0.7);
-    EXPECT_FALSE (canvas.isDragging());
+    EXPECT_FALSE (canvas.dragging);
 }
 
 TEST_F (CanvasFixture, EndPointsMoveOnlyInValueAndFollowEachOtherWhenLocked)
@@ -157,9 +157,9 @@ TEST_F (CanvasFixture, EndPointsMoveOnlyInValueAndFollowEachOtherWhenLocked)
 TEST_F (CanvasFixture, PadlockClickTogglesAndCopiesTheFirstValue)
 {
     usePoints ({ pt (0, 0.5), pt (0.5, 0), pt (1, -0.5) });
-    EXPECT_TRUE (canvas.getPadlockBounds().isEmpty());
+    EXPECT_TRUE (canvas.padlockBounds.isEmpty());
     paintOnce();
-    const auto lock = canvas.getPadlockBounds();
+    const auto lock = canvas.padlockBounds;
     EXPECT_EQ (lock, juce::Rectangle<float> (at (0, 0.5).x, at (0, 0.5).y - 18, 16, 16));
 
     clickAt (canvas, { lock.getCentreX() + 4, lock.getY() + 2 });

@@ -383,7 +383,7 @@ TEST_F (AudioExportTest, BuiltInSynthRendersTheTimelineAndRestoresTheProcessor)
     EXPECT_TRUE (processor.stopRequested.load());
     EXPECT_FALSE (processor.exporting.load());
     EXPECT_TRUE (processor.outputEnabled.load());
-    EXPECT_EQ (soundEngines (processor).builtInSynth.getSampleRate(), 48000.0);
+    EXPECT_EQ (soundEngines (processor).builtInSynth.shared.getSampleRate(), 48000.0);
 }
 
 TEST_F (AudioExportTest, SamplerIsTheSourceWhenSelectedAndOutputSwitchIsKept)
@@ -395,7 +395,7 @@ TEST_F (AudioExportTest, SamplerIsTheSourceWhenSelectedAndOutputSwitchIsKept)
 
     EXPECT_EQ (result.status, AudioExportResult::Status::rendered);
     EXPECT_FALSE (processor.outputEnabled.load());
-    EXPECT_EQ (soundEngines (processor).builtInSampler.getSampleRate(), 48000.0);
+    EXPECT_EQ (soundEngines (processor).builtInSampler.shared.getSampleRate(), 48000.0);
 }
 
 TEST_F (AudioExportTest, NoSourceTouchesNothing)
@@ -488,7 +488,7 @@ TEST_F (AudioExportTest, StuckAudioThreadFailsTheExportAndRestoresTheSwitches)
     EXPECT_EQ (result.status, AudioExportResult::Status::failed);
     EXPECT_FALSE (processor.exporting.load());
     EXPECT_TRUE (processor.outputEnabled.load());
-    EXPECT_EQ (soundEngines (processor).builtInSampler.getSampleRate(), 48000.0); // never taken over
+    EXPECT_EQ (soundEngines (processor).builtInSampler.shared.getSampleRate(), 48000.0); // never taken over
     EXPECT_FALSE (result.file.exists());
     processor.audioThreadInBlock.store (false);
 }
@@ -675,7 +675,7 @@ TEST (AudioExportUnprepared, NeverPreparedProcessorEndsAt441)
     auto result = exportNotesToAudio (processor, 1.0, 2000, folder);
 
     EXPECT_EQ (result.status, AudioExportResult::Status::rendered);
-    EXPECT_EQ (soundEngines (processor).builtInSynth.getSampleRate(), 44100.0);
+    EXPECT_EQ (soundEngines (processor).builtInSynth.shared.getSampleRate(), 44100.0);
     folder.deleteRecursively();
 }
 } // namespace

@@ -252,7 +252,7 @@ TEST (BuiltInSamplerEngine, SettersKeepTheirLimits)
     BuiltInSamplerEngine engine;
     EXPECT_EQ (engine.getSustain(), 1.0);
     EXPECT_EQ (engine.getLevelDb(), 0.0f);
-    EXPECT_EQ (engine.getTargetGain(), 1.0f);
+    EXPECT_EQ (engine.shared.getTargetGain(), 1.0f);
     EXPECT_TRUE (engine.getFilterEnabled());
     EXPECT_EQ (engine.getFilterType(), 1);
 
@@ -266,7 +266,7 @@ TEST (BuiltInSamplerEngine, SettersKeepTheirLimits)
     EXPECT_EQ (engine.getSemitones(), -24);
     EXPECT_EQ (engine.getFilterCutoff(), 20.0);
     EXPECT_EQ (engine.getFilterResonance(), 1.0);
-    EXPECT_EQ (engine.getTargetGain(), 0.0f);
+    EXPECT_EQ (engine.shared.getTargetGain(), 0.0f);
     EXPECT_EQ (engine.getRelease(), -2.0);
 }
 

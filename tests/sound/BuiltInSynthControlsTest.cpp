@@ -62,7 +62,7 @@ TEST (BuiltInSynthControls, LevelAtTheBottomIsSilent)
 {
     BuiltInSynthEngine engine;
     applyBuiltInSynthControl (engine, 7, 0.0f);
-    EXPECT_EQ (engine.getTargetGain(), 0.0f);
+    EXPECT_EQ (engine.shared.getTargetGain(), 0.0f);
 }
 
 TEST (BuiltInSynthControls, UnknownTargetsTouchNothing)

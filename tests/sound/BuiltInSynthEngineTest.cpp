@@ -147,7 +147,7 @@ TEST (BuiltInSynthEngine, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ (engine.getUnisonVoices(), 1);
     EXPECT_EQ (engine.getDetune(), 25.0);
     EXPECT_EQ (engine.getLevelDb(), -8.0f);
-    EXPECT_FLOAT_EQ (engine.getTargetGain(), std::pow (10.0f, -8.0f / 20.0f));
+    EXPECT_FLOAT_EQ (engine.shared.getTargetGain(), std::pow (10.0f, -8.0f / 20.0f));
     EXPECT_EQ (engine.getSustain(), 0.7);
     EXPECT_TRUE (engine.getFilterEnabled());
     EXPECT_EQ (engine.getFilterType(), 1);
@@ -210,7 +210,7 @@ TEST (BuiltInSynthEngine, LevelSetsTheTargetGainAndSilencesTheBottomOfTheRange)
         BuiltInSynthEngine engine;
         engine.setLevelDb (c.dB);
         EXPECT_FLOAT_EQ (engine.getLevelDb(), c.dB);
-        EXPECT_FLOAT_EQ (engine.getTargetGain(), c.gain);
+        EXPECT_FLOAT_EQ (engine.shared.getTargetGain(), c.gain);
     }
 }
 
