@@ -22,11 +22,6 @@ struct PluginEntry
     juce::String path;    // full path of the .vst3 bundle (a folder, or a single file)
     CompatTier tier = CompatTiers::unknown;
     juce::String notes;   // MPE setup hint or reason; empty until rated
-
-    bool operator== (const PluginEntry& other) const
-    {
-        return name == other.name && path == other.path && tier == other.tier && notes == other.notes;
-    }
 };
 
 // One row of a compatibility table.

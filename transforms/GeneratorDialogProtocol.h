@@ -229,7 +229,6 @@ public:
     bool holdsNotes = true;
 
     bool isOpen() const noexcept { return open != nullptr; }
-    juce::Component* dialog() const noexcept { return open.get(); }
     template <typename Dialog>
     Dialog* dialogAs() const noexcept { return dynamic_cast<Dialog*> (open.get()); }
 

@@ -39,15 +39,16 @@ public:
 
     bool isActive() const noexcept { return active; }
     int pointIndex() const noexcept { return active ? index : -1; }
-    int side() const noexcept { return grabbedSide; }
-    bool createsHandles() const noexcept { return createHandles; }
     void end() noexcept { *this = {}; }
+
+    // The grabbed handle's side (0 in, 1 out), and whether the press pulls a new pair out of a
+    // straight point.
+    int grabbedSide = 0;
+    bool createHandles = false;
 
 private:
     bool active = false;
     int index = -1;
-    int grabbedSide = 0; // 0 in, 1 out
-    bool createHandles = false;
     juce::Point<float> pressPos;
     bool pulledOut = false;      // a new pair has left the point: it follows from now on
 };

@@ -15,12 +15,6 @@ struct MenuRow
     bool ticked = false;
     bool separator = false;
     std::vector<MenuRow> submenu; // non-empty: this row opens a submenu named `text`
-
-    bool operator== (const MenuRow& o) const
-    {
-        return id == o.id && text == o.text && enabled == o.enabled && ticked == o.ticked
-            && separator == o.separator && submenu == o.submenu;
-    }
 };
 
 using MenuModel = std::vector<MenuRow>;

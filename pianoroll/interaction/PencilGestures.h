@@ -42,10 +42,11 @@ public:
     double release (const NoteStore& store, double defaultNoteLength);
 
     bool isActive() const noexcept { return noteId >= 0; }
-    int getNoteId() const noexcept { return noteId; }
+
+    // The note the press made; -1 before it and after the release.
+    int noteId = -1;
 
 private:
-    int noteId = -1;
     bool lengthChanged = false;
 };
 
@@ -79,7 +80,6 @@ public:
 
     void end() { active = false; }
     bool isActive() const noexcept { return active; }
-    bool changedAnything() const noexcept { return undo.taken; }
 
     // While the view scrolls under the drag, the press moves with the content by `shift` pixels,
     // so the notes keep up with the pointer.

@@ -54,9 +54,8 @@ public:
     bool tick (NoteStore& store, const RollViewValues& view, const Tick& t, PianoRollProcessorLink* link);
 
     void cancel() { trail.clear(); }
-    const std::vector<TakeSample>& samples() const noexcept { return trail; }
 
-private:
+    // The take's samples so far, in the order they were taken.
     std::vector<TakeSample> trail;
 };
 

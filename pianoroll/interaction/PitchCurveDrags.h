@@ -92,7 +92,6 @@ public:
     void press (int noteId, int pointIndex, bool inHandle, bool createHandles, juce::Point<float> pressPos);
     void drag (const CurveDragContext& c, const PointerEvent& e, const std::set<std::pair<int, int>>& selectedPoints);
     bool isActive() const noexcept { return active; }
-    bool isInHandle() const noexcept { return inHandle; }
     void end() { active = false; }
 
 private:
@@ -112,7 +111,6 @@ public:
     bool drag (const CurveDragContext& c, const PointerEvent& e);
     // Takes back whatever the drag changed, with its undo step.
     void takeBack (NoteStore& store);
-    bool changedAnything() const noexcept { return undo.taken; }
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
     // Moves the press by `shift` pixels, as the content moved under a scrolling view.

@@ -46,7 +46,8 @@ public:
     void showScaleHighlightDialog (juce::Component& roll, ScaleSettings& settings, std::function<void()> changed);
 
     KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept { return keyboardMidiDialog.get(); }
-    ScaleHighlightDialog* getScaleHighlightDialog() const noexcept { return scaleHighlightDialog.get(); }
+    // The open scale window, or null.
+    std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
 
     // Closes a window: it leaves the roll at once and is destroyed once the press that closed
     // it has returned (its own callback may be the caller).
@@ -55,6 +56,5 @@ public:
 
 private:
     std::unique_ptr<KeyboardMidiDialog> keyboardMidiDialog;
-    std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
     KeyboardMidiBinding keyboardBinding;
 };

@@ -193,7 +193,6 @@ public:
 
     // The picture laid over the notes.
     void clearOverlayPicture();
-    const ImageOverlayState& getOverlayPicture() const noexcept { return imageOverlay; }
 
     // The status line: where it may start in the lane tab bar, and the lane strip's height.
     float getStatusLineStartX() const noexcept { return view.laneTabControlsEndX; }

@@ -87,8 +87,6 @@ struct RollGeometry
 
     float rowHeight() const noexcept { return rowHeightFor (height, verticalZoom); }
     float pixelsPerBeat() const noexcept { return pixelsPerBeatFor (width, totalBeats, horizontalZoom); }
-    float visibleRowCount() const noexcept { return (float) PianoRollLayout::numNoteRows / verticalZoom; }
-    float visibleBeatCount() const noexcept { return (float) totalBeats / horizontalZoom; }
     float beatToX (double beat) const noexcept { return beatToXFor (beat, pixelsPerBeat(), scrollBeat); }
     double xToBeat (float x) const noexcept { return xToBeatFor (x, pixelsPerBeat(), scrollBeat); }
     float noteToY (int note) const noexcept { return noteToYFor (note, rowHeight(), scrollRow); }

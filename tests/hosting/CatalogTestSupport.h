@@ -4,6 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Entries compare whole in the tests; the program never compares two.
+inline bool operator== (const PluginEntry& a, const PluginEntry& b)
+{
+    return a.name == b.name && a.path == b.path && a.tier == b.tier && a.notes == b.notes;
+}
+
 // Temporary VST3 folder trees for the catalogue's tests: bundles are folders
 // Name.vst3/Contents/x86_64-linux/Name.so, with a moduleinfo.json where a test gives one.
 namespace catalog_test

@@ -73,7 +73,7 @@ TEST (PerformTick, SamplesTheNoteAreaAndSeedsANewTakeAfterALoop)
     EXPECT_FALSE (take.tick (store, view, t, &link));
     ASSERT_EQ (store.getNotes().size(), 1u);
     EXPECT_DOUBLE_EQ (store.getNotes()[0].startBeat + store.getNotes()[0].lengthBeats, 8.0);
-    ASSERT_EQ (take.samples().size(), 1u);
+    ASSERT_EQ (take.trail.size(), 1u);
     EXPECT_EQ (link.queued.size(), 4u); // the wrap's tick sends nothing
 }
 } // namespace

@@ -87,10 +87,10 @@ TEST (CameraHandleDrag, APressTakesAHandleAPointOrNothing)
         EXPECT_EQ (drag.press (path, g, r.at), r.taken) << r.what;
         EXPECT_EQ (drag.isActive(), r.active) << r.what;
         EXPECT_EQ (drag.pointIndex(), r.index) << r.what;
-        EXPECT_EQ (drag.createsHandles(), r.creates) << r.what;
+        EXPECT_EQ (drag.createHandles, r.creates) << r.what;
         if (r.active)
         {
-            EXPECT_EQ (drag.side(), r.side) << r.what;
+            EXPECT_EQ (drag.grabbedSide, r.side) << r.what;
         }
         EXPECT_EQ (! path[0].hasHandles(), r.straightened) << r.what;
         // Grabbing an existing handle breaks the pair; straightening mends it.
@@ -137,7 +137,7 @@ TEST (CameraHandleDrag, AGrabbedHandleMovesAloneAndShiftKeepsItOnOneAxis)
 
     CameraHandleDrag drag;
     ASSERT_TRUE (drag.press (path, g, cameraHandlePosition (g, path[0], 1)));
-    ASSERT_EQ (drag.side(), 1);
+    ASSERT_EQ (drag.grabbedSide, 1);
     EXPECT_TRUE (drag.drag (path, g, at + juce::Point<float> (-30.0f, 50.0f), true));
     EXPECT_DOUBLE_EQ (path[0].handleOutX, 0.0);
     EXPECT_NEAR (path[0].handleOutY, -2.5, 1e-6);

@@ -96,7 +96,7 @@ TEST (ScaleDialog, RebuiltFromTheCurrentSettingsAndCopiedBack)
     FloatingDialogs dialogs;
 
     dialogs.showScaleHighlightDialog (roll, settings, [&] { ++changes; });
-    auto* first = dialogs.getScaleHighlightDialog();
+    auto* first = dialogs.scaleHighlightDialog.get();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->rootNote, 5);
     EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (440, 150, 340, 380));
@@ -109,7 +109,7 @@ TEST (ScaleDialog, RebuiltFromTheCurrentSettingsAndCopiedBack)
     EXPECT_EQ (changes, 1);
 
     dialogs.showScaleHighlightDialog (roll, settings, [&] { ++changes; });
-    auto* second = dialogs.getScaleHighlightDialog();
+    auto* second = dialogs.scaleHighlightDialog.get();
     EXPECT_EQ (roll.getNumChildComponents(), 1);
     EXPECT_TRUE (second->enabled);
     EXPECT_EQ (second->scaleIndex, 7);
@@ -117,7 +117,7 @@ TEST (ScaleDialog, RebuiltFromTheCurrentSettingsAndCopiedBack)
     second->lockToScale = true;
     second->onDone();
     EXPECT_TRUE (settings.scaleLock);
-    EXPECT_EQ (dialogs.getScaleHighlightDialog(), nullptr);
+    EXPECT_EQ (dialogs.scaleHighlightDialog.get(), nullptr);
     EXPECT_EQ (roll.getNumChildComponents(), 0);
     pumpMessages (20);
 }

@@ -38,19 +38,19 @@ TEST (PencilGesture, NewNotePressDragResizeReleaseAndOneUndo)
     const juce::Point<float> press (xOfBeat (2.1), yOfPitch (64));
     ASSERT_TRUE (gesture.press (store, store.getNotes(), view, pointer (press.x, press.y), 1.5, selection, audition));
 
-    auto note = store.findNote (gesture.getNoteId());
+    auto note = store.findNote (gesture.noteId);
     ASSERT_NE (note, nullptr);
     EXPECT_EQ (note->noteNumber, 64);
     EXPECT_DOUBLE_EQ (note->startBeat, 2.0); // snapped to the quarter-beat grid
     EXPECT_DOUBLE_EQ (note->lengthBeats, 1.5);
-    EXPECT_EQ (selection.selectedNoteId, gesture.getNoteId());
-    EXPECT_EQ (selection.selectedNoteIds, std::set<int> { gesture.getNoteId() });
+    EXPECT_EQ (selection.selectedNoteId, gesture.noteId);
+    EXPECT_EQ (selection.selectedNoteIds, std::set<int> { gesture.noteId });
     ASSERT_EQ (link.queued.size(), 2u);
     EXPECT_EQ (bytes (link.queued[0]), bytes (juce::MidiMessage::pitchWheel (16, 8192)));
     EXPECT_EQ (bytes (link.queued[1]), (std::vector<uint8_t> { 0x9F, 64, 80 }));
 
     gesture.drag (store, view, pointer (xOfBeat (3.05), yOfPitch (66), juce::ModifierKeys::leftButtonModifier, press), audition);
-    note = store.findNote (gesture.getNoteId());
+    note = store.findNote (gesture.noteId);
     EXPECT_EQ (note->noteNumber, 66);
     EXPECT_DOUBLE_EQ (note->startBeat, 3.0);
     ASSERT_EQ (link.queued.size(), 5u);
@@ -58,7 +58,7 @@ TEST (PencilGesture, NewNotePressDragResizeReleaseAndOneUndo)
     EXPECT_EQ (bytes (link.queued[4]), (std::vector<uint8_t> { 0x9F, 66, 80 }));
 
     gesture.drag (store, view, pointer (xOfBeat (5.4), yOfPitch (66), withLeft (juce::ModifierKeys::altModifier), press), audition);
-    EXPECT_DOUBLE_EQ (store.findNote (gesture.getNoteId())->lengthBeats, 2.5);
+    EXPECT_DOUBLE_EQ (store.findNote (gesture.noteId)->lengthBeats, 2.5);
 
     link.queued.clear();
     audition.releaseAll();
@@ -104,7 +104,6 @@ TEST (NoteMove, AClickThatMovesNothingLeavesNoUndoStep)
     const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
     move.press (store.getNotes(), id, press, selection);
     move.drag (store, handyView(), pointer (press.x + 3.0f, press.y + 4.0f, juce::ModifierKeys::leftButtonModifier, press), audition, selection);
-    EXPECT_FALSE (move.changedAnything());
     EXPECT_EQ (store.undoDepth(), 0u);
 
     move.drag (store, handyView(), pointer (press.x + 60.0f, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press), audition, selection);

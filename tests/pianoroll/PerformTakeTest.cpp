@@ -29,7 +29,7 @@ TEST (PerformTake, ReleaseOfTwoHundredSamplesKeepsSixtyEightPoints)
     EXPECT_EQ (selection.selectedNoteIds, std::set<int> { id });
     EXPECT_EQ (selection.selectedNoteId, id);
     EXPECT_EQ (store.undoDepth(), 1u);
-    EXPECT_TRUE (take.samples().empty());
+    EXPECT_TRUE (take.trail.empty());
 }
 
 TEST (PerformTake, TheReleasesWheelPointsReplaceTheNewNotesCurve)
@@ -85,8 +85,8 @@ TEST (PerformTake, AWrapWithoutAWheelTargetStoresTheTakeToTheTimelineEndWithPlai
             EXPECT_DOUBLE_EQ (curve[i].value, initial[i].value);
     }
 
-    ASSERT_EQ (take.samples().size(), 1u); // recording goes on from the loop start
-    EXPECT_DOUBLE_EQ (take.samples()[0].beat, 0.0);
+    ASSERT_EQ (take.trail.size(), 1u); // recording goes on from the loop start
+    EXPECT_DOUBLE_EQ (take.trail[0].beat, 0.0);
 }
 
 TEST (PerformTake, ShortTakesStoreNothing)

@@ -178,7 +178,7 @@ TEST (HandleDrag, NewHandlesNeedEightPixelsAndMirror)
     EXPECT_FALSE (w.store.findNote (id)->pitchPoints[1].hasHandles());
 
     drag.drag (w.context(), pointer (press.x - 12.0f, press.y), {});
-    EXPECT_TRUE (drag.isInHandle()); // pulled to the left
+    // Pulled to the left: the in-handle.
     const auto& p = w.store.findNote (id)->pitchPoints[1];
     EXPECT_NEAR (p.handleInX, -12.0 / 120.0, 1e-6);
     EXPECT_NEAR (p.handleOutX, 12.0 / 120.0, 1e-6);
@@ -256,7 +256,6 @@ TEST (SegmentDrag, TakesItsStepAtTheFirstChangeAndCanTakeItBack)
 
     // Within half a row and half a grid step nothing moves and no step is taken.
     EXPECT_FALSE (drag.drag (w.context(), pointer (press.x + 3.0f, press.y - 4.0f, juce::ModifierKeys::leftButtonModifier, press)));
-    EXPECT_FALSE (drag.changedAnything());
     EXPECT_EQ (w.store.undoDepth(), 0u);
 
     EXPECT_TRUE (drag.drag (w.context(), pointer (press.x, press.y - 40.0f, juce::ModifierKeys::leftButtonModifier, press)));

@@ -37,8 +37,6 @@ TEST (RollGeometry, RowsOfTwentyPixelsAtHeight570)
     EXPECT_EQ (g.yToNote (-500.0f), 101) << "26 rows above the top row";
     EXPECT_EQ (g.yToNote (-5000.0f), 127);
     EXPECT_EQ (g.yToNote (5000.0f), 0);
-    EXPECT_FLOAT_EQ (g.visibleRowCount(), 25.0f);
-    EXPECT_FLOAT_EQ (g.visibleBeatCount(), 32.0f);
     EXPECT_DOUBLE_EQ (g.deltaYToSemitones (-40.0f), 2.0);
     EXPECT_FLOAT_EQ (g.semitonesToDeltaY (1.5), -30.0f);
     EXPECT_EQ (g.noteArea(), juce::Rectangle<float> (40.0f, 70.0f, 960.0f, 570.0f - 34.0f - 70.0f));

@@ -520,7 +520,7 @@ TEST_F (RollKeysWiringTest, ADroppedPictureBecomesTheOverlayAndLeavesTheNotes)
 
     roll->filesDropped ({ png.getFullPathName() }, 10, 10);
     EXPECT_TRUE (roll->getOpenPanels().overlayPicture);
-    EXPECT_EQ (roll->getOverlayPicture().overlayImage.getWidth(), 8);
+    EXPECT_EQ (roll->imageOverlay.overlayImage.getWidth(), 8);
     EXPECT_EQ (store.getNotes().size(), 1u);
     EXPECT_FALSE (store.canUndo());
 }

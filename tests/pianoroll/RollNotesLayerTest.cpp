@@ -250,7 +250,8 @@ TEST_F (RollNotesLayerTest, EveryPaintShowsWhatAFreshRollShows)
               // fractions of a pixel, the picture's notes lie up to half a pixel from a fresh
               // drawing's).
               r.view.followMode = PianoRollEditor::FollowMode::playhead;
-              const double start = r.view.scrollBeat + r.geometry().visibleBeatCount() * 0.5;
+              const auto g = r.geometry();
+              const double start = r.view.scrollBeat + (double) g.totalBeats / g.horizontalZoom * 0.5;
               r.setTransport (start, true);
               paint (r);
               for (int step = 1; step <= 4; ++step)
