@@ -243,8 +243,6 @@ public:
     std::pair<int, int> hitTestCurveSegment (float x, float y) const;
     std::pair<int, int> hitTestLfoCurveSegment (float x, float y) const;
     int hitTestSelectionHandle (float x, float y) const;
-    bool isNoteSelected (int id) const { return selection.isNoteSelected (id); }
-    bool isPointSelected (int id, int index) const { return selection.isPointSelected (id, index); }
     double snapBeatToGrid (double beat, bool free) const;
     int snapNoteToScale (int pitch) const;
 
