@@ -97,6 +97,16 @@ inline void compareExprLfo (Comparison& c, const std::string& name, const ExprLf
     compareLfoShape (c, name, a, b);
 }
 
+inline void compareRegions (Comparison& c, const NoteData& a, const NoteData& b)
+{
+    c.field ("pitchLfos.size", a.pitchLfos.size(), b.pitchLfos.size());
+    for (size_t i = 0; i < a.pitchLfos.size() && i < b.pitchLfos.size(); ++i)
+        comparePitchLfo (c, "pitchLfos[" + std::to_string (i) + "]", a.pitchLfos[i], b.pitchLfos[i]);
+    c.field ("exprLfos.size", a.exprLfos.size(), b.exprLfos.size());
+    for (size_t i = 0; i < a.exprLfos.size() && i < b.exprLfos.size(); ++i)
+        compareExprLfo (c, "exprLfos[" + std::to_string (i) + "]", a.exprLfos[i], b.exprLfos[i]);
+}
+
 inline void compareChop (Comparison& c, const ChopSettings& a, const ChopSettings& b)
 {
     c.field ("chop.slices", a.slices, b.slices);
@@ -140,15 +150,20 @@ inline ::testing::AssertionResult sameNote (const NoteData& a, const NoteData& b
     c.field ("lineWidth", a.lineWidth, b.lineWidth);
     c.field ("customPointColour", a.customPointColour, b.customPointColour);
     c.field ("pointColour", a.pointColour, b.pointColour);
-    c.field ("pitchLfos.size", a.pitchLfos.size(), b.pitchLfos.size());
-    for (size_t i = 0; i < a.pitchLfos.size() && i < b.pitchLfos.size(); ++i)
-        note_equality::comparePitchLfo (c, "pitchLfos[" + std::to_string (i) + "]", a.pitchLfos[i], b.pitchLfos[i]);
-    c.field ("exprLfos.size", a.exprLfos.size(), b.exprLfos.size());
-    for (size_t i = 0; i < a.exprLfos.size() && i < b.exprLfos.size(); ++i)
-        note_equality::compareExprLfo (c, "exprLfos[" + std::to_string (i) + "]", a.exprLfos[i], b.exprLfos[i]);
+    note_equality::compareRegions (c, a, b);
     c.field ("chopEnabled", a.chopEnabled, b.chopEnabled);
     note_equality::compareChop (c, a.chop, b.chop);
 
+    if (c.differences.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << c.differences;
+}
+
+// Every LFO region of the two notes equal, field by field.
+inline ::testing::AssertionResult sameLfoRegions (const NoteData& a, const NoteData& b)
+{
+    note_equality::Comparison c;
+    note_equality::compareRegions (c, a, b);
     if (c.differences.empty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << c.differences;

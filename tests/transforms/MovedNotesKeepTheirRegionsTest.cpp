@@ -151,20 +151,23 @@ void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float> to, in
 
 float pixelsFor (const EntryWorld& w, double beats) { return (float) (beats * w.roll->getPixelsPerBeat()); }
 
-// The pencil on the note's body, dragged by `beats` with the grid freed (Alt). A note with a
-// pitch curve is held still first, as a user grabs it whole (a quick drag bends its segment).
-void pencilDrag (EntryWorld& w, int id, double beats)
+// The note's body pressed with a tool and dragged by `beats` with the grid freed (Alt). The
+// pencil holds a note with a pitch curve still first, as a user grabs it whole (a quick drag bends
+// its segment); the select tool takes the selected note, a copy of it with Shift at the press.
+void bodyDrag (EntryWorld& w, int id, double beats, int tool, int pressMods = 0)
 {
     focus (w, id, ExpressionLaneState::pressure);
-    w.select ({});
+    w.roll->currentTool = tool;
+    if (tool == PianoRollEditor::Tool::pencil)
+        w.select ({});
     const auto note = *w.store.findNote (id);
     const auto at = bodyPlace (w, id, preferredBodyTime (note));
     ASSERT_TRUE (at.has_value()) << "the note's body shows";
     const auto to = *at + juce::Point<float> (pixelsFor (w, beats), 0.0f);
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | pressMods);
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | alt);
     w.roll->pointerDown (pointer (at->x, at->y, press, *at));
-    if (! note.pitchPoints.empty())
+    if (tool == PianoRollEditor::Tool::pencil && ! note.pitchPoints.empty())
     {
         w.clock.advance (400.0);
         w.roll->updateHoldToGrab();
@@ -175,22 +178,11 @@ void pencilDrag (EntryWorld& w, int id, double beats)
     drainMessages();
 }
 
-// The select tool on the selected note, dragged by `beats` with the grid freed (Alt); with Shift
-// at the press it drags a copy.
+void pencilDrag (EntryWorld& w, int id, double beats) { bodyDrag (w, id, beats, PianoRollEditor::Tool::pencil); }
+
 void selectToolDrag (EntryWorld& w, int id, double beats, bool copy)
 {
-    focus (w, id, ExpressionLaneState::pressure);
-    w.roll->currentTool = PianoRollEditor::Tool::select;
-    const auto note = *w.store.findNote (id);
-    const auto at = bodyPlace (w, id, preferredBodyTime (note));
-    ASSERT_TRUE (at.has_value()) << "the note's body shows";
-    const auto to = *at + juce::Point<float> (pixelsFor (w, beats), 0.0f);
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (copy ? shift : 0));
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | alt);
-    w.roll->pointerDown (pointer (at->x, at->y, press, *at));
-    w.roll->pointerDrag (pointer (to.x, to.y, held, *at));
-    w.roll->pointerUp (pointer (to.x, to.y, held, *at));
-    drainMessages();
+    bodyDrag (w, id, beats, PianoRollEditor::Tool::select, copy ? shift : 0);
 }
 
 // A handle of the select tool's box around the note (its left or right edge's middle) dragged to
@@ -309,21 +301,6 @@ const Gesture gestures[] = {
 };
 
 //==============================================================================
-// The note's regions as they were placed, bit for bit (their run-time keys aside).
-::testing::AssertionResult regionsAsPlaced (const NoteData& now, const NoteData& placed)
-{
-    note_equality::Comparison c;
-    c.field ("pitchLfos.size", now.pitchLfos.size(), placed.pitchLfos.size());
-    for (size_t i = 0; i < now.pitchLfos.size() && i < placed.pitchLfos.size(); ++i)
-        note_equality::comparePitchLfo (c, "pitchLfos[" + std::to_string (i) + "]", now.pitchLfos[i], placed.pitchLfos[i]);
-    c.field ("exprLfos.size", now.exprLfos.size(), placed.exprLfos.size());
-    for (size_t i = 0; i < now.exprLfos.size() && i < placed.exprLfos.size(); ++i)
-        note_equality::compareExprLfo (c, "exprLfos[" + std::to_string (i) + "]", now.exprLfos[i], placed.exprLfos[i]);
-    if (c.differences.empty())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << c.differences;
-}
-
 // The note of a saved document that lies where `note` lies.
 const NoteData* sameNoteIn (const NoteList& saved, const NoteData& note)
 {
@@ -355,11 +332,20 @@ std::vector<Case> cases()
     return all;
 }
 
-std::string caseName (const ::testing::TestParamInfo<Case>& info);
+std::string nameOf (const Case& c)
+{
+    auto name = std::string (c.row->name) + "_" + c.gesture->name;
+    if (c.gesture->kind == Gesture::stretch)
+        name += c.factor > 1.0 ? "ToTwice" : "ToHalf";
+    for (auto& ch : name)
+        if (! std::isalnum ((unsigned char) ch))
+            ch = '_';
+    return name;
+}
 
 void PrintTo (const Case& c, std::ostream* os)
 {
-    *os << caseName ({ c, 0 });
+    *os << nameOf (c);
 }
 
 class NotesMovedWhole : public ::testing::TestWithParam<Case>
@@ -384,14 +370,14 @@ TEST_P (NotesMovedWhole, KeepTheirRegionsBitForBit)
     const auto moved = w.store.findNote (carrier);
     ASSERT_NE (moved, nullptr);
     EXPECT_FALSE (sameNote (*moved, placed)) << "the gesture moved the note";
-    EXPECT_TRUE (regionsAsPlaced (*moved, placed)) << "right after the gesture";
+    EXPECT_TRUE (sameLfoRegions (*moved, placed)) << "right after the gesture";
     if (c.gesture->kind == Gesture::copy)
         EXPECT_TRUE (sameNote (*w.store.findNote (id), placed)) << "the original stays as it was";
 
     const auto saved = savedByTheHost (w);
     const auto* savedNote = sameNoteIn (saved, *moved);
     ASSERT_NE (savedNote, nullptr) << "the save holds the note";
-    EXPECT_TRUE (regionsAsPlaced (*savedNote, placed)) << "in a host's save read back";
+    EXPECT_TRUE (sameLfoRegions (*savedNote, placed)) << "in a host's save read back";
 
     const int steps = c.gesture->stepPerMove ? c.row->moves : 1;
     for (int i = 0; i < steps; ++i)
@@ -406,19 +392,13 @@ TEST_P (NotesMovedWhole, KeepTheirRegionsBitForBit)
         const auto back = *w.store.findNote (carrier);
         EXPECT_NEAR (back.startBeat, placed.startBeat, 1.0e-9) << "moved back";
         EXPECT_NEAR (back.lengthBeats, placed.lengthBeats, 1.0e-9) << "moved back";
-        EXPECT_TRUE (regionsAsPlaced (back, placed)) << "after moving back";
+        EXPECT_TRUE (sameLfoRegions (back, placed)) << "after moving back";
     }
 }
 
 std::string caseName (const ::testing::TestParamInfo<Case>& info)
 {
-    auto name = std::string (info.param.row->name) + "_" + info.param.gesture->name;
-    if (info.param.gesture->kind == Gesture::stretch)
-        name += info.param.factor > 1.0 ? "ToTwice" : "ToHalf";
-    for (auto& ch : name)
-        if (! std::isalnum ((unsigned char) ch))
-            ch = '_';
-    return name;
+    return nameOf (info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, NotesMovedWhole, ::testing::ValuesIn (cases()), caseName);
@@ -461,9 +441,7 @@ void openEditLfo (EntryWorld& w, int id, bool pitch)
 
 struct BesideCase
 {
-    const Row* row;
-    const Gesture* gesture;
-    double factor;
+    Case move;
     const OpenLfo* lfo;
 };
 
@@ -482,21 +460,19 @@ std::vector<BesideCase> besideCases()
                 if (g.kind == Gesture::stretch)
                 {
                     for (const double f : r.stretches)
-                        all.push_back ({ &r, &g, f, &lfo });
+                        all.push_back ({ { &r, &g, f }, &lfo });
                 }
                 else
                 {
-                    all.push_back ({ &r, &g, 1.0, &lfo });
+                    all.push_back ({ { &r, &g, 1.0 }, &lfo });
                 }
             }
     return all;
 }
 
-std::string besideCaseName (const ::testing::TestParamInfo<BesideCase>& info);
-
 void PrintTo (const BesideCase& c, std::ostream* os)
 {
-    *os << besideCaseName ({ c, 0 });
+    *os << nameOf (c.move) << "_" << c.lfo->name;
 }
 
 class NotesMovedBesideAnOpenLfo : public ::testing::TestWithParam<BesideCase>
@@ -506,12 +482,13 @@ class NotesMovedBesideAnOpenLfo : public ::testing::TestWithParam<BesideCase>
 TEST_P (NotesMovedBesideAnOpenLfo, KeepTheirRegionsThroughSaveCancelAndApply)
 {
     const auto& c = GetParam();
+    const auto& m = c.move;
     for (const bool apply : { false, true })
     {
         SCOPED_TRACE (apply ? "then Apply" : "then Cancel");
         EntryWorld w;
         w.roll->view.horizontalZoom = 4.0f;
-        const int id = c.row->place (w);
+        const int id = m.row->place (w);
         if (HasFatalFailure() || id < 0)
             return;
         const auto placed = *w.store.findNote (id);
@@ -520,7 +497,7 @@ TEST_P (NotesMovedBesideAnOpenLfo, KeepTheirRegionsThroughSaveCancelAndApply)
         openEditLfo (w, id, c.lfo->pitch);
         if (HasFatalFailure())
             return;
-        c.gesture->make (w, id, *c.row, c.factor);
+        m.gesture->make (w, id, *m.row, m.factor);
         if (HasFatalFailure())
             return;
         ASSERT_TRUE (expressionLfo().isOpen (w)) << "the LFO dialog stays open beside the move";
@@ -530,13 +507,13 @@ TEST_P (NotesMovedBesideAnOpenLfo, KeepTheirRegionsThroughSaveCancelAndApply)
         const auto saved = savedByTheHost (w);
         const auto* savedNote = sameNoteIn (saved, moved);
         ASSERT_NE (savedNote, nullptr) << "the save holds the note";
-        EXPECT_TRUE (regionsAsPlaced (*savedNote, placed)) << "a host's save while the dialog is open";
+        EXPECT_TRUE (sameLfoRegions (*savedNote, placed)) << "a host's save while the dialog is open";
 
         if (! apply)
         {
             expressionLfo().cancel (w);
             drainMessages();
-            EXPECT_TRUE (regionsAsPlaced (*w.store.findNote (id), placed)) << "after Cancel";
+            EXPECT_TRUE (sameLfoRegions (*w.store.findNote (id), placed)) << "after Cancel";
             continue;
         }
 
@@ -572,20 +549,13 @@ TEST_P (NotesMovedBesideAnOpenLfo, KeepTheirRegionsThroughSaveCancelAndApply)
                 << "the applied region's wave is of its place";
             edited = was;
         }
-        EXPECT_TRUE (regionsAsPlaced (applied, placed)) << "the other regions after Apply";
+        EXPECT_TRUE (sameLfoRegions (applied, placed)) << "the other regions after Apply";
     }
 }
 
 std::string besideCaseName (const ::testing::TestParamInfo<BesideCase>& info)
 {
-    auto name = std::string (info.param.row->name) + "_" + info.param.gesture->name;
-    if (info.param.gesture->kind == Gesture::stretch)
-        name += info.param.factor > 1.0 ? "ToTwice" : "ToHalf";
-    name += std::string ("_") + info.param.lfo->name;
-    for (auto& ch : name)
-        if (! std::isalnum ((unsigned char) ch))
-            ch = '_';
-    return name;
+    return nameOf (info.param.move) + "_" + info.param.lfo->name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, NotesMovedBesideAnOpenLfo, ::testing::ValuesIn (besideCases()), besideCaseName);
