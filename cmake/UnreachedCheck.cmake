@@ -6,7 +6,11 @@
 #                       log by scripts/link-keeping-gc-list)
 #   <target>.extracted  the archive members the linker took at all (lld's --why-extract); a member
 #                       of the shared code library that neither link takes is unreached as a whole
-# and the configure writes objects.txt, the object files the project's sources compile to.
+# and the configure writes objects.txt, the object files the programs are compiled from.
+#
+# The shared code library is a thin archive: lld names an archive member by the name the archive
+# keeps for it, in an ordinary archive its file name alone, so two sources of one name in two
+# folders could not be told apart; a thin archive keeps each member's path (and copies nothing).
 #
 # The sources are also compiled with -Rpass=inline, the compiler's own report of each function it
 # inlined into another, which scripts/compile-keeping-inline-remarks keeps beside each object file
@@ -14,8 +18,15 @@
 # whose every call was inlined, and the check counts such a function as reached when a function
 # that is reached holds it inlined. The report changes nothing in the code the compiler makes.
 #
+# The check finds the functions defined in our headers by compiling every header together as the
+# shared code library's sources are compiled, which it reads from compile_commands.json.
+#
 # Only where the tools are there, clang with lld (--why-extract is lld's), and not in a sanitizer
 # build (those run only some tests; the fuzz build never comes here).
+
+# The wrappers sit beside this file's folder, whichever project includes it (the check's own test
+# builds a small one with them).
+get_filename_component(KESTRELUNE_UNREACHED_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
 
 function(kestrelune_unreached_check)
     set(dir "${CMAKE_BINARY_DIR}/unreached")
@@ -30,12 +41,17 @@ function(kestrelune_unreached_check)
     endif()
 
     file(MAKE_DIRECTORY "${dir}")
+    set_property(TARGET Kestrelune APPEND PROPERTY STATIC_LIBRARY_OPTIONS --thin)
+    set_property(TARGET Kestrelune PROPERTY EXPORT_COMPILE_COMMANDS ON)
     set(compile_options -ffunction-sections -fdata-sections -Rpass=inline)
     target_compile_options(Kestrelune PRIVATE ${compile_options})
+    # The plug-in's own sources are the framework's wrapper, which calls our header functions.
+    target_compile_options(Kestrelune_VST3 PRIVATE ${compile_options})
     set_property(SOURCE "${KESTRELUNE_STANDALONE_APPLICATION}" APPEND PROPERTY COMPILE_OPTIONS ${compile_options})
-    foreach(target Kestrelune Kestrelune_Standalone)
-        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-            "${PROJECT_SOURCE_DIR}/scripts/compile-keeping-inline-remarks;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    # Before whatever launcher the build has (ccache), or none.
+    set(launcher "${KESTRELUNE_UNREACHED_SCRIPTS}/compile-keeping-inline-remarks" ${CMAKE_CXX_COMPILER_LAUNCHER})
+    foreach(target Kestrelune Kestrelune_VST3 Kestrelune_Standalone)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
     endforeach()
 
     foreach(deliverable Kestrelune_VST3 Kestrelune_Standalone)
@@ -44,9 +60,9 @@ function(kestrelune_unreached_check)
             -Wl,--print-gc-sections
             "-Wl,--why-extract=${dir}/${deliverable}.extracted")
         set_target_properties(${deliverable} PROPERTIES
-            CXX_LINKER_LAUNCHER "${PROJECT_SOURCE_DIR}/scripts/link-keeping-gc-list;${dir}/${deliverable}.gc")
+            CXX_LINKER_LAUNCHER "${KESTRELUNE_UNREACHED_SCRIPTS}/link-keeping-gc-list;${dir}/${deliverable}.gc")
     endforeach()
 
     file(GENERATE OUTPUT "${dir}/objects.txt"
-        CONTENT "$<JOIN:$<TARGET_OBJECTS:Kestrelune>;$<TARGET_OBJECTS:Kestrelune_Standalone>,\n>\n")
+        CONTENT "$<JOIN:$<TARGET_OBJECTS:Kestrelune>;$<TARGET_OBJECTS:Kestrelune_VST3>;$<TARGET_OBJECTS:Kestrelune_Standalone>,\n>\n")
 endfunction()

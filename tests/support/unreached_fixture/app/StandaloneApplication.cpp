@@ -1,0 +1,6 @@
+#include "app/PluginEntry.h"
+
+int main (int argc, char**)
+{
+    return pluginEntry (argc);
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""The unreached-code check's own test: builds the small program beside this file with the
+project's cmake/UnreachedCheck.cmake and its wrappers (clang and lld), runs scripts/check-unreached
+over it, and compares what it reports with what was planted. Exits 77, which CTest takes as a
+skip, where clang or lld is missing, as the check itself is off there.
+
+    check.py BUILD-DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(HERE, "..", "..", "..", "scripts", "check-unreached")
+
+# Everything planted dead, and only that: the live functions beside them (an inlined header
+# function, one the linker keeps out of line, one only a template calls, a constexpr function only
+# constant expressions use) must not be reported.
+EXPECTED = {
+    # A second Numbers.cpp, which no link takes, beside a taken one of the same name.
+    "ui/Numbers.cpp: deadNumber(int)",
+    # Dropped sections of taken objects.
+    "engine/Numbers.cpp: deadInNumbers(int)",
+    "engine/Shapes.cpp: deadInShapes(int)",
+    # Header functions: never compiled, inlined only into a dead function, and kept out of line
+    # only for dead callers in two objects (one copy dropped, the other discarded unlisted).
+    "engine/Shape.h: Shape::perimeter() const",
+    "engine/Shape.h: Shape::drawnOnlyByDeadCode() const",
+    "engine/Shape.h: onlyDeadCallers(int)",
+}
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, **options)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    for needed in ("clang++", "ld.lld"):
+        if shutil.which(needed) is None:
+            print(f"skipped: {needed} is missing, and the unreached-code check needs it")
+            return 77
+
+    build = sys.argv[1]
+    shutil.rmtree(build, ignore_errors=True)
+    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+    for step in (["cmake", "-S", HERE, "-B", build, *generator, "-DCMAKE_BUILD_TYPE=Release",
+                  "-DCMAKE_CXX_COMPILER=clang++"],
+                 ["cmake", "--build", build]):
+        done = run(step)
+        if done.returncode != 0:
+            print(done.stdout, done.stderr)
+            sys.exit(f"the fixture does not build: {' '.join(step)}")
+
+    checked = run([sys.executable, CHECK, build])
+    print(checked.stdout, checked.stderr, sep="")
+    reported = {line[len("unreached: "):] for line in checked.stdout.splitlines() if line.startswith("unreached: ")}
+    failures = []
+    if checked.returncode != 1:
+        failures.append(f"the check exited with {checked.returncode}, not 1")
+    failures += [f"not reported: {finding}" for finding in sorted(EXPECTED - reported)]
+    failures += [f"reported, though reached: {finding}" for finding in sorted(reported - EXPECTED)]
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

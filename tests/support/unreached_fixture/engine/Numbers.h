@@ -1,0 +1,4 @@
+#pragma once
+
+int liveNumber (int x);
+int deadInNumbers (int x);
