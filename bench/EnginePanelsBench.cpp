@@ -131,7 +131,7 @@ void BM_WaveformOverviewBuildTenMinutes (benchmark::State& state)
     for (auto _ : state)
     {
         overview.build (sample->channelData (0), sample->numSamples);
-        benchmark::DoNotOptimize (overview.size());
+        benchmark::DoNotOptimize (overview.rangeIncludingZero (0, sample->numSamples));
     }
 }
 BENCHMARK (BM_WaveformOverviewBuildTenMinutes)->Unit (benchmark::kMillisecond);

@@ -47,8 +47,6 @@ public:
             delete slot.exchange (nullptr, std::memory_order_acq_rel);
     }
 
-    bool hasPending() const noexcept { return pending.load (std::memory_order_acquire) != nullptr; }
-
     //==============================================================================
     // Consumer side (one thread). Returns true when a newer value was taken up. Never waits,
     // allocates or frees.

@@ -79,9 +79,6 @@ public:
     // says whether this call took it up (it differs from what the previous call returned).
     const NoteSnapshot* takeLatest (bool* changed = nullptr) noexcept;
 
-    // True while a change waits for the audio side.
-    bool hasUnpulledChange() const noexcept { return handOver.hasPending(); }
-
     // What the audio side holds now (tests look at it; audio thread otherwise).
     const NoteSnapshot* audioSideSnapshot() const noexcept
     {

@@ -24,7 +24,6 @@ public:
     void clear();
 
     const float* source() const noexcept { return data; }
-    int size() const noexcept { return count; }
 
     // Minimum and maximum of the samples [first, last), both starting at 0, so the range always
     // includes 0. The bounds are limited to the data; an empty range gives {0, 0}.

@@ -258,8 +258,9 @@ public:
     void dropMergeNotes (juce::Point<float> position);
 
     void setScaleHighlight (bool enabled, int root, int mode);
-    // The clock every timing rule reads; tests hand in one they move by hand.
-    void setClock (const PianoRollClock& clockToUse) { clock = &clockToUse; }
+    // The clock every timing rule reads (tests point it at one they move by hand).
+    SystemPianoRollClock systemClock;
+    const PianoRollClock* clock = &systemClock;
 
     //==============================================================================
     // State, by concern
@@ -576,8 +577,6 @@ private:
     SnapshotPointer snapshot = std::make_shared<const NoteSnapshot>();
     uint64_t syncedChangeCount = ~uint64_t {};
     uint64_t syncedGeneration = 0; // the store's document generation at the last sync
-    SystemPianoRollClock systemClock;
-    const PianoRollClock* clock = &systemClock;
     RollEmbeddedPanel* pressedPanel = nullptr;
     juce::Rectangle<float> pressedPanelArea;
     // The roll has the keyboard from the moment its window shows.

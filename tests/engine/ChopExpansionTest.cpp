@@ -291,7 +291,7 @@ TEST (ChopBake, UnchoppedNoteIsLeftAlone)
     storeedits::pullChangedNotes (store, audio);
 
     EXPECT_TRUE (store.bakeChop (id).empty());
-    EXPECT_FALSE (store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (store));
     EXPECT_NE (store.findNote (id), nullptr);
 }
 

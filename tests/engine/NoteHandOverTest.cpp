@@ -53,7 +53,7 @@ TEST (LatestHandOver, ConsumerSeesOnlyNewerValuesAndEndsOnTheNewest)
     ASSERT_NE (handOver.current(), nullptr);
     EXPECT_TRUE (ordered);
     EXPECT_EQ (*handOver.current(), published);
-    EXPECT_FALSE (handOver.hasPending());
+    EXPECT_FALSE (handOver.update()) << "nothing newer waits";
 }
 
 NoteList uniformDocument (int noteNumber, int count)

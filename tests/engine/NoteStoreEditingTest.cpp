@@ -49,7 +49,7 @@ protected:
     void settle()
     {
         storeedits::pullChangedNotes (store, audio);
-        ASSERT_FALSE (store.hasUnpulledChange());
+        ASSERT_FALSE (storeedits::takesAWaitingChange (store));
     }
 
     const NoteData& note() { return *store.findNote (id); }
@@ -76,7 +76,7 @@ TEST_P (NeutralOperations, UnknownIdsAndBadIndicesChangeNothing)
     const auto before = store.getNotes();
     c.op (store, c.missingId ? id + 100 : id);
 
-    EXPECT_EQ (store.hasUnpulledChange(), c.setsDirty);
+    EXPECT_EQ (storeedits::takesAWaitingChange (store), c.setsDirty);
     const auto after = store.getNotes();
     ASSERT_EQ (after.size(), before.size());
     EXPECT_EQ (after[0].id, before[0].id);
@@ -141,7 +141,7 @@ TEST_F (EditFixture, ValuesAreClampedWhereTheStoreLimitsThem)
     store.setNoteLength (id, 0.0);
     EXPECT_EQ (note().lengthBeats, 1.0 / 64.0);
     EXPECT_NEAR (note().pitchPoints[1].time, 0.5, 1e-12); // curves keep their note times
-    EXPECT_TRUE (store.hasUnpulledChange());
+    EXPECT_TRUE (storeedits::takesAWaitingChange (store));
 }
 
 TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
@@ -196,7 +196,7 @@ TEST_F (EditFixture, SplitRefusesCutsNearTheEnds)
     settle();
     for (const double beat : { 2.0, 2.005, 2.01, 2.99, 2.995, 3.0, 5.0 })
         EXPECT_EQ (store.splitNote (id, beat), std::make_pair (-1, -1)) << beat;
-    EXPECT_FALSE (store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (store));
     EXPECT_NE (store.findNote (id), nullptr);
 }
 
@@ -352,12 +352,12 @@ TEST_F (EditFixture, HandleEditsAndTheBrokenFlag)
 
     store.setPitchPointHandlesBroken (id, 1, true);
     EXPECT_TRUE (note().pitchPoints[1].handlesBroken);
-    EXPECT_FALSE (store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (store));
 
     store.resetPitchPointHandles (id, 1);
     EXPECT_FALSE (note().pitchPoints[1].hasHandles());
     EXPECT_FALSE (note().pitchPoints[1].handlesBroken);
-    EXPECT_TRUE (store.hasUnpulledChange());
+    EXPECT_TRUE (storeedits::takesAWaitingChange (store));
 }
 
 TEST_F (EditFixture, MergeReplacesPointsByTheirMean)
@@ -429,7 +429,7 @@ TEST (NoteStoreNormalize, WholeSemitoneOffsetAtTheStartMovesIntoTheNote)
         storeedits::pullChangedNotes (store, audio);
 
         EXPECT_EQ (store.normalizePitchOffset (id), c.changed) << c.name;
-        EXPECT_EQ (store.hasUnpulledChange(), c.changed) << c.name;
+        EXPECT_EQ (storeedits::takesAWaitingChange (store), c.changed) << c.name;
         const auto& stored = *store.findNote (id);
         EXPECT_EQ (stored.noteNumber, c.newNote) << c.name;
         if (! c.points.empty())
@@ -548,7 +548,7 @@ TEST_F (EditFixture, UpdateKeepsTheStoredId)
     store.updateNote (id, changed);
     EXPECT_EQ (note().id, id);
     EXPECT_EQ (note().velocity, 12);
-    EXPECT_TRUE (store.hasUnpulledChange());
+    EXPECT_TRUE (storeedits::takesAWaitingChange (store));
 }
 } // namespace
 

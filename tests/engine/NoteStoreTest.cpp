@@ -20,7 +20,7 @@ struct PulledStore
     void settle()
     {
         storeedits::pullChangedNotes (store, audio);
-        ASSERT_FALSE (store.hasUnpulledChange());
+        ASSERT_FALSE (storeedits::takesAWaitingChange (store));
     }
 };
 
@@ -34,7 +34,7 @@ TEST (NoteStore, AddedNotesGetConsecutiveIdsAndDefaultExpressionCurves)
 
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 2);
-    EXPECT_TRUE (store.hasUnpulledChange());
+    EXPECT_TRUE (storeedits::takesAWaitingChange (store));
 
     const auto notes = store.getNotes();
     ASSERT_EQ (notes.size(), 2u);
@@ -92,8 +92,7 @@ TEST (NoteStore, ClearOfAnEmptyStoreStillHandsTheAudioThreadAnEmptyList)
     s.settle();
     NoteList audio (3);
     s.store.clear();
-    EXPECT_TRUE (s.store.hasUnpulledChange());
-    storeedits::pullChangedNotes (s.store, audio);
+    EXPECT_TRUE (storeedits::pullChangedNotes (s.store, audio));
     EXPECT_TRUE (audio.empty());
 }
 
@@ -122,7 +121,7 @@ TEST (NoteStore, PullWithoutChangeLeavesTheCallersListAlone)
     storeedits::pullChangedNotes (s.store, s.audio);
     EXPECT_TRUE (sameNotes (s.audio, s.store.getNotes(), CompareIds::yes));
     EXPECT_TRUE (sameNotes (toNoteList (s.store.audioSideSnapshot()->notes), s.audio, CompareIds::yes));
-    EXPECT_FALSE (s.store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (s.store));
 }
 
 TEST (NoteStore, HistoryKeepsTheNewestHundredStates)
@@ -191,7 +190,7 @@ TEST (NoteStore, UndoAndRedoWithEmptyHistoryChangeNothing)
     s.settle();
     s.store.undo();
     s.store.redo();
-    EXPECT_FALSE (s.store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (s.store));
     EXPECT_EQ (s.store.getNotes().size(), 1u);
 }
 
@@ -200,9 +199,9 @@ TEST (NoteStore, SnapshotDoesNotRaiseDirty)
     PulledStore s;
     s.settle();
     s.store.pushUndoSnapshot();
-    EXPECT_FALSE (s.store.hasUnpulledChange());
+    EXPECT_FALSE (storeedits::takesAWaitingChange (s.store));
     s.store.undo();
-    EXPECT_TRUE (s.store.hasUnpulledChange());
+    EXPECT_TRUE (storeedits::takesAWaitingChange (s.store));
 }
 
 TEST (NoteStore, AudioThreadNeverKeepsAStaleCopy)

@@ -355,7 +355,7 @@ TEST_F (PianoRollEditorTest, OverlayAnimationAdvancesOneFramePerElapsedDelay)
     };
 
     ManualPianoRollClock clock;
-    roll->setClock (clock);
+    roll->clock = &clock;
     roll->imageOverlay.overlayFrames = { frame (juce::Colours::red, 0), frame (juce::Colours::blue, 100) };
     roll->imageOverlay.overlayShown = true;
 

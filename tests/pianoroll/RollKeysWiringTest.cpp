@@ -42,7 +42,7 @@ protected:
         roll->setSize (W, H);
         roll->settingsStore = &home.settings;
         roll->shortcutStore = &home.shortcuts;
-        roll->setClock (clock);
+        roll->clock = &clock;
         auto keys = std::make_unique<ManualKeyState>();
         keyState = keys.get();
         roll->keyState = std::move (keys);

@@ -35,7 +35,7 @@ struct RollMouseWorld
 
         roll = std::make_unique<PianoRollEditor> (store);
         roll->setSize (1960, 570);
-        roll->setClock (clock);
+        roll->clock = &clock;
         roll->attachProcessor (link, nullptr, nullptr);
         roll->showMenu = [this] (const MenuModel& model, juce::Point<float> at, std::function<void (int)> onResult)
         {

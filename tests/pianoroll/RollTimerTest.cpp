@@ -46,7 +46,7 @@ protected:
         roll->setSize (1000, 640);
         roll->settingsStore = &home.settings;
         roll->shortcutStore = &home.shortcuts;
-        roll->setClock (clock);
+        roll->clock = &clock;
         roll->attachProcessor (link, key (self), nullptr);
         roll->setVisible (true);
         repaints = new WholeRepaints();

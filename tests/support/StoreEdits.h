@@ -95,6 +95,15 @@ inline void setChopSettings (NoteStore& store, int id, const ChopSettings& setti
 
 // For one consumer off the audio thread: copies the newest notes into `out` only when something
 // changed since its last take, and says whether it did.
+// Whether a change waits for the audio side; it is taken up as the audio side takes it, so the
+// next pull finds nothing new.
+inline bool takesAWaitingChange (NoteStore& store)
+{
+    bool changed = false;
+    store.takeLatest (&changed);
+    return changed;
+}
+
 inline bool pullChangedNotes (NoteStore& store, NoteList& out)
 {
     bool changed = false;

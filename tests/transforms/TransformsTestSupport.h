@@ -89,7 +89,7 @@ struct TransformWorld
         roll->settingsStore = &home.settings;
         roll->shortcutStore = &home.shortcuts;
         roll->setSize (1960, 570);
-        roll->setClock (clock);
+        roll->clock = &clock;
         roll->attachProcessor (link, nullptr, nullptr);
         roll->helpCard.showHelpOverlay = false;
         roll->showMenu = [this] (const MenuModel& model, juce::Point<float> where, std::function<void (int)> onResult)
