@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // What was read must be writable again, and read back as the same notes: every value read is
     // kept in range and every number is written exactly.
-    if (read.wasOk())
+    if (read.error.isEmpty())
     {
         const auto written = notesToMpeJson (read.notes, read.loop);
         const auto again = parseMpeJson (written.toRawUTF8(), written.getNumBytesAsUTF8());
-        if (! again.wasOk() || notesToMpeJson (again.notes, again.loop) != written)
+        if (! again.error.isEmpty() || notesToMpeJson (again.notes, again.loop) != written)
             __builtin_trap();
     }
     return 0;
