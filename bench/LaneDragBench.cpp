@@ -3,6 +3,7 @@
 #include "engine/LfoRegionAnchoring.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "pianoroll/view/PianoRollEditor.h"
+#include "tests/support/Points.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,14 +18,6 @@ namespace
 {
 constexpr int curvePoints = 5000;
 
-PitchPoint pointAt (double time, double value)
-{
-    PitchPoint p;
-    p.time = time;
-    p.value = value;
-    return p;
-}
-
 // A 16-beat note whose pressure curve is 5,000 recorded points (seven-bit values, so most repeat
 // their neighbour's), with `regions` LFO regions spread over it, each over 150 points.
 NoteData recordedNote (int regions)
@@ -36,7 +29,7 @@ NoteData recordedNote (int regions)
     for (int k = 0; k < curvePoints; ++k)
     {
         const double t = k / (double) (curvePoints - 1);
-        n.pressurePoints.push_back (pointAt (t, std::round (127.0 * (0.5 + 0.3 * std::sin (6.0 * t))) / 127.0));
+        n.pressurePoints.push_back (pt (t, std::round (127.0 * (0.5 + 0.3 * std::sin (6.0 * t))) / 127.0));
     }
     n.pressureEdited = true;
     for (int r = 0; r < regions; ++r)
@@ -51,7 +44,7 @@ NoteData recordedNote (int regions)
         region.anchorIndex0 = from;
         region.anchorIndex1 = to;
         region.depth = 0.5;
-        region.shapePoints = { pointAt (0.0, 0.0), pointAt (0.25, 1.0), pointAt (0.75, -1.0), pointAt (1.0, 0.0) };
+        region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
         region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
         n.exprLfos.push_back (region);
     }
@@ -128,7 +121,7 @@ void BM_FindingPointsAgainOfEqualValues (benchmark::State& state)
     NoteData n;
     n.lengthBeats = 4.0;
     for (int k = 0; k < (int) state.range (0); ++k)
-        n.pressurePoints.push_back (pointAt (0.5, 0.5));
+        n.pressurePoints.push_back (pt (0.5, 0.5));
     const int id = store.addNote (n);
     const auto before = store.findNote (id)->pressurePoints;
     // The first point dragged past all the others to the end.

@@ -77,6 +77,8 @@ public:
     {
         if (key == 0)
             return -1;
+        if (near < points.size() && points[near].key == key)
+            return (int) near;
         for (size_t i = near >= 4 ? near - 4 : 0, end = std::min (points.size(), near + 4); i < end; ++i)
             if (points[i].key == key)
                 return (int) i;
