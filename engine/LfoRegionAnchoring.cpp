@@ -167,18 +167,18 @@ void keyPointsOf (PointList& curve, const PointList& before)
 
     KeyIndex keys (before);
     const auto went = matchByKey (before, curve, keys);
-    std::vector<char> isBefores (curve.size(), 0);
+    std::vector<char> keptKey (curve.size(), 0);
     for (size_t i = 0; i < went.size(); ++i)
         if (went[i] >= 0)
         {
             curve[(size_t) went[i]].key = before[i].key;
-            isBefores[(size_t) went[i]] = 1;
+            keptKey[(size_t) went[i]] = 1;
         }
 
     std::unordered_set<uint32_t> others;
     for (size_t j = 0; j < curve.size(); ++j)
     {
-        if (isBefores[j])
+        if (keptKey[j])
             continue;
         auto& key = curve[j].key;
         // A new point, a second copy of one of `before`'s, or a second copy of one from elsewhere.
