@@ -73,12 +73,17 @@ int NoteStore::indexOf (const SharedNoteList& notes, int id) noexcept
     return -1;
 }
 
-int NoteStore::takeInLocked (NoteData& note)
+void NoteStore::takeInWithoutId (NoteData& note)
 {
-    note.id = nextId++;
     applyDefaultExpressionCurves (note);
     keyPointsAnew (note);
     keyLfoRegions (note);
+}
+
+int NoteStore::takeInLocked (NoteData& note)
+{
+    note.id = nextId++;
+    takeInWithoutId (note);
     return note.id;
 }
 
@@ -226,9 +231,7 @@ void NoteStore::replaceAll (NoteList newNotes)
     next.reserve (newNotes.size());
     for (auto& note : newNotes)
     {
-        applyDefaultExpressionCurves (note);
-        keyPointsAnew (note);
-        keyLfoRegions (note);
+        takeInWithoutId (note);
     }
 
     std::lock_guard<std::mutex> guard (lock);
@@ -419,9 +422,7 @@ bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpen
         written.push_back (std::make_shared<const NoteData> (std::move (note)));
     for (auto& note : step.added)
     {
-        applyDefaultExpressionCurves (note);
-        keyPointsAnew (note);
-        keyLfoRegions (note);
+        takeInWithoutId (note);
     }
 
     std::lock_guard<std::mutex> guard (lock);

@@ -221,6 +221,9 @@ public:
     std::set<int> bakeChop (int id);
 
 private:
+    // A note the store takes in gets its default expression curves and keys of its own for its
+    // points and regions (the id is given under the lock).
+    static void takeInWithoutId (NoteData& note);
     // Callers hold `lock`.
     int takeInLocked (NoteData& note);
     void commitLocked (SharedNoteList notes, bool publishToAudio = true);
