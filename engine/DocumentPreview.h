@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurveSplice.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
 
@@ -80,4 +81,7 @@ struct PreviewStep
     NoteList written;      // written over the stored notes of their ids (ids no stored note has are skipped)
     NoteList added;        // put into the store: each gets its id here and its default curves
     PreviewEdit edit;      // the preview's whole edit after this step; the new notes' ids join `added`
+    // What the step did to the written notes' curves, where the dialog knows it (a resample that
+    // already holds what each LFO region plays leaves the regions as it wrote them).
+    CurveChangeKind kind = CurveChangeKind::unsaid;
 };

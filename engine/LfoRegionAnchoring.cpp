@@ -6,10 +6,12 @@
 #include "engine/NoteEquality.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +26,13 @@ constexpr double withinRounding = 1.0e-7;
 
 constexpr PointList NoteData::*noteCurves[] = { &NoteData::pitchPoints, &NoteData::pressurePoints,
                                                 &NoteData::slidePoints, &NoteData::panPoints };
+
+// Where a note lies in time: its curves' times are fractions of it.
+struct NoteSpan
+{
+    double start = 0.0;
+    double length = 1.0;
+};
 
 NoteSpan spanOf (const NoteData& note) noexcept
 {
@@ -229,6 +238,24 @@ public:
         return best;
     }
 
+    // The point with `key` among those at `t` within rounding, or -1.
+    int keyedAt (double t, uint32_t key) const noexcept
+    {
+        if (key == 0)
+            return -1;
+        if (ordered)
+        {
+            for (size_t j = firstAtOrAfter (t - withinRounding); j < curve.size() && curve[j].time <= t + withinRounding; ++j)
+                if (curve[j].key == key)
+                    return (int) j;
+            return -1;
+        }
+        for (size_t j = 0; j < curve.size(); ++j)
+            if (curve[j].key == key && std::abs (curve[j].time - t) <= withinRounding)
+                return (int) j;
+        return -1;
+    }
+
     // The points that shape the curve over [t0, t1] (those inside it and the nearest one on each
     // side) are the same here as in `other`.
     bool sameShapeOver (const CurveLookup& other, double t0, double t1) const
@@ -298,7 +325,9 @@ private:
 };
 
 // Whether a curve that went from a note at `from` to one at `to` kept its points at their beats
-// (a trim, a resize) rather than at their places in the note, as its own points tell.
+// (a trim, a resize) rather than at their places in the note, as its own points tell. Only for a
+// change whose writer does not say; a gesture that trims says so, since points it pinned to the
+// note's edge at an earlier step would count as having kept their place.
 bool keptTheirBeats (const PointList& before, NoteSpan from, const PointList& after, NoteSpan to, const std::vector<int>& went)
 {
     int beats = 0, places = 0;
@@ -313,6 +342,19 @@ bool keptTheirBeats (const PointList& before, NoteSpan from, const PointList& af
         places += samePlace && ! sameBeat ? 1 : 0;
     }
     return beats >= places;
+}
+
+bool beatsKeptIn (CurveChangeKind kind, const PointList& before, NoteSpan from, const PointList& after, NoteSpan to,
+                  const std::vector<int>& went)
+{
+    switch (kind)
+    {
+        case CurveChangeKind::trim: return true;
+        case CurveChangeKind::move: return false;
+        case CurveChangeKind::unsaid:
+        case CurveChangeKind::resample: break;
+    }
+    return keptTheirBeats (before, from, after, to, went);
 }
 
 int pointUnder (const CurveLookup& curve, double t, int hint) noexcept
@@ -333,17 +375,18 @@ int32_t newLfoRegionKey() noexcept
 struct EndPlace
 {
     double t;
-    int index; // the point it lies on, -1 for none
+    int index;    // the point it lies on, -1 for none
+    uint32_t key; // that point's key, 0 for none
 };
 
 // One change of one curve: the curve and its note's span before and after, and where each point
 // went.
 struct CurveChange
 {
-    CurveChange (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter)
+    CurveChange (const PointList& before, NoteSpan spanBefore, const PointList& after, NoteSpan spanAfter, CurveChangeKind kind)
         : from (before), spanFrom (spanBefore), to (after), spanTo (spanAfter),
           went (whereThePointsWent (before, after)),
-          beatsKept (keptTheirBeats (before, spanBefore, after, spanAfter, went))
+          beatsKept (beatsKeptIn (kind, before, spanBefore, after, spanAfter, went))
     {
     }
 
@@ -357,30 +400,45 @@ struct CurveChange
     // Where a place that lies on no point goes.
     double carried (double t) const noexcept { return beatsKept ? sameBeatIn (t, spanFrom, spanTo) : t; }
 
-    EndPlace follow (double t, int hint) const
+    EndPlace at (int index) const noexcept
+    {
+        return { to.curve[(size_t) index].time, index, to.curve[(size_t) index].key };
+    }
+
+    EndPlace placeOnNoPoint (double t) const noexcept
+    {
+        const int p = pointUnder (to, t, -1);
+        return { t, p, p >= 0 ? to.curve[(size_t) p].key : 0u };
+    }
+
+    // An end follows the point it names by key; one whose key names none lies where its time
+    // says (`hint` first: an expression region's anchor).
+    EndPlace follow (double t, uint32_t key, int hint) const
     {
         const double here = carried (t);
-        const int p = pointUnder (from, t, hint);
+        int p = from.keyedAt (t, key);
+        if (p < 0)
+            p = pointUnder (from, t, hint);
         // An end that lay on no point stays where it was.
         if (p < 0)
-            return { here, pointUnder (to, here, -1) };
+            return placeOnNoPoint (here);
         if (went[(size_t) p] >= 0)
-            return { to.curve[(size_t) went[(size_t) p]].time, went[(size_t) p] };
+            return at (went[(size_t) p]);
         // Its point is gone: the nearest one, never a farther one.
         const int q = to.nearest (here, nearEnough);
-        return q >= 0 ? EndPlace { to.curve[(size_t) q].time, q } : EndPlace { here, -1 };
+        return q >= 0 ? at (q) : EndPlace { here, -1, 0 };
     }
 
     // Both ends of a region; where they would meet or cross, the region keeps its span.
-    std::pair<EndPlace, EndPlace> ends (double t0, double t1, int hint0, int hint1) const
+    template <typename Region>
+    std::pair<EndPlace, EndPlace> ends (const Region& region, int hint0, int hint1) const
     {
-        auto a = follow (t0, hint0);
-        auto b = follow (t1, hint1);
+        auto a = follow (region.t0, region.pointKey0, hint0);
+        auto b = follow (region.t1, region.pointKey1, hint1);
         if (! (a.t < b.t))
         {
-            const double k0 = carried (t0), k1 = carried (t1);
-            a = { k0, pointUnder (to, k0, -1) };
-            b = { k1, pointUnder (to, k1, -1) };
+            a = placeOnNoPoint (carried (region.t0));
+            b = placeOnNoPoint (carried (region.t1));
         }
         return { a, b };
     }
@@ -402,25 +460,31 @@ struct CurveChange
 
 void place (PitchLfoRegion& region, const CurveChange& change)
 {
-    const auto [a, b] = change.ends (region.t0, region.t1, -1, -1);
+    const auto [a, b] = change.ends (region, -1, -1);
+    region.pointKey0 = a.key;
+    region.pointKey1 = b.key;
     if (! change.reaches (region.t0, region.t1, a, b))
         return;
 
+    const auto& curve = change.to.curve;
     region.t0 = a.t;
     region.t1 = b.t;
-    region.p0 = evaluatePitchCurve (change.to.curve, a.t);
-    region.p1 = evaluatePitchCurve (change.to.curve, b.t);
+    // An end's value is its own point's: at a step the curve read at that time gives the other one.
+    region.p0 = a.index >= 0 ? curve[(size_t) a.index].value : evaluatePitchCurve (curve, a.t);
+    region.p1 = b.index >= 0 ? curve[(size_t) b.index].value : evaluatePitchCurve (curve, b.t);
     // The wave rides the pitch curve itself.
     if (! region.generatedPoints.empty())
     {
-        const PointList curve = change.to.curve;
-        region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
+        const PointList base = curve;
+        region.generatedPoints = generateLfoPoints (region, [base] (double t) { return evaluatePitchCurve (base, t); });
     }
 }
 
 void place (ExprLfoRegion& region, const CurveChange& change)
 {
-    const auto [a, b] = change.ends (region.t0, region.t1, region.anchorIndex0, region.anchorIndex1);
+    const auto [a, b] = change.ends (region, region.anchorIndex0, region.anchorIndex1);
+    region.pointKey0 = a.key;
+    region.pointKey1 = b.key;
     if (! change.reaches (region.t0, region.t1, a, b))
     {
         region.anchorIndex0 = change.renumbered (region.anchorIndex0);
@@ -428,14 +492,32 @@ void place (ExprLfoRegion& region, const CurveChange& change)
         return;
     }
 
+    const auto& curve = change.to.curve;
     region.anchorIndex0 = a.index;
     region.anchorIndex1 = b.index;
     region.t0 = a.t;
     region.t1 = b.t;
-    // The wave rides the straight line between its end values.
-    region.v0 = evaluateExpressionCurve (change.to.curve, a.t);
-    region.v1 = evaluateExpressionCurve (change.to.curve, b.t);
+    // The wave rides the straight line between its end values, each its own point's.
+    region.v0 = a.index >= 0 ? clampUnit (curve[(size_t) a.index].value) : evaluateExpressionCurve (curve, a.t);
+    region.v1 = b.index >= 0 ? clampUnit (curve[(size_t) b.index].value) : evaluateExpressionCurve (curve, b.t);
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+}
+
+// Which of a note's four curves a region lies on: 0 the pitch curve, 1..3 pressure, slide, pan.
+size_t curveSlotOf (const PitchLfoRegion&) noexcept
+{
+    return 0;
+}
+
+size_t curveSlotOf (const ExprLfoRegion& region) noexcept
+{
+    switch (region.type)
+    {
+        case ExpressionKind::pressure: return 1;
+        case ExpressionKind::slide: return 2;
+        case ExpressionKind::pan: break;
+    }
+    return 3; // as NoteData::expressionPoints reads any other kind
 }
 
 const PointList& curveOf (const NoteData& note, const PitchLfoRegion&) noexcept
@@ -450,27 +532,63 @@ const PointList& curveOf (const NoteData& note, const ExprLfoRegion& region) noe
 
 // The regions for which `follows` says yes, carried from `from`'s curves to `to`'s. A curve whose
 // points all lie where they lay in the note, or that has no points left to lie on, leaves its
-// regions as they are.
+// regions as they are. Each curve is compared, and its change worked out, once, however many
+// regions lie on it.
 template <typename Region, typename Follows>
-void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, Follows&& follows)
+void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind, Follows&& follows)
 {
-    std::vector<CurveChange> changes; // one per curve, worked out once
+    // A curve laid anew from what the note plays already holds what its regions play.
+    if (kind == CurveChangeKind::resample)
+        return;
+
+    enum class Seen : char { notYet, unchanged, changed };
+    std::array<Seen, 4> seen {};
+    std::array<std::optional<CurveChange>, 4> changes;
     for (auto& region : regions)
     {
         if (! follows (region))
             continue;
-        const auto& before = curveOf (from, region);
-        const auto& after = curveOf (to, region);
-        if (after.empty() || Exactly::same (before, after))
-            continue;
-        auto found = std::find_if (changes.begin(), changes.end(), [&before] (const CurveChange& c) { return &c.from.curve == &before; });
-        if (found == changes.end())
+        const size_t slot = curveSlotOf (region);
+        if (seen[slot] == Seen::notYet)
         {
-            changes.emplace_back (before, spanOf (from), after, spanOf (to));
-            found = changes.end() - 1;
+            const auto& before = curveOf (from, region);
+            const auto& after = curveOf (to, region);
+            if (after.empty() || Exactly::same (before, after))
+            {
+                seen[slot] = Seen::unchanged;
+            }
+            else
+            {
+                seen[slot] = Seen::changed;
+                changes[slot].emplace (before, spanOf (from), after, spanOf (to), kind);
+            }
         }
-        place (region, *found);
+        if (seen[slot] == Seen::changed)
+            place (region, *changes[slot]);
     }
+}
+
+// The key of the point a region's end at `t` lies on: its own (`key`) while that point is still
+// there, else the point at `anchor` when that lies at `t`, else of the points at `t` the one whose
+// value is the end's stored value, else the first of them; 0 when no point lies at `t`.
+uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor) noexcept
+{
+    if (curve.keyedAt (t, key) >= 0)
+        return key;
+    const auto& points = curve.curve;
+    if (anchor >= 0 && anchor < (int) points.size() && std::abs (points[(size_t) anchor].time - t) <= withinRounding)
+        return points[(size_t) anchor].key;
+    const PitchPoint* first = nullptr;
+    for (const auto& p : points)
+    {
+        if (! (std::abs (p.time - t) <= withinRounding))
+            continue;
+        if (p.value == value)
+            return p.key;
+        if (first == nullptr)
+            first = &p;
+    }
+    return first != nullptr ? first->key : 0u;
 }
 } // namespace
 
@@ -488,36 +606,91 @@ void keyPointsFrom (const NoteData& before, NoteData& note)
 
 void keyPointsAnew (NoteData& note)
 {
-    for (const auto curve : noteCurves)
+    for (size_t slot = 0; slot < std::size (noteCurves); ++slot)
     {
-        auto& points = note.*curve;
+        auto& points = note.*noteCurves[slot];
         if (points.empty())
             continue;
         uint32_t key = newPointKeys ((uint32_t) points.size());
+        // The regions' ends name their points by key: they go to the points' new keys.
+        std::unordered_map<uint32_t, uint32_t> renamed;
+        const auto renameEnds = [&renamed] (auto& region)
+        {
+            for (auto* end : { &region.pointKey0, &region.pointKey1 })
+                if (const auto found = renamed.find (*end); *end != 0)
+                    *end = found != renamed.end() ? found->second : 0u;
+        };
+        const bool anyRegion = slot == 0 ? ! note.pitchLfos.empty()
+                                         : std::any_of (note.exprLfos.begin(), note.exprLfos.end(),
+                                                        [slot] (const ExprLfoRegion& r) { return curveSlotOf (r) == slot; });
         for (auto& p : points)
+        {
+            if (anyRegion && p.key != 0)
+                renamed.emplace (p.key, key);
             p.key = key++;
+        }
+        if (! anyRegion)
+            continue;
+        if (slot == 0)
+            for (auto& region : note.pitchLfos)
+                renameEnds (region);
+        else
+            for (auto& region : note.exprLfos)
+                if (curveSlotOf (region) == slot)
+                    renameEnds (region);
     }
 }
 
-int pointUnderRegionEnd (const PointList& curve, double t, int hint) noexcept
+void keyRegionEnds (NoteData& note)
 {
-    return pointUnder (CurveLookup (curve), t, hint);
+    if (! note.pitchLfos.empty())
+    {
+        const CurveLookup curve (note.pitchPoints);
+        for (auto& r : note.pitchLfos)
+        {
+            r.pointKey0 = keyOfEnd (curve, r.t0, r.pointKey0, r.p0, -1);
+            r.pointKey1 = keyOfEnd (curve, r.t1, r.pointKey1, r.p1, -1);
+        }
+    }
+    std::array<std::optional<CurveLookup>, 4> curves;
+    for (auto& r : note.exprLfos)
+    {
+        auto& curve = curves[curveSlotOf (r)];
+        if (! curve.has_value())
+            curve.emplace (curveOf (note, r));
+        r.pointKey0 = keyOfEnd (*curve, r.t0, r.pointKey0, r.v0, r.anchorIndex0);
+        r.pointKey1 = keyOfEnd (*curve, r.t1, r.pointKey1, r.v1, r.anchorIndex1);
+    }
 }
 
-void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint) noexcept
 {
-    followWhere (regions, from, to, [] (const PitchLfoRegion&) { return true; });
+    const CurveLookup lookup (curve);
+    const int own = lookup.keyedAt (t, key);
+    return own >= 0 ? own : pointUnder (lookup, t, hint);
 }
 
-void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to)
+void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind)
 {
-    followWhere (regions, from, to, [] (const ExprLfoRegion&) { return true; });
+    followWhere (regions, from, to, kind, [] (const PitchLfoRegion&) { return true; });
 }
 
-void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom)
+void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind)
 {
+    followWhere (regions, from, to, kind, [] (const ExprLfoRegion&) { return true; });
+}
+
+void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom, CurveChangeKind kind)
+{
+    // A region is held as it is when the version holding its key holds it unchanged; regions
+    // without a key yet are new, or compared with every one.
     const auto held = [] (const auto& regions, const auto& region)
     {
+        if (region.key != 0)
+        {
+            const auto found = std::find_if (regions.begin(), regions.end(), [&region] (const auto& r) { return r.key == region.key; });
+            return found != regions.end() && Exactly::same (*found, region);
+        }
         return std::any_of (regions.begin(), regions.end(), [&region] (const auto& r) { return Exactly::same (r, region); });
     };
     // Each region follows from the version that holds it as it is; decided before any moves.
@@ -527,17 +700,19 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
         if (regions.empty())
             return;
         std::vector<char> fromBefore, fromMadeFrom;
+        fromBefore.reserve (regions.size());
+        fromMadeFrom.reserve (regions.size());
         for (const auto& r : regions)
         {
             fromBefore.push_back (held (before.*regionsOf, r) ? 1 : 0);
             fromMadeFrom.push_back (madeFrom != nullptr && ! fromBefore.back() && held (madeFrom->*regionsOf, r) ? 1 : 0);
         }
         size_t k = 0;
-        followWhere (regions, before, note, [&] (const auto&) { return fromBefore[k++] != 0; });
+        followWhere (regions, before, note, kind, [&] (const auto&) { return fromBefore[k++] != 0; });
         if (madeFrom != nullptr)
         {
             k = 0;
-            followWhere (regions, *madeFrom, note, [&] (const auto&) { return fromMadeFrom[k++] != 0; });
+            followWhere (regions, *madeFrom, note, kind, [&] (const auto&) { return fromMadeFrom[k++] != 0; });
         }
     };
     follow (&NoteData::pitchLfos);

@@ -13,13 +13,6 @@
 // velocity) leaves that curve's regions exactly as they were. The note store runs this on every
 // note it changes (an edit, a preview's step, a preview taken back), so no gesture has to remember it.
 
-// Where a note lies in time: its curves' times are fractions of it.
-struct NoteSpan
-{
-    double start = 0.0;
-    double length = 1.0;
-};
-
 // Where each point of `before` went in `after` (the same curve once changed): its index there, or
 // -1 for a point that is gone, found by the key each point carries. Of two points with one key (a
 // point copied), the one still where the point was is the point. A list written anew, which kept
@@ -33,28 +26,51 @@ std::vector<int> whereThePointsWent (const PointList& before, const PointList& a
 void keyPointsFrom (const NoteData& before, NoteData& note);
 
 // New keys for every point of the note's curves: a note the store takes in shares none with the
-// note it may have been copied from.
+// note it may have been copied from. Its regions' ends go with their points to the new keys.
 void keyPointsAnew (NoteData& note);
+
+// What a change did to a note's curves, as the code that makes it says (or does not).
+enum class CurveChangeKind
+{
+    unsaid,  // the points, paired by key, tell whether they kept their beats or their places
+    trim,    // a trim or a resize: every point kept its beat, and so does an end on no point
+    move,    // a move or a stretch: every point kept its place in the note
+    resample // the curves were laid anew from what the note plays, waves included: each region
+             // stays as the writer left it
+};
 
 // The regions `note` holds just as `before` held them (the change left them alone; regions it
 // wrote itself are its own) follow their points from `before`'s curves to `note`'s. A change made
-// from another version of the note (a preview works from the note as the document keeps it) names
-// it in `madeFrom`: regions held as it holds them follow from its curves.
-void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom = nullptr);
+// from another version of the note (a preview works from the note as the document keeps it, a
+// trim from the note as the press found it) names it in `madeFrom`: regions held as it holds them
+// follow from its curves.
+void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom = nullptr,
+                                  CurveChangeKind kind = CurveChangeKind::unsaid);
 
-// `regions`, lying on `from`'s curves, carried onto `to`'s: each end follows the point it lay on;
-// an end whose point is gone goes to the nearest point within 0.05 of note time, else stays where
-// it was, never spreading to a farther point; an end that lay on no point stays where it was (at
-// its beat when the curve's points kept their beats, as through a trim). A region whose ends would
-// meet or cross keeps its span. A region keeps what it stored (end values, wave) unless its span
-// moved or the curve under it changed; only its anchors follow their points to their new indices.
-// A pitch region shown without its points (an LFO edit hides the one it works on) stays so.
-void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to);
-void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to);
+// `regions`, lying on `from`'s curves, carried onto `to`'s: each end follows the point it lies on,
+// named by its key; an end whose point is gone goes to the nearest point within 0.05 of note
+// time, else stays where it was, never spreading to a farther point; an end that lay on no point
+// stays where it was (at its beat when the curve's points kept their beats, as through a trim). A
+// region whose ends would meet or cross keeps its span. A region keeps what it stored (end
+// values, wave) unless its span moved or the curve under it changed; then its end values are its
+// end points' own. Its anchors follow their points to their new indices. A pitch region shown
+// without its points (an LFO edit hides the one it works on) stays so.
+void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to,
+                       CurveChangeKind kind = CurveChangeKind::unsaid);
+void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to,
+                       CurveChangeKind kind = CurveChangeKind::unsaid);
 
-// The point of `curve` that a region's end at note time `t` lies on: `hint` when that point is
-// there, else the one at `t` within rounding; -1 when there is none.
-int pointUnderRegionEnd (const PointList& curve, double t, int hint = -1) noexcept;
+// Each region end of the note names the point it lies on: its own while that point still lies
+// at the end; else (a region made or loaded without them) an expression region's anchor when it
+// lies there, else of the points at the end's time the one whose value is the end's stored
+// value, else the first of them; no point (0) when none lies there. Runs after the points have
+// their keys.
+void keyRegionEnds (NoteData& note);
+
+// The point of `curve` that a region's end at note time `t` lies on: the one with `key` when it
+// lies there, else `hint` when that point is there, else the one at `t` within rounding; -1 when
+// there is none.
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint = -1) noexcept;
 
 // Every region of the note without a key, or with the key of an earlier region of the same
 // note, gets a new one.

@@ -59,6 +59,12 @@ struct PitchLfoRegion
     // again whatever happens to the note's curves and other regions meanwhile. Never saved: a
     // loaded region has none until the store takes it in.
     int32_t key = 0;
+    // The points its two ends lie on, by their keys (0: on no point). Two points share a time at
+    // every step of a curve, so an end names its own point rather than its time. Run-time only,
+    // like the points' keys: never saved and never compared; the store gives them to a region
+    // that lacks them.
+    uint32_t pointKey0 = 0;
+    uint32_t pointKey1 = 0;
 };
 
 // An LFO laid over part of one expression curve.
@@ -79,8 +85,11 @@ struct ExprLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
-    // Which region this is while the program runs, as for pitch regions. Never saved.
+    // Which region this is while the program runs, and the points its ends lie on, as for pitch
+    // regions. Never saved.
     int32_t key = 0;
+    uint32_t pointKey0 = 0;
+    uint32_t pointKey1 = 0;
 };
 
 // How a chopped note is sliced; kept while chopping is off so the tool can be reopened.

@@ -78,6 +78,7 @@ void NoteStore::takeInWithoutId (NoteData& note)
     applyDefaultExpressionCurves (note);
     keyPointsAnew (note);
     keyLfoRegions (note);
+    keyRegionEnds (note);
 }
 
 int NoteStore::takeInLocked (NoteData& note)
@@ -87,11 +88,12 @@ int NoteStore::takeInLocked (NoteData& note)
     return note.id;
 }
 
-void NoteStore::keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom)
+void NoteStore::keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom, CurveChangeKind kind)
 {
     keyPointsFrom (before, after);
-    keepLfoRegionsOnTheirPoints (before, after, madeFrom);
+    keepLfoRegionsOnTheirPoints (before, after, madeFrom, kind);
     keyLfoRegions (after);
+    keyRegionEnds (after);
 }
 
 void NoteStore::pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer entry)
@@ -366,6 +368,7 @@ std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
     {
         piece.id = nextId++;
         keyPointsAnew (piece);
+        keyRegionEnds (piece);
         ids.push_back (piece.id);
         next.push_back (std::make_shared<const NoteData> (piece));
     }
@@ -439,7 +442,7 @@ bool NoteStore::writePreview (const void* owner, uint64_t documentGenerationOpen
             NoteData settled = *note;
             const auto changed = edit->changed.find (settled.id);
             keepRegionsOnTheirPoints (*current->notes[found->second], settled,
-                                      changed != edit->changed.end() ? &changed->second.kept : nullptr);
+                                      changed != edit->changed.end() ? &changed->second.kept : nullptr, step.kind);
             if (changed != edit->changed.end())
                 changed->second.written = settled;
             note = std::make_shared<const NoteData> (std::move (settled));
@@ -679,12 +682,44 @@ void NoteStore::setNoteLength (int id, double lengthBeats)
 
 void NoteStore::resizeNote (int id, double lengthBeats)
 {
-    editNote (id, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); return true; });
+    editNote (id, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); return true; }, CurveChangeKind::trim);
 }
 
 void NoteStore::trimNote (int id, double startBeat, double lengthBeats)
 {
-    editNote (id, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats); return true; });
+    editNote (id, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats); return true; }, CurveChangeKind::trim);
+}
+
+template <typename Retime>
+void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const auto& notes = current->notes;
+    const int index = indexOf (notes, asPressed.id);
+    if (index < 0)
+        return;
+    NoteData changed = asPressed;
+    retime (changed);
+    // Every region from the note as pressed, whatever the steps before this one made of it: the
+    // expression regions follow their points with the beats (the pitch regions were carried with
+    // them by the trim itself).
+    followLfoRegions (changed.exprLfos, asPressed, changed, CurveChangeKind::trim);
+    keyPointsFrom (*notes[(size_t) index], changed);
+    keyLfoRegions (changed);
+    keyRegionEnds (changed);
+    SharedNoteList next = notes;
+    next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
+    commitLocked (std::move (next));
+}
+
+void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double lengthBeats)
+{
+    retimeAsPressed (asPressed, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats); });
+}
+
+void NoteStore::resizeNote (const NoteData& asPressed, double lengthBeats)
+{
+    retimeAsPressed (asPressed, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); });
 }
 
 std::pair<int, int> NoteStore::splitNote (int id, double beat)
@@ -848,7 +883,7 @@ void NoteStore::setPitchPointHandlesBroken (int id, int index, bool broken)
             return false;
         n.pitchPoints[static_cast<size_t> (index)].handlesBroken = broken;
         return true;
-    }, false);
+    }, CurveChangeKind::unsaid, false);
 }
 
 void NoteStore::resetPitchPointHandles (int id, int index)

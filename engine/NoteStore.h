@@ -3,6 +3,7 @@
 #include "engine/ChopSliceIds.h"
 #include "engine/DocumentPreview.h"
 #include "engine/LatestHandOver.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
 #include "engine/PlaybackIndex.h"
@@ -175,6 +176,11 @@ public:
     void setNoteLength (int id, double lengthBeats);
     void resizeNote (int id, double lengthBeats);
     void trimNote (int id, double startBeat, double lengthBeats);
+    // The same, made from the note as a gesture's press found it (its id names the stored note):
+    // every step of a drag gives what one move from the press to there gives, points and regions
+    // alike, however many steps came before.
+    void resizeNote (const NoteData& asPressed, double lengthBeats);
+    void trimNote (const NoteData& asPressed, double startBeat, double lengthBeats);
     // The note gives way to pieces made of it (a conversion into plain notes, a quick chop), in
     // one change: each piece gets an id of its own, in order (the ids come back). When an open
     // preview put the note in (a dialog's generated note), the pieces are that preview's own
@@ -233,7 +239,7 @@ private:
     // Runs `edit` on a copy of the note and commits the copy when `edit` reports a change
     // (it returns false to change nothing, as for an index out of range).
     template <typename Edit>
-    bool editNote (int id, Edit&& edit, bool publishToAudio = true)
+    bool editNote (int id, Edit&& edit, CurveChangeKind kind = CurveChangeKind::unsaid, bool publishToAudio = true)
     {
         std::lock_guard<std::mutex> guard (lock);
         const auto& notes = current->notes;
@@ -243,17 +249,23 @@ private:
         NoteData changed = *notes[(size_t) index];
         if (! edit (changed))
             return false;
-        keepRegionsOnTheirPoints (*notes[(size_t) index], changed);
+        keepRegionsOnTheirPoints (*notes[(size_t) index], changed, nullptr, kind);
         SharedNoteList next = notes;
         next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
         commitLocked (std::move (next), publishToAudio);
         return true;
     }
 
-    // Every change of a stored note passes here: every point of its curves and every region
-    // gets a key of its own, and its LFO regions stay on the points they lay on in `before` (the
-    // note as stored, or `madeFrom`, the version a preview made it from).
-    static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr);
+    // Every change of a stored note passes here (a retiming from the press does the same from
+    // the pressed note): every point of its curves and every region gets a key of its own, each
+    // region end names its point, and its LFO regions stay on the points they lay on in `before`
+    // (the note as stored, or `madeFrom`, the version a preview made it from), as `kind` says the
+    // change moved them.
+    static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr,
+                                          CurveChangeKind kind = CurveChangeKind::unsaid);
+    // Writes `asPressed` as `retime` makes it over the stored note of its id.
+    template <typename Retime>
+    void retimeAsPressed (const NoteData& asPressed, Retime&& retime);
 
     SharedNoteList playbackOf (const SharedNoteList& notes);
     // The current state with every open preview reverted (`current` itself with none open).

@@ -106,7 +106,9 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
     if (oldLength > minSpan)
     {
         const double r = oldLength / newLength;
-        const auto remap = [&] (double t) { return clampUnit ((oldLength * t) / newLength); };
+        // The same length keeps every time as it is (the sum can be a rounding off), so a drag
+        // back to where it started gives the note back exactly.
+        const auto remap = [&] (double t) { return newLength == oldLength ? t : clampUnit ((oldLength * t) / newLength); };
 
         for (auto& p : note.pitchPoints)
         {
@@ -131,8 +133,9 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
 
         for (auto& region : note.pitchLfos)
         {
-            region.t0 = clampUnit (region.t0 * r);
-            region.t1 = clampUnit (region.t1 * r);
+            // Reckoned as the points are, so an end on a point stays exactly on it.
+            region.t0 = remap (region.t0);
+            region.t1 = remap (region.t1);
             for (auto& p : region.generatedPoints)
             {
                 p.time = clampUnit (p.time * r);
@@ -179,7 +182,8 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
     const double oldStart = note.startBeat;
     const double oldLength = note.lengthBeats;
 
-    if (oldLength > minSpan)
+    // The same span keeps every time as it is (the sums can be a rounding off).
+    if (oldLength > minSpan && ! (newStart == oldStart && newLength == oldLength))
     {
         const auto remap = [&] (double t) { return sameBeatIn (t, oldStart, oldLength, newStart, newLength); };
 

@@ -225,6 +225,8 @@ PointList reducePointsToCount (const PointList& points, int targetCount)
         PitchPoint p;
         p.time = points[(size_t) i].time;
         p.value = points[(size_t) i].value;
+        // Still the same point: a region lying on it stays on it.
+        p.key = points[(size_t) i].key;
         result.push_back (p);
     }
     return result;

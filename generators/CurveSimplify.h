@@ -32,7 +32,8 @@ bool isFlatRange (const std::vector<CurveSample>& samples, int first, int last);
 // fitted to the kept samples; the curve unchanged when it has no more points than the target.
 PointList simplifyPitchCurve (const NoteData& note, int targetCount);
 
-// An expression curve reduced to about `targetCount` points (at least two), straight segments.
+// An expression curve reduced to about `targetCount` points (at least two), straight segments; each
+// point kept is the same point (its key too).
 PointList reducePointsToCount (const PointList& points, int targetCount);
 
 // The note's curve with the saved points firstIndex..lastIndex replaced by a reduction of that

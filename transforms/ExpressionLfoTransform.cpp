@@ -238,6 +238,8 @@ void ExpressionLfoTransform::apply()
         region.v1 = b.value;
         region.anchorIndex0 = from;
         region.anchorIndex1 = to;
+        region.pointKey0 = a.key;
+        region.pointKey1 = b.key;
         region.cycles = settings.cycles;
         region.depth = settings.depth;
         region.tied = settings.tied;
@@ -359,8 +361,8 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
                 none = i;
         return none;
     };
-    int from = pointUnderRegionEnd (curve, region.t0, region.anchorIndex0);
-    int to = pointUnderRegionEnd (curve, region.t1, region.anchorIndex1);
+    int from = pointUnderRegionEnd (curve, region.t0, region.pointKey0, region.anchorIndex0);
+    int to = pointUnderRegionEnd (curve, region.t1, region.pointKey1, region.anchorIndex1);
     if (from < 0)
         from = lastAtOrBefore (region.t0, 0);
     if (to < 0)

@@ -223,9 +223,10 @@ void GeneratorDialogProtocol::changeInPlace (PreviewStep& step, const NoteList& 
     }
 }
 
-bool GeneratorDialogProtocol::writePreview (const NoteList& results)
+bool GeneratorDialogProtocol::writePreview (const NoteList& results, CurveChangeKind kind)
 {
     auto step = beginStep();
+    step.kind = kind;
     changeInPlace (step, results);
     return writeStep (step);
 }

@@ -250,7 +250,8 @@ public:
     NoteList keptSources() const;
     // Writes the results over the notes of their ids as this dialog's preview, in one change: a
     // kept source without a result goes back to its kept state. Notes that are gone are skipped.
-    bool writePreview (const NoteList& results);
+    // `kind` is what the results did to the notes' curves, where the dialog knows it.
+    bool writePreview (const NoteList& results, CurveChangeKind kind = CurveChangeKind::unsaid);
 
     // The parts of one step, for a dialog that changes notes in place and generates notes in one
     // preview (the rhythm gate): a step that starts from the dialog's edit, the results written

@@ -298,6 +298,12 @@ void PitchLfoTransform::apply()
         const auto base = curveWithoutPreview (*note, from, to);
         NoteData result = *note;
         result.pitchPoints = base;
+        // Its ends lie on the range's own points, whichever other point shares their time.
+        if (from >= 0 && to < (int) base.size())
+        {
+            region.pointKey0 = base[(size_t) from].key;
+            region.pointKey1 = base[(size_t) to].key;
+        }
         if (l.regionKey != 0)
             result.pitchLfos.erase (std::remove_if (result.pitchLfos.begin(), result.pitchLfos.end(),
                                                     [&l] (const PitchLfoRegion& r) { return r.key == l.regionKey; }),

@@ -37,6 +37,8 @@ NoteList quickLfoEdits (const NoteList& notes, const std::set<int>& selectedIds,
         region.p0 = points[(size_t) from].value;
         region.t1 = points[(size_t) to].time;
         region.p1 = points[(size_t) to].value;
+        region.pointKey0 = points[(size_t) from].key;
+        region.pointKey1 = points[(size_t) to].key;
 
         const bool overlaps = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(), [&] (const PitchLfoRegion& r)
                                            { return region.t1 > r.t0 && region.t0 < r.t1; });

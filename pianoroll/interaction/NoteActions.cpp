@@ -140,9 +140,18 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
     if (regionIndex < 0 || regionIndex >= (int) note.pitchLfos.size())
         return r;
 
-    // The first point at or after the region's start and the last one at or before its end.
+    // The points the region's ends lie on; where an end lies on none, the first point at or
+    // after the region's start and the last one at or before its end.
     const auto& region = note.pitchLfos[(size_t) regionIndex];
     const int count = (int) note.pitchPoints.size();
+    const int from = pointUnderRegionEnd (note.pitchPoints, region.t0, region.pointKey0);
+    const int to = pointUnderRegionEnd (note.pitchPoints, region.t1, region.pointKey1);
+    if (from >= 0 && to > from)
+    {
+        r.fromPoint = from;
+        r.toPoint = to;
+        return r;
+    }
     r.fromPoint = 0;
     r.toPoint = count - 1;
     for (int i = 0; i < count; ++i)

@@ -177,7 +177,7 @@ void PointMoveDrag::restorePressShape (const CurveDragContext& c)
 {
     if (! reshaped)
         return;
-    c.store.trimNote (noteId, pressNote.startBeat, pressNote.lengthBeats);
+    c.store.trimNote (pressNote, pressNote.startBeat, pressNote.lengthBeats);
     c.store.setPitchPoints (noteId, pressNote.pitchPoints);
     reshaped = false;
 }
@@ -213,7 +213,7 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
             scaleHandleX (p, factor);
             list.push_back (p);
         }
-        c.store.resizeNote (noteId, newLength);
+        c.store.resizeNote (pressNote, newLength);
         c.store.setPitchPoints (noteId, list);
         reshaped = true;
         return;
@@ -254,7 +254,7 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
             scaleHandleX (p, factor);
             list.push_back (p);
         }
-        c.store.trimNote (noteId, newStart, newLength);
+        c.store.trimNote (pressNote, newStart, newLength);
         c.store.setPitchPoints (noteId, list);
         reshaped = true;
         return;
@@ -294,7 +294,7 @@ void PointMoveDrag::dragGroup (const CurveDragContext& c, const PointerEvent& e,
         {
             const double newStart = std::max (0.0, S + deltaBeats);
             const double newLength = std::max (minLength, L + S - newStart);
-            c.store.trimNote (id, newStart, newLength);
+            c.store.trimNote (note, newStart, newLength);
             for (size_t j = 0; j < note.pitchPoints.size(); ++j)
             {
                 const auto& p = note.pitchPoints[j];
@@ -312,7 +312,7 @@ void PointMoveDrag::dragGroup (const CurveDragContext& c, const PointerEvent& e,
         }
         else
         {
-            c.store.trimNote (id, S, L);
+            c.store.trimNote (note, S, L);
             for (const auto& [key, tv] : pointsAtPress)
                 if (key.first == id)
                     c.store.setPitchPointPosition (id, key.second, juce::jlimit (0.0, 1.0, tv.first + deltaBeats / L), valueOf (tv.second));

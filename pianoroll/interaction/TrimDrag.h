@@ -10,11 +10,13 @@
 
 // Trimming notes by an edge: the start moves both edges (curves keep their beats), the end
 // resizes. With two or more notes selected and the pressed one among them, all of them move by
-// the same amount. One undo step, taken at the first change: a click on an edge leaves none.
+// the same amount. Every step is made from the notes as the press found them, so a drag gives
+// what one move to where it ends gives, however many pointer events it took. One undo step,
+// taken at the first change: a click on an edge leaves none.
 class TrimDrag
 {
 public:
-    void press (const NoteList& notes, int noteId, bool fromStart, const EditSelection& selection);
+    void press (NoteStore& store, const NoteList& notes, int noteId, bool fromStart, const EditSelection& selection);
     void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e);
 
     // Gives the bent notes whose curve now ends short of the note an end point at the pitch
@@ -30,5 +32,6 @@ private:
     bool active = false, fromStart = false;
     UndoOnce<NoteStore> undo;
     int noteId = -1;
-    std::map<int, double> lengthsAtPress, startsAtPress;
+    uint64_t generation = 0;              // the document the press found
+    std::map<int, NoteData> notesAtPress; // by id: the pressed note and the group trimmed with it
 };

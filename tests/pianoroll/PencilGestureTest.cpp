@@ -259,7 +259,7 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
         { "trim", [] (UndoWorld& w)
           {
               TrimDrag g;
-              g.press (w.store.getNotes(), w.bent, false, w.selection);
+              g.press (w.store, w.store.getNotes(), w.bent, false, w.selection);
               g.drag (w.store, w.view, pointer (xOfBeat (4.0), 0.0f));
               g.drag (w.store, w.view, pointer (xOfBeat (5.0), 0.0f));
               g.release (w.store, {}, 1.0);
