@@ -73,13 +73,11 @@ int clampNoteNumber (double n) noexcept
     return (int) juce::jlimit (0.0, 127.0, n);
 }
 
-// The sounding note number of a bent note at one sample beat: the curve's offset rounded half
-// away from zero, added to the note's own number.
-int sampleNoteNumber (const NoteData& note, double beat)
+// The sounding note number of a bent note at note time `t`: the curve's offset rounded half away
+// from zero, added to the note's own number.
+int sampleNoteNumber (const NoteData& note, double t)
 {
-    const double length = note.lengthBeats;
-    const double offset = length < shortestCurveLength ? 0.0
-                                                      : note.pitchOffsetAt ((beat - note.startBeat) / length);
+    const double offset = note.lengthBeats < shortestCurveLength ? 0.0 : note.pitchOffsetAt (t);
     const double n = std::round (offset) + (double) note.noteNumber;
     return clampNoteNumber (std::isnan (n) ? (double) note.noteNumber : n);
 }
@@ -92,44 +90,49 @@ void addPlainNote (EventCollector& events, const NoteData& note, int velocity)
     events.addNote (clampNoteNumber ((double) note.noteNumber), velocity, onTick, offTick);
 }
 
-// Samples the curve every 0.05 beat (by repeated addition, as the sample beats have always
-// been found) and writes one note per run of equal note numbers.
+// Samples the curve every 0.05 beat and writes one note per run of equal note numbers. Each
+// sample is reckoned from the note itself, a whole number of steps into it, and lies a whole
+// number of steps' ticks after the note's first tick: a note exports the same runs wherever it
+// lies (summing steps onto its start drifted with the start, and a sample a rounding short of the
+// end made a run of a tick that nobody drew). A sample within rounding of the end is no sample.
 void addBentNote (EventCollector& events, const NoteData& note, int velocity)
 {
     const double start = note.startBeat;
-    const double end = start + note.lengthBeats;
+    const double length = note.lengthBeats;
+    const double end = start + length;
 
-    if (! std::isfinite (start) || ! std::isfinite (end) || ! (note.lengthBeats > 0.0))
+    if (! std::isfinite (start) || ! std::isfinite (end) || ! (length > 0.0))
         return;
 
-    auto addRun = [&] (int noteNumber, double from, double to)
+    const int startTick = beatToExportTick (start);
+    const int endTick = std::max (startTick, beatToExportTick (end));
+    constexpr double stepTicks = sampleStepBeats * exportTicksPerQuarterNote;
+    constexpr double endRounding = 1.0e-9; // beats; far below a tick
+
+    auto addRun = [&] (int noteNumber, int onTick, int offTick)
     {
-        const int onTick = beatToExportTick (from);
-        const int offTick = beatToExportTick (to);
         if (offTick > onTick)
             events.addNote (noteNumber, velocity, onTick, offTick);
     };
 
-    double runStart = start;
-    int runNote = sampleNoteNumber (note, start);
-
-    for (double beat = start + sampleStepBeats; beat < end;)
+    int runStartTick = startTick;
+    int runNote = sampleNoteNumber (note, 0.0);
+    for (double k = 1.0;; k += 1.0)
     {
-        const int n = sampleNoteNumber (note, beat);
+        const double offset = k * sampleStepBeats;
+        const double tick = (double) startTick + std::round (k * stepTicks);
+        if (! (offset < length - endRounding) || ! (tick < (double) endTick))
+            break;
+        const int n = sampleNoteNumber (note, offset / length);
         if (n != runNote)
         {
-            addRun (runNote, runStart, beat);
-            runStart = beat;
+            addRun (runNote, runStartTick, (int) tick);
+            runStartTick = (int) tick;
             runNote = n;
         }
-
-        const double next = beat + sampleStepBeats;
-        if (! (next > beat))
-            break; // so far from zero that the step no longer moves the beat
-        beat = next;
     }
 
-    addRun (runNote, runStart, end);
+    addRun (runNote, runStartTick, endTick);
 }
 
 juce::Result writeThroughTemporary (const juce::File& target,

@@ -139,7 +139,7 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
     auto stepHalfWay = makeNote (60, 0.0, 1.0);
     stepHalfWay.pitchPoints = { pt (0.0, 0.0), pt (0.5, 0.0), pt (0.5, 2.0), pt (1.0, 2.0) };
 
-    // Changes between the eighth sample (0.35) and the ninth (0.4, summed as 0.39999999999999997).
+    // Changes between the eighth sample (0.35) and the ninth (0.4).
     auto ninthSample = makeNote (60, 0.0, 1.0);
     ninthSample.pitchPoints = { pt (0.0, 0.0), pt (0.38, 0.0), pt (0.3801, 1.0), pt (1.0, 1.0) };
 
@@ -161,9 +161,9 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
         { "ghosted notes are left out", { ghost, makeNote (62, 0.0, 1.0) }, noteEvents ({ { 62, 100, 0, 480 } }) },
         // 61 from 0.25 (offset 0.5 rounds up), 62 from 0.75 (offset 1.5).
         { "rising curve", { rising }, noteEvents ({ { 60, 100, 0, 120 }, { 61, 100, 120, 360 }, { 62, 100, 360, 480 } }) },
-        // The first sample past the step lies at 0.55, summed as 0.5499999999999999: tick 263.
-        { "curve stepping to +2 half way", { stepHalfWay }, noteEvents ({ { 60, 100, 0, 263 }, { 62, 100, 263, 480 } }) },
-        { "run starting at the ninth sample", { ninthSample }, noteEvents ({ { 60, 100, 0, 191 }, { 61, 100, 191, 480 } }) },
+        // The first sample past the step lies at 0.55: eleven steps of 24 ticks.
+        { "curve stepping to +2 half way", { stepHalfWay }, noteEvents ({ { 60, 100, 0, 264 }, { 62, 100, 264, 480 } }) },
+        { "run starting at the ninth sample", { ninthSample }, noteEvents ({ { 60, 100, 0, 192 }, { 61, 100, 192, 480 } }) },
         { "curve rounding to one semitone throughout", { nearlyFlat }, noteEvents ({ { 60, 100, 960, 1440 } }) },
         { "bent note of length 0", { zeroLengthBent }, {} },
         { "velocity 0 becomes 1", { makeNote (60, 0.0, 1.0, 0) }, noteEvents ({ { 60, 1, 0, 480 } }) },
@@ -184,12 +184,12 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
           { makeNote (64, 6.0, 2.0), makeNote (64, 4.0, 2.0) },
           { { 1920, true, 64, 100 }, { 2880, false, 64, 0 }, { 2880, true, 64, 100 }, { 3840, false, 64, 0 } } },
         { "a note ending where a bent note's run of its pitch starts",
-          { stepHalfWay, makeNote (62, 0.0, 0.549) },
-          { { 0, true, 60, 100 }, { 0, true, 62, 100 }, { 263, false, 60, 0 }, { 263, false, 62, 0 },
-            { 263, true, 62, 100 }, { 480, false, 62, 0 } } },
+          { stepHalfWay, makeNote (62, 0.0, 0.55) },
+          { { 0, true, 60, 100 }, { 0, true, 62, 100 }, { 264, false, 60, 0 }, { 264, false, 62, 0 },
+            { 264, true, 62, 100 }, { 480, false, 62, 0 } } },
         { "a note starting where a bent note's run of its pitch ends",
           { makeNote (62, 1.0, 1.0), stepHalfWay },
-          { { 0, true, 60, 100 }, { 263, false, 60, 0 }, { 263, true, 62, 100 }, { 480, false, 62, 0 },
+          { { 0, true, 60, 100 }, { 264, false, 60, 0 }, { 264, true, 62, 100 }, { 480, false, 62, 0 },
             { 480, true, 62, 100 }, { 960, false, 62, 0 } } },
         { "a note of length 0 between touching notes of its key",
           { makeNote (60, 1.0, 1.0), makeNote (60, 1.0, 0.0), makeNote (60, 0.0, 1.0) },
@@ -207,6 +207,53 @@ TEST (MidiExport, NotesBecomeChannelOneEvents)
     {
         SCOPED_TRACE (c.name);
         EXPECT_EQ (c.expected, events (c.notes));
+    }
+}
+
+// A bent note exports the same runs wherever it lies: moved over many starts (each, and each end, a
+// whole number of ticks, so nothing rounds at its edges), its events are those at the first start,
+// shifted.
+// Runs of one tick that nobody drew came from samples summed onto the start, which drifted with
+// it and could fall a rounding short of the note's end.
+TEST (MidiExport, ABentNoteExportsTheSameRunsWhereverItLies)
+{
+    auto fallingEnd = makeNote (70, 0.0, 0.5);
+    fallingEnd.pitchPoints = { pt (0.0, 0.0), pt (0.6, -0.2), pt (1.0, -6.3) };
+    auto wavy = makeNote (62, 0.0, 3.375);
+    for (int i = 0; i <= 12; ++i)
+        wavy.pitchPoints.push_back (pt (i / 12.0, (i % 2 == 0 ? 1.0 : -1.0) * (0.3 + 0.2 * i)));
+    auto steps = makeNote (60, 0.0, 1.0);
+    steps.pitchPoints = { pt (0.0, 0.0), pt (0.5, 0.0), pt (0.5, 2.0), pt (1.0, 2.0) };
+
+    const std::pair<const char*, NoteData> shapes[] = { { "falling to -6 at its end", fallingEnd },
+                                                        { "wavy over 3.375 beats", wavy },
+                                                        { "stepping half way", steps } };
+    for (const auto& [name, shape] : shapes)
+    {
+        std::vector<Event> first;
+        int firstTick = 0;
+        // Every 1/32 beat (15 ticks) over 40 beats.
+        for (int k = 0; k <= 32 * 40; ++k)
+        {
+            auto note = shape;
+            note.startBeat = k / 32.0;
+            const int startTick = 15 * k;
+            auto got = events ({ note });
+            ASSERT_FALSE (got.empty()) << name;
+            for (auto& e : got)
+                e.tick -= startTick;
+            if (k == 0)
+            {
+                first = got;
+                firstTick = startTick;
+                continue;
+            }
+            ASSERT_EQ (first, got) << name << ": at beat " << note.startBeat << " against beat " << firstTick / 480.0;
+        }
+        // No run is shorter than a sample step unless the note's own end cuts it.
+        for (size_t i = 0; i + 1 < first.size(); i += 2)
+            if (first[i + 1].tick != beatToExportTick (shape.lengthBeats))
+                EXPECT_GE (first[i + 1].tick - first[i].tick, 24) << name << ": a run of " << first[i].noteNumber;
     }
 }
 
