@@ -1,4 +1,4 @@
-#include "tests/transforms/EntryPointScene.h"
+#include "tests/transforms/RegionGestures.h"
 
 #include "engine/ExpressionLfo.h"
 #include "engine/SavedState.h"
@@ -19,44 +19,6 @@ using namespace entrypoints;
 
 constexpr int alt = juce::ModifierKeys::altModifier;
 constexpr double noteStart = 5.0; // room for the box's left handle to stretch a note to twice
-
-//==============================================================================
-// Regions as a user places them, through the lane's "Add LFO..." and the pitch LFO (Ctrl+L).
-void focus (EntryWorld& w, int id, ExpressionLaneState::Kind lane)
-{
-    w.select ({ id });
-    w.roll->lane.laneExpanded = true;
-    w.roll->lane.laneKind = lane;
-    w.roll->currentTool = PianoRollEditor::Tool::pencil;
-    w.roll->syncNotesFromModel();
-}
-
-// "Add LFO..." of the lane's point popup over two selected pressure points, its depth turned, Apply.
-void addLaneLfo (EntryWorld& w, int id, int from, int to)
-{
-    focus (w, id, ExpressionLaneState::pressure);
-    const auto note = *w.store.findNote (id);
-    w.roll->lane.selectedLanePoints = { from, to };
-    w.roll->lane.selectedLanePointsNoteId = id;
-    w.rightClick (lanePointPlace (w, note, note.pressurePoints[(size_t) from]));
-    ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
-    drainMessages();
-    expressionLfo().turn (w);
-    expressionLfo().apply (w);
-    drainMessages();
-}
-
-// The pitch LFO over the whole note (Ctrl+L with no point selected), its depth turned, Apply.
-void addPitchLfo (EntryWorld& w, int id)
-{
-    focus (w, id, ExpressionLaneState::pressure);
-    w.roll->selection.selectedPoints.clear();
-    ASSERT_TRUE (w.key ('l', ctrl));
-    drainMessages();
-    pitchLfo().turn (w);
-    pitchLfo().apply (w);
-    drainMessages();
-}
 
 //==============================================================================
 // The rows: a note placed at `noteStart` with its regions, how far a drag moves it (in how many
@@ -139,17 +101,6 @@ const Row rows[] = {
 // regions now (a copy for the gestures that copy); `back` (where the gesture has one) moves it
 // back where it was. A drag reaches its target in one step, as a quick hand does: a move by a
 // whole multiple of a curve's spacing is where equal values used to be taken for each other.
-void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float> to, int dragMods)
-{
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | dragMods);
-    w.roll->pointerDown (pointer (from.x, from.y, press, from));
-    w.roll->pointerDrag (pointer (to.x, to.y, held, from));
-    w.roll->pointerUp (pointer (to.x, to.y, held, from));
-    drainMessages();
-}
-
-float pixelsFor (const EntryWorld& w, double beats) { return (float) (beats * w.roll->getPixelsPerBeat()); }
 
 // The note's body pressed with a tool and dragged by `beats` with the grid freed (Alt). The
 // pencil holds a note with a pitch curve still first, as a user grabs it whole (a quick drag bends

@@ -1,0 +1,67 @@
+#pragma once
+
+// LFO regions placed on a note as a user places them (the lane's "Add LFO..." over two selected
+// pressure points, Ctrl+L over the pitch curve or two selected pitch points), and the plain left
+// drags the tables move notes and points with.
+
+#include "tests/transforms/EntryPointScene.h"
+
+namespace entrypoints
+{
+inline void focus (EntryWorld& w, int id, ExpressionLaneState::Kind lane)
+{
+    w.select ({ id });
+    w.roll->lane.laneExpanded = true;
+    w.roll->lane.laneKind = lane;
+    w.roll->currentTool = PianoRollEditor::Tool::pencil;
+    w.roll->syncNotesFromModel();
+}
+
+// "Add LFO..." of the lane's point popup over two selected pressure points, its depth turned, Apply.
+inline void addLaneLfo (EntryWorld& w, int id, int from, int to)
+{
+    focus (w, id, ExpressionLaneState::pressure);
+    const auto note = *w.store.findNote (id);
+    w.roll->lane.selectedLanePoints = { from, to };
+    w.roll->lane.selectedLanePointsNoteId = id;
+    w.rightClick (lanePointPlace (w, note, note.pressurePoints[(size_t) from]));
+    ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
+    drainMessages();
+    expressionLfo().turn (w);
+    expressionLfo().apply (w);
+    drainMessages();
+}
+
+// The pitch LFO (Ctrl+L) over the whole note, or over two selected pitch points; its depth
+// turned, Apply.
+inline void addPitchLfo (EntryWorld& w, int id, int from = -1, int to = -1)
+{
+    focus (w, id, ExpressionLaneState::pressure);
+    w.roll->selection.selectedPoints.clear();
+    if (from >= 0 && to >= 0)
+        w.roll->selection.selectedPoints = { { id, from }, { id, to } };
+    ASSERT_TRUE (w.key ('l', ctrl));
+    drainMessages();
+    pitchLfo().turn (w);
+    pitchLfo().apply (w);
+    drainMessages();
+}
+
+// A left press at `from`, the pointer moved to `to` in `steps` even steps with `dragMods` held,
+// and the release there.
+inline void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float> to, int dragMods, int steps = 1)
+{
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | dragMods);
+    w.roll->pointerDown (pointer (from.x, from.y, press, from));
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + (to - from) * ((float) step / (float) steps);
+        w.roll->pointerDrag (pointer (at.x, at.y, held, from));
+    }
+    w.roll->pointerUp (pointer (to.x, to.y, held, from));
+    drainMessages();
+}
+
+inline float pixelsFor (const EntryWorld& w, double beats) { return (float) (beats * w.roll->getPixelsPerBeat()); }
+} // namespace entrypoints
