@@ -238,22 +238,27 @@ public:
         return best;
     }
 
-    // The point with `key` among those at `t` within rounding, or -1.
-    int keyedAt (double t, uint32_t key) const noexcept
+    // The first of the points at `t` within rounding for which `take` says yes, or -1.
+    template <typename Take>
+    int firstAt (double t, Take&& take) const
     {
-        if (key == 0)
-            return -1;
         if (ordered)
         {
             for (size_t j = firstAtOrAfter (t - withinRounding); j < curve.size() && curve[j].time <= t + withinRounding; ++j)
-                if (curve[j].key == key)
+                if (take (curve[j]))
                     return (int) j;
             return -1;
         }
         for (size_t j = 0; j < curve.size(); ++j)
-            if (curve[j].key == key && std::abs (curve[j].time - t) <= withinRounding)
+            if (std::abs (curve[j].time - t) <= withinRounding && take (curve[j]))
                 return (int) j;
         return -1;
+    }
+
+    // The point with `key` among those at `t` within rounding, or -1.
+    int keyedAt (double t, uint32_t key) const
+    {
+        return key == 0 ? -1 : firstAt (t, [key] (const PitchPoint& p) { return p.key == key; });
     }
 
     // The points that shape the curve over [t0, t1] (those inside it and the nearest one on each
@@ -571,24 +576,17 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
 // The key of the point a region's end at `t` lies on: its own (`key`) while that point is still
 // there, else the point at `anchor` when that lies at `t`, else of the points at `t` the one whose
 // value is the end's stored value, else the first of them; 0 when no point lies at `t`.
-uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor) noexcept
+uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor)
 {
     if (curve.keyedAt (t, key) >= 0)
         return key;
     const auto& points = curve.curve;
     if (anchor >= 0 && anchor < (int) points.size() && std::abs (points[(size_t) anchor].time - t) <= withinRounding)
         return points[(size_t) anchor].key;
-    const PitchPoint* first = nullptr;
-    for (const auto& p : points)
-    {
-        if (! (std::abs (p.time - t) <= withinRounding))
-            continue;
-        if (p.value == value)
-            return p.key;
-        if (first == nullptr)
-            first = &p;
-    }
-    return first != nullptr ? first->key : 0u;
+    int j = curve.firstAt (t, [value] (const PitchPoint& p) { return p.value == value; });
+    if (j < 0)
+        j = curve.firstAt (t, [] (const PitchPoint&) { return true; });
+    return j >= 0 ? points[(size_t) j].key : 0u;
 }
 } // namespace
 
@@ -663,7 +661,7 @@ void keyRegionEnds (NoteData& note)
     }
 }
 
-int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint) noexcept
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint)
 {
     const CurveLookup lookup (curve);
     const int own = lookup.keyedAt (t, key);

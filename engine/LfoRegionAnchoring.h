@@ -70,7 +70,7 @@ void keyRegionEnds (NoteData& note);
 // The point of `curve` that a region's end at note time `t` lies on: the one with `key` when it
 // lies there, else `hint` when that point is there, else the one at `t` within rounding; -1 when
 // there is none.
-int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint = -1) noexcept;
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint = -1);
 
 // Every region of the note without a key, or with the key of an earlier region of the same
 // note, gets a new one.
