@@ -1,6 +1,9 @@
 #include "bench/CannotMeasure.h"
+#include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "engine/LfoRegionAnchoring.h"
+#include "engine/NoteStore.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "pianoroll/view/PianoRollEditor.h"
 #include "tests/support/Points.h"
@@ -10,10 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 // What a note's LFO regions cost an edit of its curve: one step of a point dragged on the
 // expression lane, on a long recorded curve with and without regions over it, and the finding of
-// a curve's points again after a change, whatever their values.
+// a curve's points again after a change, whatever their values. And what they cost an edit that
+// leaves the curves alone: a move of the whole note.
 namespace
 {
 constexpr int curvePoints = 5000;
@@ -110,6 +115,69 @@ void BM_LaneDragStepOnARecordedCurve (benchmark::State& state)
     state.counters["regions"] = regions;
 }
 BENCHMARK (BM_LaneDragStepOnARecordedCurve)->Arg (0)->Arg (24)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
+
+// The recorded note with a recorded pitch curve too (5,000 points, bend values), and as many pitch
+// LFO regions as pressure ones, each riding the curve over 150 points, spread as the pressure
+// regions are.
+NoteData recordedNoteWithPitchRegions (int regions)
+{
+    auto n = recordedNote (regions);
+    for (int k = 0; k < curvePoints; ++k)
+    {
+        const double t = k / (double) (curvePoints - 1);
+        n.pitchPoints.push_back (pt (t, 0.5 * std::sin (9.0 * t)));
+    }
+    const auto& curve = n.pitchPoints;
+    for (int r = 0; r < regions; ++r)
+    {
+        const int from = 40 + r * (curvePoints / regions);
+        const int to = from + 150;
+        PitchLfoRegion region;
+        region.t0 = curve[(size_t) from].time;
+        region.t1 = curve[(size_t) to].time;
+        region.p0 = curve[(size_t) from].value;
+        region.p1 = curve[(size_t) to].value;
+        region.depth = 0.5;
+        region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
+        region.generatedPoints = generateLfoPoints (region, [&curve] (double t) { return evaluatePitchCurve (curve, t); });
+        n.pitchLfos.push_back (region);
+    }
+    return n;
+}
+
+// One move of the whole note in time, as the select tool's move writes it to the store (the
+// arguments: how many regions of each kind the note has, and whether pitch regions are among
+// them). Each move goes to the other of two start beats, so every move is a change. A move leaves
+// every curve as it was, so it should cost no more with 24 regions than with one.
+void BM_MoveNoteWithRegions (benchmark::State& state)
+{
+    NoteStore store;
+    const int regions = (int) state.range (0);
+    const bool pitchToo = state.range (1) != 0;
+    const int id = store.addNote (pitchToo ? recordedNoteWithPitchRegions (regions) : recordedNote (regions));
+    const auto noteNumber = store.findNote (id)->noteNumber;
+
+    const auto changes = store.changeCount();
+    int move = 0;
+    for (auto _ : state)
+    {
+        store.moveNote (id, noteNumber, (++move % 2) == 0 ? 2.0 : 3.0);
+        benchmark::DoNotOptimize (store.changeCount());
+    }
+    const auto moved = store.findNote (id);
+    if (store.changeCount() - changes != (uint64_t) state.iterations())
+        cannotMeasure (state, "a move changed nothing");
+    else if ((int) moved->exprLfos.size() != regions || (int) moved->pitchLfos.size() != (pitchToo ? regions : 0))
+        cannotMeasure (state, "the regions did not stay");
+    state.counters["regions"] = regions;
+    state.SetLabel (pitchToo ? "pressure and pitch regions" : "pressure regions");
+}
+BENCHMARK (BM_MoveNoteWithRegions)
+    ->ArgNames ({ "regions", "pitch" })
+    ->ArgsProduct ({ { 1, 24 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond)
+    ->Repetitions (5)
+    ->ReportAggregatesOnly (true);
 
 // The points of a curve found again after one of them was dragged past all the others, when
 // every other point lies at one time with one value (the worst case for anything that pairs points by what they hold): it grows with
