@@ -28,6 +28,21 @@
 # builds a small one with them).
 get_filename_component(KESTRELUNE_UNREACHED_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
 
+# A function of internal linkage (static, or in an anonymous namespace) that nothing calls is never
+# emitted, so no object file or link shows it to the check. The compiler's own warning for one fails
+# the compile instead: kestrelune_sources_of hands every source of the program's folders to this,
+# in every build folder whatever its compiler, sanitizer or checks (the fuzz build too); the
+# framework's modules, the tests and the benchmarks keep their warnings as they are. Clang's
+# -Wunused-function also takes in a function named only where nothing is evaluated (sizeof,
+# decltype: -Wunneeded-internal-declaration). Clang's -Wunused-member-function is left out: the
+# framework's singleton macro declares members a class in an anonymous namespace has no use for
+# (ui/SymbolFallback.cpp).
+function(kestrelune_reject_uncalled_internal_functions)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Werror=unused-function)
+    endif()
+endfunction()
+
 function(kestrelune_unreached_check)
     set(dir "${CMAKE_BINARY_DIR}/unreached")
     if(NOT KESTRELUNE_UNREACHED_CHECK OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT KESTRELUNE_LLD

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """The unreached-code check's own test: builds the small program beside this file with the
 project's cmake/UnreachedCheck.cmake and its wrappers (clang and lld), runs scripts/check-unreached
-over it, and compares what it reports with what was planted. Exits 77, which CTest takes as a
-skip, where clang or lld is missing, as the check itself is off there.
+over it, and compares what it reports with what was planted. Functions of internal linkage that
+nothing calls never reach an object file, so the compile of the program's sources must reject
+them instead: it also compiles a source that has some and compares the errors with them. Exits 77,
+which CTest takes as a skip, where clang or lld is missing, as the check itself is off there.
 
     check.py BUILD-DIR
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,19 +20,29 @@ CHECK = os.path.join(HERE, "..", "..", "..", "scripts", "check-unreached")
 
 # Everything planted dead, and only that: the live functions beside them (an inlined header
 # function, one the linker keeps out of line, one only a template calls, a constexpr function only
-# constant expressions use) must not be reported.
+# constant expressions use, the live namesakes of the dead internal functions) must not be
+# reported.
 EXPECTED = {
     # A second Numbers.cpp, which no link takes, beside a taken one of the same name.
     "ui/Numbers.cpp: deadNumber(int)",
     # Dropped sections of taken objects.
     "engine/Numbers.cpp: deadInNumbers(int)",
     "engine/Shapes.cpp: deadInShapes(int)",
+    # Functions of internal linkage that only an unread table names, each the namesake of a live
+    # one in engine/Numbers.cpp (there, the linker keeps one and the other lives on inlined in it).
+    "engine/Shapes.cpp: (anonymous namespace)::endBeatOf(int)",
+    "engine/Shapes.cpp: startBeatOf(int)",
     # Header functions: never compiled, inlined only into a dead function, and kept out of line
     # only for dead callers in two objects (one copy dropped, the other discarded unlisted).
     "engine/Shape.h: Shape::perimeter() const",
     "engine/Shape.h: Shape::drawnOnlyByDeadCode() const",
     "engine/Shape.h: onlyDeadCallers(int)",
 }
+
+# What the compile of engine/UncalledInternal.cpp must reject, and only that: the function beside
+# them that is called compiles.
+UNCALLED = {"uncalledStatic", "uncalledInAnonymousNamespace"}
+UNUSED_FUNCTION_ERROR = re.compile(r"error: unused function '([^']+)' \[-Werror,-Wunused-function\]")
 
 
 def run(command, **options):
@@ -63,6 +76,15 @@ def main():
         failures.append(f"the check exited with {checked.returncode}, not 1")
     failures += [f"not reported: {finding}" for finding in sorted(EXPECTED - reported)]
     failures += [f"reported, though reached: {finding}" for finding in sorted(reported - EXPECTED)]
+
+    compiled = run(["cmake", "--build", build, "--target", "uncalled_internal"])
+    rejected = set(UNUSED_FUNCTION_ERROR.findall(compiled.stdout + compiled.stderr))
+    if compiled.returncode == 0:
+        failures.append("engine/UncalledInternal.cpp compiled, though it has functions nothing calls")
+    if rejected != UNCALLED:
+        print(compiled.stdout, compiled.stderr, sep="")
+    failures += [f"not rejected by the compile: {name}" for name in sorted(UNCALLED - rejected)]
+    failures += [f"rejected by the compile, though called: {name}" for name in sorted(rejected - UNCALLED)]
     for failure in failures:
         print(f"FAILED: {failure}")
     return 1 if failures else 0
