@@ -668,7 +668,7 @@ void NoteStore::moveNote (int id, int noteNumber, double startBeat)
         n.noteNumber = std::clamp (noteNumber, 0, 127);
         n.startBeat = startBeat > 0.0 ? startBeat : 0.0;
         return true;
-    });
+    }, CurveChangeKind::move);
 }
 
 void NoteStore::setNoteLength (int id, double lengthBeats)
@@ -677,7 +677,7 @@ void NoteStore::setNoteLength (int id, double lengthBeats)
     {
         n.lengthBeats = std::max (lengthBeats, 1.0 / 64.0);
         return true;
-    });
+    }, CurveChangeKind::move);
 }
 
 void NoteStore::resizeNote (int id, double lengthBeats)

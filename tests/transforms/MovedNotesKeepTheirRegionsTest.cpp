@@ -42,19 +42,6 @@ int newNoteWithRegions (EntryWorld& w, double length)
     return id;
 }
 
-// Five pressure points of one value a beat apart, an LFO over points 1 and 2.
-int flatFivePoints (EntryWorld& w)
-{
-    auto n = makeNote (60, noteStart, 4.0);
-    n.pressurePoints.clear();
-    for (int i = 0; i < 5; ++i)
-        n.pressurePoints.push_back (pt (i / 4.0, 0.7));
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    addLaneLfo (w, id, 1, 2);
-    return id;
-}
-
 // A recorded curve: a point every 1/48 beat over four beats, seven-bit values of a slow swell, so
 // that most points have the value of their neighbour; an LFO over points 60..120.
 int recordedSwell (EntryWorld& w)
@@ -89,7 +76,7 @@ int referenceNote (EntryWorld& w)
 const Row rows[] = {
     { "NewNoteMovedByItsLength", [] (EntryWorld& w) { return newNoteWithRegions (w, 1.0); }, 1.0, 1, { 2.0 } },
     { "NewHalfBeatNoteMovedByItsLengthTwice", [] (EntryWorld& w) { return newNoteWithRegions (w, 0.5); }, 0.5, 2, {} },
-    { "FlatFivePoints", flatFivePoints, 1.0, 1, { 2.0, 0.5 } },
+    { "FlatFivePoints", [] (EntryWorld& w) { return flatFivePoints (w, noteStart); }, 1.0, 1, { 2.0, 0.5 } },
     { "RecordedSwellBy1/48", recordedSwell, 1.0 / 48.0, 1, {} },
     { "RecordedSwellBy1/24", recordedSwell, 1.0 / 24.0, 1, {} },
     { "RecordedSwellBy1/12", recordedSwell, 1.0 / 12.0, 1, {} },

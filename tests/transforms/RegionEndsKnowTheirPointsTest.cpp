@@ -261,15 +261,9 @@ const Trim trims[] = {
     { "EndPointDeletedThenEndTo6_5", false, 6.5, true },
 };
 
-int flatFivePoints (EntryWorld& w, bool withPitchLfo, bool deleteEndPoint)
+int flatFivePointsToTrim (EntryWorld& w, bool withPitchLfo, bool deleteEndPoint)
 {
-    auto n = makeNote (60, 5.0, 4.0);
-    n.pressurePoints.clear();
-    for (int i = 0; i < 5; ++i)
-        n.pressurePoints.push_back (pt (i / 4.0, 0.7));
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    addLaneLfo (w, id, 1, 2);
+    const int id = flatFivePoints (w, 5.0);
     if (withPitchLfo)
         addPitchLfo (w, id);
     if (deleteEndPoint)
@@ -311,7 +305,7 @@ TEST_P (TrimInManyMoves, GivesWhatOneMoveGives)
     {
         EntryWorld w;
         w.roll->view.horizontalZoom = 4.0f;
-        const int id = flatFivePoints (w, c.withPitchLfo, c.trim->deleteRegionsEndPointFirst);
+        const int id = flatFivePointsToTrim (w, c.withPitchLfo, c.trim->deleteRegionsEndPointFirst);
         if (HasFatalFailure())
             return;
         const auto document = byId (w.store.getNotes());
@@ -356,7 +350,7 @@ TEST (TrimInManyMoves, DraggedOutAndBackLeavesTheNoteAsItWas)
     {
         EntryWorld w;
         w.roll->view.horizontalZoom = 4.0f;
-        const int id = flatFivePoints (w, true, false);
+        const int id = flatFivePointsToTrim (w, true, false);
         if (HasFatalFailure())
             return;
         const auto placed = mainNote (w, id);

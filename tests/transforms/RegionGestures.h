@@ -63,5 +63,19 @@ inline void leftDrag (EntryWorld& w, juce::Point<float> from, juce::Point<float>
     drainMessages();
 }
 
+// A 4-beat note from `start` whose five pressure points, a beat apart, have one value, with a
+// lane LFO over points 1 and 2.
+inline int flatFivePoints (EntryWorld& w, double start)
+{
+    auto n = makeNote (60, start, 4.0);
+    n.pressurePoints.clear();
+    for (int i = 0; i < 5; ++i)
+        n.pressurePoints.push_back (pt (i / 4.0, 0.7));
+    n.pressureEdited = true;
+    const int id = w.add (n);
+    addLaneLfo (w, id, 1, 2);
+    return id;
+}
+
 inline float pixelsFor (const EntryWorld& w, double beats) { return (float) (beats * w.roll->getPixelsPerBeat()); }
 } // namespace entrypoints
