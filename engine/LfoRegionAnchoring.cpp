@@ -542,10 +542,6 @@ const PointList& curveOf (const NoteData& note, const ExprLfoRegion& region) noe
 template <typename Region, typename Follows>
 void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind, Follows&& follows)
 {
-    // A curve laid anew from what the note plays already holds what its regions play.
-    if (kind == CurveChangeKind::resample)
-        return;
-
     enum class Seen : char { notYet, unchanged, changed };
     std::array<Seen, 4> seen {};
     std::array<std::optional<CurveChange>, 4> changes;
@@ -611,31 +607,28 @@ void keyPointsAnew (NoteData& note)
             continue;
         uint32_t key = newPointKeys ((uint32_t) points.size());
         // The regions' ends name their points by key: they go to the points' new keys.
+        const auto onThisCurve = [slot] (const auto& region) { return curveSlotOf (region) == slot; };
+        const bool endsHere = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(), onThisCurve)
+                           || std::any_of (note.exprLfos.begin(), note.exprLfos.end(), onThisCurve);
         std::unordered_map<uint32_t, uint32_t> renamed;
-        const auto renameEnds = [&renamed] (auto& region)
-        {
-            for (auto* end : { &region.pointKey0, &region.pointKey1 })
-                if (const auto found = renamed.find (*end); *end != 0)
-                    *end = found != renamed.end() ? found->second : 0u;
-        };
-        const bool anyRegion = slot == 0 ? ! note.pitchLfos.empty()
-                                         : std::any_of (note.exprLfos.begin(), note.exprLfos.end(),
-                                                        [slot] (const ExprLfoRegion& r) { return curveSlotOf (r) == slot; });
         for (auto& p : points)
         {
-            if (anyRegion && p.key != 0)
+            if (endsHere && p.key != 0)
                 renamed.emplace (p.key, key);
             p.key = key++;
         }
-        if (! anyRegion)
+        if (! endsHere)
             continue;
-        if (slot == 0)
-            for (auto& region : note.pitchLfos)
-                renameEnds (region);
-        else
-            for (auto& region : note.exprLfos)
+        const auto renameEnds = [&renamed, slot] (auto& regions)
+        {
+            for (auto& region : regions)
                 if (curveSlotOf (region) == slot)
-                    renameEnds (region);
+                    for (auto* end : { &region.pointKey0, &region.pointKey1 })
+                        if (*end != 0)
+                            *end = renamed.count (*end) != 0 ? renamed[*end] : 0u;
+        };
+        renameEnds (note.pitchLfos);
+        renameEnds (note.exprLfos);
     }
 }
 
@@ -668,18 +661,21 @@ int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hin
     return own >= 0 ? own : pointUnder (lookup, t, hint);
 }
 
-void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind)
+void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)
 {
-    followWhere (regions, from, to, kind, [] (const PitchLfoRegion&) { return true; });
+    followWhere (regions, from, to, CurveChangeKind::unsaid, [] (const PitchLfoRegion&) { return true; });
 }
 
-void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind)
+void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to)
 {
-    followWhere (regions, from, to, kind, [] (const ExprLfoRegion&) { return true; });
+    followWhere (regions, from, to, CurveChangeKind::unsaid, [] (const ExprLfoRegion&) { return true; });
 }
 
 void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom, CurveChangeKind kind)
 {
+    // A curve laid anew from what the note plays already holds what its regions play.
+    if (kind == CurveChangeKind::resample)
+        return;
     // A region is held as it is when the version holding its key holds it unchanged; regions
     // without a key yet are new, or compared with every one.
     const auto held = [] (const auto& regions, const auto& region)

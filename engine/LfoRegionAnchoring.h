@@ -55,10 +55,8 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
 // values, wave) unless its span moved or the curve under it changed; then its end values are its
 // end points' own. Its anchors follow their points to their new indices. A pitch region shown
 // without its points (an LFO edit hides the one it works on) stays so.
-void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to,
-                       CurveChangeKind kind = CurveChangeKind::unsaid);
-void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to,
-                       CurveChangeKind kind = CurveChangeKind::unsaid);
+void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to);
+void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to);
 
 // Each region end of the note names the point it lies on: its own while that point still lies
 // at the end; else (a region made or loaded without them) an expression region's anchor when it

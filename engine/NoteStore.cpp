@@ -700,13 +700,9 @@ void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
         return;
     NoteData changed = asPressed;
     retime (changed);
-    // Every region from the note as pressed, whatever the steps before this one made of it: the
-    // expression regions follow their points with the beats (the pitch regions were carried with
-    // them by the trim itself).
-    followLfoRegions (changed.exprLfos, asPressed, changed, CurveChangeKind::trim);
-    keyPointsFrom (*notes[(size_t) index], changed);
-    keyLfoRegions (changed);
-    keyRegionEnds (changed);
+    // Every region from the note as pressed, whatever the steps before this one made of it (its
+    // points carry the stored note's keys, the pressed note's being the same).
+    keepRegionsOnTheirPoints (asPressed, changed, nullptr, CurveChangeKind::trim);
     SharedNoteList next = notes;
     next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
     commitLocked (std::move (next));

@@ -256,11 +256,10 @@ private:
         return true;
     }
 
-    // Every change of a stored note passes here (a retiming from the press does the same from
-    // the pressed note): every point of its curves and every region gets a key of its own, each
-    // region end names its point, and its LFO regions stay on the points they lay on in `before`
-    // (the note as stored, or `madeFrom`, the version a preview made it from), as `kind` says the
-    // change moved them.
+    // Every change of a stored note passes here: every point of its curves and every region gets
+    // a key of its own, each region end names its point, and its LFO regions stay on the points
+    // they lay on in `before` (the note as stored or as a gesture's press found it, or `madeFrom`,
+    // the version a preview made it from), as `kind` says the change moved them.
     static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr,
                                           CurveChangeKind kind = CurveChangeKind::unsaid);
     // Writes `asPressed` as `retime` makes it over the stored note of its id.
