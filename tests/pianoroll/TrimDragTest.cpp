@@ -74,4 +74,23 @@ TEST (TrimDrag, AClickOnAnEdgeLeavesNoUndoStep)
     EXPECT_EQ (store.undoDepth(), 0u);
     EXPECT_EQ (store.findNote (id)->pitchPoints.size(), 2u);
 }
+// Each step is made from the note as the press found it: once the document is replaced under the
+// drag (a Ctrl+Z, a host's restore), that copy belongs to another document, and the drag writes
+// nothing more over what replaced it.
+TEST (TrimDrag, WritesNothingOverADocumentReplacedUnderIt)
+{
+    NoteStore store;
+    EditSelection selection;
+    const int id = store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 2.0 } }));
+    TrimDrag trim;
+    trim.press (store, store.getNotes(), id, true, selection);
+    trim.drag (store, handyView(), pointer (xOfBeat (2.0), 0.0f));
+    ASSERT_DOUBLE_EQ (store.findNote (id)->startBeat, 2.0);
+
+    store.undo();
+    const auto replaced = store.findNote (id);
+    ASSERT_NE (replaced, nullptr);
+    trim.drag (store, handyView(), pointer (xOfBeat (2.5), 0.0f));
+    EXPECT_EQ (store.findNote (id), replaced) << "the document as the undo left it";
+}
 } // namespace
