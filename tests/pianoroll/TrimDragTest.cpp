@@ -74,6 +74,7 @@ TEST (TrimDrag, AClickOnAnEdgeLeavesNoUndoStep)
     EXPECT_EQ (store.undoDepth(), 0u);
     EXPECT_EQ (store.findNote (id)->pitchPoints.size(), 2u);
 }
+
 // Each step is made from the note as the press found it: once the document is replaced under the
 // drag (a Ctrl+Z, a host's restore), that copy belongs to another document, and the drag writes
 // nothing more over what replaced it.
