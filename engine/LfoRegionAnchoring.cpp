@@ -542,29 +542,22 @@ const PointList& curveOf (const NoteData& note, const ExprLfoRegion& region) noe
 template <typename Region, typename Follows>
 void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind, Follows&& follows)
 {
-    enum class Seen : char { notYet, unchanged, changed };
-    std::array<Seen, 4> seen {};
-    std::array<std::optional<CurveChange>, 4> changes;
+    std::array<bool, 4> looked {};
+    std::array<std::optional<CurveChange>, 4> changes; // none for a curve left as it was
     for (auto& region : regions)
     {
         if (! follows (region))
             continue;
         const size_t slot = curveSlotOf (region);
-        if (seen[slot] == Seen::notYet)
+        if (! looked[slot])
         {
+            looked[slot] = true;
             const auto& before = curveOf (from, region);
             const auto& after = curveOf (to, region);
-            if (after.empty() || Exactly::same (before, after))
-            {
-                seen[slot] = Seen::unchanged;
-            }
-            else
-            {
-                seen[slot] = Seen::changed;
+            if (! after.empty() && ! Exactly::same (before, after))
                 changes[slot].emplace (before, spanOf (from), after, spanOf (to), kind);
-            }
         }
-        if (seen[slot] == Seen::changed)
+        if (changes[slot].has_value())
             place (region, *changes[slot]);
     }
 }
@@ -625,7 +618,10 @@ void keyPointsAnew (NoteData& note)
                 if (curveSlotOf (region) == slot)
                     for (auto* end : { &region.pointKey0, &region.pointKey1 })
                         if (*end != 0)
-                            *end = renamed.count (*end) != 0 ? renamed[*end] : 0u;
+                        {
+                            const auto to = renamed.find (*end);
+                            *end = to != renamed.end() ? to->second : 0u;
+                        }
         };
         renameEnds (note.pitchLfos);
         renameEnds (note.exprLfos);

@@ -96,6 +96,14 @@ void NoteStore::keepRegionsOnTheirPoints (const NoteData& before, NoteData& afte
     keyRegionEnds (after);
 }
 
+void NoteStore::writeNoteLocked (size_t index, const NoteData& before, NoteData changed, CurveChangeKind kind, bool publishToAudio)
+{
+    keepRegionsOnTheirPoints (before, changed, nullptr, kind);
+    SharedNoteList next = current->notes;
+    next[index] = std::make_shared<const NoteData> (std::move (changed));
+    commitLocked (std::move (next), publishToAudio);
+}
+
 void NoteStore::pushBounded (std::deque<SnapshotPointer>& stack, SnapshotPointer entry)
 {
     stack.push_back (std::move (entry));
@@ -694,18 +702,14 @@ template <typename Retime>
 void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
 {
     std::lock_guard<std::mutex> guard (lock);
-    const auto& notes = current->notes;
-    const int index = indexOf (notes, asPressed.id);
+    const int index = indexOf (current->notes, asPressed.id);
     if (index < 0)
         return;
     NoteData changed = asPressed;
     retime (changed);
     // Every region from the note as pressed, whatever the steps before this one made of it (its
     // points carry the stored note's keys, the pressed note's being the same).
-    keepRegionsOnTheirPoints (asPressed, changed, nullptr, CurveChangeKind::trim);
-    SharedNoteList next = notes;
-    next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
-    commitLocked (std::move (next));
+    writeNoteLocked ((size_t) index, asPressed, std::move (changed), CurveChangeKind::trim);
 }
 
 void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double lengthBeats)

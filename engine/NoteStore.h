@@ -249,12 +249,13 @@ private:
         NoteData changed = *notes[(size_t) index];
         if (! edit (changed))
             return false;
-        keepRegionsOnTheirPoints (*notes[(size_t) index], changed, nullptr, kind);
-        SharedNoteList next = notes;
-        next[(size_t) index] = std::make_shared<const NoteData> (std::move (changed));
-        commitLocked (std::move (next), publishToAudio);
+        writeNoteLocked ((size_t) index, *notes[(size_t) index], std::move (changed), kind, publishToAudio);
         return true;
     }
+    // Callers hold `lock`: `changed`, made from `before`, is committed over the stored note at
+    // `index`, its regions kept on their points.
+    void writeNoteLocked (size_t index, const NoteData& before, NoteData changed, CurveChangeKind kind,
+                          bool publishToAudio = true);
 
     // Every change of a stored note passes here: every point of its curves and every region gets
     // a key of its own, each region end names its point, and its LFO regions stay on the points
