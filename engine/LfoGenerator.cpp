@@ -258,3 +258,23 @@ PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double 
     }
     return points;
 }
+
+std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1)
+{
+    // The generator places a wave's ends at its region's ends within rounding.
+    constexpr double atEnd = 1.0e-9;
+    const auto onStep = [&curve] (double t)
+    {
+        return std::count_if (curve.begin(), curve.end(), [t] (const PitchPoint& p) { return std::abs (p.time - t) <= atEnd; }) >= 2;
+    };
+    const bool startOnStep = onStep (t0);
+    const bool endOnStep = onStep (t1);
+    return [curve = std::move (curve), t0, p0, t1, p1, startOnStep, endOnStep] (double t)
+    {
+        if (startOnStep && std::abs (t - t0) <= atEnd)
+            return p0;
+        if (endOnStep && std::abs (t - t1) <= atEnd)
+            return p1;
+        return evaluatePitchCurve (curve, t);
+    };
+}

@@ -18,6 +18,12 @@
 // finite number).
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve);
 
+// The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except
+// at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0
+// or p1). Two points share a time at every step, and the curve read there gives the earlier one:
+// a wave made on the upper point starts from that point, not from the one below it.
+std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1);
+
 // Upper bound on the points of one generated region: a region of absurd cycle counts read from
 // a document stops there instead of exhausting memory.
 inline constexpr size_t maxGeneratedLfoPoints = 1u << 18;

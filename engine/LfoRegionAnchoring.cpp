@@ -477,12 +477,9 @@ void place (PitchLfoRegion& region, const CurveChange& change)
     // An end's value is its own point's: at a step the curve read at that time gives the other one.
     region.p0 = a.index >= 0 ? curve[(size_t) a.index].value : evaluatePitchCurve (curve, a.t);
     region.p1 = b.index >= 0 ? curve[(size_t) b.index].value : evaluatePitchCurve (curve, b.t);
-    // The wave rides the pitch curve itself.
+    // The wave rides the pitch curve itself, from its own end points.
     if (! region.generatedPoints.empty())
-    {
-        const PointList base = curve;
-        region.generatedPoints = generateLfoPoints (region, [base] (double t) { return evaluatePitchCurve (base, t); });
-    }
+        region.generatedPoints = generateLfoPoints (region, pitchWaveBase (curve, region.t0, region.p0, region.t1, region.p1));
 }
 
 void place (ExprLfoRegion& region, const CurveChange& change)

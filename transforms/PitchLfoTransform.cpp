@@ -1,6 +1,7 @@
 #include "transforms/PitchLfoTransform.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoGenerator.h"
 #include "engine/NoteStoreEditing.h"
 #include "transforms/QuickLfo.h"
 
@@ -162,7 +163,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
         d->bpm = roll.link->getBpm();
         d->updateSpeedLabel (1.0);
     }
-    d->setBaseCurve ([curve] (double t) { return evaluatePitchCurve (curve, t); });
+    d->setBaseCurve (pitchWaveBase (curve, a.time, a.value, b.time, b.value));
 
     if (regionIndex >= 0)
     {

@@ -45,8 +45,7 @@ NoteList quickLfoEdits (const NoteList& notes, const std::set<int>& selectedIds,
         if (overlaps)
             continue;
 
-        const auto curve = points;
-        region.generatedPoints = generateLfoPoints (region, [curve] (double t) { return evaluatePitchCurve (curve, t); });
+        region.generatedPoints = generateLfoPoints (region, pitchWaveBase (points, region.t0, region.p0, region.t1, region.p1));
         note.pitchLfos.push_back (region);
         changed.push_back (std::move (note));
     }

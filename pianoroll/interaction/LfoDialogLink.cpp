@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "engine/CurveSplice.h"
+#include "engine/LfoGenerator.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -25,12 +26,12 @@ void LfoDialogLink::refresh()
 {
     if (! validRange (*this))
         return;
+    rangeGiven = rangeOf (*this);
     if (setBaseCurve)
     {
-        auto copy = savedPoints;
-        setBaseCurve ([copy] (double t) { return evaluatePitchCurve (copy, t); });
+        const auto [t0, p0, t1, p1] = rangeGiven;
+        setBaseCurve (pitchWaveBase (savedPoints, t0, p0, t1, p1));
     }
-    rangeGiven = rangeOf (*this);
     if (setRange)
     {
         const auto [t0, p0, t1, p1] = rangeGiven;

@@ -263,4 +263,47 @@ TEST (GenerateLfoPoints, PointsAtTheSameTimeAreMerged)
     ASSERT_EQ (out.size(), 3u);
     EXPECT_NEAR (out[1].value, 1.0, 1e-12) << "the first of the two is kept";
 }
+
+// A pitch wave's base reads the curve, but at an end on a step (two points at its time), where it
+// is that end's own value, whichever of the two points it lies on. Ends off a step, and every time
+// inside, read exactly as the curve reads.
+TEST (PitchWaveBase, TakesAnEndsOwnValueOnlyAtAStep)
+{
+    const PointList stepped { pt (0.0, 0.0), pt (0.25, 0.0), pt (0.25, 3.0), pt (0.75, 3.0), pt (0.75, -1.0), pt (1.0, 2.0) };
+    const PointList plain { pt (0.0, 0.0), pt (0.2, 1.0), pt (0.6, 2.5), pt (1.0, 0.5) };
+
+    struct Row
+    {
+        const char* name;
+        const PointList* curve;
+        double t0, p0, t1, p1;
+        double atStart, atEnd; // what the base gives at t0 and t1
+    };
+    const Row rows[] = {
+        { "StartOnTheStepsLaterPoint", &stepped, 0.25, 3.0, 0.5, 3.0, 3.0, evaluatePitchCurve (stepped, 0.5) },
+        { "EndOnTheStepsEarlierPoint", &stepped, 0.5, 3.0, 0.75, 3.0, evaluatePitchCurve (stepped, 0.5), 3.0 },
+        { "EndOnTheStepsLaterPoint", &stepped, 0.5, 3.0, 0.75, -1.0, evaluatePitchCurve (stepped, 0.5), -1.0 },
+        { "OffAnyStep", &plain, 0.2, 1.0, 0.6, 2.5, evaluatePitchCurve (plain, 0.2), evaluatePitchCurve (plain, 0.6) },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto base = pitchWaveBase (*row.curve, row.t0, row.p0, row.t1, row.p1);
+        EXPECT_EQ (base (row.t0), row.atStart);
+        EXPECT_EQ (base (row.t1), row.atEnd);
+        for (int k = 1; k < 100; ++k)
+        {
+            const double t = row.t0 + (row.t1 - row.t0) * k / 100.0;
+            EXPECT_EQ (base (t), evaluatePitchCurve (*row.curve, t)) << "inside, at " << t;
+        }
+    }
+
+    // Off any step, the wave generated on it is the wave generated on the curve, bit for bit.
+    const auto region = sineRegion (2.5, 0.2, 0.6, 1.0, 2.5);
+    const auto onBase = generateLfoPoints (region, pitchWaveBase (plain, 0.2, 1.0, 0.6, 2.5));
+    const auto onCurve = generateLfoPoints (region, [&plain] (double t) { return evaluatePitchCurve (plain, t); });
+    ASSERT_EQ (onBase.size(), onCurve.size());
+    for (size_t i = 0; i < onBase.size(); ++i)
+        EXPECT_EQ (onBase[i].value, onCurve[i].value) << i;
+}
 } // namespace

@@ -157,7 +157,7 @@ const StepGesture stepGestures[] = {
             return ::testing::AssertionFailure() << "spans " << r.t0 << ".." << r.t1 << ", its points lie at " << a.time << ".." << b.time;
         if (r.p0 != a.value || r.p1 != b.value)
             return ::testing::AssertionFailure() << "end values " << r.p0 << ", " << r.p1 << ", its points' " << a.value << ", " << b.value;
-        const auto wave = generateLfoPoints (r, [c] (double t) { return evaluatePitchCurve (c, t); });
+        const auto wave = generateLfoPoints (r, pitchWaveBase (c, r.t0, r.p0, r.t1, r.p1));
         if (wave.empty() || ! sameCurveWithinRounding (r.generatedPoints, wave))
             return ::testing::AssertionFailure() << "its wave is not of its place";
         return ::testing::AssertionSuccess();
