@@ -141,7 +141,14 @@ int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointLis
     if (! onThisSide)
         return cutIndex;
 
-    const double time = side.map (wholeCurve[(size_t) index].time);
+    // The point itself, by its key: two points share a time at every step of a curve.
+    const auto& point = wholeCurve[(size_t) index];
+    if (point.key != 0)
+        for (size_t i = 0; i < halfCurve.size(); ++i)
+            if (halfCurve[i].key == point.key)
+                return (int32_t) i;
+
+    const double time = side.map (point.time);
     for (size_t i = 0; i < halfCurve.size(); ++i)
         if (std::abs (halfCurve[i].time - time) < sameBoundary)
             return (int32_t) i;

@@ -203,7 +203,7 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
     note.lengthBeats = newLength;
 }
 
-void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right)
+void splitCurveAt (const PointList& curve, double cut, double leftEnd, double rightStart, PointList& left, PointList& right)
 {
     left.clear();
     right.clear();
@@ -236,15 +236,38 @@ void splitCurveAt (const PointList& curve, double cut, double cutValue, PointLis
 
     left.erase (std::remove_if (left.begin(), left.end(), [] (const PitchPoint& p) { return p.time >= 1.0 - cutMargin; }),
                 left.end());
-    left.push_back (plainPoint (1.0, cutValue));
+    left.push_back (plainPoint (1.0, leftEnd));
 
     right.erase (std::remove_if (right.begin(), right.end(), [] (const PitchPoint& p) { return p.time <= cutMargin; }),
                  right.end());
-    right.insert (right.begin(), plainPoint (0.0, cutValue));
+    right.insert (right.begin(), plainPoint (0.0, rightStart));
 
     sortPointsByTime (left);
     sortPointsByTime (right);
 }
+
+namespace
+{
+// What each piece of a cut expression curve takes at the cut: the curve's value there, except
+// where the cut falls on a step (two points at one time within the cut's reach, which the cut
+// drops). The curve read at a step gives its earlier point, which is where the left piece ends;
+// the right piece starts where the whole went on from, the step's later point.
+std::pair<double, double> expressionCutValues (const PointList& curve, double cut)
+{
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+    {
+        const double t = curve[i].time;
+        if (! (std::abs (t - cut) <= cutMargin) || curve[i + 1].time != t)
+            continue;
+        size_t last = i + 1;
+        while (last + 1 < curve.size() && curve[last + 1].time == t)
+            ++last;
+        return { clampUnit (curve[i].value), clampUnit (curve[last].value) };
+    }
+    const double atCut = evaluateExpressionCurve (curve, cut);
+    return { atCut, atCut };
+}
+} // namespace
 
 bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right)
 {
@@ -280,13 +303,14 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
         half->copyLookFrom (note);
     }
 
-    splitCurveAt (note.pitchPoints, cut, straightPitchAt (note.pitchPoints, cut), left.pitchPoints, right.pitchPoints);
-    splitCurveAt (note.pressurePoints, cut, evaluateExpressionCurve (note.pressurePoints, cut),
-                  left.pressurePoints, right.pressurePoints);
-    splitCurveAt (note.slidePoints, cut, evaluateExpressionCurve (note.slidePoints, cut),
-                  left.slidePoints, right.slidePoints);
-    splitCurveAt (note.panPoints, cut, evaluateExpressionCurve (note.panPoints, cut),
-                  left.panPoints, right.panPoints);
+    const double cutPitch = straightPitchAt (note.pitchPoints, cut);
+    splitCurveAt (note.pitchPoints, cut, cutPitch, cutPitch, left.pitchPoints, right.pitchPoints);
+    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+    {
+        const auto& curve = note.expressionPoints (kind);
+        const auto [leftEnd, rightStart] = expressionCutValues (curve, cut);
+        splitCurveAt (curve, cut, leftEnd, rightStart, left.expressionPoints (kind), right.expressionPoints (kind));
+    }
     splitLfoRegions (note, cut, left, right);
     splitChop (note, cut, left, right);
     return true;

@@ -45,8 +45,9 @@ void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLen
                                bool scaleHandleX);
 
 // Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
-// gets a point of `cutValue` at the end of the left half and the start of the right half.
-void splitCurveAt (const PointList& curve, double cut, double cutValue, PointList& left, PointList& right);
+// gets a point of `leftEnd` at the end of the left half and one of `rightStart` at the start of
+// the right half.
+void splitCurveAt (const PointList& curve, double cut, double leftEnd, double rightStart, PointList& left, PointList& right);
 
 // Builds the two halves of `note` cut at `beat` (ids left 0). False, with the halves untouched,
 // when the cut lies within 0.01 beat of either end.

@@ -17,14 +17,15 @@ inline void focus (EntryWorld& w, int id, ExpressionLaneState::Kind lane)
     w.roll->syncNotesFromModel();
 }
 
-// "Add LFO..." of the lane's point popup over two selected pressure points, its depth turned, Apply.
-inline void addLaneLfo (EntryWorld& w, int id, int from, int to)
+// "Add LFO..." of the lane's point popup over two selected points of the lane's curve (pressure
+// unless another lane is named), its depth turned, Apply.
+inline void addLaneLfo (EntryWorld& w, int id, int from, int to, ExpressionLaneState::Kind lane = ExpressionLaneState::pressure)
 {
-    focus (w, id, ExpressionLaneState::pressure);
+    focus (w, id, lane);
     const auto note = *w.store.findNote (id);
     w.roll->lane.selectedLanePoints = { from, to };
     w.roll->lane.selectedLanePointsNoteId = id;
-    w.rightClick (lanePointPlace (w, note, note.pressurePoints[(size_t) from]));
+    w.rightClick (lanePointPlace (w, note, note.expressionPoints ((ExpressionKind) (lane - 1))[(size_t) from]));
     ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     drainMessages();
     expressionLfo().turn (w);
