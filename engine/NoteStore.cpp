@@ -648,7 +648,7 @@ void NoteStore::updateNote (int id, const NoteData& note)
     });
 }
 
-void NoteStore::updateNotes (const NoteList& notes)
+void NoteStore::updateNotes (const NoteList& notes, CurveChangeKind kind)
 {
     if (notes.empty())
         return;
@@ -660,7 +660,7 @@ void NoteStore::updateNotes (const NoteList& notes)
         if (const auto found = stored.find (note.id); found != stored.end())
         {
             NoteData settled = note;
-            keepRegionsOnTheirPoints (*current->notes[found->second], settled);
+            keepRegionsOnTheirPoints (*current->notes[found->second], settled, nullptr, kind);
             written.push_back (std::make_shared<const NoteData> (std::move (settled)));
         }
 

@@ -170,8 +170,9 @@ public:
     std::set<int> replaceNotes (const std::set<int>& idsToRemove, NoteList& newNotes);
     void updateNote (int id, const NoteData& note); // keeps the stored id
     // Each note written over the stored note of its id, in one change; notes whose id no stored
-    // note has are skipped (never added), and nothing changes when none is stored.
-    void updateNotes (const NoteList& notes);
+    // note has are skipped (never added), and nothing changes when none is stored. `kind` is what
+    // the writer did to the notes' curves.
+    void updateNotes (const NoteList& notes, CurveChangeKind kind = CurveChangeKind::unsaid);
     void moveNote (int id, int noteNumber, double startBeat);
     void setNoteLength (int id, double lengthBeats);
     void resizeNote (int id, double lengthBeats);

@@ -13,13 +13,13 @@ bool begin (GeneratorDialogProtocol& protocol)
 
 void preview (GeneratorDialogProtocol& protocol, const Results& results)
 {
-    protocol.writePreview (results (protocol.keptSources()));
+    protocol.writePreview (results.make (protocol.keptSources()), results.kind);
     protocol.refresh();
 }
 
 void apply (GeneratorDialogProtocol& protocol, const Results& results)
 {
-    protocol.writePreview (results (protocol.keptSources()));
+    protocol.writePreview (results.make (protocol.keptSources()), results.kind);
     protocol.applyPreview();
     protocol.close();
     protocol.refresh();
@@ -41,11 +41,11 @@ void rebased (GeneratorDialogProtocol& protocol, const Results& results)
 }
 } // namespace PreviewInPlace
 
-bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes)
+bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes, CurveChangeKind kind)
 {
     if (notes.empty())
         return false;
     store.pushUndoSnapshot();
-    store.updateNotes (notes);
+    store.updateNotes (notes, kind);
     return true;
 }

@@ -9,8 +9,14 @@
 // stays), and the one undo step is taken at Apply, holding those notes.
 namespace PreviewInPlace
 {
-// What a dialog makes of the notes it works on (the notes it leaves out stay as they are).
-using Results = std::function<NoteList (const NoteList& keptSources)>;
+// What a dialog makes of the notes it works on (the notes it leaves out stay as they are), and
+// what that does to their curves (a note whose span it changes keeps its points at their beats,
+// or in their places), so that their LFO regions go where their points went.
+struct Results
+{
+    std::function<NoteList (const NoteList& keptSources)> make;
+    CurveChangeKind kind;
+};
 
 // Steps 1 and 2: nothing without a selection; the help card goes, the open dialog of this kind
 // is cancelled and the selected notes are gathered. False when none of them is in the store.
@@ -32,5 +38,6 @@ void rebased (GeneratorDialogProtocol& protocol, const Results& results);
 } // namespace PreviewInPlace
 
 // Writes `notes` over the stored notes of their ids behind one undo step; nothing, and no step,
-// for an empty list. The quick forms of the keys end here.
-bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes);
+// for an empty list. `kind` is what the writer did to their curves. The quick forms of the keys
+// end here.
+bool writeNotesAsOneStep (NoteStore& store, const NoteList& notes, CurveChangeKind kind);

@@ -152,5 +152,5 @@ bool applyQuickRamp (NoteStore& store, const NoteList& notes, const std::set<int
         if (selectedIds.count (n.id) != 0)
             if (auto r = rampNote (n, settings, settings.randomDepth ? variationFactor ((uint32_t) n.id) : 1.0))
                 ramped.push_back (std::move (*r));
-    return writeNotesAsOneStep (store, ramped);
+    return writeNotesAsOneStep (store, ramped, rampChangeKind);
 }

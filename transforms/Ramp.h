@@ -44,6 +44,10 @@ std::optional<NoteData> rampNote (const NoteData& note, const RampSettings& sett
 NoteList rampedNotes (const NoteList& notes, const std::function<uint32_t (int id)>& placeOf, const RampSettings& settings,
                       int seed);
 
+// What a ramp does to a note's curves: its points keep their beats, on a note lengthened for the
+// ramp as on one ramped in place.
+inline constexpr CurveChangeKind rampChangeKind = CurveChangeKind::trim;
+
 // The quick ramp of the selected notes of `notes` (the view's copy), in their order, with random
 // depth keyed by each note's id alone, so a note gets the same factor every time. One undo step,
 // taken only when a note changes; false when none did.

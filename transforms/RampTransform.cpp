@@ -64,10 +64,11 @@ PreviewInPlace::Results RampTransform::ramps (const RampSettings& settings, int 
     const auto& sources = protocol.session.sources;
     for (size_t k = 0; k < sources.size(); ++k)
         places.emplace (sources[k].id, (uint32_t) k);
-    return [places, settings, seed] (const NoteList& kept)
+    const auto ramp = [places, settings, seed] (const NoteList& kept)
     {
         return rampedNotes (kept, [&places] (int id) { return places.at (id); }, settings, seed);
     };
+    return { ramp, rampChangeKind };
 }
 
 void RampTransform::preview()

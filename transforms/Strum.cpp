@@ -95,7 +95,12 @@ NoteList strummedNotes (const NoteList& notes, const std::set<int>& selectedIds,
     return out;
 }
 
+CurveChangeKind strumChangeKind (const StrumSettings& settings) noexcept
+{
+    return settings.keepEnds ? CurveChangeKind::trim : CurveChangeKind::move;
+}
+
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings)
 {
-    return writeNotesAsOneStep (store, strummedNotes (notes, selectedIds, settings));
+    return writeNotesAsOneStep (store, strummedNotes (notes, selectedIds, settings), strumChangeKind (settings));
 }

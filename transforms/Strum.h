@@ -33,6 +33,10 @@ std::vector<StrumMove> strumMoves (const NoteList& notes, const std::set<int>& s
 // curves move with it. Only the moved notes are returned.
 NoteList strummedNotes (const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);
 
+// What a strum does to the notes' curves: with Maintain it trims their starts (the points keep
+// their beats), otherwise it moves the notes whole (the points keep their places in them).
+CurveChangeKind strumChangeKind (const StrumSettings& settings) noexcept;
+
 // The quick strum of the selected notes of `notes`: one undo step, taken only when a note moves;
 // false when none did.
 bool applyQuickStrum (NoteStore& store, const NoteList& notes, const std::set<int>& selectedIds, const StrumSettings& settings);

@@ -50,13 +50,14 @@ void StrumTransform::showStrumDialog()
 
 PreviewInPlace::Results StrumTransform::strums (const StrumSettings& settings)
 {
-    return [settings] (const NoteList& kept)
+    const auto strum = [settings] (const NoteList& kept)
     {
         std::set<int> ids;
         for (const auto& n : kept)
             ids.insert (n.id);
         return strummedNotes (kept, ids, settings);
     };
+    return { strum, strumChangeKind (settings) };
 }
 
 void StrumTransform::preview()

@@ -328,6 +328,9 @@ void laneCopy (KeyboardCommandState& s, const NoteStore& store)
         {
             auto mapped = p;
             mapped.time = (p.time - a) / (b - a);
+            // The clipboard holds values, never which point they came from: a pasted copy is a
+            // point of its own, and a region whose point the paste replaced loses that point.
+            mapped.key = 0;
             clip.push_back (mapped);
         }
 
