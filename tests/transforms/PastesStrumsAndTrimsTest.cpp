@@ -12,8 +12,6 @@ namespace
 {
 using namespace entrypoints;
 
-NoteData stored (const EntryWorld& w, int id) { return *w.store.findNote (id); }
-
 //==============================================================================
 // Pressure (0, .2), (.25, .35), (.5, .7), (.75, .5), (1, .85) on beats 5..9, with a lane LFO over
 // points 1..3 (0.25..0.75). A range of the lane is copied and pasted over one of the region's

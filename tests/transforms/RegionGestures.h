@@ -8,6 +8,9 @@
 
 namespace entrypoints
 {
+// The store's note of this id (it must be there).
+inline NoteData stored (const EntryWorld& w, int id) { return *w.store.findNote (id); }
+
 inline void focus (EntryWorld& w, int id, ExpressionLaneState::Kind lane)
 {
     w.select ({ id });

@@ -14,8 +14,6 @@ namespace
 {
 using namespace entrypoints;
 
-NoteData stored (const EntryWorld& w, int id) { return *w.store.findNote (id); }
-
 ExpressionLaneState::Kind laneOf (ExpressionKind kind) { return (ExpressionLaneState::Kind) ((int) kind + 1); }
 
 // The cut tool drawn straight down through `beat` across the note's row, on the grid.
