@@ -37,4 +37,16 @@ bool same (const ChopSettings& a, const ChopSettings& b)
         && same (a.velocityPoints, b.velocityPoints) && same (a.gapPoints, b.gapPoints)
         && same (a.slicePositions, b.slicePositions);
 }
+
+bool same (const NoteData& a, const NoteData& b)
+{
+    return a.id == b.id && a.noteNumber == b.noteNumber && a.startBeat == b.startBeat && a.lengthBeats == b.lengthBeats
+        && a.velocity == b.velocity && a.releaseVelocity == b.releaseVelocity && a.pressureEdited == b.pressureEdited
+        && a.slideEdited == b.slideEdited && a.panEdited == b.panEdited && a.ghosted == b.ghosted
+        && a.customColour == b.customColour && a.colourA == b.colourA && a.colourB == b.colourB
+        && a.lineWidth == b.lineWidth && a.customPointColour == b.customPointColour && a.pointColour == b.pointColour
+        && a.chopEnabled == b.chopEnabled && same (a.pitchPoints, b.pitchPoints) && same (a.pressurePoints, b.pressurePoints)
+        && same (a.slidePoints, b.slidePoints) && same (a.panPoints, b.panPoints) && same (a.pitchLfos, b.pitchLfos)
+        && same (a.exprLfos, b.exprLfos) && same (a.chop, b.chop);
+}
 } // namespace Exactly

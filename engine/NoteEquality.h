@@ -16,6 +16,9 @@ inline bool same (double a, double b) noexcept { return a == b; }
 bool same (const PitchLfoRegion& a, const PitchLfoRegion& b);
 bool same (const ExprLfoRegion& a, const ExprLfoRegion& b);
 bool same (const ChopSettings& a, const ChopSettings& b);
+// Every field of the two notes, their ids too: a gesture that must tell whether it left a note as
+// it found it.
+bool same (const NoteData& a, const NoteData& b);
 
 template <typename T>
 bool same (const std::vector<T>& a, const std::vector<T>& b)

@@ -3,6 +3,7 @@
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
 #include "engine/LfoRegionAnchoring.h"
+#include "engine/NoteEquality.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -720,6 +721,16 @@ void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double le
 void NoteStore::resizeNote (const NoteData& asPressed, double lengthBeats)
 {
     retimeAsPressed (asPressed, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); });
+}
+
+void NoteStore::writeAsPressed (const NoteData& asPressed)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    const int index = indexOf (current->notes, asPressed.id);
+    if (index < 0 || Exactly::same (*current->notes[(size_t) index], asPressed))
+        return;
+    // Made from itself, the region rule has nothing to move: the copy goes in as it is.
+    writeNoteLocked ((size_t) index, asPressed, asPressed, CurveChangeKind::trim);
 }
 
 std::pair<int, int> NoteStore::splitNote (int id, double beat)

@@ -182,6 +182,9 @@ public:
     // alike, however many steps came before.
     void resizeNote (const NoteData& asPressed, double lengthBeats);
     void trimNote (const NoteData& asPressed, double startBeat, double lengthBeats);
+    // The note as the press found it, written back over the stored note of its id bit for bit,
+    // curves and regions too: a gesture back where it began is no resize at all.
+    void writeAsPressed (const NoteData& asPressed);
     // The note gives way to pieces made of it (a conversion into plain notes, a quick chop), in
     // one change: each piece gets an id of its own, in order (the ids come back). When an open
     // preview put the note in (a dialog's generated note), the pieces are that preview's own

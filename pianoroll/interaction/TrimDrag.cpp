@@ -1,5 +1,7 @@
 #include "pianoroll/interaction/TrimDrag.h"
 
+#include "engine/NoteEquality.h"
+
 #include <cmath>
 
 namespace
@@ -7,12 +9,14 @@ namespace
 constexpr double minLength = 1.0 / 64.0;
 }
 
-void TrimDrag::press (NoteStore& store, const NoteList& notes, int id, bool start, const EditSelection& selection)
+void TrimDrag::press (NoteStore& store, const NoteList& notes, int id, bool start, const EditSelection& selection,
+                      const RollViewValues& view, float pressX)
 {
     active = true;
     fromStart = start;
     undo.reset();
     noteId = id;
+    pressBeat = view.xToBeat (pressX);
     generation = store.documentGeneration();
     notesAtPress.clear();
 
@@ -32,29 +36,45 @@ void TrimDrag::drag (NoteStore& store, const RollViewValues& view, const Pointer
     const auto& pressed = pressedAt->second;
     const double s0 = pressed.startBeat, l0 = pressed.lengthBeats;
 
-    const double beat = view.snapBeat (view.xToBeat (e.position.x), e.isAlt());
-    double delta = fromStart ? juce::jlimit (0.0, std::max (0.0, s0 + l0 - minLength), beat) - s0
-                             : std::max (minLength, beat - s0) - l0;
-    // Back where it was pressed, or with the edge where it was within rounding (a grid's beats and
-    // the note's own sums can differ in their last digit), the notes are as pressed.
-    if (e.position.x == e.pressPosition.x || std::abs (delta) < 1.0e-12)
-        delta = 0.0;
+    // Back over the beat where it was pressed, in the view as it is now (a wheel may have scrolled
+    // or zoomed it under the held button), or with the edge where it was within rounding (a grid's
+    // beats and the note's own sums can differ in their last digit): the notes are as pressed.
+    double delta = 0.0;
+    if (! (std::abs (view.beatToX (pressBeat) - e.position.x) < 0.5f))
+    {
+        const double beat = view.snapBeat (view.xToBeat (e.position.x), e.isAlt());
+        delta = fromStart ? juce::jlimit (0.0, std::max (0.0, s0 + l0 - minLength), beat) - s0
+                          : std::max (minLength, beat - s0) - l0;
+        if (std::abs (delta) < 1.0e-12)
+            delta = 0.0;
+    }
     if (! undo.taken && delta == 0.0)
         return;
     undo.before (store);
 
     for (const auto& [id, note] : notesAtPress)
     {
-        if (! fromStart)
+        if (delta == 0.0)
         {
-            store.resizeNote (note, std::max (minLength, note.lengthBeats + delta));
+            store.writeAsPressed (note);
             continue;
         }
-        const double s = std::max (0.0, note.startBeat + delta);
-        // A start left where it was keeps its length exactly: the end less the start can be a
-        // rounding off it.
-        const double length = s == note.startBeat ? note.lengthBeats : note.startBeat + note.lengthBeats - s;
-        store.trimNote (note, s, std::max (minLength, length));
+        double s = note.startBeat, length = std::max (minLength, note.lengthBeats + delta);
+        if (fromStart)
+        {
+            s = std::max (0.0, note.startBeat + delta);
+            // A start left where it was keeps its length exactly: the end less the start can be a
+            // rounding off it.
+            length = s == note.startBeat ? note.lengthBeats : std::max (minLength, note.startBeat + note.lengthBeats - s);
+        }
+        // A note left at its own span is the note as pressed, never a resize to the same length
+        // (which would put a curve never marked edited back to its default).
+        if (s == note.startBeat && length == note.lengthBeats)
+            store.writeAsPressed (note);
+        else if (fromStart)
+            store.trimNote (note, s, length);
+        else
+            store.resizeNote (note, length);
     }
 }
 
@@ -63,7 +83,6 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
     // A document replaced under the drag is left as it came, as the drag left it.
     if (active && noteId >= 0 && store.documentGeneration() == generation)
     {
-        bool anyRetimed = false;
         for (const auto& n : store.getNotes())
         {
             const auto pressed = notesAtPress.find (n.id);
@@ -71,17 +90,16 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
                 continue;
             if (n.id == noteId)
                 defaultNoteLength = std::max (0.125, n.lengthBeats);
-            // A note the drag left at its own span is the note as pressed.
-            const bool lengthChanged = n.lengthBeats != pressed->second.lengthBeats;
-            anyRetimed = anyRetimed || lengthChanged || n.startBeat != pressed->second.startBeat;
             // A bent note shortened or lengthened gets an end point at the pitch it now ends on.
-            if (lengthChanged && ! n.pitchPoints.empty() && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
+            if (n.lengthBeats != pressed->second.lengthBeats && ! n.pitchPoints.empty()
+                && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
                 store.addPitchPoint (n.id, 1.0, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
             if (reanchorPitchLfos)
                 reanchorPitchLfos (n.id);
         }
-        // Dragged away and back, the trim changed nothing: it leaves no undo step.
-        if (undo.taken && ! anyRetimed)
+        // The undo step goes only when every note the trim touched is its pressed copy, bit for
+        // bit: anything else, however small, can be taken back.
+        if (undo.taken && leftAsPressed (store))
             store.withdrawUndoSnapshot (undo.step);
     }
     active = false;
@@ -89,4 +107,15 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
     notesAtPress.clear();
     undo.reset();
     return defaultNoteLength;
+}
+
+bool TrimDrag::leftAsPressed (const NoteStore& store) const
+{
+    for (const auto& [id, pressed] : notesAtPress)
+    {
+        const auto now = store.findNote (id);
+        if (now == nullptr || ! Exactly::same (*now, pressed))
+            return false;
+    }
+    return true;
 }

@@ -597,7 +597,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
             selection.selectedNoteId = press.noteId;
             if (selection.selectedNoteIds.size() < 2 || selection.selectedNoteIds.count (press.noteId) == 0)
                 selection.selectedNoteIds = { press.noteId };
-            mouse.trim.press (noteStore, notes, press.noteId, press.kind == PencilPress::startTrim, selection);
+            mouse.trim.press (noteStore, notes, press.noteId, press.kind == PencilPress::startTrim, selection, viewValues(),
+                              e.pressPosition.x);
             break;
 
         case PencilPress::curveExtend:
@@ -1304,7 +1305,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     {
         const auto notes = noteStore.getNotes();
         if (findNoteIn (notes, mouse.curveExtendNoteId) != nullptr)
-            mouse.trim.press (noteStore, notes, mouse.curveExtendNoteId, false, selection);
+            mouse.trim.press (noteStore, notes, mouse.curveExtendNoteId, false, selection, values, e.pressPosition.x);
         mouse.curveExtendNoteId = -1;
     }
 

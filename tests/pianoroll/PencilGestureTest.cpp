@@ -259,7 +259,9 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
         { "trim", [] (UndoWorld& w)
           {
               TrimDrag g;
-              g.press (w.store, w.store.getNotes(), w.bent, false, w.selection);
+              const auto bent = w.store.findNote (w.bent);
+              g.press (w.store, w.store.getNotes(), w.bent, false, w.selection, w.view,
+                       xOfBeat (bent->startBeat + bent->lengthBeats));
               g.drag (w.store, w.view, pointer (xOfBeat (4.0), 0.0f));
               g.drag (w.store, w.view, pointer (xOfBeat (5.0), 0.0f));
               g.release (w.store, {}, 1.0);

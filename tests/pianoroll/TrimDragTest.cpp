@@ -15,7 +15,7 @@ TEST (TrimDrag, EndTrimOfASelectionMovesEveryEndAlike)
     selection.selectedNoteIds = { a, b };
 
     TrimDrag trim;
-    trim.press (store, store.getNotes(), a, false, selection);
+    trim.press (store, store.getNotes(), a, false, selection, handyView(), xOfBeat (2.0));
     trim.drag (store, handyView(), pointer (xOfBeat (2.6), 0.0f));
     EXPECT_DOUBLE_EQ (store.findNote (a)->lengthBeats, 1.5); // the end snaps to 2.5
     EXPECT_DOUBLE_EQ (store.findNote (b)->lengthBeats, 3.5);
@@ -31,7 +31,7 @@ TEST (TrimDrag, LengtheningABentNoteGivesItAnEndPointAtTheNewEnd)
     std::vector<int> reanchored;
 
     TrimDrag trim;
-    trim.press (store, store.getNotes(), id, false, selection);
+    trim.press (store, store.getNotes(), id, false, selection, handyView(), xOfBeat (2.0));
     trim.drag (store, handyView(), pointer (xOfBeat (4.0), 0.0f));
     trim.release (store, [&reanchored] (int n) { reanchored.push_back (n); }, 1.0);
 
@@ -53,7 +53,7 @@ TEST (TrimDrag, StartTrimKeepsTheEndAndNeverPassesIt)
     EditSelection selection;
     const int id = store.addNote (plainNote (60, 1.0, 2.0));
     TrimDrag trim;
-    trim.press (store, store.getNotes(), id, true, selection);
+    trim.press (store, store.getNotes(), id, true, selection, handyView(), xOfBeat (1.0));
     trim.drag (store, handyView(), pointer (xOfBeat (0.5), 0.0f));
     EXPECT_DOUBLE_EQ (store.findNote (id)->startBeat, 0.5);
     EXPECT_DOUBLE_EQ (store.findNote (id)->lengthBeats, 2.5);
@@ -68,7 +68,7 @@ TEST (TrimDrag, AClickOnAnEdgeLeavesNoUndoStep)
     EditSelection selection;
     const int id = store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 1.0 } }));
     TrimDrag trim;
-    trim.press (store, store.getNotes(), id, false, selection);
+    trim.press (store, store.getNotes(), id, false, selection, handyView(), xOfBeat (3.0));
     trim.drag (store, handyView(), pointer (xOfBeat (3.05), 0.0f)); // snaps back onto the end
     trim.release (store, {}, 1.0);
     EXPECT_EQ (store.undoDepth(), 0u);
@@ -84,7 +84,7 @@ TEST (TrimDrag, WritesNothingOverADocumentReplacedUnderIt)
     EditSelection selection;
     const int id = store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 1.0, 2.0 } }));
     TrimDrag trim;
-    trim.press (store, store.getNotes(), id, true, selection);
+    trim.press (store, store.getNotes(), id, true, selection, handyView(), xOfBeat (1.0));
     trim.drag (store, handyView(), pointer (xOfBeat (2.0), 0.0f));
     ASSERT_DOUBLE_EQ (store.findNote (id)->startBeat, 2.0);
 
