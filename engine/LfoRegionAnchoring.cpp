@@ -159,8 +159,10 @@ std::vector<int> matchByKey (const PointList& before, const PointList& after, Ke
             at = (int) j;
         }
     }
-    // Written anew: nothing tells one point from another but their order.
-    if (! anyKept && before.size() == after.size())
+    // Written anew without keys: nothing tells one point from another but their order. A list
+    // whose points carry keys of their own (a paste) says they are new points.
+    if (! anyKept && before.size() == after.size()
+        && std::all_of (after.begin(), after.end(), [] (const PitchPoint& p) { return p.key == 0; }))
         std::iota (went.begin(), went.end(), 0);
     return went;
 }
@@ -586,6 +588,15 @@ void keyPointsFrom (const NoteData& before, NoteData& note)
 {
     for (const auto curve : noteCurves)
         keyPointsOf (note.*curve, before.*curve);
+}
+
+void keyAsNewPoints (PointList& points)
+{
+    if (points.empty())
+        return;
+    uint32_t key = newPointKeys ((uint32_t) points.size());
+    for (auto& p : points)
+        p.key = key++;
 }
 
 void keyPointsAnew (NoteData& note)

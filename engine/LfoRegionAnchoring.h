@@ -15,9 +15,14 @@
 
 // Where each point of `before` went in `after` (the same curve once changed): its index there, or
 // -1 for a point that is gone, found by the key each point carries. Of two points with one key (a
-// point copied), the one still where the point was is the point. A list written anew, which kept
-// none of the keys, pairs up in order when it has as many points.
+// point copied), the one still where the point was is the point. A list written anew without any
+// keys pairs up in order when it has as many points; one whose points carry keys of their own
+// (keyAsNewPoints) pairs with nothing.
 std::vector<int> whereThePointsWent (const PointList& before, const PointList& after);
+
+// Keys no point has had yet, for points a writer puts into a curve as points of their own (a
+// paste): whatever they replace, they take over no point's identity.
+void keyAsNewPoints (PointList& points);
 
 // Keys for the points of `note`'s curves, once changed from `before`: a point that is one of
 // `before`'s keeps its key, a point with a key from elsewhere keeps it while no other point of its

@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/NoteActions.h"
 #include "engine/CurveSplice.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "platform/KeyState.h"
 
@@ -379,7 +380,10 @@ KeyCommandResult lanePaste (KeyboardCommandState& s, NoteStore& store)
         if (p.time < e || p.time > f)
             curve.push_back (p);
 
-    for (const auto& clipPoint : s.clipboards.lane)
+    // The pasted points are points of their own, however many of the curve's they replace.
+    auto pasted = s.clipboards.lane;
+    keyAsNewPoints (pasted);
+    for (const auto& clipPoint : pasted)
     {
         auto placed = clipPoint;
         placed.time = juce::jlimit (0.0, 1.0, e + (f - e) * clipPoint.time);
