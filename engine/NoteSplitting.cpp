@@ -1,14 +1,18 @@
 #include "engine/NoteSplitting.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace
 {
 constexpr double minSpan = 0.0001;           // the evaluators read shorter segments as their left value
 constexpr double sameBoundary = 1.0e-9;      // a slice boundary this close to the cut is the cut
+constexpr double atTheCut = 1.0e-9;          // a point this close to the cut lies at it
 
 // One side of a cut, laid onto 0..1: what was [start, start + length] (beats, or a region's own
 // time) now runs over [newStart, newStart + newLength]. The arithmetic is the trim's, so a side
@@ -105,12 +109,69 @@ void divideEnvelope (PointList& envelope, double f, bool onLeft)
     retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
 }
 
-// A region re-timed to a side; one that crossed the cut is first cut there (its generated
-// curve, its envelopes and its share of the cycles) and then runs to the side's edge.
-template <typename Region>
-void placeRegion (Region& region, const Side& side, double cut, CurveReading reading, bool onLeft)
+// Where a region's ends lie for a cut. An expression region's end on a point the cut drops
+// (within its reach) goes to the cut with that point (`dropped0`, `dropped1`: the point's index in
+// the whole's curve), so the region lies whole on the side of its other end; every other end lies
+// where it is.
+struct EndsAtCut
 {
-    const bool crosses = region.t0 < cut && cut < region.t1;
+    double t0, t1;
+    int dropped0 = -1, dropped1 = -1;
+};
+
+bool droppedByCut (double t, double cut) noexcept
+{
+    // As splitCurveAt divides the points: those not clearly on one side are dropped.
+    return ! (t < cut - cutReach) && ! (t > cut + cutReach);
+}
+
+EndsAtCut endsAtCut (const PitchLfoRegion& region, const NoteData&, double)
+{
+    return { region.t0, region.t1 };
+}
+
+EndsAtCut endsAtCut (const ExprLfoRegion& region, const NoteData& whole, double cut)
+{
+    const auto& curve = whole.expressionPoints (region.type);
+    const auto droppedUnder = [&] (double t, uint32_t key, int anchor)
+    {
+        if (! droppedByCut (t, cut))
+            return -1;
+        const int p = pointUnderRegionEnd (curve, t, key, anchor);
+        return p >= 0 && droppedByCut (curve[(size_t) p].time, cut) ? p : -1;
+    };
+    const int d0 = droppedUnder (region.t0, region.pointKey0, region.anchorIndex0);
+    const int d1 = droppedUnder (region.t1, region.pointKey1, region.anchorIndex1);
+    const double t0 = d0 >= 0 ? cut : region.t0;
+    const double t1 = d1 >= 0 ? cut : region.t1;
+    // A region lying all within the cut's reach has no side to go to: it stays as it lies.
+    if ((d0 >= 0 && d1 >= 0) || ! (t0 < t1))
+        return { region.t0, region.t1 };
+    return { t0, t1, d0, d1 };
+}
+
+bool crossesCut (const EndsAtCut& ends, double cut) noexcept
+{
+    return ends.t0 < cut && cut < ends.t1;
+}
+
+bool goesLeft (const EndsAtCut& ends, double cut) noexcept
+{
+    return ends.t1 <= cut || crossesCut (ends, cut);
+}
+
+bool goesRight (const EndsAtCut& ends, double cut) noexcept
+{
+    return ends.t0 >= cut || crossesCut (ends, cut);
+}
+
+// A region re-timed to a side; one that crossed the cut is first cut there (its generated
+// curve, its envelopes and its share of the cycles) and then runs to the side's edge, as does an
+// end that went to the cut with its point.
+template <typename Region>
+void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, double cut, CurveReading reading, bool onLeft)
+{
+    const bool crosses = crossesCut (ends, cut);
 
     if (crosses)
     {
@@ -125,43 +186,66 @@ void placeRegion (Region& region, const Side& side, double cut, CurveReading rea
         region.cycles *= onLeft ? f : 1.0 - f;
     }
 
-    region.t0 = crosses && ! onLeft ? 0.0 : side.map (region.t0);
-    region.t1 = crosses && onLeft ? 1.0 : side.map (region.t1);
+    const double edge = onLeft ? 1.0 : 0.0;
+    region.t0 = (crosses && ! onLeft) ? 0.0 : ends.dropped0 >= 0 ? edge : side.map (region.t0);
+    region.t1 = (crosses && onLeft) ? 1.0 : ends.dropped1 >= 0 ? edge : side.map (region.t1);
     retime (region.generatedPoints, side);
 }
 
-// Where an expression point of the whole ended up in one half's curve; a point that fell within
-// the cut's reach became the half's cut point (`cutIndex`).
+// Where a half's cut point lies: the left half ends on the first of its points at 1 (points kept
+// for regions follow it), the right half starts on the last of its points at 0.
+int32_t cutPointOf (const PointList& halfCurve, bool before)
+{
+    if (halfCurve.empty())
+        return -1;
+    if (before)
+    {
+        size_t i = halfCurve.size() - 1;
+        while (i > 0 && halfCurve[i - 1].time >= 1.0)
+            --i;
+        return (int32_t) i;
+    }
+    size_t i = 0;
+    while (i + 1 < halfCurve.size() && halfCurve[i + 1].time <= 0.0)
+        ++i;
+    return (int32_t) i;
+}
+
+// Where an expression point of the whole ended up in one half's curve: the point itself by its
+// key (two points share a time at every step of a curve), else by its place; a point on the
+// other side names the half's cut point. `edge` is set for a point the cut dropped that the
+// half keeps at its edge.
 int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointList& halfCurve, const Side& side,
-                      bool onThisSide, int32_t cutIndex)
+                      bool onThisSide, int32_t cutIndex, std::optional<double> edge)
 {
     if (index < 0 || (size_t) index >= wholeCurve.size() || halfCurve.empty())
         return -1;
 
-    if (! onThisSide)
-        return cutIndex;
-
-    // The point itself, by its key: two points share a time at every step of a curve.
     const auto& point = wholeCurve[(size_t) index];
     if (point.key != 0)
         for (size_t i = 0; i < halfCurve.size(); ++i)
             if (halfCurve[i].key == point.key)
                 return (int32_t) i;
 
-    const double time = side.map (point.time);
+    if (! onThisSide && ! edge.has_value())
+        return cutIndex;
+
+    const double time = edge.value_or (side.map (point.time));
+    // At the edge several points can lie at once: the one holding the point's value.
+    const auto holdsIt = [&] (const PitchPoint& p) { return ! edge.has_value() || p.value == clampUnit (point.value); };
     for (size_t i = 0; i < halfCurve.size(); ++i)
-        if (std::abs (halfCurve[i].time - time) < sameBoundary)
+        if (std::abs (halfCurve[i].time - time) < sameBoundary && holdsIt (halfCurve[i]))
             return (int32_t) i;
 
     return cutIndex;
 }
 
-void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, const NoteData& whole,
+void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, const EndsAtCut& ends, const NoteData& whole,
                        const NoteData& half, const Side& side, double cut, bool before)
 {
     const auto& wholeCurve = whole.expressionPoints (original.type);
     const auto& halfCurve = half.expressionPoints (original.type);
-    const int32_t cutIndex = before ? (int32_t) halfCurve.size() - 1 : 0;
+    const int32_t cutIndex = cutPointOf (halfCurve, before);
 
     const auto onThisSide = [&] (int32_t index)
     {
@@ -170,11 +254,15 @@ void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, con
         const double t = wholeCurve[(size_t) index].time;
         return before ? t < cut : t > cut;
     };
-
-    region.anchorIndex0 = anchorInHalf (wholeCurve, original.anchorIndex0, halfCurve, side,
-                                        onThisSide (original.anchorIndex0), cutIndex);
-    region.anchorIndex1 = anchorInHalf (wholeCurve, original.anchorIndex1, halfCurve, side,
-                                        onThisSide (original.anchorIndex1), cutIndex);
+    // An end that went to the cut with its point names that point, at the half's edge.
+    const auto anchor = [&] (int32_t index, int dropped)
+    {
+        if (dropped >= 0)
+            return anchorInHalf (wholeCurve, dropped, halfCurve, side, true, cutIndex, before ? 1.0 : 0.0);
+        return anchorInHalf (wholeCurve, index, halfCurve, side, onThisSide (index), cutIndex, std::nullopt);
+    };
+    region.anchorIndex0 = anchor (original.anchorIndex0, ends.dropped0);
+    region.anchorIndex1 = anchor (original.anchorIndex1, ends.dropped1);
 }
 } // namespace
 
@@ -257,7 +345,7 @@ namespace
 // and `centreEnd` are the region's centre-line values at its ends (p0/p1 or v0/v1); `finish`
 // completes a part once it is placed.
 template <typename Region, typename Finish>
-void splitRegions (const std::vector<Region>& regions, double cut, CurveReading reading,
+void splitRegions (const std::vector<Region>& regions, const NoteData& whole, double cut, CurveReading reading,
                    double Region::*centreStart, double Region::*centreEnd,
                    const Side& leftSide, const Side& rightSide,
                    std::vector<Region>& leftRegions, std::vector<Region>& rightRegions, Finish&& finish)
@@ -267,48 +355,152 @@ void splitRegions (const std::vector<Region>& regions, double cut, CurveReading 
 
     for (const auto& region : regions)
     {
-        const bool crosses = region.t0 < cut && cut < region.t1;
+        const auto ends = endsAtCut (region, whole, cut);
+        const bool crosses = crossesCut (ends, cut);
         // The centre line at the cut, where a crossing region's parts meet.
         const double centreAtCut = crosses ? region.*centreStart + (region.*centreEnd - region.*centreStart)
                                                                    * (cut - region.t0) / (region.t1 - region.t0)
                                            : 0.0;
 
-        if (region.t1 <= cut || crosses)
+        if (goesLeft (ends, cut))
         {
             auto part = region;
             if (crosses)
                 part.*centreEnd = centreAtCut;
-            placeRegion (part, leftSide, cut, reading, true);
-            finish (part, region, true);
+            placeRegion (part, ends, leftSide, cut, reading, true);
+            finish (part, region, ends, true);
             leftRegions.push_back (std::move (part));
         }
 
-        if (region.t0 >= cut || crosses)
+        if (goesRight (ends, cut))
         {
             auto part = region;
             if (crosses)
                 part.*centreStart = centreAtCut;
-            placeRegion (part, rightSide, cut, reading, false);
-            finish (part, region, false);
+            placeRegion (part, ends, rightSide, cut, reading, false);
+            finish (part, region, ends, false);
             rightRegions.push_back (std::move (part));
         }
     }
 }
+
+// What a piece of a cut expression curve takes at the cut: a value and the point of the whole it
+// came from (-1: the curve's value at the cut, no point's own).
+struct CutValue
+{
+    double value;
+    int from = -1;
+};
+
+// The values the two pieces take at the cut: a step at the cut gives each piece its own side; a
+// step within the cut's reach on one side gives that side's piece the value it meets (the left
+// piece the first point of its earliest step there, the right piece the last point of its latest
+// one) and the other piece the curve's value at the cut, as everything else does.
+std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, double cut)
+{
+    const double atCut = evaluateExpressionCurve (curve, cut);
+    CutValue left { atCut }, right { atCut };
+    bool leftStep = false;
+    for (size_t i = 0; i < curve.size();)
+    {
+        size_t last = i;
+        while (last + 1 < curve.size() && curve[last + 1].time == curve[i].time)
+            ++last;
+        const double t = curve[i].time;
+        const bool step = last > i;
+        if (std::abs (t - cut) <= atTheCut)
+        {
+            if (step)
+                return { { clampUnit (curve[i].value), (int) i }, { clampUnit (curve[last].value), (int) last } };
+            // A lone point at the cut is where both pieces meet, when the curve's value there is its own.
+            if (clampUnit (curve[i].value) == atCut)
+                left.from = right.from = (int) i;
+        }
+        else if (step && droppedByCut (t, cut))
+        {
+            if (t < cut && ! leftStep)
+            {
+                left = { clampUnit (curve[i].value), (int) i };
+                leftStep = true;
+            }
+            else if (t > cut)
+            {
+                right = { clampUnit (curve[last].value), (int) last };
+            }
+        }
+        i = last + 1;
+    }
+    return { left, right };
+}
+
+// A point of the whole a piece keeps at its edge for a region's end, where the cut dropped it.
+PitchPoint keptAtEdge (const PitchPoint& p, double edge)
+{
+    auto kept = plainPoint (edge, p.value);
+    kept.key = p.key;
+    return kept;
+}
 } // namespace
+
+void splitExpressionCurves (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+{
+    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+    {
+        const auto& curve = whole.expressionPoints (kind);
+        auto& leftCurve = left.expressionPoints (kind);
+        auto& rightCurve = right.expressionPoints (kind);
+        const auto [leftEnd, rightStart] = expressionCutValues (curve, cut);
+        splitCurveAt (curve, cut, leftEnd.value, rightStart.value, leftCurve, rightCurve);
+        if (curve.empty())
+            continue;
+
+        // The cut points are the points they took their values from, for the regions on them.
+        if (leftEnd.from >= 0)
+            leftCurve.back().key = curve[(size_t) leftEnd.from].key;
+        if (rightStart.from >= 0)
+            rightCurve.front().key = curve[(size_t) rightStart.from].key;
+
+        // The dropped points the regions of each piece end on, in the curve's order.
+        std::set<int> keptLeft, keptRight;
+        for (const auto& region : whole.exprLfos)
+        {
+            if (region.type != kind)
+                continue;
+            const auto ends = endsAtCut (region, whole, cut);
+            for (const int dropped : { ends.dropped0, ends.dropped1 })
+            {
+                if (dropped < 0)
+                    continue;
+                if (goesLeft (ends, cut) && dropped != leftEnd.from)
+                    keptLeft.insert (dropped);
+                if (goesRight (ends, cut) && dropped != rightStart.from)
+                    keptRight.insert (dropped);
+            }
+        }
+        // After the left piece's cut point, which the piece ends on; before the right piece's,
+        // which it starts from.
+        for (const int i : keptLeft)
+            leftCurve.push_back (keptAtEdge (curve[(size_t) i], 1.0));
+        auto at = rightCurve.begin();
+        for (const int i : keptRight)
+            at = rightCurve.insert (at, keptAtEdge (curve[(size_t) i], 0.0)) + 1;
+    }
+}
 
 void splitLfoRegions (const NoteData& whole, double cut, NoteData& left, NoteData& right)
 {
     const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
     const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
 
-    splitRegions (whole.pitchLfos, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1,
-                  leftSide, rightSide, left.pitchLfos, right.pitchLfos, [] (PitchLfoRegion&, const PitchLfoRegion&, bool) {});
+    splitRegions (whole.pitchLfos, whole, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1, leftSide,
+                  rightSide, left.pitchLfos, right.pitchLfos,
+                  [] (PitchLfoRegion&, const PitchLfoRegion&, const EndsAtCut&, bool) {});
 
-    splitRegions (whole.exprLfos, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
+    splitRegions (whole.exprLfos, whole, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
                   leftSide, rightSide, left.exprLfos, right.exprLfos,
-                  [&] (ExprLfoRegion& part, const ExprLfoRegion& original, bool onLeft)
+                  [&] (ExprLfoRegion& part, const ExprLfoRegion& original, const EndsAtCut& ends, bool onLeft)
                   {
-                      placeExprAnchors (part, original, whole, onLeft ? left : right, onLeft ? leftSide : rightSide,
+                      placeExprAnchors (part, original, ends, whole, onLeft ? left : right, onLeft ? leftSide : rightSide,
                                         cut, onLeft);
                   });
 }

@@ -10,6 +10,7 @@ namespace
 {
 constexpr double minLength = 1.0 / 64.0;
 constexpr double minSpan = 0.0001;
+// Two points of a curve are never moved closer than this in note time.
 constexpr double cutMargin = 0.001;
 
 // Pitch regions have no type; expression regions only compete with regions of the same curve.
@@ -213,7 +214,7 @@ void splitCurveAt (const PointList& curve, double cut, double leftEnd, double ri
 
     for (const auto& p : curve)
     {
-        if (p.time < cut - cutMargin)
+        if (p.time < cut - cutReach)
         {
             auto q = p;
             q.time = p.time * leftScale;
@@ -221,7 +222,7 @@ void splitCurveAt (const PointList& curve, double cut, double leftEnd, double ri
             q.handleOutX *= leftScale;
             left.push_back (q);
         }
-        else if (p.time > cut + cutMargin)
+        else if (p.time > cut + cutReach)
         {
             auto q = p;
             q.time = (p.time - cut) * rightScale;
@@ -234,40 +235,17 @@ void splitCurveAt (const PointList& curve, double cut, double leftEnd, double ri
     if (curve.empty())
         return;
 
-    left.erase (std::remove_if (left.begin(), left.end(), [] (const PitchPoint& p) { return p.time >= 1.0 - cutMargin; }),
+    left.erase (std::remove_if (left.begin(), left.end(), [] (const PitchPoint& p) { return p.time >= 1.0 - cutReach; }),
                 left.end());
     left.push_back (plainPoint (1.0, leftEnd));
 
-    right.erase (std::remove_if (right.begin(), right.end(), [] (const PitchPoint& p) { return p.time <= cutMargin; }),
+    right.erase (std::remove_if (right.begin(), right.end(), [] (const PitchPoint& p) { return p.time <= cutReach; }),
                  right.end());
     right.insert (right.begin(), plainPoint (0.0, rightStart));
 
     sortPointsByTime (left);
     sortPointsByTime (right);
 }
-
-namespace
-{
-// What each piece of a cut expression curve takes at the cut: the curve's value there, except
-// where the cut falls on a step (two points at one time within the cut's reach, which the cut
-// drops). The curve read at a step gives its earlier point, which is where the left piece ends;
-// the right piece starts where the whole went on from, the step's later point.
-std::pair<double, double> expressionCutValues (const PointList& curve, double cut)
-{
-    for (size_t i = 0; i + 1 < curve.size(); ++i)
-    {
-        const double t = curve[i].time;
-        if (! (std::abs (t - cut) <= cutMargin) || curve[i + 1].time != t)
-            continue;
-        size_t last = i + 1;
-        while (last + 1 < curve.size() && curve[last + 1].time == t)
-            ++last;
-        return { clampUnit (curve[i].value), clampUnit (curve[last].value) };
-    }
-    const double atCut = evaluateExpressionCurve (curve, cut);
-    return { atCut, atCut };
-}
-} // namespace
 
 bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right)
 {
@@ -305,12 +283,7 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
 
     const double cutPitch = straightPitchAt (note.pitchPoints, cut);
     splitCurveAt (note.pitchPoints, cut, cutPitch, cutPitch, left.pitchPoints, right.pitchPoints);
-    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
-    {
-        const auto& curve = note.expressionPoints (kind);
-        const auto [leftEnd, rightStart] = expressionCutValues (curve, cut);
-        splitCurveAt (curve, cut, leftEnd, rightStart, left.expressionPoints (kind), right.expressionPoints (kind));
-    }
+    splitExpressionCurves (note, cut, left, right);
     splitLfoRegions (note, cut, left, right);
     splitChop (note, cut, left, right);
     return true;

@@ -44,6 +44,10 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
                                bool scaleHandleX);
 
+// How near a cut a curve's point may lie and still go to a piece, in note time: the points nearer
+// than this are dropped, and the pieces' own cut points stand in for them.
+constexpr double cutReach = 0.001;
+
 // Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
 // gets a point of `leftEnd` at the end of the left half and one of `rightStart` at the start of
 // the right half.
