@@ -135,8 +135,9 @@ void cutLineAcrossTwoThousandBentNotes (benchmark::State& state)
 {
     const auto notes = crowdedBentNotes();
     const auto view = benchView();
+    const CutLine line { true, { 700.0f, 80.0f }, { 760.0f, 880.0f }, view.xToBeat (700.0f), view.xToBeat (760.0f) };
     for (auto _ : state)
-        benchmark::DoNotOptimize (findCutsAlongLine (notes, view, 700.0f, 80.0f, 760.0f, 880.0f));
+        benchmark::DoNotOptimize (findCutsAlongLine (notes, view, line));
 }
 BENCHMARK (cutLineAcrossTwoThousandBentNotes)->Unit (benchmark::kMicrosecond);
 } // namespace

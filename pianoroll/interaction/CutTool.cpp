@@ -3,29 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view,
-                                           float x1, float y1, float x2, float y2)
+std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view, const CutLine& line)
 {
     std::vector<CutRequest> cuts;
-    const float dx = x2 - x1, dy = y2 - y1;
-    const float len2 = dx * dx + dy * dy;
-    if (std::sqrt (len2) < 1.0f)
+    const double x1 = line.start.x, y1 = line.start.y;
+    const double dx = (double) line.end.x - x1, dy = (double) line.end.y - y1;
+    const double len2 = dx * dx + dy * dy;
+    if (std::sqrt (len2) < 1.0)
         return cuts;
 
-    const float ppb = view.pixelsPerBeat();
-    const float rowH = view.rowHeight();
-    const auto kw = (float) PianoRollLayout::keyboardWidth;
+    const double ppb = view.pixelsPerBeat();
+    const double rowH = view.rowHeight();
+    const double kw = PianoRollLayout::keyboardWidth;
+    const double scroll = view.scrollBeat;
+    // The beat at a place along the line, from its ends' own beats.
+    const auto beatAlong = [&line] (double s) { return line.startBeat + (line.endBeat - line.startBeat) * s; };
 
     for (const auto& note : notes)
     {
-        const float noteX = kw + ppb * (float) (note.startBeat - (double) view.scrollBeat);
-        const float endX = kw + ppb * (float) (note.startBeat + note.lengthBeats - (double) view.scrollBeat);
-        const float w = endX - noteX;
-        if (std::min (x1, x2) - 2.0f > endX || noteX > std::max (x1, x2) + 2.0f)
+        const double noteX = kw + ppb * (note.startBeat - scroll);
+        const double endX = kw + ppb * (note.startBeat + note.lengthBeats - scroll);
+        const double w = endX - noteX;
+        if (std::min (x1, x1 + dx) - 2.0 > endX || noteX > std::max (x1, x1 + dx) + 2.0)
             continue;
 
-        const float rowTop = view.noteToY (note.noteNumber);
-        const float rowCentre = rowTop + rowH * 0.5f;
+        const double rowTop = view.noteToY (note.noteNumber);
+        const double rowCentre = rowTop + rowH * 0.5;
         auto passesMargins = [&note] (double beat)
         {
             return beat > note.startBeat + 0.05 && beat < note.startBeat + note.lengthBeats - 0.05;
@@ -33,12 +36,12 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
 
         if (note.pitchPoints.empty())
         {
-            float enter = 0.0f, exit = 1.0f;
-            auto slab = [&enter, &exit] (float origin, float delta, float lo, float hi)
+            double enter = 0.0, exit = 1.0;
+            auto slab = [&enter, &exit] (double origin, double delta, double lo, double hi)
             {
-                if (std::abs (delta) < 0.001f)
+                if (std::abs (delta) < 0.001)
                     return origin >= lo && origin <= hi;
-                float a = (lo - origin) / delta, b = (hi - origin) / delta;
+                double a = (lo - origin) / delta, b = (hi - origin) / delta;
                 if (a > b)
                     std::swap (a, b);
                 enter = std::max (enter, a);
@@ -47,33 +50,33 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
             };
             if (! slab (x1, dx, noteX, endX) || ! slab (y1, dy, rowTop, rowTop + rowH) || enter > exit)
                 continue;
-            const float cutX = x1 + dx * (enter + exit) * 0.5f;
-            const double beat = (double) ((cutX - kw) / ppb + view.scrollBeat);
+            const double beat = beatAlong ((enter + exit) * 0.5);
             if (passesMargins (beat))
                 cuts.push_back ({ note.id, beat });
             continue;
         }
 
-        const int n = std::max (16, (int) std::floor (w / 3.0f));
-        float bestGap = std::numeric_limits<float>::max();
-        float cutX = -1.0f;
+        const int n = std::max (16, (int) std::floor (w / 3.0));
+        double bestGap = std::numeric_limits<double>::max();
+        double cutX = -1.0, cutAt = 0.0; // where the cut lies on screen, and along the line
         for (int i = 0; i <= n; ++i)
         {
             const double t = (double) i / n;
-            const float sx = noteX + w * (float) i / (float) n;
-            const float sy = rowCentre - rowH * (float) note.pitchOffsetAt (t);
-            const float u = juce::jlimit (0.0f, 1.0f, ((sy - y1) * dy + (sx - x1) * dx) / len2);
-            const float px = x1 + u * dx, py = y1 + u * dy;
-            const float gap = std::abs (py - sy);
-            if (std::abs (px - sx) < 3.0f && gap < rowH * 0.5f && gap < bestGap)
+            const double sx = noteX + w * t;
+            const double sy = rowCentre - rowH * note.pitchOffsetAt (t);
+            const double u = juce::jlimit (0.0, 1.0, ((sy - y1) * dy + (sx - x1) * dx) / len2);
+            const double px = x1 + u * dx, py = y1 + u * dy;
+            const double gap = std::abs (py - sy);
+            if (std::abs (px - sx) < 3.0 && gap < rowH * 0.5 && gap < bestGap)
             {
                 bestGap = gap;
                 cutX = px;
+                cutAt = u;
             }
         }
-        if (cutX >= 0.0f)
+        if (cutX >= 0.0)
         {
-            const double beat = (double) ((cutX - kw) / ppb + view.scrollBeat);
+            const double beat = beatAlong (cutAt);
             if (passesMargins (beat))
                 cuts.push_back ({ note.id, beat });
         }
@@ -81,11 +84,11 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
     return cuts;
 }
 
-int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                       float x1, float y1, float x2, float y2, EditSelection& selection)
+int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
+                       EditSelection& selection)
 {
     int split = 0;
-    for (const auto& cut : findCutsAlongLine (notes, view, x1, y1, x2, y2))
+    for (const auto& cut : findCutsAlongLine (notes, view, line))
     {
         const auto halves = store.splitNote (cut.noteId, cut.beat);
         if (halves.first < 0)
@@ -97,31 +100,35 @@ int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewVa
     return split;
 }
 
+double cutLineBeat (const RollViewValues& view, juce::Point<float> p, bool free)
+{
+    return view.snapBeat (view.xToBeat (p.x), free);
+}
+
 juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre)
 {
-    const float x = free ? p.x : view.beatToX (view.snapBeat (view.xToBeat (p.x), false));
+    const float x = free ? p.x : view.beatToX (cutLineBeat (view, p, false));
     const float y = rowCentre ? view.rowCentre (view.yToNote (p.y)) : p.y;
     return { x, y };
 }
 
-bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection,
-                    const BeforeCopy& beforeCut)
+bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
+                    EditSelection& selection, const BeforeCopy& beforeCut)
 {
-    if (start.getDistanceFrom (end) <= 5.0f)
+    if (line.start.getDistanceFrom (line.end) <= 5.0f)
         return false;
 
     std::set<int> crossed;
     if (beforeCut)
-        for (const auto& request : findCutsAlongLine (notes, view, start.x, start.y, end.x, end.y))
+        for (const auto& request : findCutsAlongLine (notes, view, line))
             crossed.insert (request.noteId);
     if (! crossed.empty())
     {
         beforeCut (crossed);
-        return commitCutLine (store, store.getNotes(), view, start, end, selection);
+        return commitCutLine (store, store.getNotes(), view, line, selection);
     }
 
     store.pushUndoSnapshot();
-    cutNotesAlongLine (store, notes, view, start.x, start.y, end.x, end.y, selection);
+    cutNotesAlongLine (store, notes, view, line, selection);
     return true;
 }

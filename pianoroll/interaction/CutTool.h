@@ -14,22 +14,24 @@ struct CutRequest
     double beat = 0.0;
 };
 
-// Where the line from (x1, y1) to (x2, y2) crosses each note, at most one cut per note, in list
-// order. Cuts within 0.05 beat of a note's ends are left out.
-std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view,
-                                           float x1, float y1, float x2, float y2);
+using CutLine = RollGestures::CutLine;
+
+// Where the line crosses each note, at most one cut per note, in list order. Cuts within 0.05
+// beat of a note's ends are left out. Worked out in double precision, each cut's beat from the
+// line's own beats, so a line on a grid line cuts at the grid's beat.
+std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view, const CutLine& line);
 
 // Splits the notes the line crosses (no undo snapshot: the release takes one for the stroke).
 // Notes split away leave the selection; returns the number of notes split.
-int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                       float x1, float y1, float x2, float y2, EditSelection& selection);
+int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
+                       EditSelection& selection);
 
 // Where the cut line's end (or start) lies for a pointer at `p`: on the grid line nearest to it
-// unless Alt frees it, and with Shift at the centre of the row under it.
+// unless Alt frees it, and with Shift at the centre of the row under it; and the beat it stands on.
 juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre);
+double cutLineBeat (const RollViewValues& view, juce::Point<float> p, bool free);
 
 // The release of a cut line: lines of 5 px or less cut nothing and leave no undo step. A line
 // that cuts first hands the notes it crosses to `beforeCut`, and then cuts them as it leaves them.
-bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view,
-                    juce::Point<float> start, juce::Point<float> end, EditSelection& selection,
-                    const BeforeCopy& beforeCut = {});
+bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
+                    EditSelection& selection, const BeforeCopy& beforeCut = {});

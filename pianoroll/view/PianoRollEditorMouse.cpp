@@ -483,7 +483,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     {
         mouse.cutting = true;
         const auto start = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
-        gestures.cutLine = { true, start, start };
+        const double beat = cutLineBeat (values, e.position, e.isAlt());
+        gestures.cutLine = { true, start, start, beat, beat };
         repaint();
         return true;
     }
@@ -1310,7 +1311,10 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     }
 
     if (mouse.cutting)
+    {
         gestures.cutLine.end = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
+        gestures.cutLine.endBeat = cutLineBeat (values, e.position, e.isAlt());
+    }
     else if (mouse.cameraDragging)
         dragCameraPoint (e);
     else if (mouse.brushing)
@@ -1445,8 +1449,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
     if (mouse.cutting)
     {
         // The halves are new notes: the notes are cut as the document keeps them.
-        const auto& line = gestures.cutLine;
-        commitCutLine (noteStore, noteStore.getNotes(), values, line.start, line.end, selection,
+        commitCutLine (noteStore, noteStore.getNotes(), values, gestures.cutLine, selection,
                        [this] (const std::set<int>& crossed) { settlePreviewsOf (crossed); });
     }
     if (mouse.brushing)

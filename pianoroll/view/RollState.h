@@ -136,7 +136,14 @@ struct RollGestures
         double startBeat = 0.0;
         int startNote = 0;
     };
-    struct CutLine { bool active = false; juce::Point<float> start, end; };
+    // The cut line: where its ends show, and the beats they stand on, kept exactly (a grid's beat
+    // read back from its pixel would be a rounding off it).
+    struct CutLine
+    {
+        bool active = false;
+        juce::Point<float> start, end;
+        double startBeat = 0.0, endBeat = 0.0;
+    };
     struct BrushStroke { bool active = false; std::vector<std::pair<double, double>> points; }; // (beat, pitch)
     struct CameraHandleDrag { int pointIndex = -1; };
     struct SegmentHold

@@ -13,9 +13,11 @@ struct CutWorld
     RollViewValues view = handyView();
 
     int add (const NoteData& n) { return store.addNote (n); }
+    // A line between two places, its ends on the beats under them.
+    CutLine line (juce::Point<float> a, juce::Point<float> b) const { return { true, a, b, view.xToBeat (a.x), view.xToBeat (b.x) }; }
     std::vector<CutRequest> cuts (float x1, float y1, float x2, float y2) const
     {
-        return findCutsAlongLine (store.getNotes(), view, x1, y1, x2, y2);
+        return findCutsAlongLine (store.getNotes(), view, line ({ x1, y1 }, { x2, y2 }));
     }
 };
 
@@ -88,10 +90,10 @@ TEST (CutTool, ReleaseCutsInOneUndoStepAndForgetsSplitNotes)
     w.selection.selectedPoints = { { a, 0 } };
 
     const auto notes = w.store.getNotes();
-    EXPECT_FALSE (commitCutLine (w.store, notes, w.view, { 100.0f, 300.0f }, { 103.0f, 304.0f }, w.selection));
+    EXPECT_FALSE (commitCutLine (w.store, notes, w.view, w.line ({ 100.0f, 300.0f }, { 103.0f, 304.0f }), w.selection));
     EXPECT_EQ (w.store.undoDepth(), 0u);
 
-    EXPECT_TRUE (commitCutLine (w.store, notes, w.view, { xOfBeat (2.0), 250.0f }, { xOfBeat (2.0), 350.0f }, w.selection));
+    EXPECT_TRUE (commitCutLine (w.store, notes, w.view, w.line ({ xOfBeat (2.0), 250.0f }, { xOfBeat (2.0), 350.0f }), w.selection));
     EXPECT_EQ (w.store.getNotes().size(), 3u);
     EXPECT_EQ (w.selection.selectedNoteIds, std::set<int> { keep });
     EXPECT_EQ (w.selection.selectedNoteId, -1);
@@ -101,6 +103,6 @@ TEST (CutTool, ReleaseCutsInOneUndoStepAndForgetsSplitNotes)
     EXPECT_EQ (w.store.getNotes().size(), 2u);
 
     // A line crossing nothing still counts as a cut stroke.
-    EXPECT_TRUE (commitCutLine (w.store, w.store.getNotes(), w.view, { xOfBeat (10.0), 100.0f }, { xOfBeat (10.0), 200.0f }, w.selection));
+    EXPECT_TRUE (commitCutLine (w.store, w.store.getNotes(), w.view, w.line ({ xOfBeat (10.0), 100.0f }, { xOfBeat (10.0), 200.0f }), w.selection));
 }
 } // namespace

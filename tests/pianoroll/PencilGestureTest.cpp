@@ -321,7 +321,8 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
           } },
         { "cut", [] (UndoWorld& w)
           {
-              commitCutLine (w.store, w.store.getNotes(), w.view, { xOfBeat (2.0), 60.0f }, { xOfBeat (2.0), 560.0f }, w.selection);
+              commitCutLine (w.store, w.store.getNotes(), w.view, { true, { xOfBeat (2.0), 60.0f }, { xOfBeat (2.0), 560.0f }, 2.0, 2.0 },
+                             w.selection);
           } },
         { "quick delete of a note", [] (UndoWorld& w) { quickDeleteNote (w.store, w.selection, w.plain); } },
         { "quick delete of a pitch point", [] (UndoWorld& w) { quickDeletePoint (w.store, w.selection, w.bent, 2); } },

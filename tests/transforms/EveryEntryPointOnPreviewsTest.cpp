@@ -445,6 +445,13 @@ struct KnifeLine
 
 KnifeLine knifeLineThrough (juce::Point<float> at) { return { at.translated (0.0f, -50.0f), at.translated (0.0f, 50.0f) }; }
 
+// The knife's line as the roll keeps it: free of the grid, each end on the beat under it.
+CutLine knifeCut (const EntryWorld& w, const KnifeLine& line)
+{
+    const auto view = w.roll->viewValues();
+    return { true, line.from, line.to, view.xToBeat (line.from.x), view.xToBeat (line.to.x) };
+}
+
 void knife (EntryWorld& w, const KnifeLine& line)
 {
     const auto& cutKey = w.home.shortcuts.getBinding (ShortcutCommand::toolCut);
@@ -459,7 +466,7 @@ void knife (EntryWorld& w, const KnifeLine& line)
 std::set<int> knifeCrosses (const EntryWorld& w, const KnifeLine& line)
 {
     std::set<int> crossed;
-    for (const auto& cut : findCutsAlongLine (w.store.getNotes(), w.roll->viewValues(), line.from.x, line.from.y, line.to.x, line.to.y))
+    for (const auto& cut : findCutsAlongLine (w.store.getNotes(), w.roll->viewValues(), knifeCut (w, line)))
         crossed.insert (cut.noteId);
     return crossed;
 }
@@ -473,7 +480,7 @@ void knifeOver (EntryWorld& w, const KnifeLine& line, const std::set<int>& notes
     for (const auto& n : w.store.getNotes())
         if (notes.count (n.id) != 0)
             only.push_back (n);
-    commitCutLine (w.store, only, w.roll->viewValues(), line.from, line.to, w.roll->selection);
+    commitCutLine (w.store, only, w.roll->viewValues(), knifeCut (w, line), w.roll->selection);
     w.roll->syncNotesFromModel();
 }
 
