@@ -109,13 +109,15 @@ void divideEnvelope (PointList& envelope, double f, bool onLeft)
     retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
 }
 
-// Where a region's ends lie for a cut. An expression region's end on a point the cut drops
-// (within its reach) goes to the cut with that point (`dropped0`, `dropped1`: the point's index in
-// the whole's curve), so the region lies whole on the side of its other end; every other end lies
+// Where a region's ends lie for a cut. An end at the cut within rounding lies at it, and so does
+// an expression region's end on a point the cut drops (within its reach), which goes to the cut
+// with that point (`dropped0`, `dropped1`: the point's index in the whole's curve): the region
+// lies whole on the side of its other end, never as a sliver on the other. Every other end lies
 // where it is.
 struct EndsAtCut
 {
     double t0, t1;
+    bool toCut0 = false, toCut1 = false;
     int dropped0 = -1, dropped1 = -1;
 };
 
@@ -125,9 +127,21 @@ bool droppedByCut (double t, double cut) noexcept
     return ! (t < cut - cutReach) && ! (t > cut + cutReach);
 }
 
-EndsAtCut endsAtCut (const PitchLfoRegion& region, const NoteData&, double)
+// `dropped0` and `dropped1` as found for the region's curve (-1 for none).
+EndsAtCut endsMovedToCut (double t0, double t1, double cut, int dropped0, int dropped1)
 {
-    return { region.t0, region.t1 };
+    const bool toCut0 = dropped0 >= 0 || std::abs (t0 - cut) <= atTheCut;
+    const bool toCut1 = dropped1 >= 0 || std::abs (t1 - cut) <= atTheCut;
+    // A region lying all within the cut's reach has no side to go to: it stays as it lies.
+    if (toCut0 && toCut1)
+        return { t0, t1 };
+    EndsAtCut ends { toCut0 ? cut : t0, toCut1 ? cut : t1, toCut0, toCut1, dropped0, dropped1 };
+    return ends.t0 < ends.t1 ? ends : EndsAtCut { t0, t1 };
+}
+
+EndsAtCut endsAtCut (const PitchLfoRegion& region, const NoteData&, double cut)
+{
+    return endsMovedToCut (region.t0, region.t1, cut, -1, -1);
 }
 
 EndsAtCut endsAtCut (const ExprLfoRegion& region, const NoteData& whole, double cut)
@@ -140,14 +154,8 @@ EndsAtCut endsAtCut (const ExprLfoRegion& region, const NoteData& whole, double 
         const int p = pointUnderRegionEnd (curve, t, key, anchor);
         return p >= 0 && droppedByCut (curve[(size_t) p].time, cut) ? p : -1;
     };
-    const int d0 = droppedUnder (region.t0, region.pointKey0, region.anchorIndex0);
-    const int d1 = droppedUnder (region.t1, region.pointKey1, region.anchorIndex1);
-    const double t0 = d0 >= 0 ? cut : region.t0;
-    const double t1 = d1 >= 0 ? cut : region.t1;
-    // A region lying all within the cut's reach has no side to go to: it stays as it lies.
-    if ((d0 >= 0 && d1 >= 0) || ! (t0 < t1))
-        return { region.t0, region.t1 };
-    return { t0, t1, d0, d1 };
+    return endsMovedToCut (region.t0, region.t1, cut, droppedUnder (region.t0, region.pointKey0, region.anchorIndex0),
+                           droppedUnder (region.t1, region.pointKey1, region.anchorIndex1));
 }
 
 bool crossesCut (const EndsAtCut& ends, double cut) noexcept
@@ -172,23 +180,27 @@ template <typename Region>
 void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, double cut, CurveReading reading, bool onLeft)
 {
     const bool crosses = crossesCut (ends, cut);
+    // An end drawn in to the cut from the other side leaves its wave there too, so the piece plays
+    // the wave as the whole did up to the cut.
+    const bool drawnIn = onLeft ? ends.toCut1 && region.t1 > cut : ends.toCut0 && region.t0 < cut;
 
-    if (crosses)
+    if (crosses || drawnIn)
     {
-        const double f = (cut - region.t0) / (region.t1 - region.t0);
-
         PointList first, second;
         divideCurveExactly (region.generatedPoints, cut, reading, first, second);
         region.generatedPoints = onLeft ? std::move (first) : std::move (second);
-
+    }
+    if (crosses)
+    {
+        const double f = (cut - region.t0) / (region.t1 - region.t0);
         divideEnvelope (region.depthPoints, f, onLeft);
         divideEnvelope (region.speedPoints, f, onLeft);
         region.cycles *= onLeft ? f : 1.0 - f;
     }
 
     const double edge = onLeft ? 1.0 : 0.0;
-    region.t0 = (crosses && ! onLeft) ? 0.0 : ends.dropped0 >= 0 ? edge : side.map (region.t0);
-    region.t1 = (crosses && onLeft) ? 1.0 : ends.dropped1 >= 0 ? edge : side.map (region.t1);
+    region.t0 = (crosses && ! onLeft) ? 0.0 : ends.toCut0 ? edge : side.map (region.t0);
+    region.t1 = (crosses && onLeft) ? 1.0 : ends.toCut1 ? edge : side.map (region.t1);
     retime (region.generatedPoints, side);
 }
 
@@ -263,6 +275,16 @@ void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, con
     };
     region.anchorIndex0 = anchor (original.anchorIndex0, ends.dropped0);
     region.anchorIndex1 = anchor (original.anchorIndex1, ends.dropped1);
+
+    // The half's points and its regions are re-timed by sums that can differ in their last digit:
+    // an end lies exactly on the point it names.
+    const auto onItsPoint = [&halfCurve] (double& t, int32_t index)
+    {
+        if (index >= 0 && (size_t) index < halfCurve.size() && std::abs (halfCurve[(size_t) index].time - t) <= atTheCut)
+            t = halfCurve[(size_t) index].time;
+    };
+    onItsPoint (region.t0, region.anchorIndex0);
+    onItsPoint (region.t1, region.anchorIndex1);
 }
 } // namespace
 

@@ -1,22 +1,23 @@
 #include "tests/transforms/RegionGestures.h"
 
 #include "generators/StrumDialog.h"
+#include "tests/support/MpeJsonText.h"
 
 #include <cmath>
 
 // What a writer does to a note it says, and nothing is taken for what it is not: a lane paste
 // puts in points of its own, never the points it copied; a strum that keeps the notes' ends is a
 // trim of their starts; and a trim dragged away and back to where it began leaves the note as it
-// was pressed, with no undo step.
+// was pressed, with no undo step, whatever a resize would have made of its curves.
 namespace
 {
 using namespace entrypoints;
 
 //==============================================================================
-// Pressure (0, .2), (.25, .35), (.5, .7), (.75, .5), (1, .85) on beats 5..9, with a lane LFO over
-// points 1..3 (0.25..0.75). A range of the lane is copied and pasted over one of the region's
-// ends; the pasted copy of that end's point is a point of its own, and the end follows the rule
-// for an end whose point is gone: the nearest point within 0.05, else where it was.
+// A note with a region on five points (fivePointsWithARegion). A range of the lane is copied and
+// pasted over one of the region's ends; the pasted copy of that end's point is a point of its
+// own, and the end follows the rule for an end whose point is gone: the nearest point within
+// 0.05, else where it was.
 struct LanePaste
 {
     const char* name;
@@ -30,21 +31,7 @@ const LanePaste lanePastes[] = {
     { "OverTheRegionsEndPoint", 0.6, 1.0, 0.5, false },
 };
 
-// A right drag along the lane's header picks a range of the focused note; a left click on the
-// header places the paste cursor. Both on the lane's own grid, so the test reads back where they
-// landed.
-void pickRange (EntryWorld& w, const NoteData& note, double from, double to)
-{
-    const float y = ExpressionLane::headerBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight()).getCentreY();
-    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    const juce::Point<float> a (w.roll->beatToX (note.startBeat + from * note.lengthBeats), y);
-    const juce::Point<float> b (w.roll->beatToX (note.startBeat + to * note.lengthBeats), y);
-    w.roll->pointerDown (pointer (a.x, a.y, right, a));
-    w.roll->pointerDrag (pointer (b.x, b.y, right, a));
-    w.roll->pointerUp (pointer (b.x, b.y, right, a));
-    drainMessages();
-}
-
+// A left click on the lane's header places the paste cursor.
 void placePasteCursor (EntryWorld& w, const NoteData& note, double at)
 {
     const float y = ExpressionLane::headerBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight()).getCentreY();
@@ -55,6 +42,45 @@ void placePasteCursor (EntryWorld& w, const NoteData& note, double at)
     drainMessages();
 }
 
+// Pressure (0, .2), (.25, .35), (.5, .7), (.75, .5), (1, .85) on beats 5..9, with a lane LFO over
+// points 1..3 (0.25..0.75).
+int fivePointsWithARegion (EntryWorld& w)
+{
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 5.0, 4.0);
+    n.pressurePoints = { pt (0.0, 0.2), pt (0.25, 0.35), pt (0.5, 0.7), pt (0.75, 0.5), pt (1.0, 0.85) };
+    n.pressureEdited = true;
+    const int id = w.add (n);
+    addLaneLfo (w, id, 1, 3);
+    return id;
+}
+
+// No point of `after` within [from, to] is one of `before`'s.
+::testing::AssertionResult pointsOfTheirOwn (const PointList& before, const PointList& after, double from, double to)
+{
+    std::set<uint32_t> keysBefore;
+    for (const auto& p : before)
+        keysBefore.insert (p.key);
+    for (const auto& p : after)
+        if (p.time >= from && p.time <= to && keysBefore.count (p.key) != 0)
+            return ::testing::AssertionFailure() << "the pasted point at " << p.time << " took over an old point";
+    return ::testing::AssertionSuccess();
+}
+
+// Where a region's end whose point is gone goes: the nearest point within 0.05 of note time,
+// else where it was.
+double whereAGoneEndGoes (const PointList& curve, double was)
+{
+    double wanted = was, nearest = 0.05;
+    for (const auto& p : curve)
+        if (std::abs (p.time - was) <= nearest)
+        {
+            nearest = std::abs (p.time - was);
+            wanted = p.time;
+        }
+    return wanted;
+}
+
 class LanePasteOverARegionsEnd : public ::testing::TestWithParam<const LanePaste*>
 {
 };
@@ -63,12 +89,7 @@ TEST_P (LanePasteOverARegionsEnd, PutsInPointsOfItsOwn)
 {
     const auto& c = *GetParam();
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    auto n = makeNote (60, 5.0, 4.0);
-    n.pressurePoints = { pt (0.0, 0.2), pt (0.25, 0.35), pt (0.5, 0.7), pt (0.75, 0.5), pt (1.0, 0.85) };
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    addLaneLfo (w, id, 1, 3);
+    const int id = fivePointsWithARegion (w);
     if (HasFatalFailure())
         return;
     const auto placed = stored (w, id);
@@ -94,26 +115,12 @@ TEST_P (LanePasteOverARegionsEnd, PutsInPointsOfItsOwn)
 
     const auto pasted = stored (w, id);
     ASSERT_EQ (pasted.exprLfos.size(), 1u);
-    std::set<uint32_t> keysBefore;
-    for (const auto& p : placed.pressurePoints)
-        keysBefore.insert (p.key);
-    for (const auto& p : pasted.pressurePoints)
-        if (p.time >= e && p.time <= f)
-            EXPECT_EQ (keysBefore.count (p.key), 0u) << "the pasted point at " << p.time << " is one of the copied points";
+    EXPECT_TRUE (pointsOfTheirOwn (placed.pressurePoints, pasted.pressurePoints, e, f));
 
-    // Where the pasted copy of the end's point lies, and where the end should go.
-    const double copyOfTheEnd = e + (endBefore - a);
-    double wanted = endBefore, nearest = 0.05;
-    for (const auto& p : pasted.pressurePoints)
-        if (std::abs (p.time - endBefore) <= nearest)
-        {
-            nearest = std::abs (p.time - endBefore);
-            wanted = p.time;
-        }
     const auto& region = pasted.exprLfos.front();
     const double end = c.overTheStart ? region.t0 : region.t1;
-    EXPECT_NE (end, copyOfTheEnd) << "the end went to the pasted copy of its point";
-    EXPECT_NEAR (end, wanted, 1.0e-9) << "the rule for an end whose point is gone";
+    EXPECT_NE (end, e + (endBefore - a)) << "the end went to the pasted copy of its point";
+    EXPECT_NEAR (end, whereAGoneEndGoes (pasted.pressurePoints, endBefore), 1.0e-9) << "the rule for an end whose point is gone";
 
     stepHistory (w, false);
     EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document)) << "one Ctrl+Z";
@@ -121,6 +128,47 @@ TEST_P (LanePasteOverARegionsEnd, PutsInPointsOfItsOwn)
 
 INSTANTIATE_TEST_SUITE_P (Table, LanePasteOverARegionsEnd, ::testing::ValuesIn (pointersTo (lanePastes)),
                           [] (const ::testing::TestParamInfo<const LanePaste*>& info) { return std::string (info.param->name); });
+
+// Another note's whole curve copied on the lane and pasted over the whole curve of the note, as
+// many points as it had: every point the paste wrote is new, so each end of the region follows
+// the rule for an end whose point is gone, never a pasted point by its place in the list.
+TEST (LanePasteOverAWholeCurve, PutsInPointsOfItsOwnHoweverManyItReplaces)
+{
+    EntryWorld w;
+    const int id = fivePointsWithARegion (w);
+    if (HasFatalFailure())
+        return;
+    auto source = makeNote (62, 0.0, 4.0);
+    source.pressurePoints = { pt (0.0, 0.2), pt (0.1875, 0.5), pt (0.5, 0.3), pt (0.8125, 0.9), pt (1.0, 0.4) };
+    source.pressureEdited = true;
+    const int sourceId = w.add (source);
+    const auto placed = stored (w, id);
+    ASSERT_EQ (placed.exprLfos.size(), 1u);
+    const auto document = byId (w.store.getNotes());
+
+    focus (w, sourceId, ExpressionLaneState::pressure);
+    pickRange (w, stored (w, sourceId), 0.0, 1.0);
+    ASSERT_TRUE (w.key ('c', ctrl));
+    focus (w, id, ExpressionLaneState::pressure);
+    pickRange (w, placed, 0.0, 1.0);
+    const auto& range = w.roll->lane.laneSelection;
+    ASSERT_TRUE (range.active);
+    ASSERT_LE (std::min (range.t0, range.t1), 0.0);
+    ASSERT_GE (std::max (range.t0, range.t1), 1.0) << "the range holds the whole curve";
+    ASSERT_TRUE (w.key ('v', ctrl));
+    drainMessages();
+
+    const auto pasted = stored (w, id);
+    ASSERT_EQ (pasted.pressurePoints.size(), placed.pressurePoints.size()) << "as many points as before";
+    EXPECT_TRUE (pointsOfTheirOwn (placed.pressurePoints, pasted.pressurePoints, 0.0, 1.0));
+    ASSERT_EQ (pasted.exprLfos.size(), 1u);
+    const auto& region = pasted.exprLfos.front();
+    EXPECT_NEAR (region.t0, whereAGoneEndGoes (pasted.pressurePoints, placed.exprLfos.front().t0), 1.0e-9);
+    EXPECT_NEAR (region.t1, whereAGoneEndGoes (pasted.pressurePoints, placed.exprLfos.front().t1), 1.0e-9);
+
+    stepHistory (w, false);
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document)) << "one Ctrl+Z";
+}
 
 //==============================================================================
 // A 4-beat note of 64 on beats 0..4 whose pressure rises to a point at 0.05, with a lane LFO over
@@ -231,13 +279,25 @@ INSTANTIATE_TEST_SUITE_P (Table, StrumThatKeepsTheEnds, ::testing::ValuesIn (poi
 // Trims dragged away and back. On the triplet grid (chosen from the tools popup), notes whose
 // start and length lie on it, with a lane LFO over two of their pressure points; each edge is
 // dragged a beat out and back onto its own grid beat, or, free of the grid (Alt), back to where
-// it was pressed. The note comes back as pressed, bit for bit, and no undo step is left.
+// it was pressed. The note comes back as pressed, bit for bit, and no undo step is left. So does
+// a note whose pressure curve was read from a file without its edited flag, a curve a resize
+// would put back to its default: an MPE file gives its points without "prEd" (dropped onto the
+// roll), a saved document holds such a curve with a region on it (reopened as a host restores
+// its project).
+enum class MadeBy
+{
+    theLane,
+    anMpeFileDrop,
+    aSavedDocument
+};
+
 struct OutAndBack
 {
     const char* name;
     double start, length;
     bool fromStart;
     bool backToThePress; // with Alt, back to the press; else onto the edge's own grid beat
+    MadeBy madeBy = MadeBy::theLane;
 };
 
 const OutAndBack outAndBacks[] = {
@@ -249,28 +309,46 @@ const OutAndBack outAndBacks[] = {
     { "FiveThirdsAtSevenThirds_Start", 7.0 / 3.0, 5.0 / 3.0, true, false },
     { "OneThirdAtBeat1_EndFreeBackToThePress", 1.0, 1.0 / 3.0, false, true },
     { "OneThirdAtBeat1_StartFreeBackToThePress", 1.0, 1.0 / 3.0, true, true },
+    { "MpeFile_End", 4.0 / 3.0, 2.0 / 3.0, false, false, MadeBy::anMpeFileDrop },
+    { "MpeFile_Start", 4.0 / 3.0, 2.0 / 3.0, true, false, MadeBy::anMpeFileDrop },
+    { "MpeFile_EndFreeBackToThePress", 4.0 / 3.0, 2.0 / 3.0, false, true, MadeBy::anMpeFileDrop },
+    { "SavedDocument_End", 4.0 / 3.0, 2.0 / 3.0, false, false, MadeBy::aSavedDocument },
+    { "SavedDocument_Start", 4.0 / 3.0, 2.0 / 3.0, true, false, MadeBy::aSavedDocument },
+    { "SavedDocument_StartFreeBackToThePress", 4.0 / 3.0, 2.0 / 3.0, true, true, MadeBy::aSavedDocument },
 };
 
-// A press on an edge of the note, the pointer moved to `far` and back to `back` in `moves` moves
-// each way, and the release there.
-void outAndBack (EntryWorld& w, juce::Point<float> from, float far, float back, int mods, int moves)
+// The row's note in the document, made as the row says; its id, -1 when none came in.
+int noteToTrim (EntryWorld& w, const OutAndBack& c)
 {
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
-    w.roll->pointerDown (pointer (from.x, from.y, press, from));
-    for (int step = 1; step <= moves; ++step)
-        w.roll->pointerDrag (pointer (from.x + (far - from.x) * (float) step / (float) moves, from.y, held, from));
-    for (int step = 1; step <= moves; ++step)
-        w.roll->pointerDrag (pointer (far + (back - far) * (float) step / (float) moves, from.y, held, from));
-    w.roll->pointerUp (pointer (back, from.y, held, from));
+    auto n = makeNote (60, c.start, c.length);
+    n.pressurePoints = { pt (0.0, 0.3), pt (0.4, 0.6), pt (0.7, 0.5), pt (1.0, 0.8) };
+    n.pressureEdited = c.madeBy == MadeBy::theLane;
+    if (c.madeBy == MadeBy::theLane)
+    {
+        const int id = w.add (n);
+        addLaneLfo (w, id, 1, 2);
+        return id;
+    }
+    if (c.madeBy == MadeBy::anMpeFileDrop)
+    {
+        const auto file = juce::File::createTempFile (".mpe");
+        file.replaceWithText (juce::String (notesToMpeJsonText ({ n }, {})));
+        w.roll->filesDropped ({ file.getFullPathName() }, 400, 200);
+        file.deleteFile();
+    }
+    else
+    {
+        n.exprLfos = { pressureRegionOver (n.pressurePoints, 1, 2) };
+        DocumentWorld writer;
+        writer.add (n);
+        juce::MemoryBlock block;
+        writer.processor.getStateInformation (block);
+        w.processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
     drainMessages();
-}
-
-// Where the pencil takes an edge of the note: just inside its start, or at its end.
-juce::Point<float> edgeOf (const EntryWorld& w, const NoteData& note, bool fromStart)
-{
-    const auto edge = placeOnNote (w, note, fromStart ? 0.0 : 0.995, 0.0);
-    return { fromStart ? edge.x + 1.0f : edge.x, edge.y };
+    w.roll->syncNotesFromModel();
+    const auto notes = w.store.getNotes();
+    return notes.size() == 1 ? notes.front().id : -1;
 }
 
 class TrimOutAndBack : public ::testing::TestWithParam<const OutAndBack*>
@@ -282,20 +360,16 @@ TEST_P (TrimOutAndBack, GivesTheNoteAsPressed)
     const auto& c = *GetParam();
     EntryWorld w;
     w.roll->view.horizontalZoom = 4.0f;
-    w.roll->openToolsMenu ({ 20.0f, 20.0f });
-    ASSERT_TRUE (w.choose (ToolsMenuItem::tripletGrid));
-    drainMessages();
-    ASSERT_TRUE (w.roll->appearance.tripletGrid);
+    ASSERT_TRUE (tripletGridChosen (w));
 
-    auto n = makeNote (60, c.start, c.length);
-    n.pressurePoints = { pt (0.0, 0.3), pt (0.4, 0.6), pt (0.7, 0.5), pt (1.0, 0.8) };
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    addLaneLfo (w, id, 1, 2);
+    const int id = noteToTrim (w, c);
     if (HasFatalFailure())
         return;
+    ASSERT_GE (id, 0) << "the note came in";
     const auto pressed = stored (w, id);
-    ASSERT_EQ (pressed.exprLfos.size(), 1u);
+    ASSERT_EQ (pressed.pressureEdited, c.madeBy == MadeBy::theLane);
+    ASSERT_EQ (pressed.pressurePoints.size(), 4u);
+    ASSERT_EQ (pressed.exprLfos.size(), c.madeBy == MadeBy::anMpeFileDrop ? 0u : 1u);
     const auto depth = w.store.undoDepth();
 
     focus (w, id, ExpressionLaneState::pressure);
@@ -307,14 +381,17 @@ TEST_P (TrimOutAndBack, GivesTheNoteAsPressed)
     {
         SCOPED_TRACE (moves);
         outAndBack (w, from, far, back, c.backToThePress ? juce::ModifierKeys::altModifier : 0, moves);
-        EXPECT_TRUE (sameNote (stored (w, id), pressed)) << "the note as pressed";
+        EXPECT_TRUE (sameNote (stored (w, id), pressed)) << "the note as pressed, every curve and region too";
         EXPECT_EQ (w.store.undoDepth(), depth) << "no undo step";
     }
 
-    // The control: the same edge dragged out and released there changes the note, in one step.
+    // The control: the same edge dragged out and released there changes the note, in one step
+    // that gives it back.
     outAndBack (w, from, far, far, c.backToThePress ? juce::ModifierKeys::altModifier : 0, 1);
     EXPECT_FALSE (sameNote (stored (w, id), pressed));
-    EXPECT_EQ (w.store.undoDepth(), depth + 1);
+    ASSERT_EQ (w.store.undoDepth(), depth + 1);
+    stepHistory (w, false);
+    EXPECT_TRUE (sameNote (stored (w, id), pressed)) << "one Ctrl+Z";
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, TrimOutAndBack, ::testing::ValuesIn (pointersTo (outAndBacks)),

@@ -82,4 +82,109 @@ inline int flatFivePoints (EntryWorld& w, double start)
 }
 
 inline float pixelsFor (const EntryWorld& w, double beats) { return (float) (beats * w.roll->getPixelsPerBeat()); }
+
+inline ExpressionLaneState::Kind laneOf (ExpressionKind kind) { return (ExpressionLaneState::Kind) ((int) kind + 1); }
+
+// The cut tool drawn straight down through `beat` from `top` to `bottom`, on the grid unless
+// `mods` holds Alt from the press on.
+inline void cutDownThrough (EntryWorld& w, double beat, float top, float bottom, int mods = 0)
+{
+    w.roll->currentTool = PianoRollEditor::Tool::cut;
+    const float x = w.roll->beatToX (beat);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
+    const juce::Point<float> from (x, top);
+    w.roll->pointerDown (pointer (x, top, held, from));
+    w.roll->pointerDrag (pointer (x, bottom, held, from));
+    w.roll->pointerUp (pointer (x, bottom, held, from));
+    drainMessages();
+}
+
+// The same across the note's row.
+inline void cutDownThrough (EntryWorld& w, const NoteData& note, double beat, int mods = 0)
+{
+    const float row = w.roll->noteToY (note.noteNumber);
+    cutDownThrough (w, beat, row - 15.0f, row + w.roll->getRowHeight() + 15.0f, mods);
+}
+
+// The note of the store starting at `beat`, if any.
+inline std::optional<NoteData> noteStartingAt (const EntryWorld& w, double beat)
+{
+    for (const auto& n : w.store.getNotes())
+        if (std::abs (n.startBeat - beat) < 1.0e-9)
+            return n;
+    return std::nullopt;
+}
+
+// Every expression region of the curve lies on points of it: its span is theirs, its end values
+// their values, and its anchors name them.
+inline ::testing::AssertionResult regionsOnTheirPoints (const NoteData& n, ExpressionKind kind)
+{
+    const auto& curve = n.expressionPoints (kind);
+    for (const auto& r : n.exprLfos)
+    {
+        if (r.type != kind)
+            continue;
+        const auto valid = [&curve] (int i) { return i >= 0 && i < (int) curve.size(); };
+        if (! valid (r.anchorIndex0) || ! valid (r.anchorIndex1))
+            return ::testing::AssertionFailure() << "a region names points " << r.anchorIndex0 << ".." << r.anchorIndex1
+                                                 << " of " << curve.size();
+        const auto& a = curve[(size_t) r.anchorIndex0];
+        const auto& b = curve[(size_t) r.anchorIndex1];
+        if (r.t0 != a.time || r.t1 != b.time)
+            return ::testing::AssertionFailure() << "a region spans " << r.t0 << ".." << r.t1 << ", its points lie at " << a.time
+                                                 << ".." << b.time;
+        if (r.v0 != a.value || r.v1 != b.value)
+            return ::testing::AssertionFailure() << "a region ends on " << r.v0 << ", " << r.v1 << ", its points on " << a.value
+                                                 << ", " << b.value;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A right drag along the lane's header picks a range of the focused note, on the lane's own
+// grid, so a test reads back where it landed.
+inline void pickRange (EntryWorld& w, const NoteData& note, double from, double to)
+{
+    const float y = ExpressionLane::headerBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight()).getCentreY();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const juce::Point<float> a (w.roll->beatToX (note.startBeat + from * note.lengthBeats), y);
+    const juce::Point<float> b (w.roll->beatToX (note.startBeat + to * note.lengthBeats), y);
+    w.roll->pointerDown (pointer (a.x, a.y, right, a));
+    w.roll->pointerDrag (pointer (b.x, b.y, right, a));
+    w.roll->pointerUp (pointer (b.x, b.y, right, a));
+    drainMessages();
+}
+
+// A press on an edge of the note, the pointer moved to `far` and back to `back` in `moves` moves
+// each way, and the release there.
+inline void outAndBack (EntryWorld& w, juce::Point<float> from, float far, float back, int mods, int moves)
+{
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
+    w.roll->pointerDown (pointer (from.x, from.y, press, from));
+    for (int step = 1; step <= moves; ++step)
+        w.roll->pointerDrag (pointer (from.x + (far - from.x) * (float) step / (float) moves, from.y, held, from));
+    for (int step = 1; step <= moves; ++step)
+        w.roll->pointerDrag (pointer (far + (back - far) * (float) step / (float) moves, from.y, held, from));
+    w.roll->pointerUp (pointer (back, from.y, held, from));
+    drainMessages();
+}
+
+// The triplet grid chosen from the tools popup, as a user chooses it.
+inline ::testing::AssertionResult tripletGridChosen (EntryWorld& w)
+{
+    w.roll->openToolsMenu ({ 20.0f, 20.0f });
+    if (! w.choose (ToolsMenuItem::tripletGrid))
+        return ::testing::AssertionFailure() << "the tools popup offers no triplet grid";
+    drainMessages();
+    if (! w.roll->appearance.tripletGrid)
+        return ::testing::AssertionFailure() << "the triplet grid is not on";
+    return ::testing::AssertionSuccess();
+}
+
+// Where the pencil takes an edge of the note: just inside its start, or at its end.
+inline juce::Point<float> edgeOf (const EntryWorld& w, const NoteData& note, bool fromStart)
+{
+    const auto edge = placeOnNote (w, note, fromStart ? 0.0 : 0.995, 0.0);
+    return { fromStart ? edge.x + 1.0f : edge.x, edge.y };
+}
 } // namespace entrypoints

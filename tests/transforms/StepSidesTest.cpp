@@ -14,51 +14,6 @@ namespace
 {
 using namespace entrypoints;
 
-ExpressionLaneState::Kind laneOf (ExpressionKind kind) { return (ExpressionLaneState::Kind) ((int) kind + 1); }
-
-// The cut tool drawn straight down through `beat` across the note's row, on the grid.
-void cutDownThrough (EntryWorld& w, const NoteData& note, double beat)
-{
-    w.roll->currentTool = PianoRollEditor::Tool::cut;
-    const float x = w.roll->beatToX (beat);
-    const float row = w.roll->noteToY (note.noteNumber);
-    leftDrag (w, { x, row - 15.0f }, { x, row + w.roll->getRowHeight() + 15.0f }, 0);
-}
-
-// The note of the store starting at `beat`, if any.
-std::optional<NoteData> noteStartingAt (const EntryWorld& w, double beat)
-{
-    for (const auto& n : w.store.getNotes())
-        if (std::abs (n.startBeat - beat) < 1.0e-9)
-            return n;
-    return std::nullopt;
-}
-
-// Every expression region of the curve lies on points of it: its span is theirs, its end values
-// their values, and its anchors name them.
-::testing::AssertionResult regionsOnTheirPoints (const NoteData& n, ExpressionKind kind)
-{
-    const auto& curve = n.expressionPoints (kind);
-    for (const auto& r : n.exprLfos)
-    {
-        if (r.type != kind)
-            continue;
-        const auto valid = [&curve] (int i) { return i >= 0 && i < (int) curve.size(); };
-        if (! valid (r.anchorIndex0) || ! valid (r.anchorIndex1))
-            return ::testing::AssertionFailure() << "a region names points " << r.anchorIndex0 << ".." << r.anchorIndex1
-                                                 << " of " << curve.size();
-        const auto& a = curve[(size_t) r.anchorIndex0];
-        const auto& b = curve[(size_t) r.anchorIndex1];
-        if (r.t0 != a.time || r.t1 != b.time)
-            return ::testing::AssertionFailure() << "a region spans " << r.t0 << ".." << r.t1 << ", its points lie at " << a.time
-                                                 << ".." << b.time;
-        if (r.v0 != a.value || r.v1 != b.value)
-            return ::testing::AssertionFailure() << "a region ends on " << r.v0 << ", " << r.v1 << ", its points on " << a.value
-                                                 << ", " << b.value;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 //==============================================================================
 // A note on beats 5..9 whose lane curve steps down at 0.25 and up at 0.75:
 // (0, .1), (.25, .3), (.25, .8), (.75, .4), (.75, .9), (1, .6); the cut goes through beat 8, the

@@ -1,0 +1,383 @@
+#include "tests/transforms/RegionGestures.h"
+
+#include "pianoroll/interaction/NoteMenus.h"
+#include "pianoroll/interaction/WheelAndClicks.h"
+
+#include <cmath>
+
+// Back at the press is the press: a trim whose edge comes back over the beat it was pressed on,
+// in the view as it is then, gives the notes as pressed, bit for bit, and its release keeps an
+// undo step whenever anything changed. A cut gives each piece what the whole played there, and
+// every region of each piece lies on a point of its own piece; a cut on the grid is at the
+// grid's beat.
+namespace
+{
+using namespace entrypoints;
+
+//==============================================================================
+// The view moved under a held trim: a wheel scroll or a Ctrl+wheel zoom with the button held,
+// then the pointer back at the column it was pressed in, which now shows another beat. The trim
+// follows the beat under the pointer; over the pressed beat, wherever it now shows, the note is
+// as pressed.
+struct MovedView
+{
+    const char* name;
+    bool zoom; // Ctrl+wheel, else a sideways scroll
+    bool fromStart;
+    bool overThePressedBeat; // back over the beat pressed on, else over the press's column
+};
+
+const MovedView movedViews[] = {
+    { "ScrollEnd", false, false, false },
+    { "ScrollStart", false, true, false },
+    { "ZoomEnd", true, false, false },
+    { "ZoomStart", true, true, false },
+    { "ScrollEndBackOverThePressedBeat", false, false, true },
+    { "ZoomStartBackOverThePressedBeat", true, true, true },
+};
+
+class TrimUnderAMovingView : public ::testing::TestWithParam<const MovedView*>
+{
+};
+
+TEST_P (TrimUnderAMovingView, FollowsTheBeatUnderThePointer)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 5.0, 4.0);
+    n.pressurePoints = { pt (0.0, 0.3), pt (0.4, 0.6), pt (1.0, 0.8) };
+    n.pressureEdited = true;
+    const int id = w.add (n);
+    const auto pressed = stored (w, id);
+    const auto depth = w.store.undoDepth();
+    focus (w, id, ExpressionLaneState::pressure);
+
+    const auto from = edgeOf (w, pressed, c.fromStart);
+    const double pressBeat = w.roll->viewValues().xToBeat (from.x);
+    const double edgeBeat = c.fromStart ? pressed.startBeat : pressed.startBeat + pressed.lengthBeats;
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> away (from.x + (c.fromStart ? -50.0f : 50.0f), from.y);
+
+    w.roll->pointerDown (pointer (from.x, from.y, left, from));
+    w.roll->pointerDrag (pointer (away.x, away.y, left, from));
+    WheelInput wheel;
+    wheel.position = away;
+    if (c.zoom)
+    {
+        wheel.ctrl = true;
+        wheel.deltaY = 1.0f;
+    }
+    else
+    {
+        wheel.deltaX = -1.0f;
+    }
+    const float scrollBefore = w.roll->view.scrollBeat, zoomBefore = w.roll->view.horizontalZoom;
+    w.roll->wheelAt (wheel);
+    ASSERT_TRUE (w.roll->view.scrollBeat != scrollBefore || w.roll->view.horizontalZoom != zoomBefore) << "the view moved";
+
+    const auto view = w.roll->viewValues();
+    const float backX = c.overThePressedBeat ? view.beatToX (pressBeat) : from.x;
+    w.roll->pointerDrag (pointer (backX, from.y, left, from));
+    w.roll->pointerUp (pointer (backX, from.y, left, from));
+    drainMessages();
+
+    const auto trimmed = stored (w, id);
+    if (c.overThePressedBeat)
+    {
+        EXPECT_TRUE (sameNote (trimmed, pressed)) << "over the pressed beat, the note as pressed";
+        EXPECT_EQ (w.store.undoDepth(), depth);
+        return;
+    }
+    const double underThePointer = view.snapBeat (view.xToBeat (from.x), false);
+    ASSERT_GT (std::abs (underThePointer - edgeBeat), 0.1) << "the press's column shows another beat now";
+    EXPECT_NEAR (c.fromStart ? trimmed.startBeat : trimmed.startBeat + trimmed.lengthBeats, underThePointer, 1.0e-9)
+        << "the edge where the pointer stands";
+    ASSERT_EQ (w.store.undoDepth(), depth + 1);
+    w.key ('z', ctrl);
+    drainMessages();
+    EXPECT_TRUE (sameNote (stored (w, id), pressed)) << "one Ctrl+Z";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, TrimUnderAMovingView, ::testing::ValuesIn (pointersTo (movedViews)),
+                          [] (const ::testing::TestParamInfo<const MovedView*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
+// What the pieces of a cut must hold: each plays what the whole played away from `from`..`to`
+// (the stretch between the cut and a step it dropped, which neither piece can hold), every region
+// lies on points of its own piece, and none is a sliver.
+void expectPiecesPlayTheWhole (const NoteData& whole, const NoteData& left, const NoteData& right, ExpressionKind kind,
+                               double cutBeat, double from, double to)
+{
+    for (int k = 0; k <= 1600; ++k)
+    {
+        const double beat = whole.startBeat + k * whole.lengthBeats / 1600.0;
+        if (beat >= from - 0.005 && beat <= to + 0.005)
+            continue;
+        const auto& piece = beat < cutBeat ? left : right;
+        EXPECT_NEAR (piece.expressionAtBeat (kind, beat), whole.expressionAtBeat (kind, beat), 0.02) << "at beat " << beat;
+    }
+}
+
+void expectNoSlivers (const NoteData& piece)
+{
+    for (const auto& r : piece.exprLfos)
+        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "an expression region " << r.t0 << ".." << r.t1;
+    for (const auto& r : piece.pitchLfos)
+        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "a pitch region " << r.t0 << ".." << r.t1;
+}
+
+//==============================================================================
+// A 16-beat note whose lane curve steps up at beat 8 and falls back by 8.064:
+// (0, .3), (.25, .4), (.5, .2), (.5, .9), (.504, .3), (.75, .6), (1, .5), with one region ending on
+// the step's lower point and one starting on its upper point. Alt cuts a little before and after
+// the step, within the cut's reach (0.001 of the note: 1/64 beat).
+struct AltCutBesideAStep
+{
+    const char* name;
+    ExpressionKind kind;
+    double offset; // from the step, in beats
+};
+
+const AltCutBesideAStep altCuts[] = {
+    { "PressureSixtyFourthBefore", ExpressionKind::pressure, -1.0 / 64.0 },
+    { "PressureHundredTwentyEighthBefore", ExpressionKind::pressure, -1.0 / 128.0 },
+    { "PressureHundredTwentyEighthAfter", ExpressionKind::pressure, 1.0 / 128.0 },
+    { "PressureSixtyFourthAfter", ExpressionKind::pressure, 1.0 / 64.0 },
+    { "PanSixtyFourthBefore", ExpressionKind::pan, -1.0 / 64.0 },
+    { "PanHundredTwentyEighthAfter", ExpressionKind::pan, 1.0 / 128.0 },
+};
+
+class AltCutBesideAStepTest : public ::testing::TestWithParam<const AltCutBesideAStep*>
+{
+};
+
+TEST_P (AltCutBesideAStepTest, EachPiecePlaysTheWholeAndKeepsItsRegionsOnItsPoints)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 0.0, 16.0);
+    n.expressionPoints (c.kind) = { pt (0.0, 0.3), pt (0.25, 0.4), pt (0.5, 0.2), pt (0.5, 0.9),
+                                    pt (0.504, 0.3), pt (0.75, 0.6), pt (1.0, 0.5) };
+    n.expressionEdited (c.kind) = true;
+    const int id = w.add (n);
+    addLaneLfo (w, id, 1, 2, laneOf (c.kind));
+    addLaneLfo (w, id, 3, 5, laneOf (c.kind));
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    ASSERT_EQ (whole.exprLfos.size(), 2u);
+    const auto document = byId (w.store.getNotes());
+
+    cutDownThrough (w, whole, 8.0 + c.offset, juce::ModifierKeys::altModifier);
+    ASSERT_EQ (w.store.getNotes().size(), 2u) << "the note was cut";
+    const auto left = noteStartingAt (w, 0.0);
+    ASSERT_TRUE (left.has_value());
+    const auto right = noteStartingAt (w, left->lengthBeats);
+    ASSERT_TRUE (right.has_value());
+    const double cutBeat = right->startBeat;
+    ASSERT_NEAR (cutBeat, 8.0 + c.offset, 1.0e-4);
+
+    expectPiecesPlayTheWhole (whole, *left, *right, c.kind, cutBeat, std::min (8.0, cutBeat), std::max (8.0, cutBeat));
+    EXPECT_TRUE (regionsOnTheirPoints (*left, c.kind)) << "the left piece";
+    EXPECT_TRUE (regionsOnTheirPoints (*right, c.kind)) << "the right piece";
+    EXPECT_EQ (left->exprLfos.size() + right->exprLfos.size(), 2u) << "each region lies whole in one piece";
+    expectNoSlivers (*left);
+    expectNoSlivers (*right);
+
+    w.key ('z', ctrl);
+    drainMessages();
+    EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), document)) << "one Ctrl+Z gives the note back";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AltCutBesideAStepTest, ::testing::ValuesIn (pointersTo (altCuts)),
+                          [] (const ::testing::TestParamInfo<const AltCutBesideAStep*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
+// A note on beats 5..9 whose lane curve steps at 0.5 (beat 7) over two or three points, a region
+// ending on one of the step's points (from the point at 0.25) or starting on it (to the point at
+// 0.75); the cut tool on the grid through beat 7. The region's piece keeps the point it lies on,
+// so a drag of the region's other end point moves nothing at the cut.
+struct RegionOnAStepPoint
+{
+    std::string name;
+    ExpressionKind kind;
+    int stepPoints; // 2 or 3
+    int onPoint;    // which of the step's points, 0 the first
+    bool endsOnIt;  // the region ends on it (left piece), else starts on it (right piece)
+};
+
+std::vector<RegionOnAStepPoint> regionsOnStepPoints()
+{
+    std::vector<RegionOnAStepPoint> rows;
+    const std::pair<ExpressionKind, const char*> kinds[] = { { ExpressionKind::pressure, "Pressure" },
+                                                             { ExpressionKind::slide, "Slide" },
+                                                             { ExpressionKind::pan, "Pan" } };
+    for (const auto& [kind, kindName] : kinds)
+        for (const int stepPoints : { 2, 3 })
+            for (int onPoint = 0; onPoint < stepPoints; ++onPoint)
+                for (const bool endsOnIt : { true, false })
+                    rows.push_back ({ std::string (kindName) + "Step" + std::to_string (stepPoints) + "Point"
+                                          + std::to_string (onPoint) + (endsOnIt ? "Ending" : "Starting"),
+                                      kind, stepPoints, onPoint, endsOnIt });
+    return rows;
+}
+
+class CutAtAStepWithARegionOnEachPoint : public ::testing::TestWithParam<RegionOnAStepPoint>
+{
+};
+
+TEST_P (CutAtAStepWithARegionOnEachPoint, TheNextEditMovesNothingAtTheCut)
+{
+    const auto& c = GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 5.0, 4.0);
+    auto& curve = n.expressionPoints (c.kind);
+    curve = { pt (0.0, 0.1), pt (0.25, 0.3), pt (0.5, 0.2) };
+    if (c.stepPoints == 3)
+        curve.push_back (pt (0.5, 0.5));
+    curve.push_back (pt (0.5, 0.8));
+    curve.push_back (pt (0.75, 0.6));
+    curve.push_back (pt (1.0, 0.9));
+    n.expressionEdited (c.kind) = true;
+    const int id = w.add (n);
+    const int stepPoint = 2 + c.onPoint;
+    const int after = 2 + c.stepPoints; // the point at 0.75
+    if (c.endsOnIt)
+        addLaneLfo (w, id, 1, stepPoint, laneOf (c.kind));
+    else
+        addLaneLfo (w, id, stepPoint, after, laneOf (c.kind));
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    ASSERT_EQ (whole.exprLfos.size(), 1u);
+    const double onValue = curve[(size_t) stepPoint].value;
+    ASSERT_EQ (c.endsOnIt ? whole.exprLfos.front().v1 : whole.exprLfos.front().v0, onValue);
+
+    cutDownThrough (w, whole, 7.0);
+    const auto left = noteStartingAt (w, 5.0);
+    const auto right = noteStartingAt (w, 7.0);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut at beat 7";
+    expectPiecesPlayTheWhole (whole, *left, *right, c.kind, 7.0, 7.0, 7.0);
+    EXPECT_TRUE (regionsOnTheirPoints (*left, c.kind));
+    EXPECT_TRUE (regionsOnTheirPoints (*right, c.kind));
+
+    const auto& piece = c.endsOnIt ? *left : *right;
+    ASSERT_EQ (piece.exprLfos.size(), 1u) << "the region's piece";
+    ASSERT_EQ ((c.endsOnIt ? *right : *left).exprLfos.size(), 0u);
+    const auto region = piece.exprLfos.front();
+    const double cutEnd = c.endsOnIt ? region.t1 : region.t0;
+    const double cutValue = c.endsOnIt ? region.v1 : region.v0;
+    EXPECT_EQ (cutEnd, c.endsOnIt ? 1.0 : 0.0);
+    EXPECT_EQ (cutValue, onValue) << "the region keeps the value of the point it lies on";
+
+    // The region's other end point raised on the lane: the store lays the region again.
+    focus (w, piece.id, laneOf (c.kind));
+    const int other = c.endsOnIt ? region.anchorIndex0 : region.anchorIndex1;
+    ASSERT_GE (other, 0);
+    const auto at = lanePointPlace (w, piece, piece.expressionPoints (c.kind)[(size_t) other]);
+    leftDrag (w, at, at + juce::Point<float> (0.0f, -8.0f), 0);
+    const auto edited = stored (w, piece.id);
+    ASSERT_EQ (edited.exprLfos.size(), 1u);
+    const auto& moved = edited.exprLfos.front();
+    ASSERT_NE (c.endsOnIt ? moved.v0 : moved.v1, c.endsOnIt ? region.v0 : region.v1) << "the other end point moved";
+    EXPECT_EQ (c.endsOnIt ? moved.t1 : moved.t0, cutEnd) << "the end at the cut stays where it was";
+    EXPECT_EQ (c.endsOnIt ? moved.v1 : moved.v0, cutValue) << "and on its value";
+    EXPECT_TRUE (regionsOnTheirPoints (edited, c.kind));
+    EXPECT_EQ (edited.expressionPoints (c.kind).size(), piece.expressionPoints (c.kind).size()) << "the drag added or took no point";
+    for (const double beat : { 6.99, 7.001, 7.01 })
+        if ((beat < 7.0) == c.endsOnIt)
+            EXPECT_NEAR (edited.expressionAtBeat (c.kind, beat), piece.expressionAtBeat (c.kind, beat), 0.02)
+                << "the piece plays at beat " << beat << " what it played";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CutAtAStepWithARegionOnEachPoint, ::testing::ValuesIn (regionsOnStepPoints()),
+                          [] (const ::testing::TestParamInfo<RegionOnAStepPoint>& info) { return info.param.name; });
+
+//==============================================================================
+// On the triplet grid, a note on beats 5..9 whose curve steps at 2/3 (beat 7 2/3), one region
+// ending on the step's lower point and another starting on its upper one; the cut tool on the
+// grid through beat 7 2/3. Neither piece holds a sliver of the other's region: once the right
+// piece's region is deleted, the quick LFO lays one there again.
+class TripletGridCutWhereTwoRegionsMeet : public ::testing::TestWithParam<bool> // pitch, else pressure
+{
+};
+
+TEST_P (TripletGridCutWhereTwoRegionsMeet, LeavesNoSliver)
+{
+    const bool pitch = GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    ASSERT_TRUE (tripletGridChosen (w));
+
+    auto n = makeNote (60, 5.0, 4.0);
+    if (pitch)
+    {
+        n.pitchPoints = { pt (0.0, 0.0), pt (1.0 / 3.0, 1.0), pt (2.0 / 3.0, 2.0), pt (2.0 / 3.0, 5.0), pt (5.0 / 6.0, 4.0),
+                          pt (1.0, 3.0) };
+    }
+    else
+    {
+        n.pressurePoints = { pt (0.0, 0.1), pt (1.0 / 3.0, 0.4), pt (2.0 / 3.0, 0.2), pt (2.0 / 3.0, 0.8),
+                             pt (5.0 / 6.0, 0.5), pt (1.0, 0.7) };
+        n.pressureEdited = true;
+    }
+    const int id = w.add (n);
+    if (pitch)
+    {
+        addPitchLfo (w, id, 1, 2);
+        addPitchLfo (w, id, 3, 4);
+    }
+    else
+    {
+        addLaneLfo (w, id, 1, 2);
+        addLaneLfo (w, id, 3, 4);
+    }
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    ASSERT_EQ (pitch ? whole.pitchLfos.size() : whole.exprLfos.size(), 2u);
+
+    const double step = 23.0 / 3.0;
+    const float top = w.roll->noteToY (whole.noteNumber + 8), bottom = w.roll->noteToY (whole.noteNumber - 2);
+    cutDownThrough (w, step, top, bottom);
+    const auto left = noteStartingAt (w, 5.0);
+    const auto right = noteStartingAt (w, step);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut on the grid";
+    EXPECT_EQ (right->startBeat, step) << "at the grid's beat";
+    expectNoSlivers (*left);
+    expectNoSlivers (*right);
+    EXPECT_EQ (pitch ? left->pitchLfos.size() : left->exprLfos.size(), 1u);
+    EXPECT_EQ (pitch ? right->pitchLfos.size() : right->exprLfos.size(), 1u);
+    if (! pitch)
+    {
+        EXPECT_TRUE (regionsOnTheirPoints (*left, ExpressionKind::pressure));
+        EXPECT_TRUE (regionsOnTheirPoints (*right, ExpressionKind::pressure));
+        return;
+    }
+
+    // "Delete LFO" on the right piece's region from its note menu, then the quick LFO key.
+    const auto& region = right->pitchLfos.front();
+    focus (w, right->id, ExpressionLaneState::pressure);
+    const auto place = bodyPlace (w, right->id, 0.5 * (region.t0 + region.t1));
+    ASSERT_TRUE (place.has_value());
+    w.rightClick (*place);
+    ASSERT_TRUE (w.choose (NoteMenuItem::deleteLfo));
+    drainMessages();
+    ASSERT_EQ (stored (w, right->id).pitchLfos.size(), 0u) << "the region is gone";
+
+    w.roll->lfoSettingsSaved = true;
+    w.roll->lastLfoSettings.shapePoints = makeSineShape();
+    w.roll->lastLfoSettings.depth = 0.5;
+    focus (w, right->id, ExpressionLaneState::pressure);
+    ASSERT_TRUE (w.key ('l'));
+    drainMessages();
+    EXPECT_EQ (stored (w, right->id).pitchLfos.size(), 1u) << "the quick LFO laid its region";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, TripletGridCutWhereTwoRegionsMeet, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return std::string (info.param ? "Pitch" : "Pressure"); });
+
+} // namespace
