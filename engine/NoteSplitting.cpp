@@ -12,7 +12,6 @@ namespace
 {
 constexpr double minSpan = 0.0001;           // the evaluators read shorter segments as their left value
 constexpr double sameBoundary = 1.0e-9;      // a slice boundary this close to the cut is the cut
-constexpr double atTheCut = 1.0e-9;          // a point this close to the cut lies at it
 
 // One side of a cut, laid onto 0..1: what was [start, start + length] (beats, or a region's own
 // time) now runs over [newStart, newStart + newLength]. The arithmetic is the trim's, so a side
@@ -204,6 +203,14 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, doubl
     retime (region.generatedPoints, side);
 }
 
+// A half's points and its regions are re-timed by sums that can differ in their last digit: an
+// end lies exactly on the point it names (`index` in the half's curve, -1 for none).
+void onItsPoint (double& t, const PointList& halfCurve, int32_t index)
+{
+    if (index >= 0 && (size_t) index < halfCurve.size() && std::abs (halfCurve[(size_t) index].time - t) <= atTheCut)
+        t = halfCurve[(size_t) index].time;
+}
+
 // Where a half's cut point lies: the left half ends on the first of its points at 1 (points kept
 // for regions follow it), the right half starts on the last of its points at 0.
 int32_t cutPointOf (const PointList& halfCurve, bool before)
@@ -276,15 +283,23 @@ void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, con
     region.anchorIndex0 = anchor (original.anchorIndex0, ends.dropped0);
     region.anchorIndex1 = anchor (original.anchorIndex1, ends.dropped1);
 
-    // The half's points and its regions are re-timed by sums that can differ in their last digit:
-    // an end lies exactly on the point it names.
-    const auto onItsPoint = [&halfCurve] (double& t, int32_t index)
+    onItsPoint (region.t0, halfCurve, region.anchorIndex0);
+    onItsPoint (region.t1, halfCurve, region.anchorIndex1);
+}
+
+// A half's pitch region, each end on the point its key names.
+void placePitchEnds (PitchLfoRegion& region, const NoteData& half)
+{
+    const auto& curve = half.pitchPoints;
+    const auto keyed = [&curve] (uint32_t key)
     {
-        if (index >= 0 && (size_t) index < halfCurve.size() && std::abs (halfCurve[(size_t) index].time - t) <= atTheCut)
-            t = halfCurve[(size_t) index].time;
+        for (size_t i = 0; key != 0 && i < curve.size(); ++i)
+            if (curve[i].key == key)
+                return (int32_t) i;
+        return (int32_t) -1;
     };
-    onItsPoint (region.t0, region.anchorIndex0);
-    onItsPoint (region.t1, region.anchorIndex1);
+    onItsPoint (region.t0, curve, keyed (region.pointKey0));
+    onItsPoint (region.t1, curve, keyed (region.pointKey1));
 }
 } // namespace
 
@@ -516,7 +531,8 @@ void splitLfoRegions (const NoteData& whole, double cut, NoteData& left, NoteDat
 
     splitRegions (whole.pitchLfos, whole, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1, leftSide,
                   rightSide, left.pitchLfos, right.pitchLfos,
-                  [] (PitchLfoRegion&, const PitchLfoRegion&, const EndsAtCut&, bool) {});
+                  [&] (PitchLfoRegion& part, const PitchLfoRegion&, const EndsAtCut&, bool onLeft)
+                  { placePitchEnds (part, onLeft ? left : right); });
 
     splitRegions (whole.exprLfos, whole, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
                   leftSide, rightSide, left.exprLfos, right.exprLfos,

@@ -281,7 +281,16 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
         half->copyLookFrom (note);
     }
 
-    const double cutPitch = straightPitchAt (note.pitchPoints, cut);
+    // A cut within rounding of a point is read at that point's own time: at a step, the straight
+    // reading there gives the earlier point, not the segment after it.
+    double pitchCut = cut;
+    for (const auto& p : note.pitchPoints)
+        if (std::abs (p.time - cut) <= atTheCut)
+        {
+            pitchCut = p.time;
+            break;
+        }
+    const double cutPitch = straightPitchAt (note.pitchPoints, pitchCut);
     splitCurveAt (note.pitchPoints, cut, cutPitch, cutPitch, left.pitchPoints, right.pitchPoints);
     splitExpressionCurves (note, cut, left, right);
     splitLfoRegions (note, cut, left, right);

@@ -47,6 +47,9 @@ void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLen
 // How near a cut a curve's point may lie and still go to a piece, in note time: the points nearer
 // than this are dropped, and the pieces' own cut points stand in for them.
 constexpr double cutReach = 0.001;
+// A point or a region's end this close to a cut, in note time, lies at it: the cut's own time is
+// worked out from its beat, and can differ from theirs in its last digit.
+constexpr double atTheCut = 1.0e-9;
 
 // Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
 // gets a point of `leftEnd` at the end of the left half and one of `rightStart` at the start of

@@ -357,6 +357,17 @@ TEST_P (TripletGridCutWhereTwoRegionsMeet, LeavesNoSliver)
         EXPECT_TRUE (regionsOnTheirPoints (*right, ExpressionKind::pressure));
         return;
     }
+    // The pitch curve keeps its own rule: both pieces meet on the straight reading at the step's
+    // time, its earlier point, never the segment after it that a rounding of the cut would read.
+    EXPECT_EQ (left->pitchPoints.back().value, 2.0);
+    EXPECT_EQ (right->pitchPoints.front().value, 2.0);
+    // Each region's ends lie on points of its piece, exactly.
+    for (const auto* piece : { &*left, &*right })
+        for (const auto& r : piece->pitchLfos)
+            for (const double end : { r.t0, r.t1 })
+                EXPECT_TRUE (std::any_of (piece->pitchPoints.begin(), piece->pitchPoints.end(),
+                                          [end] (const PitchPoint& p) { return p.time == end; }))
+                    << "a region's end at " << end << " lies on no point";
 
     // "Delete LFO" on the right piece's region from its note menu, then the quick LFO key.
     const auto& region = right->pitchLfos.front();
