@@ -251,7 +251,10 @@ int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointLis
 
     const double time = edge.value_or (side.map (point.time));
     // At the edge several points can lie at once: the one holding the point's value.
-    const auto holdsIt = [&] (const PitchPoint& p) { return ! edge.has_value() || p.value == clampUnit (point.value); };
+    const auto holdsIt = [&] (const PitchPoint& p)
+    {
+        return ! edge.has_value() || p.value == point.value || p.value == clampUnit (point.value);
+    };
     for (size_t i = 0; i < halfCurve.size(); ++i)
         if (std::abs (halfCurve[i].time - time) < sameBoundary && holdsIt (halfCurve[i]))
             return (int32_t) i;
