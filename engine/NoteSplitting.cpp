@@ -203,6 +203,15 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, doubl
     retime (region.generatedPoints, side);
 }
 
+// The point of a half's curve with `key`, -1 for none (or for key 0, which names no point).
+int32_t indexOfKey (const PointList& curve, uint32_t key)
+{
+    for (size_t i = 0; key != 0 && i < curve.size(); ++i)
+        if (curve[i].key == key)
+            return (int32_t) i;
+    return -1;
+}
+
 // A half's points and its regions are re-timed by sums that can differ in their last digit: an
 // end lies exactly on the point it names (`index` in the half's curve, -1 for none).
 void onItsPoint (double& t, const PointList& halfCurve, int32_t index)
@@ -241,10 +250,8 @@ int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointLis
         return -1;
 
     const auto& point = wholeCurve[(size_t) index];
-    if (point.key != 0)
-        for (size_t i = 0; i < halfCurve.size(); ++i)
-            if (halfCurve[i].key == point.key)
-                return (int32_t) i;
+    if (const int32_t own = indexOfKey (halfCurve, point.key); own >= 0)
+        return own;
 
     if (! onThisSide && ! edge.has_value())
         return cutIndex;
@@ -294,15 +301,8 @@ void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, con
 void placePitchEnds (PitchLfoRegion& region, const NoteData& half)
 {
     const auto& curve = half.pitchPoints;
-    const auto keyed = [&curve] (uint32_t key)
-    {
-        for (size_t i = 0; key != 0 && i < curve.size(); ++i)
-            if (curve[i].key == key)
-                return (int32_t) i;
-        return (int32_t) -1;
-    };
-    onItsPoint (region.t0, curve, keyed (region.pointKey0));
-    onItsPoint (region.t1, curve, keyed (region.pointKey1));
+    onItsPoint (region.t0, curve, indexOfKey (curve, region.pointKey0));
+    onItsPoint (region.t1, curve, indexOfKey (curve, region.pointKey1));
 }
 } // namespace
 
