@@ -1,6 +1,7 @@
 #include "pianoroll/interaction/TrimDrag.h"
 
 #include "engine/NoteEquality.h"
+#include "engine/Rounding.h"
 
 #include <cmath>
 
@@ -45,7 +46,9 @@ void TrimDrag::drag (NoteStore& store, const RollViewValues& view, const Pointer
         const double beat = view.snapBeat (view.xToBeat (e.position.x), e.isAlt());
         delta = fromStart ? juce::jlimit (0.0, std::max (0.0, s0 + l0 - minLength), beat) - s0
                           : std::max (minLength, beat - s0) - l0;
-        if (std::abs (delta) < 1.0e-12)
+        // Within the rounding of beats the size of the note's: far along the timeline the sums
+        // differ by more than near its start.
+        if (std::abs (delta) <= roundingAt (s0 + l0))
             delta = 0.0;
     }
     if (! undo.taken && delta == 0.0)

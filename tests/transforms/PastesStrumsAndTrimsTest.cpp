@@ -315,6 +315,10 @@ const OutAndBack outAndBacks[] = {
     { "SavedDocument_End", 4.0 / 3.0, 2.0 / 3.0, false, false, MadeBy::aSavedDocument },
     { "SavedDocument_Start", 4.0 / 3.0, 2.0 / 3.0, true, false, MadeBy::aSavedDocument },
     { "SavedDocument_StartFreeBackToThePress", 4.0 / 3.0, 2.0 / 3.0, true, true, MadeBy::aSavedDocument },
+    // Far along the timeline a note's start plus its length and the grid's beat differ by more.
+    { "MpeFileAtBeat10000_End", 10000.0 + 1.0 / 3.0, 4.0 / 3.0, false, false, MadeBy::anMpeFileDrop },
+    { "MpeFileAtBeat10000_Start", 10000.0 + 1.0 / 3.0, 4.0 / 3.0, true, false, MadeBy::anMpeFileDrop },
+    { "MpeFileAtBeat10000TwoThirds_End", 10000.0 + 2.0 / 3.0, 4.0 / 3.0, false, false, MadeBy::anMpeFileDrop },
 };
 
 // The row's note in the document, made as the row says; its id, -1 when none came in.
@@ -373,6 +377,7 @@ TEST_P (TrimOutAndBack, GivesTheNoteAsPressed)
     const auto depth = w.store.undoDepth();
 
     focus (w, id, ExpressionLaneState::pressure);
+    w.roll->view.scrollBeat = (float) std::max (0.0, std::floor (c.start) - 2.0); // the note in view
     const auto from = edgeOf (w, pressed, c.fromStart);
     const double edgeBeat = c.fromStart ? c.start : c.start + c.length;
     const float far = w.roll->beatToX (c.fromStart ? edgeBeat - 1.0 : edgeBeat + 1.0);
