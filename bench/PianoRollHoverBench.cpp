@@ -135,7 +135,8 @@ void cutLineAcrossTwoThousandBentNotes (benchmark::State& state)
 {
     const auto notes = crowdedBentNotes();
     const auto view = benchView();
-    const CutLine line { true, { 700.0f, 80.0f }, { 760.0f, 880.0f }, view.xToBeat (700.0f), view.xToBeat (760.0f) };
+    const CutLine line { true, { view.xToBeat (700.0f), view.yToFractionalPitch (80.0f) },
+                         { view.xToBeat (760.0f), view.yToFractionalPitch (880.0f) } };
     for (auto _ : state)
         benchmark::DoNotOptimize (findCutsAlongLine (notes, view, line));
 }

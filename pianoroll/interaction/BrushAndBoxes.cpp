@@ -5,8 +5,7 @@
 bool BrushStroke::sample (const RollViewValues& view, juce::Point<float> p, bool level)
 {
     const double beat = view.xToBeat (p.x);
-    const int row = view.yToNote (p.y);
-    double v = row + view.deltaYToSemitones (p.y - view.noteToY (row) - view.rowHeight() * 0.5f);
+    double v = view.yToFractionalPitch (p.y);
     if (level && ! points.empty())
         v = std::round (points.back().second);
     if (points.empty() || std::abs (beat - points.back().first) > 0.01 || std::abs (v - points.back().second) > 0.05)

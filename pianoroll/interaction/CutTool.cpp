@@ -6,8 +6,9 @@
 std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view, const CutLine& line)
 {
     std::vector<CutRequest> cuts;
-    const double x1 = line.start.x, y1 = line.start.y;
-    const double dx = (double) line.end.x - x1, dy = (double) line.end.y - y1;
+    const auto shown = cutLineOnScreen (view, line);
+    const double x1 = shown.getStartX(), y1 = shown.getStartY();
+    const double dx = (double) shown.getEndX() - x1, dy = (double) shown.getEndY() - y1;
     const double len2 = dx * dx + dy * dy;
     if (std::sqrt (len2) < 1.0)
         return cuts;
@@ -17,7 +18,7 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
     const double kw = PianoRollLayout::keyboardWidth;
     const double scroll = view.scrollBeat;
     // The beat at a place along the line, from its ends' own beats.
-    const auto beatAlong = [&line] (double s) { return line.startBeat + (line.endBeat - line.startBeat) * s; };
+    const auto beatAlong = [&line] (double s) { return line.start.beat + (line.end.beat - line.start.beat) * s; };
 
     for (const auto& note : notes)
     {
@@ -100,22 +101,21 @@ int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewVa
     return split;
 }
 
-double cutLineBeat (const RollViewValues& view, juce::Point<float> p, bool free)
+CutLine::End cutLineEnd (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre)
 {
-    return view.snapBeat (view.xToBeat (p.x), free);
+    return { view.snapBeat (view.xToBeat (p.x), free), rowCentre ? (double) view.yToNote (p.y) : view.yToFractionalPitch (p.y) };
 }
 
-juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre)
+juce::Line<float> cutLineOnScreen (const RollGeometry& view, const CutLine& line)
 {
-    const float x = free ? p.x : view.beatToX (cutLineBeat (view, p, false));
-    const float y = rowCentre ? view.rowCentre (view.yToNote (p.y)) : p.y;
-    return { x, y };
+    return { view.beatToX (line.start.beat), view.fractionalPitchY (line.start.pitch), view.beatToX (line.end.beat),
+             view.fractionalPitchY (line.end.pitch) };
 }
 
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
                     EditSelection& selection, const BeforeCopy& beforeCut)
 {
-    if (line.start.getDistanceFrom (line.end) <= 5.0f)
+    if (cutLineOnScreen (view, line).getLength() <= 5.0f)
         return false;
 
     std::set<int> crossed;

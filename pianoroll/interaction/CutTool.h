@@ -16,9 +16,12 @@ struct CutRequest
 
 using CutLine = RollGestures::CutLine;
 
-// Where the line crosses each note, at most one cut per note, in list order. Cuts within 0.05
-// beat of a note's ends are left out. Worked out in double precision, each cut's beat from the
-// line's own beats, so a line on a grid line cuts at the grid's beat.
+// Where the line shows in the view as it is now.
+juce::Line<float> cutLineOnScreen (const RollGeometry& view, const CutLine& line);
+
+// Where the line, as it shows now, crosses each note, at most one cut per note, in list order.
+// Cuts within 0.05 beat of a note's ends are left out. Worked out in double precision, each cut's
+// beat from the line's own beats, so a line on a grid line cuts at the grid's beat.
 std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollViewValues& view, const CutLine& line);
 
 // Splits the notes the line crosses (no undo snapshot: the release takes one for the stroke).
@@ -27,11 +30,11 @@ int cutNotesAlongLine (NoteStore& store, const NoteList& notes, const RollViewVa
                        EditSelection& selection);
 
 // Where the cut line's end (or start) lies for a pointer at `p`: on the grid line nearest to it
-// unless Alt frees it, and with Shift at the centre of the row under it; and the beat it stands on.
-juce::Point<float> cutLinePoint (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre);
-double cutLineBeat (const RollViewValues& view, juce::Point<float> p, bool free);
+// unless Alt frees it, and with Shift at the centre of the row under it.
+CutLine::End cutLineEnd (const RollViewValues& view, juce::Point<float> p, bool free, bool rowCentre);
 
-// The release of a cut line: lines of 5 px or less cut nothing and leave no undo step. A line
-// that cuts first hands the notes it crosses to `beforeCut`, and then cuts them as it leaves them.
+// The release of a cut line: lines of 5 px or less on screen cut nothing and leave no undo step.
+// A line that cuts first hands the notes it crosses to `beforeCut`, and then cuts them as it
+// leaves them.
 bool commitCutLine (NoteStore& store, const NoteList& notes, const RollViewValues& view, const CutLine& line,
                     EditSelection& selection, const BeforeCopy& beforeCut = {});

@@ -482,9 +482,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
     if (currentTool == Tool::cut)
     {
         mouse.cutting = true;
-        const auto start = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
-        const double beat = cutLineBeat (values, e.position, e.isAlt());
-        gestures.cutLine = { true, start, start, beat, beat };
+        const auto start = cutLineEnd (values, e.position, e.isAlt(), e.isShift());
+        gestures.cutLine = { true, start, start };
         repaint();
         return true;
     }
@@ -1312,8 +1311,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
 
     if (mouse.cutting)
     {
-        gestures.cutLine.end = cutLinePoint (values, e.position, e.isAlt(), e.isShift());
-        gestures.cutLine.endBeat = cutLineBeat (values, e.position, e.isAlt());
+        gestures.cutLine.end = cutLineEnd (values, e.position, e.isAlt(), e.isShift());
     }
     else if (mouse.cameraDragging)
         dragCameraPoint (e);

@@ -160,6 +160,12 @@ float RollGeometry::fractionalPitchY (double pitch) const noexcept
     return noteToY ((int) r) + rowH * 0.5f - (float) (pitch - r) * rowH;
 }
 
+double RollGeometry::yToFractionalPitch (float y) const noexcept
+{
+    const int row = yToNote (y);
+    return row + deltaYToSemitones (y - noteToY (row) - rowHeight() * 0.5f);
+}
+
 void autoScrollAtEdges (float& scrollBeat, float& scrollRow, float x, float y, const RollGeometry& g) noexcept
 {
     const float zone = 60.0f;

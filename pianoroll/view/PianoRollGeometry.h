@@ -107,6 +107,8 @@ struct RollGeometry
     // The centre of a fractional pitch p's position: the centre of row round(p) moved up by the
     // fractional part.
     float fractionalPitchY (double pitch) const noexcept;
+    // The fractional pitch whose position is y: fractionalPitchY's inverse.
+    double yToFractionalPitch (float y) const noexcept;
 };
 
 // The view moved by a drag near the edges (quadratic in the depth into a 60 px zone), clamped.

@@ -1,5 +1,6 @@
 #include "pianoroll/view/RollPainting.h"
 
+#include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
@@ -182,11 +183,12 @@ void paintRollSelectionBox (juce::Graphics& g, const RollPaintContext& c)
 void paintRollCutLine (juce::Graphics& g, const RollPaintContext& c)
 {
     const auto& cut = c.gestures.cutLine;
-    if (! cut.active || cut.start.getDistanceFrom (cut.end) < 3.0f)
+    const auto shown = cutLineOnScreen (c.geometry, cut);
+    if (! cut.active || shown.getLength() < 3.0f)
         return;
     juce::Path line;
-    line.startNewSubPath (cut.start);
-    line.lineTo (cut.end);
+    line.startNewSubPath (shown.getStart());
+    line.lineTo (shown.getEnd());
     const float dashes[] = { 6.0f, 4.0f };
     juce::Path dashed;
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);

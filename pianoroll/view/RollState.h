@@ -136,13 +136,19 @@ struct RollGestures
         double startBeat = 0.0;
         int startNote = 0;
     };
-    // The cut line: where its ends show, and the beats they stand on, kept exactly (a grid's beat
-    // read back from its pixel would be a rounding off it).
+    // The cut line: the beats its ends stand on, kept exactly (a grid's beat read back from its
+    // pixel would be a rounding off it), and the pitches at their heights. It lies on the content
+    // it was drawn over, so a view moved under the held button moves it too, and it cuts where it
+    // shows.
     struct CutLine
     {
+        struct End
+        {
+            double beat = 0.0;
+            double pitch = 0.0; // a fractional note number: a whole one is its row's centre
+        };
         bool active = false;
-        juce::Point<float> start, end;
-        double startBeat = 0.0, endBeat = 0.0;
+        End start, end;
     };
     struct BrushStroke { bool active = false; std::vector<std::pair<double, double>> points; }; // (beat, pitch)
     struct CameraHandleDrag { int pointIndex = -1; };

@@ -14,7 +14,10 @@ struct CutWorld
 
     int add (const NoteData& n) { return store.addNote (n); }
     // A line between two places, its ends on the beats under them.
-    CutLine line (juce::Point<float> a, juce::Point<float> b) const { return { true, a, b, view.xToBeat (a.x), view.xToBeat (b.x) }; }
+    CutLine line (juce::Point<float> a, juce::Point<float> b) const
+    {
+        return { true, { view.xToBeat (a.x), view.yToFractionalPitch (a.y) }, { view.xToBeat (b.x), view.yToFractionalPitch (b.y) } };
+    }
     std::vector<CutRequest> cuts (float x1, float y1, float x2, float y2) const
     {
         return findCutsAlongLine (store.getNotes(), view, line ({ x1, y1 }, { x2, y2 }));

@@ -321,7 +321,8 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
           } },
         { "cut", [] (UndoWorld& w)
           {
-              commitCutLine (w.store, w.store.getNotes(), w.view, { true, { xOfBeat (2.0), 60.0f }, { xOfBeat (2.0), 560.0f }, 2.0, 2.0 },
+              commitCutLine (w.store, w.store.getNotes(), w.view,
+                             { true, { 2.0, w.view.yToFractionalPitch (60.0f) }, { 2.0, w.view.yToFractionalPitch (560.0f) } },
                              w.selection);
           } },
         { "quick delete of a note", [] (UndoWorld& w) { quickDeleteNote (w.store, w.selection, w.plain); } },

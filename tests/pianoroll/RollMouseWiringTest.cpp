@@ -4,6 +4,7 @@
 
 #include "pianoroll/view/PianoRollEditor.h"
 
+#include "pianoroll/interaction/CutTool.h"
 #include "pianoroll/interaction/PointerHits.h"
 #include "pianoroll/interaction/StatusTexts.h"
 #include "pianoroll/view/SettingsPanels.h"
@@ -1373,12 +1374,13 @@ TEST_F (RollMouseWiring, TheCutLineSnapsToTheGridUnlessAltAndToTheRowCentreWithS
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.mods);
+        const auto shown = [this] { return cutLineOnScreen (roll->viewValues(), roll->gestures.cutLine); };
         press (raw, withLeft (r.mods));
-        EXPECT_FLOAT_EQ (roll->gestures.cutLine.start.x, r.expected.x);
-        EXPECT_FLOAT_EQ (roll->gestures.cutLine.start.y, r.expected.y);
+        EXPECT_NEAR (shown().getStartX(), r.expected.x, 1.0e-3);
+        EXPECT_NEAR (shown().getStartY(), r.expected.y, 1.0e-3);
         drag (raw + juce::Point<float> (0.0f, 3.0f), withLeft (r.mods));
-        EXPECT_FLOAT_EQ (roll->gestures.cutLine.end.x, r.expected.x);
-        EXPECT_FLOAT_EQ (roll->gestures.cutLine.end.y, (r.mods & juce::ModifierKeys::shiftModifier) != 0 ? centreY : raw.y + 3.0f);
+        EXPECT_NEAR (shown().getEndX(), r.expected.x, 1.0e-3);
+        EXPECT_NEAR (shown().getEndY(), (r.mods & juce::ModifierKeys::shiftModifier) != 0 ? centreY : raw.y + 3.0f, 1.0e-3);
         release (raw + juce::Point<float> (0.0f, 3.0f), withLeft (r.mods));
     }
 

@@ -449,7 +449,8 @@ KnifeLine knifeLineThrough (juce::Point<float> at) { return { at.translated (0.0
 CutLine knifeCut (const EntryWorld& w, const KnifeLine& line)
 {
     const auto view = w.roll->viewValues();
-    return { true, line.from, line.to, view.xToBeat (line.from.x), view.xToBeat (line.to.x) };
+    return { true, { view.xToBeat (line.from.x), view.yToFractionalPitch (line.from.y) },
+             { view.xToBeat (line.to.x), view.yToFractionalPitch (line.to.y) } };
 }
 
 void knife (EntryWorld& w, const KnifeLine& line)
