@@ -599,6 +599,11 @@ void keyAsNewPoints (PointList& points)
         p.key = key++;
 }
 
+uint32_t newPointKey() noexcept
+{
+    return newPointKeys (1);
+}
+
 void keyPointsAnew (NoteData& note)
 {
     for (size_t slot = 0; slot < std::size (noteCurves); ++slot)

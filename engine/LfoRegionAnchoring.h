@@ -23,6 +23,8 @@ std::vector<int> whereThePointsWent (const PointList& before, const PointList& a
 // Keys no point has had yet, for points a writer puts into a curve as points of their own (a
 // paste): whatever they replace, they take over no point's identity.
 void keyAsNewPoints (PointList& points);
+// One such key, for a point a writer makes (a cut's own point at its edge).
+uint32_t newPointKey() noexcept;
 
 // Keys for the points of `note`'s curves, once changed from `before`: a point that is one of
 // `before`'s keeps its key, a point with a key from elsewhere keeps it while no other point of its

@@ -3,15 +3,33 @@
 #include "engine/Curves.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
+#include "engine/Rounding.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
+#include <cmath>
 #include <set>
 
 namespace
 {
-constexpr double minSpan = 0.0001;           // the evaluators read shorter segments as their left value
-constexpr double sameBoundary = 1.0e-9;      // a slice boundary this close to the cut is the cut
+// Where a cut lies in the whole note's time.
+struct Cut
+{
+    double at = 0.5;
+    double rounding = 0.0; // how near it, in note time, a time lies at it
+
+    // The cut's note time is worked out from its beat, so it carries the rounding of numbers the
+    // size of the note's beats, whatever the note's length.
+    static Cut of (const NoteData& note, double beat) noexcept
+    {
+        const double length = note.lengthBeats;
+        return { (beat - note.startBeat) / length, roundingAt (std::abs (note.startBeat) + length) / length };
+    }
+
+    bool isAt (double t) const noexcept { return std::abs (t - at) <= rounding; }
+    // Not clearly on one side: a point here goes to neither half.
+    bool reaches (double t) const noexcept { return ! (t < at - cutReach) && ! (t > at + cutReach); }
+};
 
 // One side of a cut, laid onto 0..1: what was [start, start + length] (beats, or a region's own
 // time) now runs over [newStart, newStart + newLength]. The arithmetic is the trim's, so a side
@@ -51,6 +69,14 @@ bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
 
 double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
 
+// How a curve is read, which decides how it is divided.
+enum class CurveReading
+{
+    pitch,    // bezier segments; a rise from 0 at time 0 to the first point, the last value held
+    held,     // bezier segments; both end values held
+    straight  // straight segments whatever the handles; both end values held
+};
+
 // The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
 // cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
 // cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.
@@ -60,7 +86,7 @@ void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, Pit
     cutAfter = cutBefore;
 
     const double span = b.time - a.time;
-    if (span < minSpan && ! straight)
+    if (span < curveMinSpan && ! straight)
         return;
 
     const double u = span > 0.0 ? (cut - a.time) / span : 0.0;
@@ -96,216 +122,10 @@ void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, Pit
     b.handleInY = y23 - y3;
 }
 
-// A region envelope over the region's own time, cut at `f` of it.
-void divideEnvelope (PointList& envelope, double f, bool onLeft)
-{
-    if (envelope.empty())
-        return;
-
-    PointList first, second;
-    divideCurveExactly (envelope, f, CurveReading::held, first, second);
-    envelope = onLeft ? std::move (first) : std::move (second);
-    retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
-}
-
-// Where a region's ends lie for a cut. An end at the cut within rounding lies at it, and so does
-// an expression region's end on a point the cut drops (within its reach), which goes to the cut
-// with that point (`dropped0`, `dropped1`: the point's index in the whole's curve): the region
-// lies whole on the side of its other end, never as a sliver on the other. Every other end lies
-// where it is.
-struct EndsAtCut
-{
-    double t0, t1;
-    bool toCut0 = false, toCut1 = false;
-    int dropped0 = -1, dropped1 = -1;
-};
-
-bool droppedByCut (double t, double cut) noexcept
-{
-    // As splitCurveAt divides the points: those not clearly on one side are dropped.
-    return ! (t < cut - cutReach) && ! (t > cut + cutReach);
-}
-
-// `dropped0` and `dropped1` as found for the region's curve (-1 for none).
-EndsAtCut endsMovedToCut (double t0, double t1, double cut, int dropped0, int dropped1)
-{
-    const bool toCut0 = dropped0 >= 0 || std::abs (t0 - cut) <= atTheCut;
-    const bool toCut1 = dropped1 >= 0 || std::abs (t1 - cut) <= atTheCut;
-    // A region lying all within the cut's reach has no side to go to: it stays as it lies.
-    if (toCut0 && toCut1)
-        return { t0, t1 };
-    EndsAtCut ends { toCut0 ? cut : t0, toCut1 ? cut : t1, toCut0, toCut1, dropped0, dropped1 };
-    return ends.t0 < ends.t1 ? ends : EndsAtCut { t0, t1 };
-}
-
-EndsAtCut endsAtCut (const PitchLfoRegion& region, const NoteData&, double cut)
-{
-    return endsMovedToCut (region.t0, region.t1, cut, -1, -1);
-}
-
-EndsAtCut endsAtCut (const ExprLfoRegion& region, const NoteData& whole, double cut)
-{
-    const auto& curve = whole.expressionPoints (region.type);
-    const auto droppedUnder = [&] (double t, uint32_t key, int anchor)
-    {
-        if (! droppedByCut (t, cut))
-            return -1;
-        const int p = pointUnderRegionEnd (curve, t, key, anchor);
-        return p >= 0 && droppedByCut (curve[(size_t) p].time, cut) ? p : -1;
-    };
-    return endsMovedToCut (region.t0, region.t1, cut, droppedUnder (region.t0, region.pointKey0, region.anchorIndex0),
-                           droppedUnder (region.t1, region.pointKey1, region.anchorIndex1));
-}
-
-bool crossesCut (const EndsAtCut& ends, double cut) noexcept
-{
-    return ends.t0 < cut && cut < ends.t1;
-}
-
-bool goesLeft (const EndsAtCut& ends, double cut) noexcept
-{
-    return ends.t1 <= cut || crossesCut (ends, cut);
-}
-
-bool goesRight (const EndsAtCut& ends, double cut) noexcept
-{
-    return ends.t0 >= cut || crossesCut (ends, cut);
-}
-
-// A region re-timed to a side; one that crossed the cut is first cut there (its generated
-// curve, its envelopes and its share of the cycles) and then runs to the side's edge, as does an
-// end that went to the cut with its point.
-template <typename Region>
-void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, double cut, CurveReading reading, bool onLeft)
-{
-    const bool crosses = crossesCut (ends, cut);
-    // An end drawn in to the cut from the other side leaves its wave there too, so the piece plays
-    // the wave as the whole did up to the cut.
-    const bool drawnIn = onLeft ? ends.toCut1 && region.t1 > cut : ends.toCut0 && region.t0 < cut;
-
-    if (crosses || drawnIn)
-    {
-        PointList first, second;
-        divideCurveExactly (region.generatedPoints, cut, reading, first, second);
-        region.generatedPoints = onLeft ? std::move (first) : std::move (second);
-    }
-    if (crosses)
-    {
-        const double f = (cut - region.t0) / (region.t1 - region.t0);
-        divideEnvelope (region.depthPoints, f, onLeft);
-        divideEnvelope (region.speedPoints, f, onLeft);
-        region.cycles *= onLeft ? f : 1.0 - f;
-    }
-
-    const double edge = onLeft ? 1.0 : 0.0;
-    region.t0 = (crosses && ! onLeft) ? 0.0 : ends.toCut0 ? edge : side.map (region.t0);
-    region.t1 = (crosses && onLeft) ? 1.0 : ends.toCut1 ? edge : side.map (region.t1);
-    retime (region.generatedPoints, side);
-}
-
-// The point of a half's curve with `key`, -1 for none (or for key 0, which names no point).
-int32_t indexOfKey (const PointList& curve, uint32_t key)
-{
-    for (size_t i = 0; key != 0 && i < curve.size(); ++i)
-        if (curve[i].key == key)
-            return (int32_t) i;
-    return -1;
-}
-
-// A half's points and its regions are re-timed by sums that can differ in their last digit: an
-// end lies exactly on the point it names (`index` in the half's curve, -1 for none).
-void onItsPoint (double& t, const PointList& halfCurve, int32_t index)
-{
-    if (index >= 0 && (size_t) index < halfCurve.size() && std::abs (halfCurve[(size_t) index].time - t) <= atTheCut)
-        t = halfCurve[(size_t) index].time;
-}
-
-// Where a half's cut point lies: the left half ends on the first of its points at 1 (points kept
-// for regions follow it), the right half starts on the last of its points at 0.
-int32_t cutPointOf (const PointList& halfCurve, bool before)
-{
-    if (halfCurve.empty())
-        return -1;
-    if (before)
-    {
-        size_t i = halfCurve.size() - 1;
-        while (i > 0 && halfCurve[i - 1].time >= 1.0)
-            --i;
-        return (int32_t) i;
-    }
-    size_t i = 0;
-    while (i + 1 < halfCurve.size() && halfCurve[i + 1].time <= 0.0)
-        ++i;
-    return (int32_t) i;
-}
-
-// Where an expression point of the whole ended up in one half's curve: the point itself by its
-// key (two points share a time at every step of a curve), else by its place; a point on the
-// other side names the half's cut point. `edge` is set for a point the cut dropped that the
-// half keeps at its edge.
-int32_t anchorInHalf (const PointList& wholeCurve, int32_t index, const PointList& halfCurve, const Side& side,
-                      bool onThisSide, int32_t cutIndex, std::optional<double> edge)
-{
-    if (index < 0 || (size_t) index >= wholeCurve.size() || halfCurve.empty())
-        return -1;
-
-    const auto& point = wholeCurve[(size_t) index];
-    if (const int32_t own = indexOfKey (halfCurve, point.key); own >= 0)
-        return own;
-
-    if (! onThisSide && ! edge.has_value())
-        return cutIndex;
-
-    const double time = edge.value_or (side.map (point.time));
-    // At the edge several points can lie at once: the one holding the point's value.
-    const auto holdsIt = [&] (const PitchPoint& p)
-    {
-        return ! edge.has_value() || p.value == point.value || p.value == clampUnit (point.value);
-    };
-    for (size_t i = 0; i < halfCurve.size(); ++i)
-        if (std::abs (halfCurve[i].time - time) < sameBoundary && holdsIt (halfCurve[i]))
-            return (int32_t) i;
-
-    return cutIndex;
-}
-
-void placeExprAnchors (ExprLfoRegion& region, const ExprLfoRegion& original, const EndsAtCut& ends, const NoteData& whole,
-                       const NoteData& half, const Side& side, double cut, bool before)
-{
-    const auto& wholeCurve = whole.expressionPoints (original.type);
-    const auto& halfCurve = half.expressionPoints (original.type);
-    const int32_t cutIndex = cutPointOf (halfCurve, before);
-
-    const auto onThisSide = [&] (int32_t index)
-    {
-        if (index < 0 || (size_t) index >= wholeCurve.size())
-            return false;
-        const double t = wholeCurve[(size_t) index].time;
-        return before ? t < cut : t > cut;
-    };
-    // An end that went to the cut with its point names that point, at the half's edge.
-    const auto anchor = [&] (int32_t index, int dropped)
-    {
-        if (dropped >= 0)
-            return anchorInHalf (wholeCurve, dropped, halfCurve, side, true, cutIndex, before ? 1.0 : 0.0);
-        return anchorInHalf (wholeCurve, index, halfCurve, side, onThisSide (index), cutIndex, std::nullopt);
-    };
-    region.anchorIndex0 = anchor (original.anchorIndex0, ends.dropped0);
-    region.anchorIndex1 = anchor (original.anchorIndex1, ends.dropped1);
-
-    onItsPoint (region.t0, halfCurve, region.anchorIndex0);
-    onItsPoint (region.t1, halfCurve, region.anchorIndex1);
-}
-
-// A half's pitch region, each end on the point its key names.
-void placePitchEnds (PitchLfoRegion& region, const NoteData& half)
-{
-    const auto& curve = half.pitchPoints;
-    onItsPoint (region.t0, curve, indexOfKey (curve, region.pointKey0));
-    onItsPoint (region.t1, curve, indexOfKey (curve, region.pointKey1));
-}
-} // namespace
-
+// Cuts a curve at `cut` (its own time) so that each piece, read over its own side of the cut,
+// gives the values the whole gave there: the segment holding the cut is divided exactly (a bezier
+// one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
+// whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
 {
     before.clear();
@@ -379,52 +199,84 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
     after.insert (after.begin(), plainPoint (cut, value));
 }
 
-namespace
+// A region envelope over the region's own time, cut at `f` of it.
+void divideEnvelope (PointList& envelope, double f, bool onLeft)
 {
-// Hands each region to the side it lies on, a region crossing the cut to both. `centreStart`
-// and `centreEnd` are the region's centre-line values at its ends (p0/p1 or v0/v1); `finish`
-// completes a part once it is placed.
-template <typename Region, typename Finish>
-void splitRegions (const std::vector<Region>& regions, const NoteData& whole, double cut, CurveReading reading,
-                   double Region::*centreStart, double Region::*centreEnd,
-                   const Side& leftSide, const Side& rightSide,
-                   std::vector<Region>& leftRegions, std::vector<Region>& rightRegions, Finish&& finish)
-{
-    leftRegions.clear();
-    rightRegions.clear();
+    if (envelope.empty())
+        return;
 
-    for (const auto& region : regions)
+    PointList first, second;
+    divideCurveExactly (envelope, f, CurveReading::held, first, second);
+    envelope = onLeft ? std::move (first) : std::move (second);
+    retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
+}
+
+//==============================================================================
+// The points of a note's curve clearly on each side of the cut, each re-timed to its half with its
+// handles' time components alike, keys and all; the points within the cut's reach go to neither.
+void dividePoints (const PointList& curve, const Cut& cut, PointList& left, PointList& right)
+{
+    left.clear();
+    right.clear();
+
+    const double leftScale = 1.0 / cut.at;
+    const double rightScale = 1.0 / (1.0 - cut.at);
+    for (const auto& p : curve)
     {
-        const auto ends = endsAtCut (region, whole, cut);
-        const bool crosses = crossesCut (ends, cut);
-        // The centre line at the cut, where a crossing region's parts meet.
-        const double centreAtCut = crosses ? region.*centreStart + (region.*centreEnd - region.*centreStart)
-                                                                   * (cut - region.t0) / (region.t1 - region.t0)
-                                           : 0.0;
-
-        if (goesLeft (ends, cut))
+        if (p.time < cut.at - cutReach)
         {
-            auto part = region;
-            if (crosses)
-                part.*centreEnd = centreAtCut;
-            placeRegion (part, ends, leftSide, cut, reading, true);
-            finish (part, region, ends, true);
-            leftRegions.push_back (std::move (part));
+            auto q = p;
+            q.time = p.time * leftScale;
+            q.handleInX *= leftScale;
+            q.handleOutX *= leftScale;
+            left.push_back (q);
         }
-
-        if (goesRight (ends, cut))
+        else if (p.time > cut.at + cutReach)
         {
-            auto part = region;
-            if (crosses)
-                part.*centreStart = centreAtCut;
-            placeRegion (part, ends, rightSide, cut, reading, false);
-            finish (part, region, ends, false);
-            rightRegions.push_back (std::move (part));
+            auto q = p;
+            q.time = (p.time - cut.at) * rightScale;
+            q.handleInX *= rightScale;
+            q.handleOutX *= rightScale;
+            right.push_back (q);
         }
     }
 }
 
-// What a piece of a cut expression curve takes at the cut: a value and the point of the whole it
+// A point a half keeps at its edge (time 1 on the left half, 0 on the right), without handles.
+PitchPoint pointAtEdge (double edge, double value, uint32_t key)
+{
+    auto p = plainPoint (edge, value);
+    p.key = key;
+    return p;
+}
+
+// The pitch curve divided at the cut; both halves meet on the straight reading of the curve there.
+// Returns the keys of the halves' cut points (0 for a note without pitch points).
+std::pair<uint32_t, uint32_t> splitPitchCurve (const PointList& curve, const Cut& cut, PointList& left, PointList& right)
+{
+    dividePoints (curve, cut, left, right);
+    if (curve.empty())
+        return { 0, 0 };
+
+    // A cut within rounding of a point is read at that point's own time: at a step, the straight
+    // reading there gives the earlier point, not the segment after it.
+    double readAt = cut.at;
+    for (const auto& p : curve)
+        if (cut.isAt (p.time))
+        {
+            readAt = p.time;
+            break;
+        }
+    const double pitch = straightPitchAt (curve, readAt);
+    const std::pair<uint32_t, uint32_t> keys { newPointKey(), newPointKey() };
+    left.push_back (pointAtEdge (1.0, pitch, keys.first));
+    right.insert (right.begin(), pointAtEdge (0.0, pitch, keys.second));
+    sortPointsByTime (left);
+    sortPointsByTime (right);
+    return keys;
+}
+
+// What a half of a cut expression curve takes at the cut: a value and the point of the whole it
 // came from (-1: the curve's value at the cut, no point's own).
 struct CutValue
 {
@@ -432,13 +284,14 @@ struct CutValue
     int from = -1;
 };
 
-// The values the two pieces take at the cut: a step at the cut gives each piece its own side; a
-// step within the cut's reach on one side gives that side's piece the value it meets (the left
-// piece the first point of its earliest step there, the right piece the last point of its latest
-// one) and the other piece the curve's value at the cut, as everything else does.
-std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, double cut)
+// The values the two halves take at the cut: a step at the cut gives each half its own side, and
+// a lone point there is where both meet; a step within the cut's reach on one side gives that
+// side's half the value it meets (the left half the first point of its earliest step there, the
+// right half the last point of its latest one) and the other half the curve's value at the cut,
+// as everything else does.
+std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, const Cut& cut)
 {
-    const double atCut = evaluateExpressionCurve (curve, cut);
+    const double atCut = evaluateExpressionCurve (curve, cut.at);
     CutValue left { atCut }, right { atCut };
     bool leftStep = false;
     for (size_t i = 0; i < curve.size();)
@@ -447,23 +300,16 @@ std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, doubl
         while (last + 1 < curve.size() && curve[last + 1].time == curve[i].time)
             ++last;
         const double t = curve[i].time;
-        const bool step = last > i;
-        if (std::abs (t - cut) <= atTheCut)
+        if (cut.isAt (t))
+            return { { clampUnit (curve[i].value), (int) i }, { clampUnit (curve[last].value), (int) last } };
+        if (last > i && cut.reaches (t))
         {
-            if (step)
-                return { { clampUnit (curve[i].value), (int) i }, { clampUnit (curve[last].value), (int) last } };
-            // A lone point at the cut is where both pieces meet, when the curve's value there is its own.
-            if (clampUnit (curve[i].value) == atCut)
-                left.from = right.from = (int) i;
-        }
-        else if (step && droppedByCut (t, cut))
-        {
-            if (t < cut && ! leftStep)
+            if (t < cut.at && ! leftStep)
             {
                 left = { clampUnit (curve[i].value), (int) i };
                 leftStep = true;
             }
-            else if (t > cut)
+            else if (t > cut.at)
             {
                 right = { clampUnit (curve[last].value), (int) last };
             }
@@ -473,94 +319,326 @@ std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, doubl
     return { left, right };
 }
 
-// A point of the whole a piece keeps at its edge for a region's end, where the cut dropped it.
-PitchPoint keptAtEdge (const PitchPoint& p, double edge)
+//==============================================================================
+// What a cut does with one LFO region: the halves it goes to, and which of its ends go to the cut.
+struct EndsAtCut
 {
-    auto kept = plainPoint (edge, p.value);
-    kept.key = p.key;
-    return kept;
-}
-} // namespace
+    bool toLeft = false, toRight = false; // both: it crosses the cut, and is cut with it
+    bool toCut[2] = { false, false };     // an end that goes to its half's edge
+    int dropped[2] = { -1, -1 };          // the point of the whole an end goes with, which the cut drops
 
-void splitExpressionCurves (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+    bool crosses() const noexcept { return toLeft && toRight; }
+
+    // Whether end 0 or 1 of the region's part in the left or right half lies at that half's edge.
+    bool atEdge (int end, bool onLeft) const noexcept { return toCut[end] || (crosses() && (end == 1) == onLeft); }
+};
+
+// An end at the cut within rounding lies at it, and so does an end on a point the cut drops,
+// which goes to the cut with that point (`dropped0`, `dropped1`: the point's index in the whole's
+// curve, -1 for none): the region lies whole on the side of its other end, never as a sliver on
+// the other. A region lying all within the cut's reach goes whole to the half holding more of it,
+// both ends at that half's edge. Every other end lies where it is.
+EndsAtCut endsAtCut (double t0, double t1, const Cut& cut, int dropped0, int dropped1)
 {
-    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+    EndsAtCut ends;
+    ends.dropped[0] = dropped0;
+    ends.dropped[1] = dropped1;
+    if (cut.reaches (t0) && cut.reaches (t1))
     {
-        const auto& curve = whole.expressionPoints (kind);
-        auto& leftCurve = left.expressionPoints (kind);
-        auto& rightCurve = right.expressionPoints (kind);
-        const auto [leftEnd, rightStart] = expressionCutValues (curve, cut);
-        splitCurveAt (curve, cut, leftEnd.value, rightStart.value, leftCurve, rightCurve);
-        if (curve.empty())
-            continue;
+        ends.toCut[0] = ends.toCut[1] = true;
+        (t0 + t1 < 2.0 * cut.at ? ends.toLeft : ends.toRight) = true;
+        return ends;
+    }
 
-        // The cut points are the points they took their values from, for the regions on them.
-        if (leftEnd.from >= 0)
-            leftCurve.back().key = curve[(size_t) leftEnd.from].key;
-        if (rightStart.from >= 0)
-            rightCurve.front().key = curve[(size_t) rightStart.from].key;
+    ends.toCut[0] = dropped0 >= 0 || cut.isAt (t0);
+    ends.toCut[1] = dropped1 >= 0 || cut.isAt (t1);
+    double a = ends.toCut[0] ? cut.at : t0;
+    double b = ends.toCut[1] ? cut.at : t1;
+    if (! (a < b))
+    {
+        // A region stored back to front lies as it is.
+        ends = {};
+        a = t0;
+        b = t1;
+    }
+    const bool crosses = a < cut.at && cut.at < b;
+    ends.toLeft = b <= cut.at || crosses;
+    ends.toRight = a >= cut.at || crosses;
+    return ends;
+}
 
-        // The dropped points the regions of each piece end on, in the curve's order.
-        std::set<int> keptLeft, keptRight;
-        for (const auto& region : whole.exprLfos)
+// The point of a curve with `key`, -1 for none (or for key 0, which names no point).
+int indexOfKey (const PointList& curve, uint32_t key)
+{
+    for (size_t i = 0; key != 0 && i < curve.size(); ++i)
+        if (curve[i].key == key)
+            return (int) i;
+    return -1;
+}
+
+// The point of the whole's curve a region's end at `t` lies on, by its key, when the cut drops it.
+int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut)
+{
+    const int p = indexOfKey (curve, key);
+    return p >= 0 && cut.reaches (t) && cut.reaches (curve[(size_t) p].time) ? p : -1;
+}
+
+// A region's part re-timed to its half; one that crossed the cut is first cut there (its generated
+// curve, its envelopes and its share of the cycles) and then runs to the half's edge, as does an
+// end that went to the cut.
+template <typename Region>
+void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const Cut& cut, CurveReading reading, bool onLeft)
+{
+    const bool crosses = ends.crosses();
+    // An end drawn in to the cut from the other side leaves its wave there too, so the half plays
+    // the wave as the whole did up to the cut.
+    const bool drawnIn = onLeft ? ends.toCut[1] && region.t1 > cut.at : ends.toCut[0] && region.t0 < cut.at;
+
+    if (crosses || drawnIn)
+    {
+        PointList first, second;
+        divideCurveExactly (region.generatedPoints, cut.at, reading, first, second);
+        region.generatedPoints = onLeft ? std::move (first) : std::move (second);
+    }
+    if (crosses)
+    {
+        const double f = (cut.at - region.t0) / (region.t1 - region.t0);
+        divideEnvelope (region.depthPoints, f, onLeft);
+        divideEnvelope (region.speedPoints, f, onLeft);
+        region.cycles *= onLeft ? f : 1.0 - f;
+    }
+
+    const double edge = onLeft ? 1.0 : 0.0;
+    region.t0 = ends.atEdge (0, onLeft) ? edge : side.map (region.t0);
+    region.t1 = ends.atEdge (1, onLeft) ? edge : side.map (region.t1);
+    retime (region.generatedPoints, side);
+}
+
+// The part of `region` for one half, placed, with the centre line of a region crossing the cut
+// meeting its other part's there. Its ends still name the whole's points.
+template <typename Region>
+Region partOf (const Region& region, const EndsAtCut& ends, double Region::*centreStart, double Region::*centreEnd,
+               const Side& side, const Cut& cut, CurveReading reading, bool onLeft)
+{
+    auto part = region;
+    if (ends.crosses())
+    {
+        const double centre = region.*centreStart
+                            + (region.*centreEnd - region.*centreStart) * (cut.at - region.t0) / (region.t1 - region.t0);
+        (onLeft ? part.*centreEnd : part.*centreStart) = centre;
+    }
+    placeRegion (part, ends, side, cut, reading, onLeft);
+    return part;
+}
+
+uint32_t& pointKeyOf (PitchLfoRegion& r, int end) noexcept { return end == 0 ? r.pointKey0 : r.pointKey1; }
+uint32_t& pointKeyOf (ExprLfoRegion& r, int end) noexcept { return end == 0 ? r.pointKey0 : r.pointKey1; }
+
+// Each end of a half's region lies exactly on the point its key names: the half's points and its
+// regions are re-timed by sums that can differ in their last digit. Returns the point's index.
+template <typename Region>
+int onItsPoint (Region& region, int end, const PointList& halfCurve)
+{
+    const int index = indexOfKey (halfCurve, pointKeyOf (region, end));
+    if (index >= 0)
+        (end == 0 ? region.t0 : region.t1) = halfCurve[(size_t) index].time;
+    return index;
+}
+
+void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&sides)[2], std::pair<uint32_t, uint32_t> cutKeys,
+                        NoteData& left, NoteData& right)
+{
+    left.pitchLfos.clear();
+    right.pitchLfos.clear();
+    for (const auto& region : whole.pitchLfos)
+    {
+        const auto ends = endsAtCut (region.t0, region.t1, cut, -1, -1);
+        for (const bool onLeft : { true, false })
         {
-            if (region.type != kind)
+            if (! (onLeft ? ends.toLeft : ends.toRight))
                 continue;
-            const auto ends = endsAtCut (region, whole, cut);
-            for (const int dropped : { ends.dropped0, ends.dropped1 })
+            auto& half = onLeft ? left : right;
+            auto part = partOf (region, ends, &PitchLfoRegion::p0, &PitchLfoRegion::p1, sides[onLeft ? 0 : 1], cut,
+                                CurveReading::pitch, onLeft);
+            // An end at the half's edge lies on its cut point.
+            for (const int end : { 0, 1 })
             {
-                if (dropped < 0)
-                    continue;
-                if (goesLeft (ends, cut) && dropped != leftEnd.from)
-                    keptLeft.insert (dropped);
-                if (goesRight (ends, cut) && dropped != rightStart.from)
-                    keptRight.insert (dropped);
+                if (ends.atEdge (end, onLeft) && ! half.pitchPoints.empty())
+                    pointKeyOf (part, end) = onLeft ? cutKeys.first : cutKeys.second;
+                onItsPoint (part, end, half.pitchPoints);
             }
+            half.pitchLfos.push_back (std::move (part));
         }
-        // After the left piece's cut point, which the piece ends on; before the right piece's,
-        // which it starts from.
-        for (const int i : keptLeft)
-            leftCurve.push_back (keptAtEdge (curve[(size_t) i], 1.0));
-        auto at = rightCurve.begin();
-        for (const int i : keptRight)
-            at = rightCurve.insert (at, keptAtEdge (curve[(size_t) i], 0.0)) + 1;
     }
 }
 
-void splitLfoRegions (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+//==============================================================================
+// One half's edge at the cut, on one expression curve: its cut point and the points it keeps
+// beside it for the regions that end there.
+struct Edge
 {
-    const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
-    const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
+    PitchPoint cutPoint;
+    bool cutPointHeld = false; // the cut point holds a region's end value
+    std::set<int> kept;        // points of the whole the cut dropped that regions end on, by index
+    PointList own;             // points holding the end values of regions with no point there
+};
 
-    splitRegions (whole.pitchLfos, whole, cut, CurveReading::pitch, &PitchLfoRegion::p0, &PitchLfoRegion::p1, leftSide,
-                  rightSide, left.pitchLfos, right.pitchLfos,
-                  [&] (PitchLfoRegion& part, const PitchLfoRegion&, const EndsAtCut&, bool onLeft)
-                  { placePitchEnds (part, onLeft ? left : right); });
-
-    splitRegions (whole.exprLfos, whole, cut, CurveReading::held, &ExprLfoRegion::v0, &ExprLfoRegion::v1,
-                  leftSide, rightSide, left.exprLfos, right.exprLfos,
-                  [&] (ExprLfoRegion& part, const ExprLfoRegion& original, const EndsAtCut& ends, bool onLeft)
-                  {
-                      placeExprAnchors (part, original, ends, whole, onLeft ? left : right, onLeft ? leftSide : rightSide,
-                                        cut, onLeft);
-                  });
+// Where a kind's edges lie among the three; any other kind is read as pressure, as a note reads it.
+size_t edgeOf (ExpressionKind kind) noexcept
+{
+    return kind == ExpressionKind::slide ? 1 : kind == ExpressionKind::pan ? 2 : 0;
 }
 
-void splitChop (const NoteData& whole, double cut, NoteData& left, NoteData& right)
+// A region's part in one half, as it goes to that half.
+struct ExprPart
 {
-    const Side leftSide { whole.startBeat, whole.lengthBeats, left.startBeat, left.lengthBeats };
-    const Side rightSide { whole.startBeat, whole.lengthBeats, right.startBeat, right.lengthBeats };
-    const auto& chop = whole.chop;
+    ExprLfoRegion region;
+    EndsAtCut ends;
+    bool onLeft;
+};
 
+// The key of the point at the edge an end goes to with the whole's dropped point `index`: the cut
+// point, when it took that point's value, else the point itself, kept at the edge.
+uint32_t keyAtEdge (Edge& edge, const PointList& wholeCurve, int index)
+{
+    const uint32_t key = wholeCurve[(size_t) index].key;
+    if (edge.cutPoint.key != key)
+        edge.kept.insert (index);
+    return key;
+}
+
+// The key of a point at the edge holding `value` for a part's end that has no point there (a
+// crossing region's end, or one at the cut on no point). The cut point is that point when it
+// shapes the curve nowhere but under the part: the part's other end lies on a point of the half,
+// every point from there to the cut lies under it. Else it is a point of its own beside it.
+uint32_t keyHolding (Edge& edge, double value, uint32_t otherEndKey, const PointList& halfPoints, double edgeTime)
+{
+    if (! edge.cutPointHeld && indexOfKey (halfPoints, otherEndKey) >= 0)
+    {
+        edge.cutPoint.value = value;
+        edge.cutPoint.key = newPointKey();
+        edge.cutPointHeld = true;
+        return edge.cutPoint.key;
+    }
+    edge.own.push_back (pointAtEdge (edgeTime, value, newPointKey()));
+    return edge.own.back().key;
+}
+
+// The half's curve: its own points, then at the edge the cut point and the points kept beside it
+// (after it on the left half, whose curve ends on it; before it on the right, which starts from it).
+void closeAtEdge (PointList& half, const Edge& edge, const PointList& wholeCurve, bool onLeft)
+{
+    const double edgeTime = onLeft ? 1.0 : 0.0;
+    PointList kept;
+    for (const int i : edge.kept)
+    {
+        const auto& p = wholeCurve[(size_t) i];
+        kept.push_back (pointAtEdge (edgeTime, p.value, p.key));
+    }
+    if (onLeft)
+    {
+        half.push_back (edge.cutPoint);
+        half.insert (half.end(), kept.begin(), kept.end());
+        half.insert (half.end(), edge.own.begin(), edge.own.end());
+    }
+    else
+    {
+        PointList before (edge.own);
+        before.insert (before.end(), kept.begin(), kept.end());
+        before.push_back (edge.cutPoint);
+        half.insert (half.begin(), before.begin(), before.end());
+    }
+    sortPointsByTime (half);
+}
+
+void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)[2], NoteData& left, NoteData& right)
+{
+    constexpr ExpressionKind kinds[] = { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan };
+    std::array<Edge, 3> leftEdges, rightEdges;
+    for (const auto kind : kinds)
+    {
+        const auto& curve = whole.expressionPoints (kind);
+        dividePoints (curve, cut, left.expressionPoints (kind), right.expressionPoints (kind));
+        if (curve.empty())
+            continue;
+        // The cut points carry the keys of the points whose values they took, else new ones.
+        const auto [leftValue, rightValue] = expressionCutValues (curve, cut);
+        const auto keyFrom = [&curve] (const CutValue& v) { return v.from >= 0 ? curve[(size_t) v.from].key : newPointKey(); };
+        leftEdges[edgeOf (kind)].cutPoint = pointAtEdge (1.0, leftValue.value, keyFrom (leftValue));
+        rightEdges[edgeOf (kind)].cutPoint = pointAtEdge (0.0, rightValue.value, keyFrom (rightValue));
+    }
+
+    std::vector<ExprPart> parts;
+    for (const auto& region : whole.exprLfos)
+    {
+        const auto& curve = whole.expressionPoints (region.type);
+        const auto ends = endsAtCut (region.t0, region.t1, cut, droppedUnder (curve, region.t0, region.pointKey0, cut),
+                                     droppedUnder (curve, region.t1, region.pointKey1, cut));
+        for (const bool onLeft : { true, false })
+            if (onLeft ? ends.toLeft : ends.toRight)
+                parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,
+                                           CurveReading::held, onLeft),
+                                   ends, onLeft });
+    }
+
+    // The ends at an edge with no point of their own there first: they take the cut point where
+    // nothing else needs it. Then the ends that go to the edge with their points.
+    for (const bool withTheirPoints : { false, true })
+        for (auto& part : parts)
+        {
+            const auto kind = part.region.type;
+            if (whole.expressionPoints (kind).empty())
+                continue;
+            auto& edge = (part.onLeft ? leftEdges : rightEdges)[edgeOf (kind)];
+            for (const int end : { 0, 1 })
+            {
+                if (! part.ends.atEdge (end, part.onLeft) || (part.ends.dropped[end] >= 0) != withTheirPoints)
+                    continue;
+                auto& key = pointKeyOf (part.region, end);
+                if (withTheirPoints)
+                    key = keyAtEdge (edge, whole.expressionPoints (kind), part.ends.dropped[end]);
+                else
+                    key = keyHolding (edge, end == 0 ? part.region.v0 : part.region.v1, pointKeyOf (part.region, 1 - end),
+                                      (part.onLeft ? left : right).expressionPoints (kind), part.onLeft ? 1.0 : 0.0);
+            }
+        }
+
+    for (const auto kind : kinds)
+    {
+        const auto& curve = whole.expressionPoints (kind);
+        if (curve.empty())
+            continue;
+        closeAtEdge (left.expressionPoints (kind), leftEdges[edgeOf (kind)], curve, true);
+        closeAtEdge (right.expressionPoints (kind), rightEdges[edgeOf (kind)], curve, false);
+    }
+
+    left.exprLfos.clear();
+    right.exprLfos.clear();
+    for (auto& part : parts)
+    {
+        auto& half = part.onLeft ? left : right;
+        const auto& halfCurve = half.expressionPoints (part.region.type);
+        part.region.anchorIndex0 = onItsPoint (part.region, 0, halfCurve);
+        part.region.anchorIndex1 = onItsPoint (part.region, 1, halfCurve);
+        half.exprLfos.push_back (std::move (part.region));
+    }
+}
+
+//==============================================================================
+// The chop settings (and whether chopping is on) to both halves: the slice boundaries of each
+// side, with the cut as a boundary where slices spanned it, and the chop curves divided.
+void splitChop (const NoteData& whole, const Cut& cut, const Side (&sides)[2], NoteData& left, NoteData& right)
+{
+    const auto& chop = whole.chop;
     left.chopEnabled = right.chopEnabled = whole.chopEnabled;
     left.chop = right.chop = chop;
 
     const auto divide = [&] (const PointList& curve, PointList& leftCurve, PointList& rightCurve)
     {
         // Chop curves are read with straight segments (see ChopExpansion).
-        divideCurveExactly (curve, cut, CurveReading::straight, leftCurve, rightCurve);
-        retime (leftCurve, leftSide);
-        retime (rightCurve, rightSide);
+        divideCurveExactly (curve, cut.at, CurveReading::straight, leftCurve, rightCurve);
+        retime (leftCurve, sides[0]);
+        retime (rightCurve, sides[1]);
     };
     divide (chop.speedPoints, left.chop.speedPoints, right.chop.speedPoints);
     divide (chop.velocityPoints, left.chop.velocityPoints, right.chop.velocityPoints);
@@ -576,16 +654,16 @@ void splitChop (const NoteData& whole, double cut, NoteData& left, NoteData& rig
     bool cutIsBoundary = false;
     for (const double position : chop.slicePositions)
     {
-        if (position < cut - sameBoundary)
-            leftCuts.push_back (leftSide.map (position));
-        else if (position > cut + sameBoundary)
-            rightCuts.push_back (rightSide.map (position));
+        if (position < cut.at - cut.rounding)
+            leftCuts.push_back (sides[0].map (position));
+        else if (position > cut.at + cut.rounding)
+            rightCuts.push_back (sides[1].map (position));
         else
-            cutIsBoundary = true;
+            cutIsBoundary = true; // at the cut within rounding
     }
 
     const auto& positions = chop.slicePositions;
-    if (cutIsBoundary || (! positions.empty() && positions.front() < cut && positions.back() > cut))
+    if (cutIsBoundary || (! positions.empty() && positions.front() < cut.at && positions.back() > cut.at))
     {
         leftCuts.push_back (1.0);
         rightCuts.insert (rightCuts.begin(), 0.0);
@@ -594,4 +672,48 @@ void splitChop (const NoteData& whole, double cut, NoteData& left, NoteData& rig
     for (auto* half : { &left.chop, &right.chop })
         if (half->slicePositions.size() >= 2)
             half->slices = (int32_t) half->slicePositions.size() - 1;
+}
+} // namespace
+
+bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right)
+{
+    const double start = note.startBeat;
+    const double length = note.lengthBeats;
+
+    // Written as "inside" so that a cut that is not a number is refused too.
+    if (! (beat > start + 0.01 && beat < start + length - 0.01))
+        return false;
+
+    const auto cut = Cut::of (note, beat);
+
+    left = NoteData {};
+    right = NoteData {};
+
+    left.noteNumber = note.noteNumber;
+    left.startBeat = start;
+    left.lengthBeats = beat - start;
+    right.noteNumber = note.noteNumber;
+    right.startBeat = beat;
+    right.lengthBeats = start + length - beat;
+
+    // Both halves play and look as the whole did: same velocities and colours, every curve,
+    // LFO region and chop setting divided at the cut.
+    for (auto* half : { &left, &right })
+    {
+        half->ghosted = note.ghosted;
+        half->velocity = note.velocity;
+        half->releaseVelocity = note.releaseVelocity;
+        half->pressureEdited = note.pressureEdited;
+        half->slideEdited = note.slideEdited;
+        half->panEdited = note.panEdited;
+        half->copyLookFrom (note);
+    }
+
+    const Side sides[2] = { { start, length, left.startBeat, left.lengthBeats },
+                            { start, length, right.startBeat, right.lengthBeats } };
+    const auto pitchCutKeys = splitPitchCurve (note.pitchPoints, cut, left.pitchPoints, right.pitchPoints);
+    splitPitchRegions (note, cut, sides, pitchCutKeys, left, right);
+    splitExpression (note, cut, sides, left, right);
+    splitChop (note, cut, sides, left, right);
+    return true;
 }

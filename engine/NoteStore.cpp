@@ -4,6 +4,7 @@
 #include "engine/Curves.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteEquality.h"
+#include "engine/NoteSplitting.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>

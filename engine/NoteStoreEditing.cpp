@@ -1,7 +1,6 @@
 #include "engine/NoteStoreEditing.h"
 
 #include "engine/Curves.h"
-#include "engine/NoteSplitting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +9,8 @@ namespace
 {
 constexpr double minLength = 1.0 / 64.0;
 constexpr double minSpan = 0.0001;
-// Two points of a curve are never moved closer than this in note time.
-constexpr double cutMargin = 0.001;
+// How near its neighbours, in note time, a move may take a point.
+constexpr double neighbourLimit = 0.001;
 
 // Pitch regions have no type; expression regions only compete with regions of the same curve.
 bool sameRegionType (const PitchLfoRegion&, const PitchLfoRegion&) noexcept { return true; }
@@ -68,8 +67,8 @@ void sortPointsByTime (PointList& points)
 
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept
 {
-    const double lower = index == 0 ? 0.0 : points[index - 1].time + cutMargin;
-    const double upper = index + 1 >= points.size() ? 1.0 : points[index + 1].time - cutMargin;
+    const double lower = index == 0 ? 0.0 : points[index - 1].time + neighbourLimit;
+    const double upper = index + 1 >= points.size() ? 1.0 : points[index + 1].time - neighbourLimit;
 
     // Upper first, so that the lower limit wins when the neighbours are closer than 0.002.
     if (time > upper)
@@ -202,100 +201,6 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     note.startBeat = newStart;
     note.lengthBeats = newLength;
-}
-
-void splitCurveAt (const PointList& curve, double cut, double leftEnd, double rightStart, PointList& left, PointList& right)
-{
-    left.clear();
-    right.clear();
-
-    const double leftScale = 1.0 / cut;
-    const double rightScale = 1.0 / (1.0 - cut);
-
-    for (const auto& p : curve)
-    {
-        if (p.time < cut - cutReach)
-        {
-            auto q = p;
-            q.time = p.time * leftScale;
-            q.handleInX *= leftScale;
-            q.handleOutX *= leftScale;
-            left.push_back (q);
-        }
-        else if (p.time > cut + cutReach)
-        {
-            auto q = p;
-            q.time = (p.time - cut) * rightScale;
-            q.handleInX *= rightScale;
-            q.handleOutX *= rightScale;
-            right.push_back (q);
-        }
-    }
-
-    if (curve.empty())
-        return;
-
-    left.erase (std::remove_if (left.begin(), left.end(), [] (const PitchPoint& p) { return p.time >= 1.0 - cutReach; }),
-                left.end());
-    left.push_back (plainPoint (1.0, leftEnd));
-
-    right.erase (std::remove_if (right.begin(), right.end(), [] (const PitchPoint& p) { return p.time <= cutReach; }),
-                 right.end());
-    right.insert (right.begin(), plainPoint (0.0, rightStart));
-
-    sortPointsByTime (left);
-    sortPointsByTime (right);
-}
-
-bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right)
-{
-    const double start = note.startBeat;
-    const double length = note.lengthBeats;
-
-    // Written as "inside" so that a cut that is not a number is refused too.
-    if (! (beat > start + 0.01 && beat < start + length - 0.01))
-        return false;
-
-    const double cut = (beat - start) / length;
-
-    left = NoteData {};
-    right = NoteData {};
-
-    left.noteNumber = note.noteNumber;
-    left.startBeat = start;
-    left.lengthBeats = beat - start;
-    right.noteNumber = note.noteNumber;
-    right.startBeat = beat;
-    right.lengthBeats = start + length - beat;
-
-    // Both halves play and look as the whole did: same velocities and colours, every curve,
-    // LFO region and chop setting divided at the cut.
-    for (auto* half : { &left, &right })
-    {
-        half->ghosted = note.ghosted;
-        half->velocity = note.velocity;
-        half->releaseVelocity = note.releaseVelocity;
-        half->pressureEdited = note.pressureEdited;
-        half->slideEdited = note.slideEdited;
-        half->panEdited = note.panEdited;
-        half->copyLookFrom (note);
-    }
-
-    // A cut within rounding of a point is read at that point's own time: at a step, the straight
-    // reading there gives the earlier point, not the segment after it.
-    double pitchCut = cut;
-    for (const auto& p : note.pitchPoints)
-        if (std::abs (p.time - cut) <= atTheCut)
-        {
-            pitchCut = p.time;
-            break;
-        }
-    const double cutPitch = straightPitchAt (note.pitchPoints, pitchCut);
-    splitCurveAt (note.pitchPoints, cut, cutPitch, cutPitch, left.pitchPoints, right.pitchPoints);
-    splitExpressionCurves (note, cut, left, right);
-    splitLfoRegions (note, cut, left, right);
-    splitChop (note, cut, left, right);
-    return true;
 }
 
 int mergePointsAtMean (PointList& points, const std::vector<int>& indices)

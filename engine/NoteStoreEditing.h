@@ -17,8 +17,8 @@ void sortPointsByTime (PointList& points);
 // The ordering sortPointsByTime uses, for code that must follow its points through the sort.
 bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept;
 
-// The time a move operation may give point `index`: at least 0.001 of note time away from
-// its neighbours, within 0..1 at the ends; when the neighbours are too close the lower limit wins.
+// The time a move operation may give point `index`: at least 0.001 of note time away from its
+// neighbours, within 0..1 at the ends; when the neighbours are too close the lower limit wins.
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept;
 
 // A pitch curve of fewer than two points with the end points an LFO needs, of value 0: both ends
@@ -43,22 +43,6 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 // `scaleHandleX` scales the handles' time components with them (pitch curves and regions).
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
                                bool scaleHandleX);
-
-// How near a cut a curve's point may lie and still go to a piece, in note time: the points nearer
-// than this are dropped, and the pieces' own cut points stand in for them.
-constexpr double cutReach = 0.001;
-// A point or a region's end this close to a cut, in note time, lies at it: the cut's own time is
-// worked out from its beat, and can differ from theirs in its last digit.
-constexpr double atTheCut = 1.0e-9;
-
-// Divides one curve at note time `cut` into two curves each spanning 0..1; a non-empty curve
-// gets a point of `leftEnd` at the end of the left half and one of `rightStart` at the start of
-// the right half.
-void splitCurveAt (const PointList& curve, double cut, double leftEnd, double rightStart, PointList& left, PointList& right);
-
-// Builds the two halves of `note` cut at `beat` (ids left 0). False, with the halves untouched,
-// when the cut lies within 0.01 beat of either end.
-bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right);
 
 // Replaces the indexed points by one point at their mean time and value; returns its index, or
 // -1 (nothing changed) for fewer than two indices or an index outside the list.

@@ -1,8 +1,10 @@
 #include "engine/ChopExpansion.h"
 #include "engine/Curves.h"
 #include "engine/LfoGenerator.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/MpeRenderer.h"
 #include "engine/NoteStore.h"
+#include "engine/NoteSplitting.h"
 #include "engine/NoteStoreEditing.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
@@ -715,8 +717,12 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
         }
     }
 
-    // Cut inside the swell at note time 0.25: each part keeps its share of the region, and its
-    // anchors name the points at its ends in the half's own curve.
+    // Cut inside the swell at note time 0.25, the note keyed as the store keys it: each part keeps
+    // its share of the region. Its end at the cut lies on a point of its half holding the centre
+    // line there; its other end lies, as in the whole, on no point, so the half's cut point, which
+    // shapes its curve before the region, keeps the curve's value, and the part's point is its own.
+    keyPointsAnew (whole);
+    keyRegionEnds (whole);
     NoteData left, right;
     ASSERT_TRUE (splitNoteAtBeat (whole, 0.5, left, right));
     ASSERT_EQ (left.exprLfos.size(), 1u);
@@ -732,10 +738,18 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
     EXPECT_NEAR (r.v0, 0.3 + 0.4 * share, 1e-12);
     EXPECT_NEAR (l.cycles + r.cycles, swell.cycles, 1e-12);
     EXPECT_NEAR (l.cycles, swell.cycles * share, 1e-12);
-    EXPECT_EQ (l.anchorIndex0, 0);
-    EXPECT_EQ (left.pressurePoints[(size_t) l.anchorIndex1].time, 1.0);
-    EXPECT_EQ (r.anchorIndex0, 0);
-    EXPECT_NEAR (right.pressurePoints[(size_t) r.anchorIndex1].time, 0.75 / 0.75, 1e-12);
+    EXPECT_EQ (l.anchorIndex0, -1);
+    EXPECT_EQ (r.anchorIndex1, -1);
+    ASSERT_GE (l.anchorIndex1, 0);
+    ASSERT_GE (r.anchorIndex0, 0);
+    const auto& leftEnd = left.pressurePoints[(size_t) l.anchorIndex1];
+    const auto& rightStart = right.pressurePoints[(size_t) r.anchorIndex0];
+    EXPECT_EQ (leftEnd.time, 1.0);
+    EXPECT_EQ (leftEnd.value, l.v1);
+    EXPECT_EQ (rightStart.time, 0.0);
+    EXPECT_EQ (rightStart.value, r.v0);
+    EXPECT_NEAR (evaluateExpressionCurve (left.pressurePoints, 0.999), evaluateExpressionCurve (whole.pressurePoints, 0.25 * 0.999), 1e-12)
+        << "the left half's curve runs into the cut as the whole's did";
     EXPECT_EQ (right.exprLfos[1].type, ExpressionKind::pan);
 }
 

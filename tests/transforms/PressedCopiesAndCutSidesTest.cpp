@@ -1,7 +1,6 @@
 #include "tests/transforms/RegionGestures.h"
 
 #include "pianoroll/interaction/NoteMenus.h"
-#include "pianoroll/interaction/WheelAndClicks.h"
 
 #include <cmath>
 
@@ -61,20 +60,7 @@ TEST_P (TrimUnderAMovingView, FollowsTheBeatUnderThePointer)
 
     w.roll->pointerDown (pointer (from.x, from.y, left, from));
     w.roll->pointerDrag (pointer (away.x, away.y, left, from));
-    WheelInput wheel;
-    wheel.position = away;
-    if (c.zoom)
-    {
-        wheel.ctrl = true;
-        wheel.deltaY = 1.0f;
-    }
-    else
-    {
-        wheel.deltaX = -1.0f;
-    }
-    const float scrollBefore = w.roll->view.scrollBeat, zoomBefore = w.roll->view.horizontalZoom;
-    w.roll->wheelAt (wheel);
-    ASSERT_TRUE (w.roll->view.scrollBeat != scrollBefore || w.roll->view.horizontalZoom != zoomBefore) << "the view moved";
+    ASSERT_TRUE (viewMovedByTheWheel (w, away, c.zoom));
 
     const auto view = w.roll->viewValues();
     const float backX = c.overThePressedBeat ? view.beatToX (pressBeat) : from.x;
@@ -103,40 +89,20 @@ INSTANTIATE_TEST_SUITE_P (Table, TrimUnderAMovingView, ::testing::ValuesIn (poin
                           [] (const ::testing::TestParamInfo<const MovedView*>& info) { return std::string (info.param->name); });
 
 //==============================================================================
-// What the pieces of a cut must hold: each plays what the whole played away from `from`..`to`
-// (the stretch between the cut and a step it dropped, which neither piece can hold), every region
-// lies on points of its own piece, and none is a sliver.
-void expectPiecesPlayTheWhole (const NoteData& whole, const NoteData& left, const NoteData& right, ExpressionKind kind,
-                               double cutBeat, double from, double to)
-{
-    for (int k = 0; k <= 1600; ++k)
-    {
-        const double beat = whole.startBeat + k * whole.lengthBeats / 1600.0;
-        if (beat >= from - 0.005 && beat <= to + 0.005)
-            continue;
-        const auto& piece = beat < cutBeat ? left : right;
-        EXPECT_NEAR (piece.expressionAtBeat (kind, beat), whole.expressionAtBeat (kind, beat), 0.02) << "at beat " << beat;
-    }
-}
-
-void expectNoSlivers (const NoteData& piece)
-{
-    for (const auto& r : piece.exprLfos)
-        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "an expression region " << r.t0 << ".." << r.t1;
-    for (const auto& r : piece.pitchLfos)
-        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "a pitch region " << r.t0 << ".." << r.t1;
-}
-
-//==============================================================================
 // A 16-beat note whose lane curve steps up at beat 8 and falls back by 8.064:
 // (0, .3), (.25, .4), (.5, .2), (.5, .9), (.504, .3), (.75, .6), (1, .5), with one region ending on
-// the step's lower point and one starting on its upper point. Alt cuts a little before and after
-// the step, within the cut's reach (0.001 of the note: 1/64 beat).
+// the step's lower point and one starting on its upper point, or with no region, so that the
+// pieces play their cut points at the cut. Alt cuts a little before and after the step, within
+// the cut's reach (0.001 of the note: 1/64 beat), and a grid cut at it. A step within the reach
+// on one side gives that side's piece the value it meets there (the left piece the step's first
+// point, the right piece its last) and the other piece the whole's value at the cut; a step at
+// the cut gives each piece its own side.
 struct AltCutBesideAStep
 {
     const char* name;
     ExpressionKind kind;
-    double offset; // from the step, in beats
+    double offset; // from the step, in beats; 0: on the grid, at the step
+    bool regions = true;
 };
 
 const AltCutBesideAStep altCuts[] = {
@@ -146,6 +112,14 @@ const AltCutBesideAStep altCuts[] = {
     { "PressureSixtyFourthAfter", ExpressionKind::pressure, 1.0 / 64.0 },
     { "PanSixtyFourthBefore", ExpressionKind::pan, -1.0 / 64.0 },
     { "PanHundredTwentyEighthAfter", ExpressionKind::pan, 1.0 / 128.0 },
+    { "BarePressureSixtyFourthBefore", ExpressionKind::pressure, -1.0 / 64.0, false },
+    { "BarePressureHundredTwentyEighthBefore", ExpressionKind::pressure, -1.0 / 128.0, false },
+    { "BarePressureAtTheStep", ExpressionKind::pressure, 0.0, false },
+    { "BarePressureHundredTwentyEighthAfter", ExpressionKind::pressure, 1.0 / 128.0, false },
+    { "BarePressureSixtyFourthAfter", ExpressionKind::pressure, 1.0 / 64.0, false },
+    { "BarePanSixtyFourthBefore", ExpressionKind::pan, -1.0 / 64.0, false },
+    { "BarePanAtTheStep", ExpressionKind::pan, 0.0, false },
+    { "BarePanHundredTwentyEighthAfter", ExpressionKind::pan, 1.0 / 128.0, false },
 };
 
 class AltCutBesideAStepTest : public ::testing::TestWithParam<const AltCutBesideAStep*>
@@ -162,15 +136,18 @@ TEST_P (AltCutBesideAStepTest, EachPiecePlaysTheWholeAndKeepsItsRegionsOnItsPoin
                                     pt (0.504, 0.3), pt (0.75, 0.6), pt (1.0, 0.5) };
     n.expressionEdited (c.kind) = true;
     const int id = w.add (n);
-    addLaneLfo (w, id, 1, 2, laneOf (c.kind));
-    addLaneLfo (w, id, 3, 5, laneOf (c.kind));
+    if (c.regions)
+    {
+        addLaneLfo (w, id, 1, 2, laneOf (c.kind));
+        addLaneLfo (w, id, 3, 5, laneOf (c.kind));
+    }
     if (HasFatalFailure())
         return;
     const auto whole = stored (w, id);
-    ASSERT_EQ (whole.exprLfos.size(), 2u);
+    ASSERT_EQ (whole.exprLfos.size(), c.regions ? 2u : 0u);
     const auto document = byId (w.store.getNotes());
 
-    cutDownThrough (w, whole, 8.0 + c.offset, juce::ModifierKeys::altModifier);
+    cutDownThrough (w, whole, 8.0 + c.offset, c.offset != 0.0 ? juce::ModifierKeys::altModifier : 0);
     ASSERT_EQ (w.store.getNotes().size(), 2u) << "the note was cut";
     const auto left = noteStartingAt (w, 0.0);
     ASSERT_TRUE (left.has_value());
@@ -179,12 +156,28 @@ TEST_P (AltCutBesideAStepTest, EachPiecePlaysTheWholeAndKeepsItsRegionsOnItsPoin
     const double cutBeat = right->startBeat;
     ASSERT_NEAR (cutBeat, 8.0 + c.offset, 1.0e-4);
 
-    expectPiecesPlayTheWhole (whole, *left, *right, c.kind, cutBeat, std::min (8.0, cutBeat), std::max (8.0, cutBeat));
-    EXPECT_TRUE (regionsOnTheirPoints (*left, c.kind)) << "the left piece";
-    EXPECT_TRUE (regionsOnTheirPoints (*right, c.kind)) << "the right piece";
-    EXPECT_EQ (left->exprLfos.size() + right->exprLfos.size(), 2u) << "each region lies whole in one piece";
-    expectNoSlivers (*left);
-    expectNoSlivers (*right);
+    if (c.regions)
+    {
+        expectPiecesPlayTheWhole (whole, *left, *right, c.kind, cutBeat, std::min (8.0, cutBeat), std::max (8.0, cutBeat));
+        EXPECT_TRUE (regionsOnTheirPoints (*left, c.kind)) << "the left piece";
+        EXPECT_TRUE (regionsOnTheirPoints (*right, c.kind)) << "the right piece";
+        EXPECT_EQ (left->exprLfos.size() + right->exprLfos.size(), 2u) << "each region lies whole in one piece";
+        expectNoSlivers (*left);
+        expectNoSlivers (*right);
+    }
+    else
+    {
+        const auto& curve = whole.expressionPoints (c.kind);
+        const double atCut = whole.expressionAtBeat (c.kind, cutBeat);
+        EXPECT_NEAR (left->expressionAtBeat (c.kind, cutBeat), c.offset >= 0.0 ? curve[2].value : atCut, 1.0e-12)
+            << "the left piece ends on its cut point";
+        EXPECT_NEAR (right->expressionAtBeat (c.kind, cutBeat), c.offset <= 0.0 ? curve[3].value : atCut, 1.0e-12)
+            << "the right piece starts on its cut point";
+        // Elsewhere each piece plays the whole, but between the cut and the step, and, where the
+        // right piece starts on the step's upper point before the step, on to the next point.
+        const double nextPoint = whole.startBeat + curve[4].time * whole.lengthBeats;
+        expectPiecesPlayTheWhole (whole, *left, *right, c.kind, cutBeat, std::min (8.0, cutBeat), cutBeat < 8.0 ? nextPoint : cutBeat);
+    }
 
     w.key ('z', ctrl);
     drainMessages();

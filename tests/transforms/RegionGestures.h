@@ -6,6 +6,8 @@
 
 #include "tests/transforms/EntryPointScene.h"
 
+#include "pianoroll/interaction/WheelAndClicks.h"
+
 namespace entrypoints
 {
 // The store's note of this id (it must be there).
@@ -140,6 +142,30 @@ inline ::testing::AssertionResult regionsOnTheirPoints (const NoteData& n, Expre
     return ::testing::AssertionSuccess();
 }
 
+// What the pieces of a cut must play: each what the whole played away from `from`..`to` (the
+// stretch between the cut and a step it dropped, which neither piece can hold).
+inline void expectPiecesPlayTheWhole (const NoteData& whole, const NoteData& left, const NoteData& right, ExpressionKind kind,
+                                      double cutBeat, double from, double to)
+{
+    for (int k = 0; k <= 1600; ++k)
+    {
+        const double beat = whole.startBeat + k * whole.lengthBeats / 1600.0;
+        if (beat >= from - 0.005 && beat <= to + 0.005)
+            continue;
+        const auto& piece = beat < cutBeat ? left : right;
+        EXPECT_NEAR (piece.expressionAtBeat (kind, beat), whole.expressionAtBeat (kind, beat), 0.02) << "at beat " << beat;
+    }
+}
+
+// No region of a piece is a sliver of one the cut went through.
+inline void expectNoSlivers (const NoteData& piece)
+{
+    for (const auto& r : piece.exprLfos)
+        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "an expression region " << r.t0 << ".." << r.t1;
+    for (const auto& r : piece.pitchLfos)
+        EXPECT_GE ((r.t1 - r.t0) * piece.lengthBeats, 1.0e-6) << "a pitch region " << r.t0 << ".." << r.t1;
+}
+
 // A right drag along the lane's header picks a range of the focused note, on the lane's own
 // grid, so a test reads back where it landed.
 inline void pickRange (EntryWorld& w, const NoteData& note, double from, double to)
@@ -167,6 +193,28 @@ inline void outAndBack (EntryWorld& w, juce::Point<float> from, float far, float
         w.roll->pointerDrag (pointer (far + (back - far) * (float) step / (float) moves, from.y, held, from));
     w.roll->pointerUp (pointer (back, from.y, held, from));
     drainMessages();
+}
+
+// A wheel turned at `at` with the button held: a Ctrl+wheel zoom about the pointer, else a
+// sideways scroll. Fails unless the view moved.
+inline ::testing::AssertionResult viewMovedByTheWheel (EntryWorld& w, juce::Point<float> at, bool zoom)
+{
+    WheelInput wheel;
+    wheel.position = at;
+    if (zoom)
+    {
+        wheel.ctrl = true;
+        wheel.deltaY = 1.0f;
+    }
+    else
+    {
+        wheel.deltaX = -1.0f;
+    }
+    const float scrollBefore = w.roll->view.scrollBeat, zoomBefore = w.roll->view.horizontalZoom;
+    w.roll->wheelAt (wheel);
+    if (w.roll->view.scrollBeat == scrollBefore && w.roll->view.horizontalZoom == zoomBefore)
+        return ::testing::AssertionFailure() << "the view did not move";
+    return ::testing::AssertionSuccess();
 }
 
 // The triplet grid chosen from the tools popup, as a user chooses it.

@@ -1,6 +1,6 @@
 #include "tests/transforms/DialogCases.h"
 
-#include "engine/NoteStoreEditing.h"
+#include "engine/NoteSplitting.h"
 #include "transforms/QuickLfo.h"
 
 #include <atomic>
