@@ -6,7 +6,6 @@
 #include "engine/Rounding.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 
@@ -431,8 +430,11 @@ Region partOf (const Region& region, const EndsAtCut& ends, double Region::*cent
     return part;
 }
 
-uint32_t& pointKeyOf (PitchLfoRegion& r, int end) noexcept { return end == 0 ? r.pointKey0 : r.pointKey1; }
-uint32_t& pointKeyOf (ExprLfoRegion& r, int end) noexcept { return end == 0 ? r.pointKey0 : r.pointKey1; }
+template <typename Region>
+uint32_t& pointKeyOf (Region& r, int end) noexcept
+{
+    return end == 0 ? r.pointKey0 : r.pointKey1;
+}
 
 // Each end of a half's region lies exactly on the point its key names: the half's points and its
 // regions are re-timed by sums that can differ in their last digit. Returns the point's index.
@@ -482,12 +484,6 @@ struct Edge
     std::set<int> kept;        // points of the whole the cut dropped that regions end on, by index
     PointList own;             // points holding the end values of regions with no point there
 };
-
-// Where a kind's edges lie among the three; any other kind is read as pressure, as a note reads it.
-size_t edgeOf (ExpressionKind kind) noexcept
-{
-    return kind == ExpressionKind::slide ? 1 : kind == ExpressionKind::pan ? 2 : 0;
-}
 
 // A region's part in one half, as it goes to that half.
 struct ExprPart
@@ -553,21 +549,6 @@ void closeAtEdge (PointList& half, const Edge& edge, const PointList& wholeCurve
 
 void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)[2], NoteData& left, NoteData& right)
 {
-    constexpr ExpressionKind kinds[] = { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan };
-    std::array<Edge, 3> leftEdges, rightEdges;
-    for (const auto kind : kinds)
-    {
-        const auto& curve = whole.expressionPoints (kind);
-        dividePoints (curve, cut, left.expressionPoints (kind), right.expressionPoints (kind));
-        if (curve.empty())
-            continue;
-        // The cut points carry the keys of the points whose values they took, else new ones.
-        const auto [leftValue, rightValue] = expressionCutValues (curve, cut);
-        const auto keyFrom = [&curve] (const CutValue& v) { return v.from >= 0 ? curve[(size_t) v.from].key : newPointKey(); };
-        leftEdges[edgeOf (kind)].cutPoint = pointAtEdge (1.0, leftValue.value, keyFrom (leftValue));
-        rightEdges[edgeOf (kind)].cutPoint = pointAtEdge (0.0, rightValue.value, keyFrom (rightValue));
-    }
-
     std::vector<ExprPart> parts;
     for (const auto& region : whole.exprLfos)
     {
@@ -581,35 +562,46 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
                                    ends, onLeft });
     }
 
-    // The ends at an edge with no point of their own there first: they take the cut point where
-    // nothing else needs it. Then the ends that go to the edge with their points.
-    for (const bool withTheirPoints : { false, true })
-        for (auto& part : parts)
-        {
-            const auto kind = part.region.type;
-            if (whole.expressionPoints (kind).empty())
-                continue;
-            auto& edge = (part.onLeft ? leftEdges : rightEdges)[edgeOf (kind)];
-            for (const int end : { 0, 1 })
-            {
-                if (! part.ends.atEdge (end, part.onLeft) || (part.ends.dropped[end] >= 0) != withTheirPoints)
-                    continue;
-                auto& key = pointKeyOf (part.region, end);
-                if (withTheirPoints)
-                    key = keyAtEdge (edge, whole.expressionPoints (kind), part.ends.dropped[end]);
-                else
-                    key = keyHolding (edge, end == 0 ? part.region.v0 : part.region.v1, pointKeyOf (part.region, 1 - end),
-                                      (part.onLeft ? left : right).expressionPoints (kind), part.onLeft ? 1.0 : 0.0);
-            }
-        }
-
-    for (const auto kind : kinds)
+    for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
     {
         const auto& curve = whole.expressionPoints (kind);
+        auto& leftCurve = left.expressionPoints (kind);
+        auto& rightCurve = right.expressionPoints (kind);
+        dividePoints (curve, cut, leftCurve, rightCurve);
         if (curve.empty())
             continue;
-        closeAtEdge (left.expressionPoints (kind), leftEdges[edgeOf (kind)], curve, true);
-        closeAtEdge (right.expressionPoints (kind), rightEdges[edgeOf (kind)], curve, false);
+
+        // The cut points carry the keys of the points whose values they took, else new ones.
+        const auto [leftValue, rightValue] = expressionCutValues (curve, cut);
+        const auto keyFrom = [&curve] (const CutValue& v) { return v.from >= 0 ? curve[(size_t) v.from].key : newPointKey(); };
+        Edge leftEdge, rightEdge;
+        leftEdge.cutPoint = pointAtEdge (1.0, leftValue.value, keyFrom (leftValue));
+        rightEdge.cutPoint = pointAtEdge (0.0, rightValue.value, keyFrom (rightValue));
+
+        // The ends at an edge with no point of their own there first: they take the cut point
+        // where nothing else needs it. Then the ends that go to the edge with their points. A part
+        // lies on this curve when its note reads this curve for its kind.
+        for (const bool withTheirPoints : { false, true })
+            for (auto& part : parts)
+            {
+                if (&whole.expressionPoints (part.region.type) != &curve)
+                    continue;
+                auto& edge = part.onLeft ? leftEdge : rightEdge;
+                for (const int end : { 0, 1 })
+                {
+                    if (! part.ends.atEdge (end, part.onLeft) || (part.ends.dropped[end] >= 0) != withTheirPoints)
+                        continue;
+                    auto& key = pointKeyOf (part.region, end);
+                    if (withTheirPoints)
+                        key = keyAtEdge (edge, curve, part.ends.dropped[end]);
+                    else
+                        key = keyHolding (edge, end == 0 ? part.region.v0 : part.region.v1, pointKeyOf (part.region, 1 - end),
+                                          part.onLeft ? leftCurve : rightCurve, part.onLeft ? 1.0 : 0.0);
+                }
+            }
+
+        closeAtEdge (leftCurve, leftEdge, curve, true);
+        closeAtEdge (rightCurve, rightEdge, curve, false);
     }
 
     left.exprLfos.clear();
