@@ -55,12 +55,24 @@ PitchLfoRegion asLfoRegion (const ExprLfoRegion& region)
     lfo.shapePoints = region.shapePoints;
     lfo.depthPoints = region.depthPoints;
     lfo.speedPoints = region.speedPoints;
+    lfo.waveBefore = region.waveBefore;
+    lfo.waveAfter = region.waveAfter;
     return lfo;
 }
 
 PointList generateExpressionLfoPoints (const ExprLfoRegion& region)
 {
-    return fromLfoUnits (generateLfoPoints (asLfoRegion (region),
-                                            chordInLfoUnits (region.t0, region.v0, region.t1, region.v1)));
+    const auto lfo = asLfoRegion (region);
+    if (! isPartOfAWave (lfo))
+        return fromLfoUnits (generateLfoPoints (lfo, chordInLfoUnits (region.t0, region.v0, region.t1, region.v1)));
+
+    // A part: the whole wave on the whole's chord, back on the curve's scale before its piece is
+    // taken, as the cut took it from the whole's points.
+    const auto whole = wholeWaveOf (lfo);
+    const auto chord = [whole] (double t)
+    {
+        return whole.p0 + (whole.p1 - whole.p0) * juce::jlimit (0.0, 1.0, (t - whole.t0) / (whole.t1 - whole.t0));
+    };
+    return pieceOfWave (fromLfoUnits (generateLfoPoints (whole, chord)), lfo, CurveReading::held);
 }
 } // namespace ExpressionLfo

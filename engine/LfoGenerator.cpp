@@ -1,5 +1,6 @@
 #include "engine/LfoGenerator.h"
 
+#include "engine/CurveDivision.h"
 #include "engine/Curves.h"
 
 #include <algorithm>
@@ -220,10 +221,75 @@ bool allFinite (std::initializer_list<double> values)
 {
     return std::all_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); });
 }
+
+
+// The base a part's whole wave rides: the part's own inside it, carried on along its slope at
+// each end beyond it, where the whole's curve went on and the part's is gone.
+std::function<double (double)> baseCarriedOn (std::function<double (double)> base, double t0, double t1)
+{
+    if (! base)
+        return base;
+    // Slopes read a little inside each end, clear of a step's own value at the end itself.
+    const double h = (t1 - t0) * 1.0e-6;
+    const double v0 = base (t0), v1 = base (t1);
+    const double s0 = (base (t0 + 2.0 * h) - base (t0 + h)) / h;
+    const double s1 = (base (t1 - h) - base (t1 - 2.0 * h)) / h;
+    return [base = std::move (base), t0, t1, v0, v1, s0, s1] (double t)
+    {
+        if (t < t0)
+            return v0 + (t - t0) * s0;
+        if (t > t1)
+            return v1 + (t - t1) * s1;
+        return base (t);
+    };
+}
 } // namespace
+
+bool isPartOfAWave (const PitchLfoRegion& region) noexcept
+{
+    return region.waveBefore != 0.0 || region.waveAfter != 0.0;
+}
+
+PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part)
+{
+    auto whole = part;
+    whole.waveBefore = whole.waveAfter = 0.0;
+    if (! isPartOfAWave (part))
+        return whole;
+    const double span = part.t1 - part.t0;
+    const double rise = part.p1 - part.p0;
+    whole.t0 = part.t0 - part.waveBefore * span;
+    whole.t1 = part.t1 + part.waveAfter * span;
+    whole.p0 = part.p0 - part.waveBefore * rise;
+    whole.p1 = part.p1 + part.waveAfter * rise;
+    return whole;
+}
+
+PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading)
+{
+    if (wave.empty() || ! isPartOfAWave (part))
+        return wave;
+    PointList before, after;
+    if (part.waveBefore != 0.0)
+    {
+        divideCurveExactly (wave, part.t0, reading, before, after);
+        wave = std::move (after);
+    }
+    if (part.waveAfter != 0.0)
+    {
+        divideCurveExactly (wave, part.t1, reading, before, after);
+        wave = std::move (before);
+    }
+    return wave;
+}
 
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)
 {
+    // A whole stretch that is not a number, or empty, lays nothing below.
+    if (isPartOfAWave (region))
+        return pieceOfWave (generateLfoPoints (wholeWaveOf (region), baseCarriedOn (std::move (baseCurve), region.t0, region.t1)),
+                            region, CurveReading::pitch);
+
     const auto& r = region;
     if (! (r.cycles >= 0.05) || ! (r.t1 > r.t0) || ! (r.depth >= 0.001) || r.shapePoints.empty())
         return {};

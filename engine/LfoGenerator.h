@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurveDivision.h"
 #include "engine/NoteData.h"
 
 #include <cstddef>
@@ -16,7 +17,22 @@
 // `generatedPoints` are not read. Pure and stateless; an empty list when there is nothing to draw
 // (fewer than 0.05 cycles, an empty range, depth below 0.001, no shape, or a value that is not a
 // finite number).
+//
+// A part of a longer wave (waveBefore or waveAfter set, as a cut leaves it) lays that whole wave
+// over the stretch it takes, its base carried on beyond the part's ends along their slopes, and
+// keeps the piece between its own ends, divided there exactly: the wave it played as the whole.
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve);
+
+// Whether the region is a part of a longer wave.
+bool isPartOfAWave (const PitchLfoRegion& region) noexcept;
+
+// The region of the whole wave a part lies in: its settings, over the stretch the whole takes,
+// its end values carried on along the part's own line. A region that is no part is its own whole.
+PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part);
+
+// The part's piece of its whole wave's points, divided exactly at each end that cuts the wave
+// (read as `reading` reads them); a region that is no part keeps them all.
+PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading);
 
 // The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except
 // at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0

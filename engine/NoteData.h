@@ -54,6 +54,12 @@ struct PitchLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
+    // How much of its wave lies before and after the region, in lengths of the region (0: none).
+    // A part that a cut leaves of a longer wave keeps that wave's settings and lays the whole wave
+    // over the stretch it would take, keeping its own piece of it: laid again, it gives back that
+    // piece wherever in the wave's cycle the cut fell. Saved only where not 0.
+    double waveBefore = 0.0;
+    double waveAfter = 0.0;
     // Which region this is while the program runs (0: none given yet; the note store gives one
     // to every region it holds), so that an edit open on it, and a preview taken back, find it
     // again whatever happens to the note's curves and other regions meanwhile. Never saved: a
@@ -85,6 +91,9 @@ struct ExprLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
+    // The share of its wave beyond its ends, as for pitch regions.
+    double waveBefore = 0.0;
+    double waveAfter = 0.0;
     // Which region this is while the program runs, and the points its ends lie on, as for pitch
     // regions. Never saved.
     int32_t key = 0;

@@ -1,5 +1,6 @@
 #include "engine/NoteSplitting.h"
 
+#include "engine/CurveDivision.h"
 #include "engine/Curves.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
@@ -18,11 +19,12 @@ struct Cut
     double rounding = 0.0; // how near it, in note time, a time lies at it
 
     // The cut's note time is worked out from its beat, so it carries the rounding of numbers the
-    // size of the note's beats, whatever the note's length.
+    // size of the note's beats, whatever the note's length; never more than the cut's reach, or
+    // a short note far along would take a point clearly on one side as one at the cut.
     static Cut of (const NoteData& note, double beat) noexcept
     {
         const double length = note.lengthBeats;
-        return { (beat - note.startBeat) / length, roundingAt (std::abs (note.startBeat) + length) / length };
+        return { (beat - note.startBeat) / length, std::min (noteTimeRounding (note.startBeat, length), cutReach) };
     }
 
     bool isAt (double t) const noexcept { return std::abs (t - at) <= rounding; }
@@ -44,10 +46,6 @@ struct Side
     double map (double t) const noexcept { return clampUnit ((length * t + start - newStart) / newLength); }
 };
 
-// The two sides of the span [0, 1] cut at f.
-Side firstPartOf (double f) { return { 0.0, 1.0, 0.0, f }; }
-Side secondPartOf (double f) { return { 0.0, 1.0, f, 1.0 - f }; }
-
 // Times onto the side's own 0..1, handle time components scaled alike: read over the side, the
 // curve gives what it gave over that span of the whole.
 void retime (PointList& points, const Side& side)
@@ -59,155 +57,6 @@ void retime (PointList& points, const Side& side)
         p.handleInX *= k;
         p.handleOutX *= k;
     }
-}
-
-bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
-{
-    return a.handleOutX == 0.0 && a.handleOutY == 0.0 && b.handleInX == 0.0 && b.handleInY == 0.0;
-}
-
-double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
-
-// How a curve is read, which decides how it is divided.
-enum class CurveReading
-{
-    pitch,    // bezier segments; a rise from 0 at time 0 to the first point, the last value held
-    held,     // bezier segments; both end values held
-    straight  // straight segments whatever the handles; both end values held
-};
-
-// The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
-// cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
-// cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.
-void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, PitchPoint& cutBefore, PitchPoint& cutAfter)
-{
-    cutBefore = plainPoint (cut, a.value);
-    cutAfter = cutBefore;
-
-    const double span = b.time - a.time;
-    if (span < curveMinSpan && ! straight)
-        return;
-
-    const double u = span > 0.0 ? (cut - a.time) / span : 0.0;
-    if (straight || isStraight (a, b))
-    {
-        cutBefore.value = cutAfter.value = lerp (a.value, b.value, u);
-        return;
-    }
-
-    // In the segment's own units: time controls 0, c1, c2, 1 and value controls y0..y3, with
-    // the handles' time components clamped into the segment as the evaluators clamp them.
-    const double c1 = clampUnit (a.handleOutX / span);
-    const double c2 = clampUnit (b.handleInX / span + 1.0);
-    const double y0 = a.value, y1 = a.value + a.handleOutY, y2 = b.value + b.handleInY, y3 = b.value;
-    const double s = bezierParameterForTime (u, c1, c2);
-
-    const double x01 = lerp (0.0, c1, s), x12 = lerp (c1, c2, s), x23 = lerp (c2, 1.0, s);
-    const double y01 = lerp (y0, y1, s), y12 = lerp (y1, y2, s), y23 = lerp (y2, y3, s);
-    const double x012 = lerp (x01, x12, s), x123 = lerp (x12, x23, s);
-    const double y012 = lerp (y01, y12, s), y123 = lerp (y12, y23, s);
-    const double xm = lerp (x012, x123, s), ym = lerp (y012, y123, s);
-
-    a.handleOutX = x01 * span;
-    a.handleOutY = y01 - y0;
-    cutBefore.value = ym;
-    cutBefore.handleInX = (x012 - xm) * span;
-    cutBefore.handleInY = y012 - ym;
-
-    cutAfter.value = ym;
-    cutAfter.handleOutX = (x123 - xm) * span;
-    cutAfter.handleOutY = y123 - ym;
-    b.handleInX = (x23 - 1.0) * span;
-    b.handleInY = y23 - y3;
-}
-
-// Cuts a curve at `cut` (its own time) so that each piece, read over its own side of the cut,
-// gives the values the whole gave there: the segment holding the cut is divided exactly (a bezier
-// one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
-// whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
-void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
-{
-    before.clear();
-    after.clear();
-
-    if (curve.empty())
-        return;
-
-    const bool straight = reading == CurveReading::straight;
-    const auto& first = curve.front();
-    const auto& last = curve.back();
-
-    if (cut < first.time)
-    {
-        PitchPoint cutBefore, cutAfter;
-        after = curve;
-
-        if (reading == CurveReading::pitch)
-        {
-            // The rise from (0, 0) to the first point is itself a segment to divide.
-            auto origin = plainPoint (0.0, 0.0);
-            divideSegment (origin, after.front(), cut, false, cutBefore, cutAfter);
-        }
-        else
-        {
-            // The first value holds before the first point; its in-handle shapes nothing.
-            cutBefore = cutAfter = plainPoint (cut, first.value);
-            if (! straight)
-                after.front().handleInX = after.front().handleInY = 0.0;
-        }
-
-        before.push_back (cutBefore);
-        after.insert (after.begin(), cutAfter);
-        return;
-    }
-
-    if (cut >= last.time)
-    {
-        // The last value holds beyond the last point; its out-handle shapes nothing.
-        before = curve;
-        if (! straight)
-            before.back().handleOutX = before.back().handleOutY = 0.0;
-        before.push_back (plainPoint (cut, last.value));
-        after.push_back (plainPoint (cut, last.value));
-        return;
-    }
-
-    for (size_t i = 0; i + 1 < curve.size(); ++i)
-    {
-        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
-            continue;
-
-        before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
-        after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
-
-        PitchPoint cutBefore, cutAfter;
-        divideSegment (before.back(), after.front(), cut, straight, cutBefore, cutAfter);
-        before.push_back (cutBefore);
-        after.insert (after.begin(), cutAfter);
-        return;
-    }
-
-    // A list out of time order holds the cut in no segment: divide it by time alone.
-    for (const auto& p : curve)
-        (p.time < cut ? before : after).push_back (p);
-
-    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
-                       : straight                       ? evaluateCurveLinear (curve, cut)
-                                                        : evaluateCurve (curve, cut);
-    before.push_back (plainPoint (cut, value));
-    after.insert (after.begin(), plainPoint (cut, value));
-}
-
-// A region envelope over the region's own time, cut at `f` of it.
-void divideEnvelope (PointList& envelope, double f, bool onLeft)
-{
-    if (envelope.empty())
-        return;
-
-    PointList first, second;
-    divideCurveExactly (envelope, f, CurveReading::held, first, second);
-    envelope = onLeft ? std::move (first) : std::move (second);
-    retime (envelope, onLeft ? firstPartOf (f) : secondPartOf (f));
 }
 
 //==============================================================================
@@ -401,10 +250,20 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
     }
     if (crosses)
     {
+        // The part keeps the whole's settings and is its share of the whole's wave: what lies
+        // beyond its ends, counted in its own length, so that laying it again gives back this
+        // piece of the wave wherever the cut fell in its cycle.
         const double f = (cut.at - region.t0) / (region.t1 - region.t0);
-        divideEnvelope (region.depthPoints, f, onLeft);
-        divideEnvelope (region.speedPoints, f, onLeft);
-        region.cycles *= onLeft ? f : 1.0 - f;
+        if (onLeft)
+        {
+            region.waveBefore = region.waveBefore / f;
+            region.waveAfter = (region.waveAfter + 1.0 - f) / f;
+        }
+        else
+        {
+            region.waveBefore = (region.waveBefore + f) / (1.0 - f);
+            region.waveAfter = region.waveAfter / (1.0 - f);
+        }
     }
 
     const double edge = onLeft ? 1.0 : 0.0;
@@ -480,9 +339,8 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
 struct Edge
 {
     PitchPoint cutPoint;
-    bool cutPointHeld = false; // the cut point holds a region's end value
-    std::set<int> kept;        // points of the whole the cut dropped that regions end on, by index
-    PointList own;             // points holding the end values of regions with no point there
+    std::set<int> kept; // points of the whole the cut dropped that regions end on, by index
+    PointList own;      // points holding the end values of regions with no point there
 };
 
 // A region's part in one half, as it goes to that half.
@@ -504,18 +362,11 @@ uint32_t keyAtEdge (Edge& edge, const PointList& wholeCurve, int index)
 }
 
 // The key of a point at the edge holding `value` for a part's end that has no point there (a
-// crossing region's end, or one at the cut on no point). The cut point is that point when it
-// shapes the curve nowhere but under the part: the part's other end lies on a point of the half,
-// every point from there to the cut lies under it. Else it is a point of its own beside it.
-uint32_t keyHolding (Edge& edge, double value, uint32_t otherEndKey, const PointList& halfPoints, double edgeTime)
+// crossing region's end, or one at the cut on no point): a point of its own beside the cut point.
+// The cut point keeps the curve's value, which is the user's and plays again wherever no wave
+// plays over it.
+uint32_t keyHolding (Edge& edge, double value, double edgeTime)
 {
-    if (! edge.cutPointHeld && indexOfKey (halfPoints, otherEndKey) >= 0)
-    {
-        edge.cutPoint.value = value;
-        edge.cutPoint.key = newPointKey();
-        edge.cutPointHeld = true;
-        return edge.cutPoint.key;
-    }
     edge.own.push_back (pointAtEdge (edgeTime, value, newPointKey()));
     return edge.own.back().key;
 }
@@ -578,9 +429,8 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         leftEdge.cutPoint = pointAtEdge (1.0, leftValue.value, keyFrom (leftValue));
         rightEdge.cutPoint = pointAtEdge (0.0, rightValue.value, keyFrom (rightValue));
 
-        // The ends at an edge with no point of their own there first: they take the cut point
-        // where nothing else needs it. Then the ends that go to the edge with their points. A part
-        // lies on this curve when its note reads this curve for its kind.
+        // Each end at an edge: with the point of the whole it goes there with, or on a point of
+        // its own. A part lies on this curve when its note reads this curve for its kind.
         for (const bool withTheirPoints : { false, true })
             for (auto& part : parts)
             {
@@ -595,8 +445,7 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
                     if (withTheirPoints)
                         key = keyAtEdge (edge, curve, part.ends.dropped[end]);
                     else
-                        key = keyHolding (edge, end == 0 ? part.region.v0 : part.region.v1, pointKeyOf (part.region, 1 - end),
-                                          part.onLeft ? leftCurve : rightCurve, part.onLeft ? 1.0 : 0.0);
+                        key = keyHolding (edge, end == 0 ? part.region.v0 : part.region.v1, part.onLeft ? 1.0 : 0.0);
                 }
             }
 

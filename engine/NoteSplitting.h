@@ -26,7 +26,8 @@ constexpr double cutReach = 0.001;
 // keys. An end on a point the cut drops goes to the cut with that point: the half keeps it at its
 // edge (its cut point is that point when it took that point's value), so a region lying all within
 // the cut's reach goes whole to the half holding more of it. An expression region that crosses the
-// cut, or ends at it on no point, ends at the half's edge on a point holding its end value there
-// (for a crossing region its centre line at the cut): the half's cut point, where that point
-// shapes the curve nowhere but under the region, else a point of its own beside it.
+// cut, or ends at it on no point, ends at the half's edge on a point of its own beside the cut
+// point, holding its end value there (for a crossing region its centre line at the cut); the cut
+// point keeps the curve's value. A region the cut goes through leaves each half a part that keeps
+// its settings and the share of its wave beyond the part's ends (waveBefore, waveAfter).
 bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteData& right);

@@ -974,7 +974,7 @@ void NoteStore::removeExprLfo (int id, int index)
     {
         if (! validIndex (index, n.exprLfos.size()))
             return false;
-        n.exprLfos.erase (n.exprLfos.begin() + index);
+        removeExprLfoRegion (n, (size_t) index);
         return true;
     });
 }

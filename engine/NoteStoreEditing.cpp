@@ -297,3 +297,35 @@ void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region)
 {
     addReplacingOverlaps (note.exprLfos, region);
 }
+
+void removeExprLfoRegion (NoteData& note, size_t index)
+{
+    if (index >= note.exprLfos.size())
+        return;
+    const auto region = note.exprLfos[index];
+    note.exprLfos.erase (note.exprLfos.begin() + static_cast<std::ptrdiff_t> (index));
+
+    auto& curve = note.expressionPoints (region.type);
+    const auto namedByARegion = [&note, &region] (uint32_t key)
+    {
+        return std::any_of (note.exprLfos.begin(), note.exprLfos.end(), [&] (const ExprLfoRegion& r)
+                            { return r.type == region.type && (r.pointKey0 == key || r.pointKey1 == key); });
+    };
+    // An end that cuts its wave lies on a point of its own at the note's edge, outside the point
+    // the curve has there (the cut point, which the curve reads from): that point held only the
+    // end's value.
+    for (const int end : { 0, 1 })
+    {
+        const bool cutsTheWave = end == 0 ? region.waveBefore != 0.0 : region.waveAfter != 0.0;
+        const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
+        if (! cutsTheWave || key == 0 || namedByARegion (key))
+            continue;
+        const auto own = std::find_if (curve.begin(), curve.end(), [key] (const PitchPoint& p) { return p.key == key; });
+        if (own == curve.end())
+            continue;
+        const double edge = end == 0 ? 0.0 : 1.0;
+        const auto inner = end == 0 ? own + 1 : own - (own == curve.begin() ? 0 : 1);
+        if (own->time == edge && inner != own && inner != curve.end() && inner->time == edge)
+            curve.erase (own);
+    }
+}

@@ -57,3 +57,8 @@ void bakePitchLfoRegion (NoteData& note, size_t index);
 // Appends a region after removing the ones it overlaps (touching regions stay).
 void addPitchLfoReplacingOverlaps (NoteData& note, const PitchLfoRegion& region);
 void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region);
+
+// Removes expression region `index`, and with it each point at the note's edge that only held an
+// end of it where a cut went through its wave (beside the curve's own point there, outside it):
+// the note is then what the cut would have left had the region gone first.
+void removeExprLfoRegion (NoteData& note, size_t index);

@@ -13,6 +13,9 @@ namespace
     // Generous bounds for what a document can hold; values beyond them are clamped, not refused.
     constexpr double maxBeat = 1.0e7;
     constexpr double minLength = 1.0 / 64.0;
+    // A part's share of its wave beyond an end, in lengths of the part: a sliver of a long wave
+    // holds thousands of its own lengths, never more than this.
+    constexpr double maxWaveShare = 1.0e7;
 
     enum class PointForm
     {
@@ -127,6 +130,10 @@ namespace
         writeBool (w, "tied", r.tied);
         if (r.perp)
             w.attribute ("perp", 1);
+        if (r.waveBefore != 0.0)
+            w.attribute ("wb", r.waveBefore);
+        if (r.waveAfter != 0.0)
+            w.attribute ("wa", r.waveAfter);
         addPoints (w, tags.shape, r.shapePoints, PointForm::full);
         addPoints (w, tags.depth, r.depthPoints, PointForm::noBroken);
         addPoints (w, tags.speed, r.speedPoints, PointForm::noBroken);
@@ -142,6 +149,9 @@ namespace
         r.depth = readDouble (XmlValues::find (e, "dp"), 2.0);
         r.tied = readBool (XmlValues::find (e, "tied"), true);
         r.perp = readBool (XmlValues::find (e, "perp"), false);
+        // A part's share of its wave beyond its ends; a document without it holds whole waves.
+        r.waveBefore = readClamped (XmlValues::find (e, "wb"), 0.0, 0.0, maxWaveShare);
+        r.waveAfter = readClamped (XmlValues::find (e, "wa"), 0.0, 0.0, maxWaveShare);
         using XmlValues::hasTag;
         for (auto c = e.first_child(); c; c = c.next_sibling())
         {

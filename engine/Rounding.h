@@ -14,3 +14,10 @@ inline double roundingAt (double size) noexcept
 {
     return roundingShare * std::max (1.0, std::abs (size));
 }
+
+// The rounding a note time worked out from a beat carries (a share of the note's length, for a
+// note `lengthBeats` long from `startBeat`): that of numbers the size of the note's beats.
+inline double noteTimeRounding (double startBeat, double lengthBeats) noexcept
+{
+    return roundingAt (std::abs (startBeat) + lengthBeats) / lengthBeats;
+}

@@ -227,6 +227,8 @@ PitchLfoRegion LFODialog::currentRegion() const
     r.depth = depthSlider.getValue();
     r.tied = shapeCanvas.endsLocked;
     r.perp = perp;
+    r.waveBefore = waveBefore;
+    r.waveAfter = waveAfter;
     r.shapePoints = shapeCanvas.points;
     r.depthPoints = depthEnvCanvas.points;
     r.speedPoints = speedCanvas.points;
@@ -250,7 +252,9 @@ void LFODialog::generateAndPreview()
 
 void LFODialog::updateSpeedLabel (double speedFactor)
 {
-    speedLabel.setText (formatLfoSpeed (cyclesSlider.getValue(), t0, t1, noteLengthBeats, bpm, speedFactor),
+    const double span = t1 - t0;
+    speedLabel.setText (formatLfoSpeed (cyclesSlider.getValue(), t0 - waveBefore * span, t1 + waveAfter * span, noteLengthBeats,
+                                        bpm, speedFactor),
                         juce::dontSendNotification);
 }
 
@@ -463,6 +467,8 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
     shapeCanvas.setPoints (region.shapePoints.empty() ? makeSineShape() : region.shapePoints);
     shapeCanvas.endsLocked = region.tied;
     perp = region.perp;
+    waveBefore = region.waveBefore;
+    waveAfter = region.waveAfter;
     if (! region.depthPoints.empty())
         depthEnvCanvas.setPoints (region.depthPoints);
     if (! region.speedPoints.empty())

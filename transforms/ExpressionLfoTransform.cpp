@@ -244,6 +244,8 @@ void ExpressionLfoTransform::apply()
         region.depth = settings.depth;
         region.tied = settings.tied;
         region.perp = settings.perp;
+        region.waveBefore = settings.waveBefore;
+        region.waveAfter = settings.waveAfter;
         region.shapePoints = settings.shapePoints;
         region.depthPoints = settings.depthPoints;
         region.speedPoints = settings.speedPoints;

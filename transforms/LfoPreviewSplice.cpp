@@ -27,39 +27,34 @@ PointList curveWithoutLfoPreview (const PointList& current, const LfoPreviewPlac
     return curve;
 }
 
-PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, bool tied)
+PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, LfoPreviewTies ties)
 {
     if (! validRange (saved, from, to))
         return saved;
 
     PointList curve (saved.begin(), saved.begin() + from);
-    if (tied)
+    auto a = saved[(size_t) from];
+    auto b = saved[(size_t) to];
+    if (! generated.empty())
     {
-        auto a = saved[(size_t) from];
-        auto b = saved[(size_t) to];
-        if (! generated.empty())
-        {
-            const auto& first = generated.front();
-            a.handleOutX = first.handleOutX;
-            a.handleOutY = first.handleOutY;
-            if (first.hasHandles())
-                a.handlesBroken = true;
-            const auto& last = generated.back();
-            b.handleInX = last.handleInX;
-            b.handleInY = last.handleInY;
-            if (last.hasHandles())
-                b.handlesBroken = true;
-        }
+        const auto& first = generated.front();
+        a.handleOutX = first.handleOutX;
+        a.handleOutY = first.handleOutY;
+        if (first.hasHandles())
+            a.handlesBroken = true;
+        const auto& last = generated.back();
+        b.handleInX = last.handleInX;
+        b.handleInY = last.handleInY;
+        if (last.hasHandles())
+            b.handlesBroken = true;
+    }
+    if (ties.start)
         curve.push_back (a);
-        for (const auto& p : generated)
-            if (p.time > a.time + 0.001 && p.time < b.time - 0.001)
-                curve.push_back (p);
+    for (const auto& p : generated)
+        if ((! ties.start || p.time > a.time + 0.001) && (! ties.end || p.time < b.time - 0.001))
+            curve.push_back (p);
+    if (ties.end)
         curve.push_back (b);
-    }
-    else
-    {
-        curve.insert (curve.end(), generated.begin(), generated.end());
-    }
     curve.insert (curve.end(), saved.begin() + to + 1, saved.end());
     return curve;
 }

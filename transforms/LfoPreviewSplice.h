@@ -9,13 +9,19 @@
 // The curves an open LFO dialog's preview shows, built from the curve saved when it opened and
 // the generator's points. Pure; indices outside the saved curve give the saved curve unchanged.
 
-// A pitch curve: the saved points before `from`; then, tied, the point at `from` with the out
-// handle of the first generated point, the generated points strictly inside (tA + 0.001,
-// tB - 0.001) and the point at `to` with the in handle of the last generated point (a bounding
-// point becomes broken when the handle it takes is not flat; both stay as saved with nothing
-// generated); untied, all generated points in place of `from`..`to`; then the saved points after
-// `to`.
-PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, bool tied);
+// Which ends of the range a pitch preview keeps its saved points at: the ends a wave is tied to.
+struct LfoPreviewTies
+{
+    bool start = true, end = true;
+};
+
+// A pitch curve: the saved points before `from`; then the point at `from` where the start is tied,
+// with the out handle of the first generated point; the generated points, those within 0.001 of a
+// tied end left out; the point at `to` where the end is tied, with the in handle of the last
+// generated point (a bounding point becomes broken when the handle it takes is not flat; it stays
+// as saved with nothing generated); then the saved points after `to`. Untied at both ends, all
+// the generated points stand in place of `from`..`to`.
+PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, LfoPreviewTies ties);
 
 // An expression curve: the saved points before `from`; the generated points (in LFO units,
 // brought back to 0..1) in place of `from`..`to` when there are at least two of them, else the

@@ -231,8 +231,11 @@ void PitchLfoTransform::preview (const PointList& generated)
     int from = 0, to = 0;
     auto base = curveWithoutPreview (*note, from, to);
     const auto* d = dialog();
+    // A wave is tied to the range's points where it ends; a part of a longer wave goes on past
+    // an end the cut left, and shows its own value there.
     const bool tied = d == nullptr || d->shapeCanvas.endsLocked;
-    auto shown = spliceLfoPreview (base, from, to, generated, tied);
+    const LfoPreviewTies ties { tied && (d == nullptr || d->waveBefore == 0.0), tied && (d == nullptr || d->waveAfter == 0.0) };
+    auto shown = spliceLfoPreview (base, from, to, generated, ties);
 
     NoteData written = *note;
     written.pitchPoints = shown;

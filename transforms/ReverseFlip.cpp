@@ -30,6 +30,8 @@ void reverseRegionCurves (Region& r)
     const double t0 = r.t0;
     r.t0 = 1.0 - r.t1;
     r.t1 = 1.0 - t0;
+    // What of its wave lay after it now lies before it.
+    std::swap (r.waveBefore, r.waveAfter);
     // The shape runs backwards within each cycle; the envelopes over the region.
     for (auto* curve : { &r.shapePoints, &r.depthPoints, &r.speedPoints, &r.generatedPoints })
         reverseCurve (*curve);

@@ -2,6 +2,7 @@
 
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
+#include "engine/Rounding.h"
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
 #include "pianoroll/interaction/PianoRollClock.h"
@@ -709,13 +710,20 @@ std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent&
     const auto content = contentBounds (state, v.width, v.height);
     double value = yToValue (juce::jlimit (content.getY(), content.getBottom(), e.position.y), content);
     double t = noteTimeAtX (noteSpan (v, *note), e.position.x, 1.0f);
+    PointList pts = note->expressionPoints (kind);
     if (state.laneSnap && ! e.isAlt())
     {
         t = snapNoteTime (v, *note, t);
         value = snappedValue (value, content.getHeight());
+        // Snapped onto a neighbour's time (its partner's, for a point of a step), it takes that
+        // time exactly: the two worked out the grid's beat by different sums, and the point must
+        // stay on its own side of the other.
+        const double rounding = noteTimeRounding (note->startBeat, note->lengthBeats);
+        for (const int neighbour : { d.pointIndex - 1, d.pointIndex + 1 })
+            if (validIndex (pts, neighbour) && std::abs (pts[(size_t) neighbour].time - t) <= rounding)
+                t = pts[(size_t) neighbour].time;
     }
 
-    PointList pts = note->expressionPoints (kind);
     pts[(size_t) d.pointIndex].time = t;
     pts[(size_t) d.pointIndex].value = value;
     sortPointsByTime (pts);

@@ -1,4 +1,5 @@
 #include "engine/Curves.h"
+#include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 
@@ -306,4 +307,98 @@ TEST (PitchWaveBase, TakesAnEndsOwnValueOnlyAtAStep)
     for (size_t i = 0; i < onBase.size(); ++i)
         EXPECT_EQ (onBase[i].value, onCurve[i].value) << i;
 }
+
+//==============================================================================
+// A part of a wave, laid on its own over a piece's note time with the share of the wave beyond
+// its ends (in lengths of the part), plays what the whole wave played over that stretch: the
+// whole over note time .2...8 cut between `from` and `to` of its span, off the points of its
+// cycles (a quarter, a third, .57 in), a piece of a piece, the whole's last partial cycle and
+// its flat end, and a rising speed.
+struct WavePiece
+{
+    const char* name;
+    double cycles;
+    double from, to; // the piece of the whole's span
+    bool speedRising = false;
+};
+
+const WavePiece wavePieces[] = {
+    { "AQuarterInToTheEnd", 4.0, 1.25 / 4.0, 1.0 },
+    { "FromTheStartToAThirdIn", 4.0, 0.0, (1.0 + 1.0 / 3.0) / 4.0 },
+    { "Between057And257", 4.0, 0.57 / 4.0, 2.57 / 4.0 },
+    { "AShortPieceMidCycle", 3.0, 0.41, 0.47 },
+    { "TheLastPartialCycleAndItsFlatEnd", 2.3, 0.6, 1.0 },
+    { "BeforeTheLastPartialCycle", 2.3, 0.0, 0.7 },
+    { "ARisingSpeedFromAThirdIn", 4.0, 0.35, 1.0, true },
+    { "ARisingSpeedToThreeQuarters", 4.0, 0.0, 0.75, true },
+};
+
+class WavePieceTest : public ::testing::TestWithParam<WavePiece>
+{
+};
+
+TEST_P (WavePieceTest, APartPlaysItsPieceOfTheWholeWave)
+{
+    const auto& c = GetParam();
+    auto whole = sineRegion (c.cycles, 0.2, 0.8, 1.0, 3.0, 1.5);
+    if (c.speedRising)
+        whole.speedPoints = { pt (0.0, 1.0), pt (1.0, 2.0) };
+    const auto wholeWave = generateLfoPoints (whole, {});
+    ASSERT_FALSE (wholeWave.empty());
+
+    // The piece of the note the part lies on, and the part there: over the whole's stretch
+    // between `from` and `to`, the part's own note time running 0..1 over [.1, .9] of the note.
+    const double a = whole.t0 + c.from * (whole.t1 - whole.t0), b = whole.t0 + c.to * (whole.t1 - whole.t0);
+    const auto inPiece = [a, b] (double t) { return 0.1 + 0.8 * (t - a) / (b - a); };
+    auto part = whole;
+    part.t0 = inPiece (a);
+    part.t1 = inPiece (b);
+    part.p0 = whole.p0 + (whole.p1 - whole.p0) * c.from;
+    part.p1 = whole.p0 + (whole.p1 - whole.p0) * c.to;
+    part.waveBefore = c.from / (c.to - c.from);
+    part.waveAfter = (1.0 - c.to) / (c.to - c.from);
+    const auto partWave = generateLfoPoints (part, {});
+    ASSERT_FALSE (partWave.empty());
+
+    // Both are read through the evaluators' solver for a bezier segment's parameter, which
+    // settles within 1e-4 of a segment: each reading within that share of the wave's depth.
+    const double readingTolerance = 2.0e-4 * whole.depth;
+
+    for (int k = 0; k <= 400; ++k)
+    {
+        const double t = a + (b - a) * k / 400.0;
+        EXPECT_NEAR (evaluatePitchCurve (partWave, inPiece (t)), evaluatePitchCurve (wholeWave, t), readingTolerance)
+            << "at " << k / 400.0;
+    }
+
+    // The same on an expression curve's scale: the part lays its piece of the whole's wave.
+    ExprLfoRegion exprWhole;
+    exprWhole.t0 = whole.t0;
+    exprWhole.t1 = whole.t1;
+    exprWhole.v0 = 0.35;
+    exprWhole.v1 = 0.6;
+    exprWhole.cycles = whole.cycles;
+    exprWhole.depth = whole.depth;
+    exprWhole.shapePoints = whole.shapePoints;
+    exprWhole.speedPoints = whole.speedPoints;
+    auto exprPart = exprWhole;
+    exprPart.t0 = part.t0;
+    exprPart.t1 = part.t1;
+    exprPart.v0 = exprWhole.v0 + (exprWhole.v1 - exprWhole.v0) * c.from;
+    exprPart.v1 = exprWhole.v0 + (exprWhole.v1 - exprWhole.v0) * c.to;
+    exprPart.waveBefore = part.waveBefore;
+    exprPart.waveAfter = part.waveAfter;
+    const auto exprWholeWave = ExpressionLfo::generateExpressionLfoPoints (exprWhole);
+    const auto exprPartWave = ExpressionLfo::generateExpressionLfoPoints (exprPart);
+    for (int k = 0; k <= 400; ++k)
+    {
+        const double t = a + (b - a) * k / 400.0;
+        EXPECT_NEAR (evaluateExpressionCurve (exprPartWave, inPiece (t)), evaluateExpressionCurve (exprWholeWave, t),
+                     readingTolerance / 12.0)
+            << "on the expression scale, at " << k / 400.0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, WavePieceTest, ::testing::ValuesIn (wavePieces),
+                          [] (const ::testing::TestParamInfo<WavePiece>& info) { return std::string (info.param.name); });
 } // namespace

@@ -718,9 +718,9 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
     }
 
     // Cut inside the swell at note time 0.25, the note keyed as the store keys it: each part keeps
-    // its share of the region. Its end at the cut lies on a point of its half holding the centre
-    // line there; its other end lies, as in the whole, on no point, so the half's cut point, which
-    // shapes its curve before the region, keeps the curve's value, and the part's point is its own.
+    // the region's settings and where it lies in the region's wave. Its end at the cut lies on a
+    // point of its own holding the centre line there, beside the half's cut point, which keeps the
+    // curve's value.
     keyPointsAnew (whole);
     keyRegionEnds (whole);
     NoteData left, right;
@@ -736,8 +736,12 @@ TEST (NoteStoreSplit, ExpressionRegionsPlayTheSameOnTheirHalf)
     EXPECT_NEAR (r.t1, (0.6 - 0.25) / 0.75, 1e-12);
     EXPECT_NEAR (l.v1, 0.3 + 0.4 * share, 1e-12);
     EXPECT_NEAR (r.v0, 0.3 + 0.4 * share, 1e-12);
-    EXPECT_NEAR (l.cycles + r.cycles, swell.cycles, 1e-12);
-    EXPECT_NEAR (l.cycles, swell.cycles * share, 1e-12);
+    EXPECT_EQ (l.cycles, swell.cycles) << "each part keeps the whole's settings";
+    EXPECT_EQ (r.cycles, swell.cycles);
+    EXPECT_EQ (l.waveBefore, 0.0);
+    EXPECT_NEAR (l.waveAfter * share, 1.0 - share, 1e-12) << "the rest of the wave lies after the left part";
+    EXPECT_NEAR (r.waveBefore * (1.0 - share), share, 1e-12) << "and its start before the right part";
+    EXPECT_EQ (r.waveAfter, 0.0);
     EXPECT_EQ (l.anchorIndex0, -1);
     EXPECT_EQ (r.anchorIndex1, -1);
     ASSERT_GE (l.anchorIndex1, 0);

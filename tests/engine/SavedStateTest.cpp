@@ -475,6 +475,57 @@ TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
     EXPECT_EQ (read.slidePoints[0].time, 0.8);
 }
 
+// A part's share of its wave beyond its ends is written only where it has one, so a document of
+// whole waves is written as before and one without the attributes reads whole waves; a part's
+// shares come back bit for bit, and a share that is no usable number reads as none.
+TEST (NoteXml, AWavesShareBeyondAPartIsWrittenOnlyWhereItIsSet)
+{
+    NoteData n;
+    n.pressurePoints = { pt (0, 0.2), pt (0.4, 0.6), pt (1, 0.5) };
+    ExprLfoRegion whole;
+    whole.t0 = 0.0;
+    whole.t1 = 0.4;
+    auto part = whole;
+    part.t0 = 0.4;
+    part.t1 = 1.0;
+    part.waveBefore = 0.7 / 3.0;
+    part.waveAfter = 1.0 / 7.0;
+    n.exprLfos = { whole, part };
+    PitchLfoRegion pitchPart;
+    pitchPart.waveBefore = 2.0 / 3.0;
+    n.pitchLfos = { pitchPart };
+
+    const auto xml = juce::parseXML (noteText (n));
+    ASSERT_NE (xml, nullptr);
+    std::vector<juce::XmlElement*> regions;
+    for (auto* e : xml->getChildWithTagNameIterator ("ExprLFO"))
+        regions.push_back (e);
+    ASSERT_EQ (regions.size(), 2u);
+    EXPECT_FALSE (regions[0]->hasAttribute ("wb") || regions[0]->hasAttribute ("wa")) << "a whole wave writes neither";
+    EXPECT_TRUE (regions[1]->hasAttribute ("wb") && regions[1]->hasAttribute ("wa"));
+    auto* pitchRegion = xml->getChildByName ("LFO");
+    ASSERT_NE (pitchRegion, nullptr);
+    EXPECT_TRUE (pitchRegion->hasAttribute ("wb"));
+    EXPECT_FALSE (pitchRegion->hasAttribute ("wa"));
+
+    const auto back = noteFromText (noteText (n));
+    ASSERT_EQ (back.exprLfos.size(), 2u);
+    EXPECT_EQ (back.exprLfos[0].waveBefore, 0.0);
+    EXPECT_EQ (back.exprLfos[0].waveAfter, 0.0);
+    EXPECT_EQ (back.exprLfos[1].waveBefore, part.waveBefore);
+    EXPECT_EQ (back.exprLfos[1].waveAfter, part.waveAfter);
+    ASSERT_EQ (back.pitchLfos.size(), 1u);
+    EXPECT_EQ (back.pitchLfos[0].waveBefore, pitchPart.waveBefore);
+    EXPECT_EQ (back.pitchLfos[0].waveAfter, 0.0);
+
+    const auto damaged = noteFromText ("<Note><ExprLFO type=\"0\" wb=\"nan\" wa=\"-2\"/><LFO wb=\"1e400\"/></Note>");
+    ASSERT_EQ (damaged.exprLfos.size(), 1u);
+    EXPECT_EQ (damaged.exprLfos[0].waveBefore, 0.0);
+    EXPECT_EQ (damaged.exprLfos[0].waveAfter, 0.0);
+    ASSERT_EQ (damaged.pitchLfos.size(), 1u);
+    EXPECT_TRUE (std::isfinite (damaged.pitchLfos[0].waveBefore));
+}
+
 // Reading the notes one element at a time accepts and refuses exactly the blocks that one tree of
 // the whole document did, and reads the same notes from them: hand-made note lists (text between
 // notes, other tags, nesting, letter case, a second list, damaged tags and references) and

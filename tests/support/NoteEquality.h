@@ -74,6 +74,8 @@ void compareLfoShape (Comparison& c, const std::string& name, const Region& a, c
     c.field (name + ".depth", a.depth, b.depth);
     c.field (name + ".tied", a.tied, b.tied);
     c.field (name + ".perp", a.perp, b.perp);
+    c.field (name + ".waveBefore", a.waveBefore, b.waveBefore);
+    c.field (name + ".waveAfter", a.waveAfter, b.waveAfter);
     c.points (name + ".shapePoints", a.shapePoints, b.shapePoints);
     c.points (name + ".depthPoints", a.depthPoints, b.depthPoints);
     c.points (name + ".speedPoints", a.speedPoints, b.speedPoints);

@@ -23,9 +23,10 @@ int pointsAtEdge (const NoteData& piece, ExpressionKind kind, bool left)
 //==============================================================================
 // A note on beats 1..13 whose lane curve bends under a region laid with "Add LFO..." over three of
 // its points (beats 4 to 10), the region's first point the lower point of a step or its last the
-// upper point of one; the cut tool on the grid through beat 7. Then each part's far point is
-// dragged up on the lane, so the store lays the part again from its points: the part's end at
-// the cut keeps its time and value, and the piece plays at the cut what it played.
+// upper point of one; the cut tool on the grid through beat 7. Each part ends on a point of its
+// own holding its centre line, beside the cut point that keeps the curve. Then each part's far
+// point is dragged up on the lane, so the store lays the part again from its points: the part's
+// end at the cut keeps its time and value, and the piece plays at the cut what it played.
 enum class UnderTheRegion
 {
     aBentCurve,
@@ -104,7 +105,11 @@ TEST_P (RegionThroughACutTest, EachPartEndsOnAPointHoldingItsCentreLine)
         const double cutValue = onLeft ? part.v1 : part.v0;
         EXPECT_EQ (cutEnd, onLeft ? 1.0 : 0.0);
         EXPECT_NEAR (cutValue, centre, 1.0e-12) << "the part meets the other on the region's centre line";
-        EXPECT_EQ (pointsAtEdge (piece, c.kind, onLeft), 1) << "its cut point holds it: the curve under it is the part's";
+        EXPECT_EQ (pointsAtEdge (piece, c.kind, onLeft), 2) << "a point of its own beside the cut point";
+        const auto& pieceCurve = piece.expressionPoints (c.kind);
+        const auto& cutPoint = onLeft ? pieceCurve[pieceCurve.size() - 2] : pieceCurve[1];
+        EXPECT_EQ (cutPoint.value, evaluateExpressionCurve (whole.expressionPoints (c.kind), 0.5))
+            << "the cut point, which the curve reads from, keeps the curve's own value there";
 
         // The part's far point raised on the lane: the store lays the part again from its points.
         focus (w, piece.id, laneOf (c.kind));

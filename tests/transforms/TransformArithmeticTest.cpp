@@ -40,7 +40,7 @@ TEST (LfoPreviewSplice, TiedKeepsTheBoundingPointsAndUntiedReplacesThem)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.tied);
-        const auto curve = spliceLfoPreview (saved, 1, 2, generated, row.tied);
+        const auto curve = spliceLfoPreview (saved, 1, 2, generated, { row.tied, row.tied });
         EXPECT_EQ (timesAndValues (curve), row.expected);
         // The bounding points take the inner handles of the generated ends.
         EXPECT_DOUBLE_EQ (curve[1].handleOutY, 0.5);
@@ -48,23 +48,45 @@ TEST (LfoPreviewSplice, TiedKeepsTheBoundingPointsAndUntiedReplacesThem)
     }
 
     // Tied: the bounding points are the saved ones, broken where they took a handle.
-    const auto tied = spliceLfoPreview (saved, 1, 2, generated, true);
+    const auto tied = spliceLfoPreview (saved, 1, 2, generated, {});
     EXPECT_TRUE (tied[1].handlesBroken);
     EXPECT_DOUBLE_EQ (tied[1].handleInX, 0.0);
+}
+
+// A part of a longer wave is tied only at the ends where its wave ends: at an end the cut left it
+// goes on past, and the preview shows the wave's own value there instead of the saved point's.
+TEST (LfoPreviewSplice, AnUntiedEndShowsTheWavesOwnValue)
+{
+    const PointList saved { pt (0.0, 0.0), pt (0.2, 1.0), pt (0.6, 3.0), pt (1.0, 0.0) };
+    const PointList generated { pt (0.2, 1.3), pt (0.3, 2.0), pt (0.4, 0.5), pt (0.6, 2.4) };
+    struct Row
+    {
+        LfoPreviewTies ties;
+        TV expected;
+    };
+    const Row rows[] = {
+        { { true, false }, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.3, 2.0 }, { 0.4, 0.5 }, { 0.6, 2.4 }, { 1.0, 0.0 } } },
+        { { false, true }, { { 0.0, 0.0 }, { 0.2, 1.3 }, { 0.3, 2.0 }, { 0.4, 0.5 }, { 0.6, 3.0 }, { 1.0, 0.0 } } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.ties.start ? "tied at its start" : "tied at its end");
+        EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 1, 2, generated, row.ties)), row.expected);
+    }
 }
 
 TEST (LfoPreviewSplice, NothingGeneratedKeepsTheSavedEndsWhenTiedAndRemovesTheRangeWhenNot)
 {
     const PointList saved { pt (0.0, 0.0), pt (0.5, 1.0), pt (1.0, 0.0) };
-    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 0, 2, {}, true)), (TV { { 0.0, 0.0 }, { 1.0, 0.0 } }));
-    EXPECT_TRUE (spliceLfoPreview (saved, 0, 2, {}, false).empty());
-    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 1, 2, {}, false)), (TV { { 0.0, 0.0 } }));
+    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 0, 2, {}, {})), (TV { { 0.0, 0.0 }, { 1.0, 0.0 } }));
+    EXPECT_TRUE (spliceLfoPreview (saved, 0, 2, {}, { false, false }).empty());
+    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 1, 2, {}, { false, false })), (TV { { 0.0, 0.0 } }));
     // A flat generated end leaves the saved point's flag as it was.
     auto broken = saved;
     broken[0].handlesBroken = true;
-    EXPECT_TRUE (spliceLfoPreview (broken, 0, 2, { pt (0.0, 0.0), pt (1.0, 0.0) }, true)[0].handlesBroken);
+    EXPECT_TRUE (spliceLfoPreview (broken, 0, 2, { pt (0.0, 0.0), pt (1.0, 0.0) }, {})[0].handlesBroken);
     // Indices outside the curve change nothing.
-    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 1, 5, { pt (0.6, 9.0) }, false)), timesAndValues (saved));
+    EXPECT_EQ (timesAndValues (spliceLfoPreview (saved, 1, 5, { pt (0.6, 9.0) }, { false, false })), timesAndValues (saved));
 }
 
 TEST (ExpressionLfoScale, ValuesMeetTheDialogOnASixSemitoneScaleAndComeBackClamped)

@@ -1,0 +1,136 @@
+#include "engine/CurveDivision.h"
+
+#include "engine/Curves.h"
+#include "engine/NoteStoreEditing.h"
+
+namespace
+{
+bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
+{
+    return a.handleOutX == 0.0 && a.handleOutY == 0.0 && b.handleInX == 0.0 && b.handleInY == 0.0;
+}
+
+double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
+
+// The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
+// cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
+// cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.
+void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, PitchPoint& cutBefore, PitchPoint& cutAfter)
+{
+    cutBefore = plainPoint (cut, a.value);
+    cutAfter = cutBefore;
+
+    const double span = b.time - a.time;
+    if (span < curveMinSpan && ! straight)
+        return;
+
+    const double u = span > 0.0 ? (cut - a.time) / span : 0.0;
+    if (straight || isStraight (a, b))
+    {
+        cutBefore.value = cutAfter.value = lerp (a.value, b.value, u);
+        return;
+    }
+
+    // In the segment's own units: time controls 0, c1, c2, 1 and value controls y0..y3, with
+    // the handles' time components clamped into the segment as the evaluators clamp them.
+    const double c1 = clampUnit (a.handleOutX / span);
+    const double c2 = clampUnit (b.handleInX / span + 1.0);
+    const double y0 = a.value, y1 = a.value + a.handleOutY, y2 = b.value + b.handleInY, y3 = b.value;
+    const double s = bezierParameterForTime (u, c1, c2);
+
+    const double x01 = lerp (0.0, c1, s), x12 = lerp (c1, c2, s), x23 = lerp (c2, 1.0, s);
+    const double y01 = lerp (y0, y1, s), y12 = lerp (y1, y2, s), y23 = lerp (y2, y3, s);
+    const double x012 = lerp (x01, x12, s), x123 = lerp (x12, x23, s);
+    const double y012 = lerp (y01, y12, s), y123 = lerp (y12, y23, s);
+    const double xm = lerp (x012, x123, s), ym = lerp (y012, y123, s);
+
+    a.handleOutX = x01 * span;
+    a.handleOutY = y01 - y0;
+    cutBefore.value = ym;
+    cutBefore.handleInX = (x012 - xm) * span;
+    cutBefore.handleInY = y012 - ym;
+
+    cutAfter.value = ym;
+    cutAfter.handleOutX = (x123 - xm) * span;
+    cutAfter.handleOutY = y123 - ym;
+    b.handleInX = (x23 - 1.0) * span;
+    b.handleInY = y23 - y3;
+}
+} // namespace
+
+// Cuts a curve at `cut` (its own time) so that each piece, read over its own side of the cut,
+// gives the values the whole gave there: the segment holding the cut is divided exactly (a bezier
+// one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
+// whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
+void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
+{
+    before.clear();
+    after.clear();
+
+    if (curve.empty())
+        return;
+
+    const bool straight = reading == CurveReading::straight;
+    const auto& first = curve.front();
+    const auto& last = curve.back();
+
+    if (cut < first.time)
+    {
+        PitchPoint cutBefore, cutAfter;
+        after = curve;
+
+        if (reading == CurveReading::pitch)
+        {
+            // The rise from (0, 0) to the first point is itself a segment to divide.
+            auto origin = plainPoint (0.0, 0.0);
+            divideSegment (origin, after.front(), cut, false, cutBefore, cutAfter);
+        }
+        else
+        {
+            // The first value holds before the first point; its in-handle shapes nothing.
+            cutBefore = cutAfter = plainPoint (cut, first.value);
+            if (! straight)
+                after.front().handleInX = after.front().handleInY = 0.0;
+        }
+
+        before.push_back (cutBefore);
+        after.insert (after.begin(), cutAfter);
+        return;
+    }
+
+    if (cut >= last.time)
+    {
+        // The last value holds beyond the last point; its out-handle shapes nothing.
+        before = curve;
+        if (! straight)
+            before.back().handleOutX = before.back().handleOutY = 0.0;
+        before.push_back (plainPoint (cut, last.value));
+        after.push_back (plainPoint (cut, last.value));
+        return;
+    }
+
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+    {
+        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
+            continue;
+
+        before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
+        after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
+
+        PitchPoint cutBefore, cutAfter;
+        divideSegment (before.back(), after.front(), cut, straight, cutBefore, cutAfter);
+        before.push_back (cutBefore);
+        after.insert (after.begin(), cutAfter);
+        return;
+    }
+
+    // A list out of time order holds the cut in no segment: divide it by time alone.
+    for (const auto& p : curve)
+        (p.time < cut ? before : after).push_back (p);
+
+    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
+                       : straight                       ? evaluateCurveLinear (curve, cut)
+                                                        : evaluateCurve (curve, cut);
+    before.push_back (plainPoint (cut, value));
+    after.insert (after.begin(), plainPoint (cut, value));
+}

@@ -1,0 +1,489 @@
+#include "tests/transforms/RegionGestures.h"
+
+#include "generators/LFODialog.h"
+
+#include <cmath>
+#include <optional>
+
+// A region the cut tool goes through leaves each piece a part that is its piece of the whole's
+// wave, and stays so: an edit that lays a part again (a drag of its far point or of a point under
+// it, "Edit LFO..." applied unchanged, the host's save and load) gives back the same wave, moved
+// only as its ends moved, wherever the cut fell in the wave's cycle. The curve beneath a region
+// is the user's: the cut leaves it as drawn, so "Delete LFO" on a piece gives what it gives before
+// the cut, and a Join of the pieces plays the whole's curve.
+namespace
+{
+using namespace entrypoints;
+
+constexpr int ctrlHeld = juce::ModifierKeys::ctrlModifier;
+
+//==============================================================================
+// A note on beats 1..13 whose curve (a lane curve or the pitch curve) has points at these note
+// times; the region lies over points 1 and 7 (beats 4 and 10) with points under it at beats 4.6,
+// 5.2, 7, 8.8 and 9.4. Four cycles over six beats: a cycle is 1.5 beats.
+const double pointTimes[] = { 0.0, 0.25, 0.3, 0.35, 0.5, 0.65, 0.7, 0.75, 1.0 };
+const double laneValues[] = { 0.3, 0.4, 0.55, 0.5, 0.8, 0.7, 0.65, 0.6, 0.5 };
+const double pitchValues[] = { 0.0, 1.0, 1.6, 1.9, 2.5, 2.2, 1.8, 1.5, 0.0 };
+constexpr int regionFrom = 1, regionTo = 7;
+
+enum class Curve
+{
+    pressure,
+    slide,
+    pan,
+    pitch
+};
+
+ExpressionKind kindOf (Curve c) { return (ExpressionKind) (int) c; }
+
+const PointList& pointsOf (const NoteData& n, Curve c) { return c == Curve::pitch ? n.pitchPoints : n.expressionPoints (kindOf (c)); }
+
+double plays (const NoteData& n, Curve c, double beat)
+{
+    return c == Curve::pitch ? n.pitchOffsetAtBeat (beat) : n.expressionAtBeat (kindOf (c), beat);
+}
+
+int noteWithCurve (EntryWorld& w, Curve c)
+{
+    auto n = makeNote (60, 1.0, 12.0);
+    PointList curve;
+    for (size_t i = 0; i < std::size (pointTimes); ++i)
+        curve.push_back (pt (pointTimes[i], c == Curve::pitch ? pitchValues[i] : laneValues[i]));
+    if (c == Curve::pitch)
+    {
+        n.pitchPoints = curve;
+    }
+    else
+    {
+        n.expressionPoints (kindOf (c)) = curve;
+        n.expressionEdited (kindOf (c)) = true;
+    }
+    return w.add (n);
+}
+
+ExpressionLaneState::Kind laneFor (Curve c) { return c == Curve::pitch ? ExpressionLaneState::pressure : laneOf (kindOf (c)); }
+
+// The LFO dialog over the region's two points as a user opens it ("Add LFO..." of the lane's point
+// popup, Ctrl+L over two selected pitch points), its depth set and, where asked, its speed drawn
+// rising from 1 to 2 across the region; Apply.
+void layLfo (EntryWorld& w, int id, Curve c, double depth, bool speedRising = false)
+{
+    focus (w, id, laneFor (c));
+    const auto note = stored (w, id);
+    if (c == Curve::pitch)
+    {
+        w.roll->selection.selectedPoints = { { id, regionFrom }, { id, regionTo } };
+        ASSERT_TRUE (w.key ('l', ctrl));
+    }
+    else
+    {
+        w.roll->lane.selectedLanePoints = { regionFrom, regionTo };
+        w.roll->lane.selectedLanePointsNoteId = id;
+        w.rightClick (lanePointPlace (w, note, pointsOf (note, c)[(size_t) regionFrom]));
+        ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
+    }
+    drainMessages();
+    auto* dialog = shown<LFODialog> (w);
+    ASSERT_NE (dialog, nullptr);
+    dialog->depthSlider.setValue (depth, juce::sendNotificationSync);
+    if (speedRising)
+        dialog->speedCanvas.setPoints ({ pt (0.0, 1.0), pt (1.0, 2.0) });
+    press (dialog->applyButton);
+    drainMessages();
+}
+
+// The region of a piece on the curve (its only one).
+struct PartOf
+{
+    double t0, t1;
+    uint32_t key0, key1;
+};
+
+std::optional<PartOf> partOf (const NoteData& piece, Curve c)
+{
+    if (c == Curve::pitch)
+    {
+        if (piece.pitchLfos.size() != 1)
+            return std::nullopt;
+        const auto& r = piece.pitchLfos.front();
+        return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
+    }
+    if (piece.exprLfos.size() != 1)
+        return std::nullopt;
+    const auto& r = piece.exprLfos.front();
+    return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
+}
+
+int indexOfKey (const PointList& curve, uint32_t key)
+{
+    for (int i = 0; i < (int) curve.size(); ++i)
+        if (curve[(size_t) i].key == key)
+            return i;
+    return -1;
+}
+
+// Where a point of the curve shows: on the note for the pitch curve, on the lane for the others.
+juce::Point<float> placeOf (const EntryWorld& w, const NoteData& piece, Curve c, int index)
+{
+    const auto& p = pointsOf (piece, c)[(size_t) index];
+    return c == Curve::pitch ? pitchPointPlace (w, piece, p) : lanePointPlace (w, piece, p);
+}
+
+// A point of the piece raised 8 pixels (Ctrl on the roll: free in value). Fails unless it moved.
+::testing::AssertionResult raise (EntryWorld& w, int id, Curve c, int index)
+{
+    focus (w, id, laneFor (c));
+    const auto piece = stored (w, id);
+    const double before = pointsOf (piece, c)[(size_t) index].value;
+    const auto at = placeOf (w, piece, c, index);
+    leftDrag (w, at, at + juce::Point<float> (0.0f, -8.0f), c == Curve::pitch ? ctrlHeld : 0);
+    const auto& after = pointsOf (stored (w, id), c);
+    if (after.size() != pointsOf (piece, c).size() || after[(size_t) index].value == before)
+        return ::testing::AssertionFailure() << "point " << index << " did not move";
+    return ::testing::AssertionSuccess();
+}
+
+// "Edit LFO..." of the part opened as the roll offers it (the lane's region popup, the note menu
+// inside a pitch region): its preview shows in the note.
+::testing::AssertionResult openEditLfo (EntryWorld& w, int id, Curve c)
+{
+    focus (w, id, laneFor (c));
+    const auto piece = stored (w, id);
+    const auto part = partOf (piece, c);
+    const double middle = 0.5 * (part->t0 + part->t1);
+    if (c == Curve::pitch)
+    {
+        const auto body = bodyPlace (w, id, middle);
+        if (! body.has_value())
+            return ::testing::AssertionFailure() << "no body to press inside the region";
+        w.rightClick (*body);
+        if (! w.choose (NoteMenuItem::editLfo))
+            return ::testing::AssertionFailure() << "the note menu offers no Edit LFO...";
+    }
+    else
+    {
+        w.rightClick (laneRegionPlace (w, piece, middle));
+        if (! w.choose (1))
+            return ::testing::AssertionFailure() << "the region popup offers no Edit LFO";
+    }
+    drainMessages();
+    if (shown<LFODialog> (w) == nullptr)
+        return ::testing::AssertionFailure() << "no LFO dialog opened";
+    return ::testing::AssertionSuccess();
+}
+
+//==============================================================================
+// The cut at a quarter, a third and 0.57 of a cycle in (beats 5.875, 6 and 7.855; 0.57 off the
+// grid, with Alt), late in the region (3.57 cycles in, beat 9.355), and with a speed rising from
+// 1 to 2, which puts beat 6.5 1.34 cycles in.
+struct WaveCut
+{
+    const char* name;
+    Curve curve;
+    double cutBeat;
+    bool alt;
+    bool speedRising = false;
+};
+
+const WaveCut waveCuts[] = {
+    { "PressureAQuarterIn", Curve::pressure, 5.875, false },
+    { "SlideAThirdIn", Curve::slide, 6.0, false },
+    { "PanAt057OfACycle", Curve::pan, 7.855, true },
+    { "PressureAt057LateInTheRegion", Curve::pressure, 9.355, true },
+    { "PressureWithARisingSpeed", Curve::pressure, 6.5, false, true },
+    { "PitchAQuarterIn", Curve::pitch, 5.875, false },
+    { "PitchAThirdIn", Curve::pitch, 6.0, false },
+    { "PitchAt057OfACycle", Curve::pitch, 7.855, true },
+};
+
+// What a piece played beside the cut: 0.01 and 0.05 beat from it on the piece's side.
+struct Beside
+{
+    double beats[2];
+    double values[2];
+};
+
+Beside besideTheCut (const NoteData& piece, Curve c, double cutBeat, bool onLeft)
+{
+    const double sign = onLeft ? -1.0 : 1.0;
+    Beside b { { cutBeat + sign * 0.01, cutBeat + sign * 0.05 }, {} };
+    for (int i = 0; i < 2; ++i)
+        b.values[i] = plays (piece, c, b.beats[i]);
+    return b;
+}
+
+void expectPlays (const NoteData& piece, Curve c, const Beside& played, const char* after)
+{
+    for (int i = 0; i < 2; ++i)
+        EXPECT_NEAR (plays (piece, c, played.beats[i]), played.values[i], 0.02)
+            << "after " << after << ", at beat " << played.beats[i];
+}
+
+class PartsKeepTheirWaveTest : public ::testing::TestWithParam<const WaveCut*>
+{
+};
+
+TEST_P (PartsKeepTheirWaveTest, EachPiecePlaysItsPieceOfTheWaveThroughEditsThatLayItAgain)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithCurve (w, c.curve);
+    layLfo (w, id, c.curve, c.curve == Curve::pitch ? 0.8 : 2.5, c.speedRising);
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    ASSERT_TRUE (partOf (whole, c.curve).has_value()) << "the LFO lies on the curve";
+
+    // From above the bent curve to below the note's row.
+    const float row = w.roll->noteToY (whole.noteNumber);
+    cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f,
+                    c.alt ? juce::ModifierKeys::altModifier : 0);
+    const auto leftAtCut = noteStartingAt (w, 1.0);
+    ASSERT_TRUE (leftAtCut.has_value());
+    const double cutBeat = leftAtCut->startBeat + leftAtCut->lengthBeats;
+    ASSERT_NEAR (cutBeat, c.cutBeat, c.alt ? 0.01 : 1.0e-9);
+    ASSERT_TRUE (noteStartingAt (w, cutBeat).has_value()) << "the note was cut";
+
+    Beside playedAtTheCut[2];
+    for (const bool onLeft : { true, false })
+    {
+        SCOPED_TRACE (onLeft ? "the left piece" : "the right piece");
+        const auto cut = *noteStartingAt (w, onLeft ? 1.0 : cutBeat);
+        const auto played = playedAtTheCut[onLeft ? 0 : 1] = besideTheCut (cut, c.curve, cutBeat, onLeft);
+        expectPlays (whole, c.curve, played, "the cut (what the whole played there)");
+        const auto part = partOf (cut, c.curve);
+        ASSERT_TRUE (part.has_value()) << "the piece holds a part of the region";
+        const auto& curve = pointsOf (cut, c.curve);
+
+        // Its far end's point, and the point under it farthest from the cut (the curve under a
+        // pitch part next to the cut is the wave's base there).
+        const int far = indexOfKey (curve, onLeft ? part->key0 : part->key1);
+        ASSERT_GE (far, 0) << "the part's far end lies on a point";
+        int under = -1;
+        for (int i = 0; i < (int) curve.size(); ++i)
+            if (curve[(size_t) i].time > part->t0 && curve[(size_t) i].time < part->t1 && (under < 0 || ! onLeft))
+                under = i;
+        ASSERT_GE (under, 0) << "a point lies under the part";
+
+        ASSERT_TRUE (raise (w, cut.id, c.curve, far));
+        expectPlays (stored (w, cut.id), c.curve, played, "its far point was raised");
+        w.key ('z', ctrl);
+        drainMessages();
+
+        ASSERT_TRUE (raise (w, cut.id, c.curve, under));
+        expectPlays (stored (w, cut.id), c.curve, played, "a point under it was raised");
+        w.key ('z', ctrl);
+        drainMessages();
+
+        ASSERT_TRUE (openEditLfo (w, cut.id, c.curve));
+        expectPlays (stored (w, cut.id), c.curve, played, "Edit LFO... opened (its preview)");
+        press (shown<LFODialog> (w)->applyButton);
+        drainMessages();
+        const auto edited = stored (w, cut.id);
+        ASSERT_TRUE (partOf (edited, c.curve).has_value()) << "Edit LFO... kept the part";
+        expectPlays (edited, c.curve, played, "Edit LFO... applied unchanged");
+    }
+
+    // The host's save and load, then the far points raised again: laid from what the document
+    // kept.
+    juce::MemoryBlock block;
+    w.processor.getStateInformation (block);
+    w.processor.setStateInformation (block.getData(), (int) block.getSize());
+    drainMessages();
+    w.roll->syncNotesFromModel();
+    for (const bool onLeft : { true, false })
+    {
+        SCOPED_TRACE (onLeft ? "the left piece, loaded" : "the right piece, loaded");
+        const auto loaded = noteStartingAt (w, onLeft ? 1.0 : cutBeat);
+        ASSERT_TRUE (loaded.has_value());
+        const auto& played = playedAtTheCut[onLeft ? 0 : 1];
+        expectPlays (*loaded, c.curve, played, "the save and load");
+        const auto part = partOf (*loaded, c.curve);
+        ASSERT_TRUE (part.has_value());
+        const int far = indexOfKey (pointsOf (*loaded, c.curve), onLeft ? part->key0 : part->key1);
+        ASSERT_GE (far, 0);
+        ASSERT_TRUE (raise (w, loaded->id, c.curve, far));
+        expectPlays (stored (w, loaded->id), c.curve, played, "the save and load and its far point raised");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, PartsKeepTheirWaveTest, ::testing::ValuesIn (pointersTo (waveCuts)),
+                          [] (const ::testing::TestParamInfo<const WaveCut*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
+// The curve beneath: the same cuts through a lane LFO, then "Delete LFO" from the region popup of
+// each piece gives the notes "Delete LFO" before the cut gives, and a Join of the pieces plays
+// the whole's curve.
+struct CurveUnderACut
+{
+    const char* name;
+    Curve curve;
+    double cutBeat;
+    bool alt;
+};
+
+const CurveUnderACut curvesUnderACut[] = {
+    { "PressureAQuarterIn", Curve::pressure, 5.875, false },
+    { "SlideAThirdIn", Curve::slide, 6.0, false },
+    { "PanAt057OfACycle", Curve::pan, 7.855, true },
+    { "PressureAt057LateInTheRegion", Curve::pressure, 9.355, true },
+};
+
+// Every 100th of a beat and the note's two ends, from `from` to `to`.
+std::vector<double> beatsOver (double from, double to)
+{
+    std::vector<double> beats;
+    for (double beat = std::ceil (from * 100.0) / 100.0; beat < to; beat += 0.01)
+        beats.push_back (beat);
+    beats.push_back (from);
+    beats.push_back (to);
+    return beats;
+}
+
+// The whole's curve as the user drew it: the note without its region.
+NoteData curveBeneath (NoteData whole)
+{
+    whole.exprLfos.clear();
+    return whole;
+}
+
+// The cut tool through the note, and its two pieces (empty when it did not cut).
+std::pair<std::optional<NoteData>, std::optional<NoteData>> cutInTwo (EntryWorld& w, const NoteData& whole, const CurveUnderACut& c)
+{
+    cutDownThrough (w, whole, c.cutBeat, c.alt ? juce::ModifierKeys::altModifier : 0);
+    const auto left = noteStartingAt (w, whole.startBeat);
+    if (! left.has_value() || left->lengthBeats >= whole.lengthBeats)
+        return {};
+    return { left, noteStartingAt (w, left->startBeat + left->lengthBeats) };
+}
+
+::testing::AssertionResult deleteLfo (EntryWorld& w, int id)
+{
+    focus (w, id, laneOf (ExpressionKind::pressure));
+    const auto note = stored (w, id);
+    if (note.exprLfos.size() != 1)
+        return ::testing::AssertionFailure() << "the note holds " << note.exprLfos.size() << " regions";
+    w.roll->lane.laneKind = laneOf (note.exprLfos.front().type);
+    w.rightClick (laneRegionPlace (w, note, 0.5 * (note.exprLfos.front().t0 + note.exprLfos.front().t1)));
+    if (! w.choose (3))
+        return ::testing::AssertionFailure() << "the region popup offers no Delete LFO";
+    drainMessages();
+    if (! stored (w, id).exprLfos.empty())
+        return ::testing::AssertionFailure() << "the region is still there";
+    return ::testing::AssertionSuccess();
+}
+
+class CurveBeneathAPartTest : public ::testing::TestWithParam<const CurveUnderACut*>
+{
+};
+
+TEST_P (CurveBeneathAPartTest, DeleteLfoOnThePiecesGivesWhatItGivesBeforeTheCut)
+{
+    const auto& c = *GetParam();
+    const auto kind = kindOf (c.curve);
+
+    // Delete LFO before the cut.
+    EntryWorld before;
+    before.roll->view.horizontalZoom = 4.0f;
+    const int first = noteWithCurve (before, c.curve);
+    layLfo (before, first, c.curve, 2.5);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE (deleteLfo (before, first));
+    const auto [leftOfBare, rightOfBare] = cutInTwo (before, stored (before, first), c);
+    ASSERT_TRUE (leftOfBare.has_value() && rightOfBare.has_value()) << "the bare note was cut";
+
+    // And after it.
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithCurve (w, c.curve);
+    layLfo (w, id, c.curve, 2.5);
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    const auto [left, right] = cutInTwo (w, whole, c);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
+    ASSERT_EQ (right->startBeat, rightOfBare->startBeat) << "both cut at one beat";
+    ASSERT_TRUE (deleteLfo (w, left->id));
+    ASSERT_TRUE (deleteLfo (w, right->id));
+
+    const auto beneath = curveBeneath (whole);
+    const double cutBeat = right->startBeat;
+    for (const bool onLeft : { true, false })
+    {
+        SCOPED_TRACE (onLeft ? "the left piece" : "the right piece");
+        const auto piece = stored (w, onLeft ? left->id : right->id);
+        EXPECT_TRUE (sameNote (piece, onLeft ? *leftOfBare : *rightOfBare)) << "the note Delete LFO gives before the cut";
+        for (const double beat : onLeft ? beatsOver (whole.startBeat, cutBeat) : beatsOver (cutBeat, whole.startBeat + whole.lengthBeats))
+            EXPECT_NEAR (piece.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
+    }
+
+    // The two pieces joined (J): one note playing the whole's curve.
+    w.select ({ left->id, right->id });
+    ASSERT_TRUE (w.key ('j'));
+    drainMessages();
+    ASSERT_EQ (w.store.getNotes().size(), 1u) << "the pieces were joined";
+    const auto joined = w.store.getNotes().front();
+    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
+        EXPECT_NEAR (joined.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "joined, at beat " << beat;
+}
+
+// A Join of the pieces with their parts still on them: the joined note holds no region, and
+// plays the whole's curve beneath them.
+TEST_P (CurveBeneathAPartTest, AJoinOfThePiecesPlaysTheWholesCurve)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithCurve (w, c.curve);
+    layLfo (w, id, c.curve, 2.5);
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    const auto [left, right] = cutInTwo (w, whole, c);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
+    w.select ({ left->id, right->id });
+    ASSERT_TRUE (w.key ('j'));
+    drainMessages();
+    ASSERT_EQ (w.store.getNotes().size(), 1u) << "the pieces were joined";
+    const auto joined = w.store.getNotes().front();
+    ASSERT_TRUE (joined.exprLfos.empty());
+    const auto beneath = curveBeneath (whole);
+    const auto kind = kindOf (c.curve);
+    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
+        EXPECT_NEAR (joined.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
+}
+
+// A region of depth 0 plays no wave: right after the cut each piece plays the whole's curve
+// beneath it. Not at the instant of the cut itself, where each piece holds its part's own point
+// stacked on the cut point, and a curve read exactly at its first or last time gives the point
+// outermost there.
+TEST_P (CurveBeneathAPartTest, ARegionOfDepthZeroPlaysTheWholeRightAfterTheCut)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithCurve (w, c.curve);
+    layLfo (w, id, c.curve, 0.0);
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    ASSERT_EQ (whole.exprLfos.size(), 1u);
+    const auto [left, right] = cutInTwo (w, whole, c);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
+    ASSERT_EQ (left->exprLfos.size() + right->exprLfos.size(), 2u) << "each piece holds a part of it";
+    const auto kind = kindOf (c.curve);
+    const double cutBeat = right->startBeat;
+    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
+    {
+        if (beat == cutBeat)
+            continue;
+        const auto& piece = beat < cutBeat ? *left : *right;
+        EXPECT_NEAR (piece.expressionAtBeat (kind, beat), whole.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CurveBeneathAPartTest, ::testing::ValuesIn (pointersTo (curvesUnderACut)),
+                          [] (const ::testing::TestParamInfo<const CurveUnderACut*>& info) { return std::string (info.param->name); });
+} // namespace
