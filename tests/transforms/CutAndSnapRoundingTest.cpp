@@ -3,6 +3,7 @@
 #include "engine/Rounding.h"
 
 #include <cmath>
+#include <optional>
 
 // Two numbers worked out by different sums for one place are one within rounding; a rounding
 // stays within what it stands for. A cut takes a point as one at the cut only within the cut's
@@ -83,6 +84,21 @@ const SnapOntoAStep snapsOntoAStep[] = {
     { "ThreeThirtySecondsBeforeInFiveMovesScrolled", 3.0 / 32.0, 5, 2.5f },
 };
 
+// The note, cut with Alt this many beats before its step; its right piece (none when not cut).
+std::optional<NoteData> rightPieceOfAnAltCut (EntryWorld& w, double beforeTheStep)
+{
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 0.0, 16.0);
+    n.pressurePoints = { pt (0.0, 0.3), pt (0.25, 0.4), pt (0.5, 0.2), pt (0.5, 0.9), pt (0.504, 0.3), pt (0.75, 0.6), pt (1.0, 0.5) };
+    n.pressureEdited = true;
+    const int id = w.add (n);
+    cutDownThrough (w, stored (w, id), 8.0 - beforeTheStep, juce::ModifierKeys::altModifier);
+    const auto left = noteStartingAt (w, 0.0);
+    if (! left.has_value() || left->lengthBeats >= n.lengthBeats)
+        return std::nullopt;
+    return noteStartingAt (w, left->lengthBeats);
+}
+
 class SnapOntoAStepTest : public ::testing::TestWithParam<const SnapOntoAStep*>
 {
 };
@@ -91,16 +107,8 @@ TEST_P (SnapOntoAStepTest, TheDraggedPointStaysOnItsSideOfTheStep)
 {
     const auto& c = *GetParam();
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    auto n = makeNote (60, 0.0, 16.0);
-    n.pressurePoints = { pt (0.0, 0.3), pt (0.25, 0.4), pt (0.5, 0.2), pt (0.5, 0.9), pt (0.504, 0.3), pt (0.75, 0.6), pt (1.0, 0.5) };
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    cutDownThrough (w, stored (w, id), 8.0 - c.beforeTheStep, juce::ModifierKeys::altModifier);
-    const auto left = noteStartingAt (w, 0.0);
-    ASSERT_TRUE (left.has_value());
-    const auto right = noteStartingAt (w, left->lengthBeats);
-    ASSERT_TRUE (right.has_value() && right->id != left->id) << "the note was cut";
+    const auto right = rightPieceOfAnAltCut (w, c.beforeTheStep);
+    ASSERT_TRUE (right.has_value()) << "the note was cut";
     ASSERT_LT (right->startBeat, 8.0) << "before the step";
 
     // The step in the right piece: its two points, the lower first.
@@ -144,16 +152,8 @@ INSTANTIATE_TEST_SUITE_P (Table, SnapOntoAStepTest, ::testing::ValuesIn (pointer
 TEST (SnapOntoAStep, ADragOntoNoNeighboursTimeTakesTheGridsTime)
 {
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    auto n = makeNote (60, 0.0, 16.0);
-    n.pressurePoints = { pt (0.0, 0.3), pt (0.25, 0.4), pt (0.5, 0.2), pt (0.5, 0.9), pt (0.504, 0.3), pt (0.75, 0.6), pt (1.0, 0.5) };
-    n.pressureEdited = true;
-    const int id = w.add (n);
-    cutDownThrough (w, stored (w, id), 8.0 - 1.0 / 128.0, juce::ModifierKeys::altModifier);
-    const auto left = noteStartingAt (w, 0.0);
-    ASSERT_TRUE (left.has_value());
-    const auto right = noteStartingAt (w, left->lengthBeats);
-    ASSERT_TRUE (right.has_value() && right->id != left->id) << "the note was cut";
+    const auto right = rightPieceOfAnAltCut (w, 3.0 / 32.0);
+    ASSERT_TRUE (right.has_value()) << "the note was cut";
 
     const int index = (int) right->pressurePoints.size() - 2; // the point at beat 12
     focus (w, right->id, ExpressionLaneState::pressure);

@@ -374,8 +374,40 @@ std::pair<std::optional<NoteData>, std::optional<NoteData>> cutInTwo (EntryWorld
     return ::testing::AssertionSuccess();
 }
 
+// The two pieces selected and joined (J): one note, with no region, playing the whole's curve
+// beneath its region.
+void expectTheJoinPlaysTheCurveBeneath (EntryWorld& w, const NoteData& whole, int left, int right, ExpressionKind kind)
+{
+    w.select ({ left, right });
+    ASSERT_TRUE (w.key ('j'));
+    drainMessages();
+    ASSERT_EQ (w.store.getNotes().size(), 1u) << "the pieces were joined";
+    const auto joined = w.store.getNotes().front();
+    EXPECT_TRUE (joined.exprLfos.empty());
+    const auto beneath = curveBeneath (whole);
+    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
+        EXPECT_NEAR (joined.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "joined, at beat " << beat;
+}
+
 class CurveBeneathAPartTest : public ::testing::TestWithParam<const CurveUnderACut*>
 {
+protected:
+    // The row's note with an LFO of this depth laid on its curve, and the cut through it.
+    void layAndCut (EntryWorld& w, double depth)
+    {
+        const auto& c = *GetParam();
+        w.roll->view.horizontalZoom = 4.0f;
+        const int id = noteWithCurve (w, c.curve);
+        layLfo (w, id, c.curve, depth);
+        if (HasFatalFailure())
+            return;
+        whole = stored (w, id);
+        std::tie (left, right) = cutInTwo (w, whole, c);
+        ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
+    }
+
+    NoteData whole;
+    std::optional<NoteData> left, right;
 };
 
 TEST_P (CurveBeneathAPartTest, DeleteLfoOnThePiecesGivesWhatItGivesBeforeTheCut)
@@ -396,14 +428,9 @@ TEST_P (CurveBeneathAPartTest, DeleteLfoOnThePiecesGivesWhatItGivesBeforeTheCut)
 
     // And after it.
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithCurve (w, c.curve);
-    layLfo (w, id, c.curve, 2.5);
+    layAndCut (w, 2.5);
     if (HasFatalFailure())
         return;
-    const auto whole = stored (w, id);
-    const auto [left, right] = cutInTwo (w, whole, c);
-    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
     ASSERT_EQ (right->startBeat, rightOfBare->startBeat) << "both cut at one beat";
     ASSERT_TRUE (deleteLfo (w, left->id));
     ASSERT_TRUE (deleteLfo (w, right->id));
@@ -418,41 +445,17 @@ TEST_P (CurveBeneathAPartTest, DeleteLfoOnThePiecesGivesWhatItGivesBeforeTheCut)
         for (const double beat : onLeft ? beatsOver (whole.startBeat, cutBeat) : beatsOver (cutBeat, whole.startBeat + whole.lengthBeats))
             EXPECT_NEAR (piece.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
     }
-
-    // The two pieces joined (J): one note playing the whole's curve.
-    w.select ({ left->id, right->id });
-    ASSERT_TRUE (w.key ('j'));
-    drainMessages();
-    ASSERT_EQ (w.store.getNotes().size(), 1u) << "the pieces were joined";
-    const auto joined = w.store.getNotes().front();
-    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
-        EXPECT_NEAR (joined.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "joined, at beat " << beat;
+    expectTheJoinPlaysTheCurveBeneath (w, whole, left->id, right->id, kind);
 }
 
-// A Join of the pieces with their parts still on them: the joined note holds no region, and
-// plays the whole's curve beneath them.
+// A Join of the pieces with their parts still on them.
 TEST_P (CurveBeneathAPartTest, AJoinOfThePiecesPlaysTheWholesCurve)
 {
-    const auto& c = *GetParam();
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithCurve (w, c.curve);
-    layLfo (w, id, c.curve, 2.5);
+    layAndCut (w, 2.5);
     if (HasFatalFailure())
         return;
-    const auto whole = stored (w, id);
-    const auto [left, right] = cutInTwo (w, whole, c);
-    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
-    w.select ({ left->id, right->id });
-    ASSERT_TRUE (w.key ('j'));
-    drainMessages();
-    ASSERT_EQ (w.store.getNotes().size(), 1u) << "the pieces were joined";
-    const auto joined = w.store.getNotes().front();
-    ASSERT_TRUE (joined.exprLfos.empty());
-    const auto beneath = curveBeneath (whole);
-    const auto kind = kindOf (c.curve);
-    for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
-        EXPECT_NEAR (joined.expressionAtBeat (kind, beat), beneath.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
+    expectTheJoinPlaysTheCurveBeneath (w, whole, left->id, right->id, kindOf (GetParam()->curve));
 }
 
 // A region of depth 0 plays no wave: right after the cut each piece plays the whole's curve
@@ -461,19 +464,13 @@ TEST_P (CurveBeneathAPartTest, AJoinOfThePiecesPlaysTheWholesCurve)
 // outermost there.
 TEST_P (CurveBeneathAPartTest, ARegionOfDepthZeroPlaysTheWholeRightAfterTheCut)
 {
-    const auto& c = *GetParam();
     EntryWorld w;
-    w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithCurve (w, c.curve);
-    layLfo (w, id, c.curve, 0.0);
+    layAndCut (w, 0.0);
     if (HasFatalFailure())
         return;
-    const auto whole = stored (w, id);
     ASSERT_EQ (whole.exprLfos.size(), 1u);
-    const auto [left, right] = cutInTwo (w, whole, c);
-    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut";
     ASSERT_EQ (left->exprLfos.size() + right->exprLfos.size(), 2u) << "each piece holds a part of it";
-    const auto kind = kindOf (c.curve);
+    const auto kind = kindOf (GetParam()->curve);
     const double cutBeat = right->startBeat;
     for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
     {
