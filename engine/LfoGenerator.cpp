@@ -267,8 +267,6 @@ PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part)
 
 PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading)
 {
-    if (wave.empty() || ! isPartOfAWave (part))
-        return wave;
     PointList before, after;
     if (part.waveBefore != 0.0)
     {

@@ -324,8 +324,9 @@ void removeExprLfoRegion (NoteData& note, size_t index)
         if (own == curve.end())
             continue;
         const double edge = end == 0 ? 0.0 : 1.0;
-        const auto inner = end == 0 ? own + 1 : own - (own == curve.begin() ? 0 : 1);
-        if (own->time == edge && inner != own && inner != curve.end() && inner->time == edge)
+        const bool besideTheCurvesPoint = end == 0 ? own + 1 != curve.end() && (own + 1)->time == edge
+                                                   : own != curve.begin() && (own - 1)->time == edge;
+        if (own->time == edge && besideTheCurvesPoint)
             curve.erase (own);
     }
 }
