@@ -3,6 +3,8 @@
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
 
+#include <cmath>
+
 namespace
 {
 bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
@@ -11,6 +13,7 @@ bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
 }
 
 double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
+
 
 // The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
 // cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
@@ -36,6 +39,8 @@ void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, Pit
     const double c1 = clampUnit (a.handleOutX / span);
     const double c2 = clampUnit (b.handleInX / span + 1.0);
     const double y0 = a.value, y1 = a.value + a.handleOutY, y2 = b.value + b.handleInY, y3 = b.value;
+    // The parameter the evaluators read the cut's time at: the point at the cut holds what the
+    // whole plays there, to the last digit.
     const double s = bezierParameterForTime (u, c1, c2);
 
     const double x01 = lerp (0.0, c1, s), x12 = lerp (c1, c2, s), x23 = lerp (c2, 1.0, s);
@@ -133,4 +138,95 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
                                                         : evaluateCurve (curve, cut);
     before.push_back (plainPoint (cut, value));
     after.insert (after.begin(), plainPoint (cut, value));
+}
+
+void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,
+                   CurveCutSide& right)
+{
+    left = {};
+    right = {};
+    if (curve.empty())
+        return;
+
+    const auto clearlyLeft = [at, reach] (double t) { return t < at - reach; };
+    const auto clearlyRight = [at, reach] (double t) { return t > at + reach; };
+
+    // A point (or step) at the cut, and the steps within the reach on either side.
+    int atFirst = -1, atLast = -1, leftStep = -1, rightStep = -1;
+    for (size_t i = 0; i < curve.size();)
+    {
+        size_t last = i;
+        while (last + 1 < curve.size() && curve[last + 1].time == curve[i].time)
+            ++last;
+        const double t = curve[i].time;
+        if (atFirst < 0 && std::abs (t - at) <= rounding)
+        {
+            atFirst = (int) i;
+            atLast = (int) last;
+        }
+        else if (last > i && ! clearlyLeft (t) && ! clearlyRight (t))
+        {
+            if (t < at && leftStep < 0)
+                leftStep = (int) i;
+            else if (t > at)
+                rightStep = (int) last;
+        }
+        i = last + 1;
+    }
+    left.from = atFirst >= 0 ? atFirst : leftStep;
+    right.from = atFirst >= 0 ? atLast : rightStep;
+
+    PointList before, after;
+    divideCurveExactly (curve, at, reading, before, after);
+    const PitchPoint cutBefore = before.back();
+    const PitchPoint cutAfter = after.front();
+    before.pop_back();
+    after.erase (after.begin());
+
+    // A side that meets the cut on a point of the curve keeps its points as they are; one that
+    // meets it on the curve's own value keeps the handle the division gives its last segment.
+    for (const auto& p : left.from >= 0 ? curve : before)
+        if (clearlyLeft (p.time))
+            left.kept.push_back (p);
+    for (const auto& p : right.from >= 0 ? curve : after)
+        if (clearlyRight (p.time))
+            right.kept.push_back (p);
+
+    if (left.from >= 0)
+    {
+        left.edge = curve[(size_t) left.from];
+        left.edge.handleOutX = left.edge.handleOutY = 0.0;
+    }
+    else
+    {
+        left.edge = cutBefore;
+        // The first point the reach drops on this side: the segment into it ends on the edge.
+        for (const auto& p : curve)
+            if (! clearlyLeft (p.time) && p.time < at)
+            {
+                left.edge.handleInX = p.handleInX;
+                left.edge.handleInY = p.handleInY;
+                break;
+            }
+    }
+
+    if (right.from >= 0)
+    {
+        right.edge = curve[(size_t) right.from];
+        right.edge.handleInX = right.edge.handleInY = 0.0;
+    }
+    else
+    {
+        right.edge = cutAfter;
+        // The last point the reach drops on this side: the segment out of it starts on the edge.
+        for (auto p = curve.rbegin(); p != curve.rend(); ++p)
+            if (! clearlyRight (p->time) && p->time > at)
+            {
+                right.edge.handleOutX = p->handleOutX;
+                right.edge.handleOutY = p->handleOutY;
+                break;
+            }
+    }
+    left.edge.time = right.edge.time = at;
+    left.edge.key = right.edge.key = 0;
 }

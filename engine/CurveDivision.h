@@ -15,3 +15,25 @@ enum class CurveReading
 // one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
 // whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after);
+
+// One piece's side of a note's curve cut in two.
+struct CurveCutSide
+{
+    // The points clearly on this side (farther than the reach from the cut), in the whole's time;
+    // the one beside the cut carries the handle the division gives its segment.
+    PointList kept;
+    // The point the piece meets the cut on, at the cut's time: the curve's own value there with the
+    // handle of its side of the divided segment, or a point of the whole's (see `from`).
+    PitchPoint edge;
+    // The whole's point the edge is (a point at the cut within `rounding`: its first for the left
+    // piece, its last for the right; else a step within the reach on this side: its first on the
+    // left, its last on the right), -1 for the curve's own value at the cut.
+    int from = -1;
+};
+
+// A note's curve cut at `at` for the two pieces of a cut: each piece, read over its side, plays
+// what the whole played there, but for the points within `reach` of the cut, which go to neither
+// piece: the edge stands in for them, taking the handle that shaped the segment into the first of
+// them. An empty curve gives two empty sides.
+void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,
+                   CurveCutSide& right);

@@ -41,14 +41,49 @@ bool findSegmentValue (const PointList& points, double x, double& result) noexce
     return false;
 }
 
+// Of the points stacked at the curve's first time, the last: what plays right after that time.
+const PitchPoint& lastAtFirstTime (const PointList& points) noexcept
+{
+    size_t i = 0;
+    while (i + 1 < points.size() && points[i + 1].time == points.front().time)
+        ++i;
+    return points[i];
+}
+
+// Of the points stacked at the curve's last time, the first: what played right before that time.
+const PitchPoint& firstAtLastTime (const PointList& points) noexcept
+{
+    size_t i = points.size() - 1;
+    while (i > 0 && points[i - 1].time == points.back().time)
+        --i;
+    return points[i];
+}
+
+// How a held curve reads the points stacked at its first and last times.
+enum class EdgeStacks
+{
+    outermost, // the first point at the start, the last at the end (shapes, envelopes)
+    heard      // what plays right after the first time and right before the last (a note's curves)
+};
+
 // A curve that holds its end values outside its range, with the value of the segment
-// findSegment (x, result) finds inside, `fallback` when it finds none.
+// findSegment (x, result) finds inside, `fallback` when it finds none. A note's curve gives, at its
+// very first time, what plays right after it, and at its last what played right before: points
+// stacked at a note's edge (where a cut leaves a region's own point beside the curve's) never
+// sound alone.
 template <typename FindSegment>
-double heldCurveAt (const PointList& points, double x, double fallback, FindSegment&& findSegment) noexcept
+double heldCurveAt (const PointList& points, double x, double fallback, EdgeStacks stacks, FindSegment&& findSegment) noexcept
 {
     if (points.empty())
         return fallback;
 
+    if (stacks == EdgeStacks::heard)
+    {
+        if (x == points.front().time)
+            return lastAtFirstTime (points).value;
+        if (x == points.back().time)
+            return firstAtLastTime (points).value;
+    }
     if (x <= points.front().time)
         return points.front().value;
     if (x >= points.back().time)
@@ -60,9 +95,10 @@ double heldCurveAt (const PointList& points, double x, double fallback, FindSegm
 
 // Shared by the expression and generic evaluators: hold the end values outside the curve's
 // range, use the segment rule inside, and give `fallback` when no segment is found.
-double evaluateHeld (const PointList& points, double x, double fallback) noexcept
+double evaluateHeld (const PointList& points, double x, double fallback, EdgeStacks stacks) noexcept
 {
-    return heldCurveAt (points, x, fallback, [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
+    return heldCurveAt (points, x, fallback, stacks,
+                        [&points] (double at, double& result) { return findSegmentValue (points, at, result); });
 }
 
 // The lead-in of a pitch curve, from (0, 0) to its first point, at x <= first.time.
@@ -89,10 +125,17 @@ double pitchCurveAt (const PointList& points, double x, FindSegment&& findSegmen
         return 0.0;
 
     if (x <= points.front().time)
+    {
+        // A curve starting at the note's start plays from the last point stacked there.
+        if (points.front().time < minSpan)
+            return lastAtFirstTime (points).value;
         return pitchLeadIn (points.front(), x);
+    }
 
-    if (x >= points.back().time)
+    if (x > points.back().time)
         return points.back().value;
+    if (x == points.back().time)
+        return firstAtLastTime (points).value;
 
     double result = 0.0;
     return findSegment (x, result) ? result : 0.0;
@@ -192,12 +235,12 @@ double evaluatePitchCurve (const PointList& points, double x) noexcept
 
 double evaluateExpressionCurve (const PointList& points, double x) noexcept
 {
-    return clampUnit (evaluateHeld (points, x, 0.5));
+    return clampUnit (evaluateHeld (points, x, 0.5, EdgeStacks::heard));
 }
 
 double evaluateCurve (const PointList& points, double x) noexcept
 {
-    return evaluateHeld (points, x, 0.0);
+    return evaluateHeld (points, x, 0.0, EdgeStacks::outermost);
 }
 
 double evaluateCurveLinear (const PointList& points, double x) noexcept
@@ -208,18 +251,6 @@ double evaluateCurveLinear (const PointList& points, double x) noexcept
 double evaluateEnvelopeLinear (const PointList& points, double x, double noSegment) noexcept
 {
     return linearLookup (points, x, noSegment, true);
-}
-
-double straightPitchAt (const PointList& points, double t) noexcept
-{
-    if (points.empty())
-        return 0.0;
-
-    const auto& first = points.front();
-    if (t <= first.time)
-        return first.time < minSpan ? first.value : first.value * t / first.time;
-
-    return linearLookup (points, t, 0.0, false);
 }
 
 //==============================================================================
@@ -276,7 +307,8 @@ double CurveCursor::pitchAt (double x) noexcept
 
 double CurveCursor::heldAt (double x, double fallback) noexcept
 {
-    return heldCurveAt (*points, x, fallback, [this] (double at, double& result) { return findSegmentValue (at, result); });
+    return heldCurveAt (*points, x, fallback, EdgeStacks::heard,
+                        [this] (double at, double& result) { return findSegmentValue (at, result); });
 }
 
 double NoteData::pitchOffsetAtBeat (double beat) const noexcept

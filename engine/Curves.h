@@ -15,7 +15,10 @@ inline double clampUnit (double v) noexcept
     return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
-// Curve evaluators: pure, allocation-free, safe on the audio thread.
+// Curve evaluators: pure, allocation-free, safe on the audio thread. A note's curves (pitch and
+// expression) read at their first time what plays right after it and at their last time what
+// played right before, so points stacked at a note's edge never sound on their own; the generic
+// reading gives the first and the last point there, as shapes and envelopes are drawn.
 double evaluatePitchCurve (const PointList& points, double x) noexcept;      // semitones
 double evaluateExpressionCurve (const PointList& points, double x) noexcept; // clamped 0..1
 double evaluateCurve (const PointList& points, double x) noexcept;           // not clamped
@@ -28,10 +31,6 @@ double evaluateCurveLinear (const PointList& points, double x) noexcept;
 // shortest span long reads its left value and no segment holding x (a position that is not a
 // number) reads noSegment.
 double evaluateEnvelopeLinear (const PointList& points, double x, double noSegment) noexcept;
-
-// The pitch curve read with straight segments and a straight lead-in from 0 (handles and LFO
-// regions ignored): the value a split puts at the cut.
-double straightPitchAt (const PointList& points, double t) noexcept;
 
 // The parameter at which the cubic with time controls 0, c1, c2, 1 reaches time u (0..1): the
 // solver every bezier segment is read with.
@@ -80,7 +79,7 @@ struct CurveSegment
 };
 
 // Reads one curve at positions that never go back, giving exactly what evaluatePitchCurve and
-// evaluateCurve give at each, but taking up the search for the segment where the last reading
+// evaluateExpressionCurve (unclamped) give at each, but taking up the search for the segment where the last reading
 // found it instead of at the curve's start. A list out of time order (or with a time that is
 // not a number) is searched from its start every time, as the evaluators search it; a position
 // before the last one searched is looked up from the start too. The list must not change, nor
@@ -92,7 +91,7 @@ public:
     bool isAttachedTo (const PointList& list) const noexcept { return points == &list; }
 
     double pitchAt (double x) noexcept;                 // evaluatePitchCurve (list, x)
-    double heldAt (double x, double fallback) noexcept; // the list's ends held outside it, fallback where no segment holds x
+    double heldAt (double x, double fallback) noexcept; // an expression curve's reading, unclamped, fallback where no segment holds x
 
 private:
     bool findSegmentValue (double x, double& result) noexcept;

@@ -55,24 +55,15 @@ PitchLfoRegion asLfoRegion (const ExprLfoRegion& region)
     lfo.shapePoints = region.shapePoints;
     lfo.depthPoints = region.depthPoints;
     lfo.speedPoints = region.speedPoints;
-    lfo.waveBefore = region.waveBefore;
-    lfo.waveAfter = region.waveAfter;
+    copyWaveContext (region, lfo);
     return lfo;
 }
 
 PointList generateExpressionLfoPoints (const ExprLfoRegion& region)
 {
-    const auto lfo = asLfoRegion (region);
-    if (! isPartOfAWave (lfo))
-        return fromLfoUnits (generateLfoPoints (lfo, chordInLfoUnits (region.t0, region.v0, region.t1, region.v1)));
-
-    // A part: the whole wave on the whole's chord, back on the curve's scale before its piece is
-    // taken, as the cut took it from the whole's points.
-    const auto whole = wholeWaveOf (lfo);
-    const auto chord = [whole] (double t)
-    {
-        return whole.p0 + (whole.p1 - whole.p0) * juce::jlimit (0.0, 1.0, (t - whole.t0) / (whole.t1 - whole.t0));
-    };
-    return pieceOfWave (fromLfoUnits (generateLfoPoints (whole, chord)), lfo, CurveReading::held);
+    // The wave rides the chord between the region's end values.
+    static const WaveUnits expressionUnits { CurveReading::held, [] (PointList points) { return fromLfoUnits (std::move (points)); },
+                                             [] (double value, double moved) { return fromLfoUnits (toLfoUnits (value) + moved); } };
+    return layLfoWave (asLfoRegion (region), chordInLfoUnits (region.t0, region.v0, region.t1, region.v1), expressionUnits);
 }
 } // namespace ExpressionLfo

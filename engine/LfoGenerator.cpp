@@ -2,6 +2,7 @@
 
 #include "engine/CurveDivision.h"
 #include "engine/Curves.h"
+#include "engine/WaveParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,21 +196,26 @@ PointList perCyclePoints (const RegionLookups& look, const PhaseTable& table, do
 
 // Oscillating across the slanted line: values count a quarter against times, so the slant
 // does not squash the shape on a curve whose values are semitones.
+//
+// The turn is reckoned in the time of the note the wave was laid on (waveNoteScale of this note's
+// lengths), so a part a cut leaves keeps turning as its whole did.
 void rotateTowardsEnd (PointList& points, const PitchLfoRegion& r, double span)
 {
-    const double a = std::atan2 ((r.p1 - r.p0) * 0.25, span);
+    const double scale = r.waveNoteScale;
+    const double a = std::atan2 ((r.p1 - r.p0) * 0.25, span / scale);
     const double cosA = std::cos (a), sinA = std::sin (a);
     for (auto& p : points)
     {
-        const double dx = p.time - r.t0;
+        const double dx = (p.time - r.t0) / scale;
         const double dy = (p.value - r.p0) * 0.25;
-        p.time = r.t0 + dx * cosA - dy * sinA;
+        p.time = r.t0 + scale * (dx * cosA - dy * sinA);
         p.value = r.p0 + 4.0 * (dy * cosA + dx * sinA);
 
         auto rotateHandle = [&] (double& x, double& y) {
+            const double qx = x / scale;
             const double qy = y / 4.0;
-            const double nx = x * cosA - qy * sinA;
-            y = 4.0 * (qy * cosA + x * sinA);
+            const double nx = scale * (qx * cosA - qy * sinA);
+            y = 4.0 * (qy * cosA + qx * sinA);
             x = nx;
         };
         rotateHandle (p.handleInX, p.handleInY);
@@ -222,72 +228,8 @@ bool allFinite (std::initializer_list<double> values)
     return std::all_of (values.begin(), values.end(), [] (double v) { return std::isfinite (v); });
 }
 
-
-// The base a part's whole wave rides: the part's own inside it, carried on along its slope at
-// each end beyond it, where the whole's curve went on and the part's is gone.
-std::function<double (double)> baseCarriedOn (std::function<double (double)> base, double t0, double t1)
+PointList generateWholeWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve)
 {
-    if (! base)
-        return base;
-    // Slopes read a little inside each end, clear of a step's own value at the end itself.
-    const double h = (t1 - t0) * 1.0e-6;
-    const double v0 = base (t0), v1 = base (t1);
-    const double s0 = (base (t0 + 2.0 * h) - base (t0 + h)) / h;
-    const double s1 = (base (t1 - h) - base (t1 - 2.0 * h)) / h;
-    return [base = std::move (base), t0, t1, v0, v1, s0, s1] (double t)
-    {
-        if (t < t0)
-            return v0 + (t - t0) * s0;
-        if (t > t1)
-            return v1 + (t - t1) * s1;
-        return base (t);
-    };
-}
-} // namespace
-
-bool isPartOfAWave (const PitchLfoRegion& region) noexcept
-{
-    return region.waveBefore != 0.0 || region.waveAfter != 0.0;
-}
-
-PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part)
-{
-    auto whole = part;
-    whole.waveBefore = whole.waveAfter = 0.0;
-    if (! isPartOfAWave (part))
-        return whole;
-    const double span = part.t1 - part.t0;
-    const double rise = part.p1 - part.p0;
-    whole.t0 = part.t0 - part.waveBefore * span;
-    whole.t1 = part.t1 + part.waveAfter * span;
-    whole.p0 = part.p0 - part.waveBefore * rise;
-    whole.p1 = part.p1 + part.waveAfter * rise;
-    return whole;
-}
-
-PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading)
-{
-    PointList before, after;
-    if (part.waveBefore != 0.0)
-    {
-        divideCurveExactly (wave, part.t0, reading, before, after);
-        wave = std::move (after);
-    }
-    if (part.waveAfter != 0.0)
-    {
-        divideCurveExactly (wave, part.t1, reading, before, after);
-        wave = std::move (before);
-    }
-    return wave;
-}
-
-PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)
-{
-    // A whole stretch that is not a number, or empty, lays nothing below.
-    if (isPartOfAWave (region))
-        return pieceOfWave (generateLfoPoints (wholeWaveOf (region), baseCarriedOn (std::move (baseCurve), region.t0, region.t1)),
-                            region, CurveReading::pitch);
-
     const auto& r = region;
     if (! (r.cycles >= 0.05) || ! (r.t1 > r.t0) || ! (r.depth >= 0.001) || r.shapePoints.empty())
         return {};
@@ -322,6 +264,49 @@ PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double 
     }
     return points;
 }
+
+} // namespace
+
+PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units)
+{
+    if (region.reversed)
+    {
+        // Laid forwards on the curve run backwards, then run backwards itself.
+        const double t0 = region.t0, t1 = region.t1;
+        std::function<double (double)> mirrored;
+        if (baseCurve)
+            mirrored = [base = std::move (baseCurve), t0, t1] (double t) { return base (t0 + t1 - t); };
+        return mirroredWave (layLfoWave (forwardsOf (region), std::move (mirrored), units), t0, t1);
+    }
+
+    const auto onCurve = [&units] (PointList points) { return units.fromGenerator ? units.fromGenerator (std::move (points)) : points; };
+    if (! isPartOfAWave (region))
+        return onCurve (generateWholeWave (region, std::move (baseCurve)));
+
+    // A whole stretch that is not a number, or empty, lays nothing below.
+    const auto whole = wholeWaveOf (region);
+    if (region.waveBase.empty())
+        return pieceOfWave (onCurve (generateWholeWave (whole, baseCarriedOn (region, std::move (baseCurve)))), region, units.reading);
+
+    // The piece of the whole wave on the curve it rode, moved as far as the curve beneath the part
+    // has moved since, point by point: where that curve stayed (at the cut), nothing moves.
+    const auto kept = keptWaveBase (region);
+    auto piece = pieceOfWave (onCurve (generateWholeWave (whole, kept)), region, units.reading);
+    if (baseCurve)
+        for (auto& p : piece)
+        {
+            const double t = std::clamp (p.time, region.t0, region.t1);
+            const double moved = baseCurve (t) - kept (t);
+            p.value = units.moveBy ? units.moveBy (p.value, moved) : p.value + moved;
+        }
+    return piece;
+}
+
+PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)
+{
+    return layLfoWave (region, std::move (baseCurve), {});
+}
+
 
 std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/CurveDivision.h"
 #include "engine/NoteData.h"
+#include "engine/WaveParts.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,20 +20,27 @@
 // finite number).
 //
 // A part of a longer wave (waveBefore or waveAfter set, as a cut leaves it) lays that whole wave
-// over the stretch it takes, its base carried on beyond the part's ends along their slopes, and
-// keeps the piece between its own ends, divided there exactly: the wave it played as the whole.
+// over the stretch it takes, riding beyond the part's ends what the part keeps there, and keeps
+// the piece between its own ends, divided there exactly: the wave it played as the whole. A
+// region running backwards (`reversed`) is laid forwards on the curve run backwards, then run
+// backwards itself.
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve);
 
-// Whether the region is a part of a longer wave.
-bool isPartOfAWave (const PitchLfoRegion& region) noexcept;
+// How a curve's points stand to the generator's: a pitch curve is in its units; an expression
+// curve has a scale of its own.
+struct WaveUnits
+{
+    // How the curve is read, which decides how a part's piece of its wave is divided.
+    CurveReading reading = CurveReading::pitch;
+    // The generator's points on the curve's scale (none: as they are).
+    std::function<PointList (PointList)> fromGenerator;
+    // A value on the curve's scale moved by an amount in the generator's units (none: added).
+    std::function<double (double value, double moved)> moveBy;
+};
 
-// The region of the whole wave a part lies in: its settings, over the stretch the whole takes,
-// its end values carried on along the part's own line. A region that is no part is its own whole.
-PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part);
-
-// The part's piece of its whole wave's points, divided exactly at each end that cuts the wave
-// (read as `reading` reads them); a region that is no part keeps them all.
-PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading);
+// The same for any curve: the wave comes back on the curve's scale before a part's piece of it
+// is taken, as the cut took that piece from the whole's points.
+PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units);
 
 // The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except
 // at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0

@@ -4,6 +4,7 @@
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
 #include "engine/NoteEquality.h"
+#include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
 #include <array>
@@ -386,6 +387,18 @@ struct EndPlace
     uint32_t key; // that point's key, 0 for none
 };
 
+// An expression part's end that cuts its wave holds the whole's centre line there, which no point
+// of the curve but its own holds.
+bool ownPointOnly (const PitchLfoRegion&, int) noexcept
+{
+    return false;
+}
+
+bool ownPointOnly (const ExprLfoRegion& region, int end) noexcept
+{
+    return endCutsItsWave (region, end);
+}
+
 // One change of one curve: the curve and its note's span before and after, and where each point
 // went.
 struct CurveChange
@@ -419,11 +432,15 @@ struct CurveChange
     }
 
     // An end follows the point it names by key; one whose key names none lies where its time
-    // says (`hint` first: an expression region's anchor).
-    EndPlace follow (double t, uint32_t key, int hint) const
+    // says (`hint` first: an expression region's anchor). A part's end at a cut of its wave
+    // (`ownPointOnly`) lies on its own point or on none: once that point is gone it stays where it
+    // is, holding its value, never taking another point's.
+    EndPlace follow (double t, uint32_t key, int hint, bool ownPointOnly) const
     {
         const double here = carried (t);
         int p = from.keyedAt (t, key);
+        if (ownPointOnly && (p < 0 || went[(size_t) p] < 0))
+            return { here, -1, 0 };
         if (p < 0)
             p = pointUnder (from, t, hint);
         // An end that lay on no point stays where it was.
@@ -440,8 +457,8 @@ struct CurveChange
     template <typename Region>
     std::pair<EndPlace, EndPlace> ends (const Region& region, int hint0, int hint1) const
     {
-        auto a = follow (region.t0, region.pointKey0, hint0);
-        auto b = follow (region.t1, region.pointKey1, hint1);
+        auto a = follow (region.t0, region.pointKey0, hint0, ownPointOnly (region, 0));
+        auto b = follow (region.t1, region.pointKey1, hint1, ownPointOnly (region, 1));
         if (! (a.t < b.t))
         {
             a = placeOnNoPoint (carried (region.t0));
@@ -501,9 +518,16 @@ void place (ExprLfoRegion& region, const CurveChange& change)
     region.anchorIndex1 = b.index;
     region.t0 = a.t;
     region.t1 = b.t;
-    // The wave rides the straight line between its end values, each its own point's.
-    region.v0 = a.index >= 0 ? clampUnit (curve[(size_t) a.index].value) : evaluateExpressionCurve (curve, a.t);
-    region.v1 = b.index >= 0 ? clampUnit (curve[(size_t) b.index].value) : evaluateExpressionCurve (curve, b.t);
+    // The wave rides the straight line between its end values, each its own point's; a part's
+    // end at a cut of its wave that lies on no point keeps the value it holds.
+    const auto endValue = [&] (const EndPlace& place, double stored, int end)
+    {
+        if (place.index >= 0)
+            return clampUnit (curve[(size_t) place.index].value);
+        return ownPointOnly (region, end) ? stored : evaluateExpressionCurve (curve, place.t);
+    };
+    region.v0 = endValue (a, region.v0, 0);
+    region.v1 = endValue (b, region.v1, 1);
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
 }
 
@@ -564,7 +588,7 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
 // The key of the point a region's end at `t` lies on: its own (`key`) while that point is still
 // there, else the point at `anchor` when that lies at `t`, else of the points at `t` the one whose
 // value is the end's stored value, else the first of them; 0 when no point lies at `t`.
-uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor)
+uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor, bool ownPointOnly = false)
 {
     if (curve.keyedAt (t, key) >= 0)
         return key;
@@ -572,7 +596,8 @@ uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double valu
     if (anchor >= 0 && anchor < (int) points.size() && std::abs (points[(size_t) anchor].time - t) <= withinRounding)
         return points[(size_t) anchor].key;
     int j = curve.firstAt (t, [value] (const PitchPoint& p) { return p.value == value; });
-    if (j < 0)
+    // A part's end at a cut of its wave lies on no point rather than on one holding another value.
+    if (j < 0 && ! ownPointOnly)
         j = curve.firstAt (t, [] (const PitchPoint&) { return true; });
     return j >= 0 ? points[(size_t) j].key : 0u;
 }
@@ -658,8 +683,8 @@ void keyRegionEnds (NoteData& note)
         auto& curve = curves[curveSlotOf (r)];
         if (! curve.has_value())
             curve.emplace (curveOf (note, r));
-        r.pointKey0 = keyOfEnd (*curve, r.t0, r.pointKey0, r.v0, r.anchorIndex0);
-        r.pointKey1 = keyOfEnd (*curve, r.t1, r.pointKey1, r.v1, r.anchorIndex1);
+        r.pointKey0 = keyOfEnd (*curve, r.t0, r.pointKey0, r.v0, r.anchorIndex0, ownPointOnly (r, 0));
+        r.pointKey1 = keyOfEnd (*curve, r.t1, r.pointKey1, r.v1, r.anchorIndex1, ownPointOnly (r, 1));
     }
 }
 

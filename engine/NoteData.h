@@ -60,6 +60,19 @@ struct PitchLfoRegion
     // piece wherever in the wave's cycle the cut fell. Saved only where not 0.
     double waveBefore = 0.0;
     double waveAfter = 0.0;
+    // The curve the whole wave rode when the cut made this part (the pitch curve; an expression
+    // region's straight line between its end values), over the whole's stretch: times from 0 at
+    // its start to 1 at its end, values in the units the wave is laid in (semitones; the LFO's
+    // -6..+6 scale for an expression region). Laid again, the part lays its piece of the whole
+    // wave on this curve and moves it as far as the curve beneath it has moved since, so it never
+    // moves where that curve stayed (at the cut). Empty: the part's own line carried on.
+    PointList waveBase;
+    // How long the note the wave was laid on is, in lengths of this note: a perpendicular wave
+    // turns in that note's time, so a part keeps turning as its whole did.
+    double waveNoteScale = 1.0;
+    // The wave runs backwards in time (a Reverse): it is laid forwards from the mirrored settings
+    // and curve, then mirrored, so a partial last cycle and the envelopes run backwards too.
+    bool reversed = false;
     // Which region this is while the program runs (0: none given yet; the note store gives one
     // to every region it holds), so that an edit open on it, and a preview taken back, find it
     // again whatever happens to the note's curves and other regions meanwhile. Never saved: a
@@ -91,9 +104,13 @@ struct ExprLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
-    // The share of its wave beyond its ends, as for pitch regions.
+    // The share of its wave beyond its ends and the curve the whole rode, the note it was laid on
+    // and whether it runs backwards, as for pitch regions.
     double waveBefore = 0.0;
     double waveAfter = 0.0;
+    PointList waveBase;
+    double waveNoteScale = 1.0;
+    bool reversed = false;
     // Which region this is while the program runs, and the points its ends lie on, as for pitch
     // regions. Never saved.
     int32_t key = 0;

@@ -2,9 +2,11 @@
 
 #include "engine/CurveDivision.h"
 #include "engine/Curves.h"
+#include "engine/ExpressionLfo.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/Rounding.h"
+#include "engine/WaveParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,36 +62,6 @@ void retime (PointList& points, const Side& side)
 }
 
 //==============================================================================
-// The points of a note's curve clearly on each side of the cut, each re-timed to its half with its
-// handles' time components alike, keys and all; the points within the cut's reach go to neither.
-void dividePoints (const PointList& curve, const Cut& cut, PointList& left, PointList& right)
-{
-    left.clear();
-    right.clear();
-
-    const double leftScale = 1.0 / cut.at;
-    const double rightScale = 1.0 / (1.0 - cut.at);
-    for (const auto& p : curve)
-    {
-        if (p.time < cut.at - cutReach)
-        {
-            auto q = p;
-            q.time = p.time * leftScale;
-            q.handleInX *= leftScale;
-            q.handleOutX *= leftScale;
-            left.push_back (q);
-        }
-        else if (p.time > cut.at + cutReach)
-        {
-            auto q = p;
-            q.time = (p.time - cut.at) * rightScale;
-            q.handleInX *= rightScale;
-            q.handleOutX *= rightScale;
-            right.push_back (q);
-        }
-    }
-}
-
 // A point a half keeps at its edge (time 1 on the left half, 0 on the right), without handles.
 PitchPoint pointAtEdge (double edge, double value, uint32_t key)
 {
@@ -98,73 +70,57 @@ PitchPoint pointAtEdge (double edge, double value, uint32_t key)
     return p;
 }
 
-// The pitch curve divided at the cut; both halves meet on the straight reading of the curve there.
-// Returns the keys of the halves' cut points (0 for a note without pitch points).
+// Both halves of a note's curve, cut exactly where the cut lies, each re-timed to its half with
+// its handles' time components alike, keys and all. The points within the cut's reach go to
+// neither half; each half's edge point, at its edge, stands in for them.
+struct CurveHalves
+{
+    CurveCutSide left, right;
+};
+
+CurveHalves cutCurve (const PointList& curve, const Cut& cut, CurveReading reading)
+{
+    CurveHalves halves;
+    cutNoteCurve (curve, cut.at, cutReach, cut.rounding, reading, halves.left, halves.right);
+
+    const double leftScale = 1.0 / cut.at;
+    const double rightScale = 1.0 / (1.0 - cut.at);
+    const auto retimeSide = [] (PointList& points, double scale, double from)
+    {
+        for (auto& p : points)
+        {
+            p.time = (p.time - from) * scale;
+            p.handleInX *= scale;
+            p.handleOutX *= scale;
+        }
+    };
+    retimeSide (halves.left.kept, leftScale, 0.0);
+    retimeSide (halves.right.kept, rightScale, cut.at);
+    halves.left.edge.handleInX *= leftScale;
+    halves.right.edge.handleOutX *= rightScale;
+    halves.left.edge.time = 1.0;
+    halves.right.edge.time = 0.0;
+    return halves;
+}
+
+// The pitch curve divided at the cut. Returns the keys of the halves' cut points (0 for a note
+// without pitch points).
 std::pair<uint32_t, uint32_t> splitPitchCurve (const PointList& curve, const Cut& cut, PointList& left, PointList& right)
 {
-    dividePoints (curve, cut, left, right);
+    auto halves = cutCurve (curve, cut, CurveReading::pitch);
+    left = std::move (halves.left.kept);
+    right = std::move (halves.right.kept);
     if (curve.empty())
         return { 0, 0 };
 
-    // A cut within rounding of a point is read at that point's own time: at a step, the straight
-    // reading there gives the earlier point, not the segment after it.
-    double readAt = cut.at;
-    for (const auto& p : curve)
-        if (cut.isAt (p.time))
-        {
-            readAt = p.time;
-            break;
-        }
-    const double pitch = straightPitchAt (curve, readAt);
     const std::pair<uint32_t, uint32_t> keys { newPointKey(), newPointKey() };
-    left.push_back (pointAtEdge (1.0, pitch, keys.first));
-    right.insert (right.begin(), pointAtEdge (0.0, pitch, keys.second));
+    halves.left.edge.key = keys.first;
+    halves.right.edge.key = keys.second;
+    left.push_back (halves.left.edge);
+    right.insert (right.begin(), halves.right.edge);
     sortPointsByTime (left);
     sortPointsByTime (right);
     return keys;
-}
-
-// What a half of a cut expression curve takes at the cut: a value and the point of the whole it
-// came from (-1: the curve's value at the cut, no point's own).
-struct CutValue
-{
-    double value;
-    int from = -1;
-};
-
-// The values the two halves take at the cut: a step at the cut gives each half its own side, and
-// a lone point there is where both meet; a step within the cut's reach on one side gives that
-// side's half the value it meets (the left half the first point of its earliest step there, the
-// right half the last point of its latest one) and the other half the curve's value at the cut,
-// as everything else does.
-std::pair<CutValue, CutValue> expressionCutValues (const PointList& curve, const Cut& cut)
-{
-    const double atCut = evaluateExpressionCurve (curve, cut.at);
-    CutValue left { atCut }, right { atCut };
-    bool leftStep = false;
-    for (size_t i = 0; i < curve.size();)
-    {
-        size_t last = i;
-        while (last + 1 < curve.size() && curve[last + 1].time == curve[i].time)
-            ++last;
-        const double t = curve[i].time;
-        if (cut.isAt (t))
-            return { { clampUnit (curve[i].value), (int) i }, { clampUnit (curve[last].value), (int) last } };
-        if (last > i && cut.reaches (t))
-        {
-            if (t < cut.at && ! leftStep)
-            {
-                left = { clampUnit (curve[i].value), (int) i };
-                leftStep = true;
-            }
-            else if (t > cut.at)
-            {
-                right = { clampUnit (curve[last].value), (int) last };
-            }
-        }
-        i = last + 1;
-    }
-    return { left, right };
 }
 
 //==============================================================================
@@ -234,8 +190,41 @@ int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut
 // A region's part re-timed to its half; one that crossed the cut is first cut there (its generated
 // curve, its envelopes and its share of the cycles) and then runs to the half's edge, as does an
 // end that went to the cut.
+// The curve the whole wave of a region the cut goes through rode over its whole stretch (in the
+// whole note's time and the wave's units), which each of its parts keeps.
+PointList wholeBaseOf (const PitchLfoRegion& region, const PointList& pitchCurve)
+{
+    // The pitch curve between the region's own end points, as the wave rode it (a step at an end
+    // is ridden from the point the end lies on).
+    const int from = indexOfKey (pitchCurve, region.pointKey0);
+    const int to = indexOfKey (pitchCurve, region.pointKey1);
+    PointList inside;
+    if (from >= 0 && to > from)
+    {
+        inside.assign (pitchCurve.begin() + from, pitchCurve.begin() + to + 1);
+        inside.front().handleInX = inside.front().handleInY = 0.0;
+        inside.back().handleOutX = inside.back().handleOutY = 0.0;
+    }
+    else
+    {
+        PointList before, after;
+        divideCurveExactly (pitchCurve, region.t0, CurveReading::pitch, before, after);
+        divideCurveExactly (after, region.t1, CurveReading::pitch, inside, before);
+    }
+    return wholeBaseCurve (region, inside);
+}
+
+PointList wholeBaseOf (const ExprLfoRegion& region, const PointList&)
+{
+    // The straight line between the region's end values.
+    const PointList chord { plainPoint (region.t0, ExpressionLfo::toLfoUnits (region.v0)),
+                            plainPoint (region.t1, ExpressionLfo::toLfoUnits (region.v1)) };
+    return wholeBaseCurve (ExpressionLfo::asLfoRegion (region), chord);
+}
+
 template <typename Region>
-void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const Cut& cut, CurveReading reading, bool onLeft)
+void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const Cut& cut, CurveReading reading, bool onLeft,
+                  const PointList& wholeBase)
 {
     const bool crosses = ends.crosses();
     // An end drawn in to the cut from the other side leaves its wave there too, so the half plays
@@ -254,16 +243,15 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
         // beyond its ends, counted in its own length, so that laying it again gives back this
         // piece of the wave wherever the cut fell in its cycle.
         const double f = (cut.at - region.t0) / (region.t1 - region.t0);
-        if (onLeft)
-        {
-            region.waveBefore = region.waveBefore / f;
-            region.waveAfter = (region.waveAfter + 1.0 - f) / f;
-        }
-        else
-        {
-            region.waveBefore = (region.waveBefore + f) / (1.0 - f);
-            region.waveAfter = region.waveAfter / (1.0 - f);
-        }
+        const double before = onLeft ? region.waveBefore / f : (region.waveBefore + f) / (1.0 - f);
+        const double after = onLeft ? (region.waveAfter + 1.0 - f) / f : region.waveAfter / (1.0 - f);
+        // Never more than a document keeps: what is saved is what is read back.
+        region.waveBefore = std::min (before, maxWaveShare);
+        region.waveAfter = std::min (after, maxWaveShare);
+        // It keeps the curve the whole rode, and turns in the whole note's time.
+        region.waveBase = keptWaveBaseOf (onLeft ? region.t0 : cut.at, onLeft ? cut.at : region.t1, region.waveBefore,
+                                          region.waveAfter, wholeBase);
+        region.waveNoteScale = std::clamp (region.waveNoteScale * side.scale(), minWaveNoteScale, maxWaveNoteScale);
     }
 
     const double edge = onLeft ? 1.0 : 0.0;
@@ -276,7 +264,7 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
 // meeting its other part's there. Its ends still name the whole's points.
 template <typename Region>
 Region partOf (const Region& region, const EndsAtCut& ends, double Region::*centreStart, double Region::*centreEnd,
-               const Side& side, const Cut& cut, CurveReading reading, bool onLeft)
+               const Side& side, const Cut& cut, CurveReading reading, bool onLeft, const PointList& wholeBase)
 {
     auto part = region;
     if (ends.crosses())
@@ -285,7 +273,7 @@ Region partOf (const Region& region, const EndsAtCut& ends, double Region::*cent
                             + (region.*centreEnd - region.*centreStart) * (cut.at - region.t0) / (region.t1 - region.t0);
         (onLeft ? part.*centreEnd : part.*centreStart) = centre;
     }
-    placeRegion (part, ends, side, cut, reading, onLeft);
+    placeRegion (part, ends, side, cut, reading, onLeft, wholeBase);
     return part;
 }
 
@@ -314,13 +302,14 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
     for (const auto& region : whole.pitchLfos)
     {
         const auto ends = endsAtCut (region.t0, region.t1, cut, -1, -1);
+        const auto wholeBase = ends.crosses() ? wholeBaseOf (region, whole.pitchPoints) : PointList {};
         for (const bool onLeft : { true, false })
         {
             if (! (onLeft ? ends.toLeft : ends.toRight))
                 continue;
             auto& half = onLeft ? left : right;
             auto part = partOf (region, ends, &PitchLfoRegion::p0, &PitchLfoRegion::p1, sides[onLeft ? 0 : 1], cut,
-                                CurveReading::pitch, onLeft);
+                                CurveReading::pitch, onLeft, wholeBase);
             // An end at the half's edge lies on its cut point.
             for (const int end : { 0, 1 })
             {
@@ -406,10 +395,11 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         const auto& curve = whole.expressionPoints (region.type);
         const auto ends = endsAtCut (region.t0, region.t1, cut, droppedUnder (curve, region.t0, region.pointKey0, cut),
                                      droppedUnder (curve, region.t1, region.pointKey1, cut));
+        const auto wholeBase = ends.crosses() ? wholeBaseOf (region, curve) : PointList {};
         for (const bool onLeft : { true, false })
             if (onLeft ? ends.toLeft : ends.toRight)
                 parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,
-                                           CurveReading::held, onLeft),
+                                           CurveReading::held, onLeft, wholeBase),
                                    ends, onLeft });
     }
 
@@ -418,16 +408,19 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         const auto& curve = whole.expressionPoints (kind);
         auto& leftCurve = left.expressionPoints (kind);
         auto& rightCurve = right.expressionPoints (kind);
-        dividePoints (curve, cut, leftCurve, rightCurve);
+        auto halves = cutCurve (curve, cut, CurveReading::held);
+        leftCurve = std::move (halves.left.kept);
+        rightCurve = std::move (halves.right.kept);
         if (curve.empty())
             continue;
 
-        // The cut points carry the keys of the points whose values they took, else new ones.
-        const auto [leftValue, rightValue] = expressionCutValues (curve, cut);
-        const auto keyFrom = [&curve] (const CutValue& v) { return v.from >= 0 ? curve[(size_t) v.from].key : newPointKey(); };
+        // The cut points carry the keys of the points they are, else new ones.
+        const auto keyFrom = [&curve] (int from) { return from >= 0 ? curve[(size_t) from].key : newPointKey(); };
         Edge leftEdge, rightEdge;
-        leftEdge.cutPoint = pointAtEdge (1.0, leftValue.value, keyFrom (leftValue));
-        rightEdge.cutPoint = pointAtEdge (0.0, rightValue.value, keyFrom (rightValue));
+        leftEdge.cutPoint = halves.left.edge;
+        leftEdge.cutPoint.key = keyFrom (halves.left.from);
+        rightEdge.cutPoint = halves.right.edge;
+        rightEdge.cutPoint.key = keyFrom (halves.right.from);
 
         // Each end at an edge: with the point of the whole it goes there with, or on a point of
         // its own. A part lies on this curve when its note reads this curve for its kind.

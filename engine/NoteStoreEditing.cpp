@@ -127,9 +127,11 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
             for (auto& p : curve)
                 p.time = remap (p.time);
         };
+        const auto own = ownPointsOf (note);
         rescaleExpression (note.pressurePoints, note.pressureEdited, defaultPressureCurve);
         rescaleExpression (note.slidePoints, note.slideEdited, defaultCentredCurve);
         rescaleExpression (note.panPoints, note.panEdited, defaultCentredCurve);
+        dropOwnPointsOffTheirEdges (note, own);
 
         for (auto& region : note.pitchLfos)
         {
@@ -187,9 +189,11 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
     {
         const auto remap = [&] (double t) { return sameBeatIn (t, oldStart, oldLength, newStart, newLength); };
 
+        const auto own = ownPointsOf (note);
         keepBeatsThroughRetiming (note.pitchPoints, oldStart, oldLength, newStart, newLength, true);
         for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
             keepBeatsThroughRetiming (*curve, oldStart, oldLength, newStart, newLength, false);
+        dropOwnPointsOffTheirEdges (note, own);
 
         for (auto& region : note.pitchLfos)
         {
@@ -257,8 +261,9 @@ bool normalizePitchOffsetOf (NoteData& note)
     {
         region.p0 -= a;
         region.p1 -= a;
-        for (auto& p : region.generatedPoints)
-            p.value -= a;
+        for (auto* curve : { &region.generatedPoints, &region.waveBase })
+            for (auto& p : *curve)
+                p.value -= a;
     }
     return true;
 }
@@ -293,9 +298,99 @@ void addPitchLfoReplacingOverlaps (NoteData& note, const PitchLfoRegion& region)
     addReplacingOverlaps (note.pitchLfos, region);
 }
 
+namespace
+{
+uint32_t pointKeyOfEnd (const ExprLfoRegion& r, int end) noexcept
+{
+    return end == 0 ? r.pointKey0 : r.pointKey1;
+}
+
+double edgeOfEnd (int end) noexcept
+{
+    return end == 0 ? 0.0 : 1.0;
+}
+
+bool namedByARegion (const NoteData& note, ExpressionKind type, uint32_t key)
+{
+    return std::any_of (note.exprLfos.begin(), note.exprLfos.end(), [&] (const ExprLfoRegion& r)
+                        { return r.type == type && (r.pointKey0 == key || r.pointKey1 == key); });
+}
+
+// The index of the point of `curve` with `key` lying at `edge`, or -1.
+int pointAtEdgeWithKey (const PointList& curve, uint32_t key, double edge)
+{
+    for (size_t i = 0; key != 0 && i < curve.size(); ++i)
+        if (curve[i].key == key)
+            return curve[i].time == edge ? (int) i : -1;
+    return -1;
+}
+
+// The points `region` held of its own at its note's edges, now that it is gone from `note`: each
+// end that cut its wave lies on one (a part's end at the cut), which goes with it unless another
+// region of the curve lies on it. The anchors of the curve's regions follow.
+void dropOwnPointsOf (NoteData& note, const ExprLfoRegion& region)
+{
+    auto& curve = note.expressionPoints (region.type);
+    for (const int end : { 0, 1 })
+    {
+        const uint32_t key = pointKeyOfEnd (region, end);
+        if (! endCutsItsWave (region, end) || key == 0 || namedByARegion (note, region.type, key))
+            continue;
+        const int own = pointAtEdgeWithKey (curve, key, edgeOfEnd (end));
+        if (own < 0)
+            continue;
+        curve.erase (curve.begin() + own);
+        for (auto& r : note.exprLfos)
+            if (r.type == region.type)
+                for (auto* anchor : { &r.anchorIndex0, &r.anchorIndex1 })
+                    *anchor = *anchor == own ? -1 : *anchor - (*anchor > own ? 1 : 0);
+    }
+}
+} // namespace
+
+bool endCutsItsWave (const ExprLfoRegion& region, int end) noexcept
+{
+    return end == 0 ? region.waveBefore != 0.0 : region.waveAfter != 0.0;
+}
+
+std::vector<OwnPoint> ownPointsOf (const NoteData& note)
+{
+    std::vector<OwnPoint> own;
+    for (const auto& r : note.exprLfos)
+        for (const int end : { 0, 1 })
+            if (endCutsItsWave (r, end) && pointAtEdgeWithKey (note.expressionPoints (r.type), pointKeyOfEnd (r, end), edgeOfEnd (end)) >= 0)
+                own.push_back ({ r.type, pointKeyOfEnd (r, end), edgeOfEnd (end) });
+    return own;
+}
+
+void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own)
+{
+    for (const auto& o : own)
+    {
+        auto& curve = note.expressionPoints (o.type);
+        curve.erase (std::remove_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; }),
+                     curve.end());
+    }
+}
+
+PointList withoutOwnPoints (const NoteData& note, ExpressionKind kind)
+{
+    auto curve = note.expressionPoints (kind);
+    for (const auto& o : ownPointsOf (note))
+        if (o.type == kind)
+            curve.erase (std::remove_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key; }), curve.end());
+    return curve;
+}
+
 void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region)
 {
+    std::vector<ExprLfoRegion> replaced;
+    for (const auto& r : note.exprLfos)
+        if (r.type == region.type && r.t0 < region.t1 && r.t1 > region.t0)
+            replaced.push_back (r);
     addReplacingOverlaps (note.exprLfos, region);
+    for (const auto& r : replaced)
+        dropOwnPointsOf (note, r);
 }
 
 void removeExprLfoRegion (NoteData& note, size_t index)
@@ -304,29 +399,5 @@ void removeExprLfoRegion (NoteData& note, size_t index)
         return;
     const auto region = note.exprLfos[index];
     note.exprLfos.erase (note.exprLfos.begin() + static_cast<std::ptrdiff_t> (index));
-
-    auto& curve = note.expressionPoints (region.type);
-    const auto namedByARegion = [&note, &region] (uint32_t key)
-    {
-        return std::any_of (note.exprLfos.begin(), note.exprLfos.end(), [&] (const ExprLfoRegion& r)
-                            { return r.type == region.type && (r.pointKey0 == key || r.pointKey1 == key); });
-    };
-    // An end that cuts its wave lies on a point of its own at the note's edge, outside the point
-    // the curve has there (the cut point, which the curve reads from): that point held only the
-    // end's value.
-    for (const int end : { 0, 1 })
-    {
-        const bool cutsTheWave = end == 0 ? region.waveBefore != 0.0 : region.waveAfter != 0.0;
-        const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-        if (! cutsTheWave || key == 0 || namedByARegion (key))
-            continue;
-        const auto own = std::find_if (curve.begin(), curve.end(), [key] (const PitchPoint& p) { return p.key == key; });
-        if (own == curve.end())
-            continue;
-        const double edge = end == 0 ? 0.0 : 1.0;
-        const bool besideTheCurvesPoint = end == 0 ? own + 1 != curve.end() && (own + 1)->time == edge
-                                                   : own != curve.begin() && (own - 1)->time == edge;
-        if (own->time == edge && besideTheCurvesPoint)
-            curve.erase (own);
-    }
+    dropOwnPointsOf (note, region);
 }

@@ -54,11 +54,36 @@ bool normalizePitchOffsetOf (NoteData& note);
 // Writes pitch region `index`'s generated curve into the pitch curve and removes the region.
 void bakePitchLfoRegion (NoteData& note, size_t index);
 
-// Appends a region after removing the ones it overlaps (touching regions stay).
+// Appends a region after removing the ones it overlaps (touching regions stay); an expression
+// region replaced takes its own points with it, as removeExprLfoRegion does.
 void addPitchLfoReplacingOverlaps (NoteData& note, const PitchLfoRegion& region);
 void addExprLfoReplacingOverlaps (NoteData& note, const ExprLfoRegion& region);
 
-// Removes expression region `index`, and with it each point at the note's edge that only held an
-// end of it where a cut went through its wave (beside the curve's own point there, outside it):
-// the note is then what the cut would have left had the region gone first.
+// Whether end 0 or 1 of an expression region cuts its wave there: a part's end at a cut, which
+// lies on a point of its own at its note's edge, beside the curve's point there.
+bool endCutsItsWave (const ExprLfoRegion& region, int end) noexcept;
+
+// A point an expression region's end holds of its own at its note's edge (0 or 1).
+struct OwnPoint
+{
+    ExpressionKind type;
+    uint32_t key;
+    double edge;
+};
+
+// The points of the note's expression curves that its parts' ends that cut their waves lie on of
+// their own, at the note's edges.
+std::vector<OwnPoint> ownPointsOf (const NoteData& note);
+
+// Removes those of `own` that a retiming took off their edge: such a point held only a part's
+// end at its edge, and inside the note it would be heard. The regions follow with the store.
+void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own);
+
+// The expression curve without the points the note's parts hold of their own: the curve the
+// user drew, for a note made from this one without its regions (a Join).
+PointList withoutOwnPoints (const NoteData& note, ExpressionKind kind);
+
+// Removes expression region `index`, and with it each point it held of its own at the note's
+// edge where it cut its wave (named by no other region): the note is then what the cut would
+// have left had the region gone first.
 void removeExprLfoRegion (NoteData& note, size_t index);

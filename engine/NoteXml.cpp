@@ -1,5 +1,6 @@
 #include "engine/NoteXml.h"
 
+#include "engine/WaveParts.h"
 #include "engine/XmlStreamWriter.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@ namespace
     // Generous bounds for what a document can hold; values beyond them are clamped, not refused.
     constexpr double maxBeat = 1.0e7;
     constexpr double minLength = 1.0 / 64.0;
-    // A part's share of its wave beyond an end, in lengths of the part: a sliver of a long wave
-    // holds thousands of its own lengths, never more than this.
-    constexpr double maxWaveShare = 1.0e7;
 
     enum class PointForm
     {
@@ -109,17 +107,19 @@ namespace
     template <typename Node>
     PitchPoint readExpressionPoint (Node e) { return readPoint (e, "v", 0.0, true); }
 
-    // Element names of an LFO's four curves: shape, depth, speed and the generated points.
+    // Element names of an LFO's curves: shape, depth, speed, the generated points, and the curve a
+    // part's whole wave rode.
     struct LfoCurveTags
     {
         const char* shape;
         const char* depth;
         const char* speed;
         const char* generated;
+        const char* waveBase;
     };
 
-    constexpr LfoCurveTags pitchLfoTags { "SP", "DP", "EP", "GP" };
-    constexpr LfoCurveTags exprLfoTags { "ESP", "EDP", "EEP", "EAP" };
+    constexpr LfoCurveTags pitchLfoTags { "SP", "DP", "EP", "GP", "WBP" };
+    constexpr LfoCurveTags exprLfoTags { "ESP", "EDP", "EEP", "EAP", "EWB" };
 
     // What pitch and expression LFOs store alike, after the attributes of their own.
     template <typename Region>
@@ -134,10 +134,15 @@ namespace
             w.attribute ("wb", r.waveBefore);
         if (r.waveAfter != 0.0)
             w.attribute ("wa", r.waveAfter);
+        if (r.waveNoteScale != 1.0)
+            w.attribute ("ns", r.waveNoteScale);
+        if (r.reversed)
+            w.attribute ("rv", 1);
         addPoints (w, tags.shape, r.shapePoints, PointForm::full);
         addPoints (w, tags.depth, r.depthPoints, PointForm::noBroken);
         addPoints (w, tags.speed, r.speedPoints, PointForm::noBroken);
         addPoints (w, tags.generated, r.generatedPoints, generatedForm);
+        addPoints (w, tags.waveBase, r.waveBase, PointForm::noBroken);
         w.endElement();
     }
 
@@ -152,6 +157,8 @@ namespace
         // A part's share of its wave beyond its ends; a document without it holds whole waves.
         r.waveBefore = readClamped (XmlValues::find (e, "wb"), 0.0, 0.0, maxWaveShare);
         r.waveAfter = readClamped (XmlValues::find (e, "wa"), 0.0, 0.0, maxWaveShare);
+        r.waveNoteScale = readClamped (XmlValues::find (e, "ns"), 1.0, minWaveNoteScale, maxWaveNoteScale);
+        r.reversed = readBool (XmlValues::find (e, "rv"), false);
         using XmlValues::hasTag;
         for (auto c = e.first_child(); c; c = c.next_sibling())
         {
@@ -160,7 +167,11 @@ namespace
             else if (hasTag (c, tags.speed)) r.speedPoints.push_back (readCurvePointElement (c));
             else if (hasTag (c, tags.generated))
                 r.generatedPoints.push_back (readPoint (c, generatedValueKey, generatedMissingValue, true));
+            else if (hasTag (c, tags.waveBase)) r.waveBase.push_back (readCurvePointElement (c));
         }
+        // Only a part of a longer wave lays its wave on a curve of its own.
+        if (r.waveBefore == 0.0 && r.waveAfter == 0.0)
+            r.waveBase.clear();
     }
 
     // Each LFO element is closed by writeLfoShape, after its curves.

@@ -227,8 +227,7 @@ PitchLfoRegion LFODialog::currentRegion() const
     r.depth = depthSlider.getValue();
     r.tied = shapeCanvas.endsLocked;
     r.perp = perp;
-    r.waveBefore = waveBefore;
-    r.waveAfter = waveAfter;
+    copyWaveContext (wave, r);
     r.shapePoints = shapeCanvas.points;
     r.depthPoints = depthEnvCanvas.points;
     r.speedPoints = speedCanvas.points;
@@ -252,9 +251,12 @@ void LFODialog::generateAndPreview()
 
 void LFODialog::updateSpeedLabel (double speedFactor)
 {
-    const double span = t1 - t0;
-    speedLabel.setText (formatLfoSpeed (cyclesSlider.getValue(), t0 - waveBefore * span, t1 + waveAfter * span, noteLengthBeats,
-                                        bpm, speedFactor),
+    // A part's speed is its whole wave's: its cycles run over the whole's stretch.
+    auto range = wave;
+    range.t0 = t0;
+    range.t1 = t1;
+    const auto stretch = WaveStretch::of (range);
+    speedLabel.setText (formatLfoSpeed (cyclesSlider.getValue(), stretch.start, stretch.timeAt (1.0), noteLengthBeats, bpm, speedFactor),
                         juce::dontSendNotification);
 }
 
@@ -467,8 +469,7 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
     shapeCanvas.setPoints (region.shapePoints.empty() ? makeSineShape() : region.shapePoints);
     shapeCanvas.endsLocked = region.tied;
     perp = region.perp;
-    waveBefore = region.waveBefore;
-    waveAfter = region.waveAfter;
+    copyWaveContext (region, wave);
     if (! region.depthPoints.empty())
         depthEnvCanvas.setPoints (region.depthPoints);
     if (! region.speedPoints.empty())

@@ -50,9 +50,10 @@ public:
     int dividerY1 = 188, dividerY2 = 283, dividerY3 = 378;
     int selectedShapeIcon = 0;
     bool perp = false;
-    // The share of its wave beyond the range's ends, kept from a loaded part of a longer wave: the
-    // dialog lays that part's piece of the wave, and its speed is the whole wave's.
-    double waveBefore = 0.0, waveAfter = 0.0;
+    // What a loaded region knows of its wave beyond its settings (a part's shares and bases, the
+    // note it was laid on, whether it runs backwards): the dialog lays that region's wave, and its
+    // speed is the whole wave's. A new LFO has none.
+    PitchLfoRegion wave;
     std::function<double (double)> baseCurve;
     double t0 = 0.0, p0 = 0.0, t1 = 1.0, p1 = 0.0;
     double bpm = 120.0;

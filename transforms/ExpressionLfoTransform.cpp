@@ -4,6 +4,7 @@
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
+#include "engine/WaveParts.h"
 #include "pianoroll/interaction/MenuModel.h"
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
@@ -244,8 +245,7 @@ void ExpressionLfoTransform::apply()
         region.depth = settings.depth;
         region.tied = settings.tied;
         region.perp = settings.perp;
-        region.waveBefore = settings.waveBefore;
-        region.waveAfter = settings.waveAfter;
+        copyWaveContext (settings, region);
         region.shapePoints = settings.shapePoints;
         region.depthPoints = settings.depthPoints;
         region.speedPoints = settings.speedPoints;

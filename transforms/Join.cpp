@@ -212,7 +212,7 @@ PointList retimeExpressionCurves (const NoteList& notes, ExpressionKind kind, do
         const auto& n = notes[m];
         const double until = m + 1 < notes.size() ? notes[m + 1].startBeat : 1.0e300;
         const double scale = n.lengthBeats / length;
-        for (auto p : n.expressionPoints (kind))
+        for (auto p : withoutOwnPoints (n, kind))
         {
             const double beat = n.startBeat + n.lengthBeats * p.time;
             if (beat > until)

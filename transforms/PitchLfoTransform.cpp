@@ -234,7 +234,7 @@ void PitchLfoTransform::preview (const PointList& generated)
     // A wave is tied to the range's points where it ends; a part of a longer wave goes on past
     // an end the cut left, and shows its own value there.
     const bool tied = d == nullptr || d->shapeCanvas.endsLocked;
-    const LfoPreviewTies ties { tied && (d == nullptr || d->waveBefore == 0.0), tied && (d == nullptr || d->waveAfter == 0.0) };
+    const LfoPreviewTies ties { tied && (d == nullptr || d->wave.waveBefore == 0.0), tied && (d == nullptr || d->wave.waveAfter == 0.0) };
     auto shown = spliceLfoPreview (base, from, to, generated, ties);
 
     NoteData written = *note;

@@ -34,7 +34,7 @@ NoteList quickLfoEdits (const NoteList& notes, const std::set<int>& selectedIds,
 
         // The last LFO's settings, as a whole wave of its own.
         auto region = last;
-        region.waveBefore = region.waveAfter = 0.0;
+        makeWholeWave (region);
         region.t0 = points[(size_t) from].time;
         region.p0 = points[(size_t) from].value;
         region.t1 = points[(size_t) to].time;

@@ -30,11 +30,13 @@ void reverseRegionCurves (Region& r)
     const double t0 = r.t0;
     r.t0 = 1.0 - r.t1;
     r.t1 = 1.0 - t0;
-    // What of its wave lay after it now lies before it.
+    // The wave itself runs backwards: reversing its shape within each cycle would put a partial
+    // last cycle at the wrong end and run a speed envelope's phase off, so the region says so and
+    // is laid again backwards. What of its wave lay after it now lies before it.
+    r.reversed = ! r.reversed;
     std::swap (r.waveBefore, r.waveAfter);
-    // The shape runs backwards within each cycle; the envelopes over the region.
-    for (auto* curve : { &r.shapePoints, &r.depthPoints, &r.speedPoints, &r.generatedPoints })
-        reverseCurve (*curve);
+    reverseCurve (r.waveBase);
+    reverseCurve (r.generatedPoints);
 }
 
 bool mirrorInStore (NoteStore& store, const std::set<int>& ids, const std::function<NoteList (NoteList)>& mirror)
@@ -123,6 +125,7 @@ NoteList flipNotes (NoteList notes)
             r.p1 = -r.p1;
             negateCurve (r.shapePoints);
             negateCurve (r.generatedPoints);
+            negateCurve (r.waveBase);
         }
     }
     return notes;

@@ -105,7 +105,7 @@ TEST (CurveCursor, ReadsExactlyWhatTheEvaluatorsReadWhereverItGoes)
         {
             SCOPED_TRACE (x);
             EXPECT_TRUE (sameValue (pitch.pitchAt (x), evaluatePitchCurve (c.points, x)));
-            EXPECT_TRUE (sameValue (held.heldAt (x, 0.0), evaluateCurve (c.points, x)));
+            EXPECT_TRUE (sameValue (clampUnit (held.heldAt (x, 0.5)), evaluateExpressionCurve (c.points, x)));
         }
     }
 }

@@ -275,33 +275,32 @@ TEST (NoteStoreSplit, HalvesSoundAsTheWholeDid)
     }
 }
 
-TEST (NoteStoreSplit, PointsNearTheCutAreDroppedAndHandlesRescaled)
+TEST (NoteStoreSplit, PointsNearTheCutAreDroppedAndTheBentSegmentDividedExactly)
 {
+    // The cut at 0.25 falls in the bent segment from 0.2 into the point at 0.2505, which lies
+    // within the cut's reach and goes to neither half.
     NoteData whole;
-    whole.pitchPoints = { pt (0.2, 1, -0.1, 0, 0.1, 2), pt (0.2505, 9), pt (0.6, 3, -0.15, 0, 0, 0) };
+    whole.pitchPoints = { pt (0.2, 1, -0.1, 0, 0.02, 2), pt (0.2505, 9, -0.01, 0.5, 0, 0), pt (0.6, 3, -0.15, 0, 0, 0) };
     NoteData left, right;
     ASSERT_TRUE (splitNoteAtBeat (whole, 0.25, left, right));
-    expectPoints (left.pitchPoints, { pt (0.8, 1, -0.4, 0, 0.4, 2), pt (1, straightPitchAt (whole.pitchPoints, 0.25)) }, "left");
-    expectPoints (right.pitchPoints, { pt (0, straightPitchAt (whole.pitchPoints, 0.25)), pt (0.35 / 0.75, 3, -0.2, 0, 0, 0) }, "right");
-    EXPECT_EQ (left.pitchPoints[0].handleOutY, 2.0);
+    ASSERT_EQ (left.pitchPoints.size(), 2u);
+    ASSERT_EQ (right.pitchPoints.size(), 2u);
+    EXPECT_DOUBLE_EQ (left.pitchPoints[0].time, 0.8);
+    EXPECT_DOUBLE_EQ (left.pitchPoints[0].handleInX, -0.4);
+    EXPECT_EQ (left.pitchPoints[1].time, 1.0);
+    EXPECT_EQ (right.pitchPoints[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (right.pitchPoints[1].handleInX, -0.2);
+    // Both halves meet on what the whole plays at the cut, and the left one plays the whole's
+    // bend: the evaluators solve a bend's time within 1e-4 of its segment, so two readings of one
+    // bend agree within that share of its rise (8 semitones), twice over.
+    EXPECT_NEAR (left.pitchPoints[1].value, whole.pitchOffsetAt (0.25), 1e-9);
+    EXPECT_NEAR (right.pitchPoints[0].value, whole.pitchOffsetAt (0.25), 1e-9);
+    for (const double t : { 0.05, 0.13, 0.21, 0.237, 0.249 })
+        EXPECT_NEAR (left.pitchOffsetAt (t / 0.25), whole.pitchOffsetAt (t), 2.0 * 1.0e-4 * 8.0) << t;
 
     NoteData bare, l2, r2;
     ASSERT_TRUE (splitNoteAtBeat (bare, 0.5, l2, r2));
     EXPECT_TRUE (l2.pitchPoints.empty() && r2.pitchPoints.empty() && l2.pressurePoints.empty());
-}
-
-TEST (StraightPitch, ReadsTheCutPitchWithoutHandles)
-{
-    struct Case { const char* name; PointList points; double t, expected; };
-    const Case cases[] = {
-        { "none", {}, 0.5, 0.0 },
-        { "leadIn", { pt (0.5, 4) }, 0.25, 2.0 },
-        { "firstAtZero", { pt (0.00005, 4), pt (1, 4) }, 0.00001, 4.0 },
-        { "afterLast", { pt (0, 1), pt (0.5, 3) }, 0.8, 3.0 },
-        { "handlesIgnored", { pt (0, 0, 0, 0, 0.4, 5), pt (1, 10, -0.4, -5) }, 0.3, 3.0 },
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR (straightPitchAt (c.points, c.t), c.expected, 1e-12) << c.name;
 }
 
 //==============================================================================

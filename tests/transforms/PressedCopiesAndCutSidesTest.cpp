@@ -350,10 +350,11 @@ TEST_P (TripletGridCutWhereTwoRegionsMeet, LeavesNoSliver)
         EXPECT_TRUE (regionsOnTheirPoints (*right, ExpressionKind::pressure));
         return;
     }
-    // The pitch curve keeps its own rule: both pieces meet on the straight reading at the step's
-    // time, its earlier point, never the segment after it that a rounding of the cut would read.
+    // A step at the cut gives each piece its own side, as on the lanes: the left piece ends on its
+    // earlier point, the right one starts on its later point, never on a segment that a rounding
+    // of the cut would read.
     EXPECT_EQ (left->pitchPoints.back().value, 2.0);
-    EXPECT_EQ (right->pitchPoints.front().value, 2.0);
+    EXPECT_EQ (right->pitchPoints.front().value, 5.0);
     // Each region's ends lie on points of its piece, exactly.
     for (const auto* piece : { &*left, &*right })
         for (const auto& r : piece->pitchLfos)

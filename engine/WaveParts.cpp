@@ -1,0 +1,171 @@
+#include "engine/WaveParts.h"
+
+#include "engine/Curves.h"
+#include "engine/NoteStoreEditing.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+// The slopes of a base a little inside each end of [t0, t1], clear of a step's own value at the
+// end itself: where a part that keeps no curve of its whole carries its base on.
+template <typename Base>
+std::pair<double, double> endSlopes (const Base& base, double t0, double t1)
+{
+    const double h = (t1 - t0) * 1.0e-6;
+    return { (base (t0 + 2.0 * h) - base (t0 + h)) / h, (base (t1 - h) - base (t1 - 2.0 * h)) / h };
+}
+
+// A list over a span moved onto another: what lay at time t of `from` lies at the same place of
+// `to`, handles' time components alike.
+PointList restretched (PointList points, const WaveStretch& from, const WaveStretch& to)
+{
+    const double scale = from.length / to.length;
+    for (auto& p : points)
+    {
+        p.time = to.positionOf (from.timeAt (p.time));
+        p.handleInX *= scale;
+        p.handleOutX *= scale;
+        p.key = 0;
+        p.handlesBroken = false;
+    }
+    return points;
+}
+} // namespace
+
+bool isPartOfAWave (const PitchLfoRegion& region) noexcept
+{
+    return region.waveBefore != 0.0 || region.waveAfter != 0.0;
+}
+
+WaveStretch WaveStretch::of (const PitchLfoRegion& part) noexcept
+{
+    const double span = part.t1 - part.t0;
+    const double start = part.t0 - part.waveBefore * span;
+    return { start, (part.t1 + part.waveAfter * span) - start };
+}
+
+PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part)
+{
+    auto whole = part;
+    whole.waveBefore = whole.waveAfter = 0.0;
+    whole.waveBase.clear();
+    if (! isPartOfAWave (part))
+        return whole;
+
+    const double span = part.t1 - part.t0;
+    const double rise = part.p1 - part.p0;
+    whole.t0 = part.t0 - part.waveBefore * span;
+    whole.t1 = part.t1 + part.waveAfter * span;
+    if (! part.waveBase.empty())
+    {
+        // The whole ended where the curve it rode did, not where the part's own line points.
+        whole.p0 = part.waveBase.front().value;
+        whole.p1 = part.waveBase.back().value;
+    }
+    else
+    {
+        whole.p0 = part.p0 - part.waveBefore * rise;
+        whole.p1 = part.p1 + part.waveAfter * rise;
+    }
+    return whole;
+}
+
+std::function<double (double)> baseCarriedOn (const PitchLfoRegion& part, std::function<double (double)> base)
+{
+    if (! base)
+        return base;
+    const double t0 = part.t0, t1 = part.t1;
+    const double v0 = base (t0), v1 = base (t1);
+    const auto [s0, s1] = endSlopes (base, t0, t1);
+    return [base = std::move (base), t0, t1, v0, v1, s0 = s0, s1 = s1] (double t)
+    {
+        if (t < t0)
+            return v0 + (t - t0) * s0;
+        if (t > t1)
+            return v1 + (t - t1) * s1;
+        return base (t);
+    };
+}
+
+std::function<double (double)> keptWaveBase (const PitchLfoRegion& part)
+{
+    return [stretch = WaveStretch::of (part), curve = part.waveBase] (double t) { return evaluateCurve (curve, stretch.positionOf (t)); };
+}
+
+PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading)
+{
+    PointList before, after;
+    if (part.waveBefore != 0.0)
+    {
+        divideCurveExactly (wave, part.t0, reading, before, after);
+        wave = std::move (after);
+    }
+    if (part.waveAfter != 0.0)
+    {
+        divideCurveExactly (wave, part.t1, reading, before, after);
+        wave = std::move (before);
+    }
+    return wave;
+}
+
+PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside)
+{
+    const auto stretch = WaveStretch::of (region);
+    if (! region.waveBase.empty() && isPartOfAWave (region))
+        return restretched (region.waveBase, stretch, { 0.0, 1.0 });
+
+    PointList whole;
+    if (inside.empty())
+        return whole;
+    // Of a part that keeps no curve, what it rode beyond its ends: its base carried on.
+    const auto insideAt = [&inside] (double t) { return evaluateCurve (inside, t); };
+    const auto [s0, s1] = endSlopes (insideAt, region.t0, region.t1);
+    if (region.waveBefore != 0.0)
+        whole.push_back (plainPoint (stretch.start, inside.front().value + (stretch.start - region.t0) * s0));
+    whole.insert (whole.end(), inside.begin(), inside.end());
+    if (region.waveAfter != 0.0)
+    {
+        const double end = stretch.timeAt (1.0);
+        whole.push_back (plainPoint (end, inside.back().value + (end - region.t1) * s1));
+    }
+    for (auto& p : whole)
+        p.key = 0;
+    return whole;
+}
+
+PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAfter, const PointList& wholeBase)
+{
+    PitchLfoRegion part;
+    part.t0 = t0;
+    part.t1 = t1;
+    part.waveBefore = waveBefore;
+    part.waveAfter = waveAfter;
+    return restretched (wholeBase, { 0.0, 1.0 }, WaveStretch::of (part));
+}
+
+PitchLfoRegion forwardsOf (const PitchLfoRegion& region)
+{
+    auto forwards = region;
+    forwards.reversed = false;
+    std::swap (forwards.p0, forwards.p1);
+    std::swap (forwards.waveBefore, forwards.waveAfter);
+    forwards.waveBase = mirroredWave (region.waveBase, 0.0, 1.0);
+    return forwards;
+}
+
+PointList mirroredWave (PointList points, double t0, double t1)
+{
+    for (auto& p : points)
+    {
+        p.time = t0 + t1 - p.time;
+        const double inX = p.handleInX, inY = p.handleInY;
+        p.handleInX = -p.handleOutX;
+        p.handleInY = p.handleOutY;
+        p.handleOutX = -inX;
+        p.handleOutY = inY;
+    }
+    std::reverse (points.begin(), points.end());
+    return points;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/CurveDivision.h"
+#include "engine/NoteData.h"
+
+#include <functional>
+
+// A part of a longer wave: what a cut leaves of an LFO region it goes through. A part keeps the
+// whole's settings, the share of the wave beyond each of its ends (waveBefore, waveAfter, in its
+// own lengths) and the curve the whole rode (waveBase), so that laid again it lays the whole wave
+// on that curve over the stretch the whole took, keeps its own piece of it and moves that piece
+// as far as the curve beneath the part has moved since: the wave it played as the whole, wherever
+// the cut fell, whatever the curve did beyond the cut, and unmoved where the curve stayed.
+
+// How far a part's share of its wave beyond an end may reach, in lengths of the part: a sliver of
+// a long wave holds thousands of its own lengths, never more than this. A document keeps no more.
+inline constexpr double maxWaveShare = 1.0e7;
+// How long the note a wave was laid on may be, in lengths of the note holding its part.
+inline constexpr double minWaveNoteScale = 1.0e-9;
+inline constexpr double maxWaveNoteScale = 1.0e9;
+
+// Whether the region is a part of a longer wave.
+bool isPartOfAWave (const PitchLfoRegion& region) noexcept;
+
+// What a region knows of the wave it is laid from beyond its own settings: a part's shares and
+// the curve its whole rode, the note the wave was laid on, and whether it runs backwards. The LFO
+// dialog carries it from the region it opened on to the region it applies, and an expression
+// region hands it to the generator.
+template <typename From, typename To>
+void copyWaveContext (const From& from, To& to)
+{
+    to.waveBefore = from.waveBefore;
+    to.waveAfter = from.waveAfter;
+    to.waveBase = from.waveBase;
+    to.waveNoteScale = from.waveNoteScale;
+    to.reversed = from.reversed;
+}
+
+// A region laid as a whole wave of its own over its range, in its own note's time.
+template <typename Region>
+void makeWholeWave (Region& region)
+{
+    region.waveBefore = region.waveAfter = 0.0;
+    region.waveBase.clear();
+    region.waveNoteScale = 1.0;
+}
+
+// Where the whole wave of a part lies: its start and its length, in the part's note time.
+struct WaveStretch
+{
+    double start = 0.0;
+    double length = 1.0;
+
+    static WaveStretch of (const PitchLfoRegion& part) noexcept;
+    double timeAt (double w) const noexcept { return start + w * length; }
+    double positionOf (double t) const noexcept { return (t - start) / length; }
+};
+
+// The region of the whole wave a part lies in: its settings over the stretch the whole takes,
+// with the end values of the curve it keeps (without one, its own line carried on). A region
+// that is no part is its own whole.
+PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part);
+
+// A part that keeps no curve of its whole (one an older version cut) rides `base` within its ends
+// and that base carried on along its slope at each end beyond them.
+std::function<double (double)> baseCarriedOn (const PitchLfoRegion& part, std::function<double (double)> base);
+
+// The curve a part keeps of its whole, read at its note's times.
+std::function<double (double)> keptWaveBase (const PitchLfoRegion& part);
+
+// The part's piece of its whole wave's points, divided exactly at each end that cuts the wave
+// (read as `reading` reads them); a region that is no part keeps them all.
+PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading);
+
+// For the cut: the curve a region's whole wave rode over the whole's stretch, in the region's
+// note time and in the wave's units: for a part, the curve it keeps; else `inside`, the base
+// between the region's ends.
+PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside);
+
+// For the cut: the curve `wholeBase` (in its note's time) as a part over [t0, t1] of it with these
+// shares keeps it: over the part's whole stretch.
+PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAfter, const PointList& wholeBase);
+
+// A region running backwards as the same region running forwards: its ends' values and shares
+// swapped end for end and the curve it keeps run backwards (its range stays), `reversed` off.
+PitchLfoRegion forwardsOf (const PitchLfoRegion& region);
+
+// Points of a wave over [t0, t1] mirrored in time within that range: what the wave played at t
+// it plays at t0 + t1 - t, and backwards.
+PointList mirroredWave (PointList points, double t0, double t1);
