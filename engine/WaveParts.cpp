@@ -142,7 +142,24 @@ PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAf
     part.t1 = t1;
     part.waveBefore = waveBefore;
     part.waveAfter = waveAfter;
-    return restretched (wholeBase, { 0.0, 1.0 }, WaveStretch::of (part));
+    auto kept = restretched (wholeBase, { 0.0, 1.0 }, WaveStretch::of (part));
+
+    // Only the stretch itself, its ends exactly on it: a share held within what a document keeps
+    // takes less of the whole, and a document keeps times within 0..1.
+    PointList before, after;
+    if (! kept.empty() && kept.front().time < 0.0)
+    {
+        divideCurveExactly (kept, 0.0, CurveReading::held, before, after);
+        kept = std::move (after);
+    }
+    if (! kept.empty() && kept.back().time > 1.0)
+    {
+        divideCurveExactly (kept, 1.0, CurveReading::held, before, after);
+        kept = std::move (before);
+    }
+    for (auto& p : kept)
+        p.time = std::clamp (p.time, 0.0, 1.0);
+    return kept;
 }
 
 PitchLfoRegion forwardsOf (const PitchLfoRegion& region)

@@ -2,7 +2,10 @@
 
 #include "ui/ThemeManager.h"
 #include "tests/support/ViewStateEdit.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/NoteSplitting.h"
 #include "engine/NoteXml.h"
+#include "engine/WaveParts.h"
 #include "NoteXmlText.h"
 #include "engine/Processor.h"
 #include "engine/SavedState.h"
@@ -12,6 +15,7 @@
 #include "tests/support/Points.h"
 #include "tests/support/ThemeRestorer.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -524,6 +528,86 @@ TEST (NoteXml, AWavesShareBeyondAPartIsWrittenOnlyWhereItIsSet)
     EXPECT_EQ (damaged.exprLfos[0].waveAfter, 0.0);
     ASSERT_EQ (damaged.pitchLfos.size(), 1u);
     EXPECT_TRUE (std::isfinite (damaged.pitchLfos[0].waveBefore));
+}
+
+// The curve a part's whole rode, the note its wave was laid on and a wave running backwards are
+// written only where a region has them, read back bit for bit, and damaged values read as none.
+TEST (NoteXml, WhatAPartKeepsOfItsWholeIsWrittenOnlyWhereItIsSet)
+{
+    NoteData n;
+    n.pressurePoints = { pt (0, 0.2), pt (0.4, 0.6), pt (1, 0.5) };
+    ExprLfoRegion whole;
+    auto part = whole;
+    part.t0 = 0.4;
+    part.waveBefore = 0.7 / 3.0;
+    part.waveBase = { pt (0.0, -1.3, 0.0, 0.0, 0.1, 0.25), pt (0.3, 0.7), pt (1.0, 2.0 / 3.0) };
+    part.waveNoteScale = 7.0 / 3.0;
+    part.reversed = true;
+    n.exprLfos = { whole, part };
+    PitchLfoRegion pitchPart;
+    pitchPart.waveAfter = 0.5;
+    pitchPart.waveBase = { pt (0.0, 1.0 / 3.0), pt (1.0, -2.5, -0.2, 0.1, 0.0, 0.0) };
+    n.pitchLfos = { pitchPart };
+
+    const auto xml = juce::parseXML (noteText (n));
+    ASSERT_NE (xml, nullptr);
+    std::vector<juce::XmlElement*> regions;
+    for (auto* e : xml->getChildWithTagNameIterator ("ExprLFO"))
+        regions.push_back (e);
+    ASSERT_EQ (regions.size(), 2u);
+    EXPECT_FALSE (regions[0]->hasAttribute ("ns") || regions[0]->hasAttribute ("rv") || regions[0]->getChildByName ("EWB") != nullptr)
+        << "a whole wave running forwards writes none of it";
+    EXPECT_TRUE (regions[1]->hasAttribute ("ns") && regions[1]->hasAttribute ("rv") && regions[1]->getChildByName ("EWB") != nullptr);
+
+    const auto back = noteFromText (noteText (n));
+    ASSERT_EQ (back.exprLfos.size(), 2u);
+    ASSERT_EQ (back.pitchLfos.size(), 1u);
+    EXPECT_TRUE (sameNote (back, n)) << "read back as written";
+
+    // A curve kept by a region that is no part says nothing; a scale that is not a number is none.
+    const auto damaged = noteFromText ("<Note><ExprLFO type=\"0\" ns=\"nan\" rv=\"x\"><EWB t=\"0\" p=\"1\"/></ExprLFO>"
+                                       "<LFO wa=\"0.5\" ns=\"-4\"><WBP t=\"0\" p=\"1\"/></LFO></Note>");
+    ASSERT_EQ (damaged.exprLfos.size(), 1u);
+    EXPECT_TRUE (damaged.exprLfos[0].waveBase.empty());
+    EXPECT_EQ (damaged.exprLfos[0].waveNoteScale, 1.0);
+    EXPECT_FALSE (damaged.exprLfos[0].reversed);
+    ASSERT_EQ (damaged.pitchLfos.size(), 1u);
+    EXPECT_EQ (damaged.pitchLfos[0].waveBase.size(), 1u);
+    EXPECT_GT (damaged.pitchLfos[0].waveNoteScale, 0.0);
+}
+
+// A sliver of a part far along a long wave, cut again: the shares its pieces would take reach past
+// what a document keeps, so the cut keeps them within it, and each piece reads back as written.
+TEST (NoteXml, APartCutNearTheShareCapReadsBackAsItIsWritten)
+{
+    NoteData n;
+    n.pressurePoints = { pt (0.0, 0.4), pt (0.2, 0.5), pt (0.8, 0.6), pt (1.0, 0.5) };
+    n.pressureEdited = true;
+    ExprLfoRegion part;
+    part.t0 = 0.2;
+    part.t1 = 0.8;
+    part.v0 = 0.5;
+    part.v1 = 0.6;
+    part.waveBefore = 0.3 * maxWaveShare;
+    part.waveAfter = 0.2 * maxWaveShare;
+    part.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.5, 0.0), pt (0.75, -1.0), pt (1.0, 0.0) };
+    part.waveBase = { pt (0.0, -1.0), pt (1.0, 1.0) };
+    part.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (part);
+    n.exprLfos = { part };
+
+    NoteData left, right;
+    ASSERT_TRUE (splitNoteAtBeat (n, 0.37, left, right));
+    double largest = 0.0;
+    for (const auto* piece : { &left, &right })
+    {
+        ASSERT_EQ (piece->exprLfos.size(), 1u);
+        const auto& r = piece->exprLfos.front();
+        EXPECT_LE (r.waveBefore, maxWaveShare);
+        EXPECT_LE (r.waveAfter, maxWaveShare);
+        largest = std::max ({ largest, r.waveBefore, r.waveAfter });
+        EXPECT_TRUE (sameNote (noteFromText (noteText (*piece)), *piece)) << "read back as written";
+    }
+    EXPECT_EQ (largest, maxWaveShare) << "a share reached the cap";
 }
 
 // Reading the notes one element at a time accepts and refuses exactly the blocks that one tree of

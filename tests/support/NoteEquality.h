@@ -76,6 +76,9 @@ void compareLfoShape (Comparison& c, const std::string& name, const Region& a, c
     c.field (name + ".perp", a.perp, b.perp);
     c.field (name + ".waveBefore", a.waveBefore, b.waveBefore);
     c.field (name + ".waveAfter", a.waveAfter, b.waveAfter);
+    c.points (name + ".waveBase", a.waveBase, b.waveBase);
+    c.field (name + ".waveNoteScale", a.waveNoteScale, b.waveNoteScale);
+    c.field (name + ".reversed", a.reversed, b.reversed);
     c.points (name + ".shapePoints", a.shapePoints, b.shapePoints);
     c.points (name + ".depthPoints", a.depthPoints, b.depthPoints);
     c.points (name + ".speedPoints", a.speedPoints, b.speedPoints);

@@ -1,6 +1,4 @@
-#include "tests/transforms/RegionGestures.h"
-
-#include "generators/LFODialog.h"
+#include "tests/transforms/WavePartGestures.h"
 
 #include <cmath>
 #include <optional>
@@ -15,8 +13,6 @@ namespace
 {
 using namespace entrypoints;
 
-constexpr int ctrlHeld = juce::ModifierKeys::ctrlModifier;
-
 //==============================================================================
 // A note on beats 1..13 whose curve (a lane curve or the pitch curve) has points at these note
 // times; the region lies over points 1 and 7 (beats 4 and 10) with points under it at beats 4.6,
@@ -26,150 +22,18 @@ const double laneValues[] = { 0.3, 0.4, 0.55, 0.5, 0.8, 0.7, 0.65, 0.6, 0.5 };
 const double pitchValues[] = { 0.0, 1.0, 1.6, 1.9, 2.5, 2.2, 1.8, 1.5, 0.0 };
 constexpr int regionFrom = 1, regionTo = 7;
 
-enum class Curve
-{
-    pressure,
-    slide,
-    pan,
-    pitch
-};
-
-ExpressionKind kindOf (Curve c) { return (ExpressionKind) (int) c; }
-
-const PointList& pointsOf (const NoteData& n, Curve c) { return c == Curve::pitch ? n.pitchPoints : n.expressionPoints (kindOf (c)); }
-
-double plays (const NoteData& n, Curve c, double beat)
-{
-    return c == Curve::pitch ? n.pitchOffsetAtBeat (beat) : n.expressionAtBeat (kindOf (c), beat);
-}
-
 int noteWithCurve (EntryWorld& w, Curve c)
 {
-    auto n = makeNote (60, 1.0, 12.0);
     PointList curve;
     for (size_t i = 0; i < std::size (pointTimes); ++i)
         curve.push_back (pt (pointTimes[i], c == Curve::pitch ? pitchValues[i] : laneValues[i]));
-    if (c == Curve::pitch)
-    {
-        n.pitchPoints = curve;
-    }
-    else
-    {
-        n.expressionPoints (kindOf (c)) = curve;
-        n.expressionEdited (kindOf (c)) = true;
-    }
-    return w.add (n);
+    return noteWithPoints (w, c, 1.0, 12.0, curve);
 }
 
-ExpressionLaneState::Kind laneFor (Curve c) { return c == Curve::pitch ? ExpressionLaneState::pressure : laneOf (kindOf (c)); }
-
-// The LFO dialog over the region's two points as a user opens it ("Add LFO..." of the lane's point
-// popup, Ctrl+L over two selected pitch points), its depth set and, where asked, its speed drawn
-// rising from 1 to 2 across the region; Apply.
+// The LFO over the region's two points, its depth set and, where asked, its speed rising.
 void layLfo (EntryWorld& w, int id, Curve c, double depth, bool speedRising = false)
 {
-    focus (w, id, laneFor (c));
-    const auto note = stored (w, id);
-    if (c == Curve::pitch)
-    {
-        w.roll->selection.selectedPoints = { { id, regionFrom }, { id, regionTo } };
-        ASSERT_TRUE (w.key ('l', ctrl));
-    }
-    else
-    {
-        w.roll->lane.selectedLanePoints = { regionFrom, regionTo };
-        w.roll->lane.selectedLanePointsNoteId = id;
-        w.rightClick (lanePointPlace (w, note, pointsOf (note, c)[(size_t) regionFrom]));
-        ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
-    }
-    drainMessages();
-    auto* dialog = shown<LFODialog> (w);
-    ASSERT_NE (dialog, nullptr);
-    dialog->depthSlider.setValue (depth, juce::sendNotificationSync);
-    if (speedRising)
-        dialog->speedCanvas.setPoints ({ pt (0.0, 1.0), pt (1.0, 2.0) });
-    press (dialog->applyButton);
-    drainMessages();
-}
-
-// The region of a piece on the curve (its only one).
-struct PartOf
-{
-    double t0, t1;
-    uint32_t key0, key1;
-};
-
-std::optional<PartOf> partOf (const NoteData& piece, Curve c)
-{
-    if (c == Curve::pitch)
-    {
-        if (piece.pitchLfos.size() != 1)
-            return std::nullopt;
-        const auto& r = piece.pitchLfos.front();
-        return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
-    }
-    if (piece.exprLfos.size() != 1)
-        return std::nullopt;
-    const auto& r = piece.exprLfos.front();
-    return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
-}
-
-int indexOfKey (const PointList& curve, uint32_t key)
-{
-    for (int i = 0; i < (int) curve.size(); ++i)
-        if (curve[(size_t) i].key == key)
-            return i;
-    return -1;
-}
-
-// Where a point of the curve shows: on the note for the pitch curve, on the lane for the others.
-juce::Point<float> placeOf (const EntryWorld& w, const NoteData& piece, Curve c, int index)
-{
-    const auto& p = pointsOf (piece, c)[(size_t) index];
-    return c == Curve::pitch ? pitchPointPlace (w, piece, p) : lanePointPlace (w, piece, p);
-}
-
-// A point of the piece raised 8 pixels (Ctrl on the roll: free in value). Fails unless it moved.
-::testing::AssertionResult raise (EntryWorld& w, int id, Curve c, int index)
-{
-    focus (w, id, laneFor (c));
-    const auto piece = stored (w, id);
-    const double before = pointsOf (piece, c)[(size_t) index].value;
-    const auto at = placeOf (w, piece, c, index);
-    leftDrag (w, at, at + juce::Point<float> (0.0f, -8.0f), c == Curve::pitch ? ctrlHeld : 0);
-    const auto& after = pointsOf (stored (w, id), c);
-    if (after.size() != pointsOf (piece, c).size() || after[(size_t) index].value == before)
-        return ::testing::AssertionFailure() << "point " << index << " did not move";
-    return ::testing::AssertionSuccess();
-}
-
-// "Edit LFO..." of the part opened as the roll offers it (the lane's region popup, the note menu
-// inside a pitch region): its preview shows in the note.
-::testing::AssertionResult openEditLfo (EntryWorld& w, int id, Curve c)
-{
-    focus (w, id, laneFor (c));
-    const auto piece = stored (w, id);
-    const auto part = partOf (piece, c);
-    const double middle = 0.5 * (part->t0 + part->t1);
-    if (c == Curve::pitch)
-    {
-        const auto body = bodyPlace (w, id, middle);
-        if (! body.has_value())
-            return ::testing::AssertionFailure() << "no body to press inside the region";
-        w.rightClick (*body);
-        if (! w.choose (NoteMenuItem::editLfo))
-            return ::testing::AssertionFailure() << "the note menu offers no Edit LFO...";
-    }
-    else
-    {
-        w.rightClick (laneRegionPlace (w, piece, middle));
-        if (! w.choose (1))
-            return ::testing::AssertionFailure() << "the region popup offers no Edit LFO";
-    }
-    drainMessages();
-    if (shown<LFODialog> (w) == nullptr)
-        return ::testing::AssertionFailure() << "no LFO dialog opened";
-    return ::testing::AssertionSuccess();
+    entrypoints::layLfo (w, id, c, regionFrom, regionTo, { depth, 0.0, speedRising });
 }
 
 //==============================================================================
@@ -458,11 +322,11 @@ TEST_P (CurveBeneathAPartTest, AJoinOfThePiecesPlaysTheWholesCurve)
     expectTheJoinPlaysTheCurveBeneath (w, whole, left->id, right->id, kindOf (GetParam()->curve));
 }
 
-// A region of depth 0 plays no wave: right after the cut each piece plays the whole's curve
-// beneath it. Not at the instant of the cut itself, where each piece holds its part's own point
-// stacked on the cut point, and a curve read exactly at its first or last time gives the point
-// outermost there.
-TEST_P (CurveBeneathAPartTest, ARegionOfDepthZeroPlaysTheWholeRightAfterTheCut)
+// A region of depth 0 plays no wave: each piece plays the whole's curve beneath it, at the instant
+// of the cut too, where each piece holds its part's own point stacked on the cut point: the left
+// piece's last instant plays what played right before it, the right piece's first instant (its
+// note-on) what plays right after.
+TEST_P (CurveBeneathAPartTest, ARegionOfDepthZeroPlaysTheWholeEvenAtTheCut)
 {
     EntryWorld w;
     layAndCut (w, 0.0);
@@ -474,11 +338,10 @@ TEST_P (CurveBeneathAPartTest, ARegionOfDepthZeroPlaysTheWholeRightAfterTheCut)
     const double cutBeat = right->startBeat;
     for (const double beat : beatsOver (whole.startBeat, whole.startBeat + whole.lengthBeats))
     {
-        if (beat == cutBeat)
-            continue;
         const auto& piece = beat < cutBeat ? *left : *right;
         EXPECT_NEAR (piece.expressionAtBeat (kind, beat), whole.expressionAtBeat (kind, beat), 0.001) << "at beat " << beat;
     }
+    EXPECT_NEAR (left->expressionAtBeat (kind, cutBeat), whole.expressionAtBeat (kind, cutBeat), 0.001) << "the left piece's last instant";
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, CurveBeneathAPartTest, ::testing::ValuesIn (pointersTo (curvesUnderACut)),
