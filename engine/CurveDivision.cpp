@@ -14,6 +14,24 @@ bool isStraight (const PitchPoint& a, const PitchPoint& b) noexcept
 
 double lerp (double a, double b, double s) noexcept { return a + (b - a) * s; }
 
+// The parameter at which the cubic with time controls 0, c1, c2, 1 reaches time u, to the last
+// digit: the evaluators' own solve stops within 1e-4 of the segment, and a division there would
+// leave both parts' bends off the whole's by as much. Times of such a cubic only grow with the
+// parameter, so halving closes on it.
+double exactParameterForTime (double u, double c1, double c2) noexcept
+{
+    double lo = 0.0, hi = 1.0;
+    for (int step = 0; step < 200; ++step)
+    {
+        const double s = 0.5 * (lo + hi);
+        if (! (s > lo && s < hi))
+            break;
+        const double m = 1.0 - s;
+        (3.0 * m * m * s * c1 + 3.0 * m * s * s * c2 + s * s * s < u ? lo : hi) = s;
+    }
+    return 0.5 * (lo + hi);
+}
+
 
 // The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
 // cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
@@ -39,9 +57,7 @@ void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, Pit
     const double c1 = clampUnit (a.handleOutX / span);
     const double c2 = clampUnit (b.handleInX / span + 1.0);
     const double y0 = a.value, y1 = a.value + a.handleOutY, y2 = b.value + b.handleInY, y3 = b.value;
-    // The parameter the evaluators read the cut's time at: the point at the cut holds what the
-    // whole plays there, to the last digit.
-    const double s = bezierParameterForTime (u, c1, c2);
+    const double s = exactParameterForTime (u, c1, c2);
 
     const double x01 = lerp (0.0, c1, s), x12 = lerp (c1, c2, s), x23 = lerp (c2, 1.0, s);
     const double y01 = lerp (y0, y1, s), y12 = lerp (y1, y2, s), y23 = lerp (y2, y3, s);

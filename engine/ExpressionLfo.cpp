@@ -63,7 +63,7 @@ PointList generateExpressionLfoPoints (const ExprLfoRegion& region)
 {
     // The wave rides the chord between the region's end values.
     static const WaveUnits expressionUnits { CurveReading::held, [] (PointList points) { return fromLfoUnits (std::move (points)); },
-                                             [] (double value, double moved) { return fromLfoUnits (toLfoUnits (value) + moved); } };
+                                             [] (double base, double wave) { return fromLfoUnits (base + wave); } };
     return layLfoWave (asLfoRegion (region), chordInLfoUnits (region.t0, region.v0, region.t1, region.v1), expressionUnits);
 }
 } // namespace ExpressionLfo

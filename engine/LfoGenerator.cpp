@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -288,17 +289,17 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
     if (region.waveBase.empty())
         return pieceOfWave (onCurve (generateWholeWave (whole, baseCarriedOn (region, std::move (baseCurve)))), region, units.reading);
 
-    // The piece of the whole wave on the curve it rode, moved as far as the curve beneath the part
-    // has moved since, point by point: where that curve stayed (at the cut), nothing moves.
-    const auto kept = keptWaveBase (region);
-    auto piece = pieceOfWave (onCurve (generateWholeWave (whole, kept)), region, units.reading);
-    if (baseCurve)
-        for (auto& p : piece)
-        {
-            const double t = std::clamp (p.time, region.t0, region.t1);
-            const double moved = baseCurve (t) - kept (t);
-            p.value = units.moveBy ? units.moveBy (p.value, moved) : p.value + moved;
-        }
+    // The whole wave on the curve beneath the part within its ends and the curve it keeps beyond
+    // them; at a cut end it plays what it played there, from the curve beneath.
+    const std::function<double (double)> base = wholeBaseOf (region, baseCurve);
+    auto piece = pieceOfWave (onCurve (generateWholeWave (whole, base)), region, units.reading);
+    const auto pinned = [&units] (double baseValue, double wave) { return units.atCutEnd ? units.atCutEnd (baseValue, wave) : baseValue + wave; };
+    std::optional<double> atStart, atEnd;
+    if (region.waveBefore != 0.0)
+        atStart = pinned (base (region.t0), region.waveAtStart);
+    if (region.waveAfter != 0.0)
+        atEnd = pinned (base (region.t1), region.waveAtEnd);
+    playAtCutEnds (piece, atStart, atEnd);
     return piece;
 }
 

@@ -34,8 +34,9 @@ struct WaveUnits
     CurveReading reading = CurveReading::pitch;
     // The generator's points on the curve's scale (none: as they are).
     std::function<PointList (PointList)> fromGenerator;
-    // A value on the curve's scale moved by an amount in the generator's units (none: added).
-    std::function<double (double value, double moved)> moveBy;
+    // The value on the curve's scale of a wave that plays `wave` from a base of `base`, both in
+    // the generator's units (none: their sum).
+    std::function<double (double base, double wave)> atCutEnd;
 };
 
 // The same for any curve: the wave comes back on the curve's scale before a part's piece of it

@@ -54,7 +54,8 @@ struct PitchLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
-    // How much of its wave lies before and after the region, in lengths of the region (0: none).
+    // How much of its wave lies before and after the region, in lengths of the region (0: none;
+    // less than none where the wave stops short of an end that a cut's reach drew out).
     // A part that a cut leaves of a longer wave keeps that wave's settings and lays the whole wave
     // over the stretch it would take, keeping its own piece of it: laid again, it gives back that
     // piece wherever in the wave's cycle the cut fell. Saved only where not 0.
@@ -63,10 +64,15 @@ struct PitchLfoRegion
     // The curve the whole wave rode when the cut made this part (the pitch curve; an expression
     // region's straight line between its end values), over the whole's stretch: times from 0 at
     // its start to 1 at its end, values in the units the wave is laid in (semitones; the LFO's
-    // -6..+6 scale for an expression region). Laid again, the part lays its piece of the whole
-    // wave on this curve and moves it as far as the curve beneath it has moved since, so it never
-    // moves where that curve stayed (at the cut). Empty: the part's own line carried on.
+    // -6..+6 scale for an expression region). Laid again, the part lays the whole wave on the
+    // curve beneath it within its ends and on this one beyond them, the note no longer holding
+    // what lay there. Empty: the part's own line carried on.
     PointList waveBase;
+    // What the wave played at the part's start and at its end where a cut went through it, from
+    // the curve beneath there, in the units the wave is laid in: laid again, the part plays that
+    // there, so nothing it does moves the wave at a cut end while the curve there stays.
+    double waveAtStart = 0.0;
+    double waveAtEnd = 0.0;
     // How long the note the wave was laid on is, in lengths of this note: a perpendicular wave
     // turns in that note's time, so a part keeps turning as its whole did.
     double waveNoteScale = 1.0;
@@ -104,11 +110,13 @@ struct ExprLfoRegion
     PointList depthPoints;
     PointList speedPoints;
     PointList generatedPoints;
-    // The share of its wave beyond its ends and the curve the whole rode, the note it was laid on
-    // and whether it runs backwards, as for pitch regions.
+    // The share of its wave beyond its ends, the curve the whole rode and what it played at the
+    // cut ends, the note it was laid on and whether it runs backwards, as for pitch regions.
     double waveBefore = 0.0;
     double waveAfter = 0.0;
     PointList waveBase;
+    double waveAtStart = 0.0;
+    double waveAtEnd = 0.0;
     double waveNoteScale = 1.0;
     bool reversed = false;
     // Which region this is while the program runs, and the points its ends lie on, as for pitch

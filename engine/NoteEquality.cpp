@@ -9,7 +9,8 @@ bool sameLfoShape (const Region& a, const Region& b)
 {
     return a.key == b.key && a.t0 == b.t0 && a.t1 == b.t1 && a.cycles == b.cycles && a.depth == b.depth
         && a.tied == b.tied && a.perp == b.perp && a.waveBefore == b.waveBefore && a.waveAfter == b.waveAfter
-        && same (a.waveBase, b.waveBase) && a.waveNoteScale == b.waveNoteScale
+        && same (a.waveBase, b.waveBase) && a.waveAtStart == b.waveAtStart && a.waveAtEnd == b.waveAtEnd
+        && a.waveNoteScale == b.waveNoteScale
         && a.reversed == b.reversed
         && same (a.shapePoints, b.shapePoints)
         && same (a.depthPoints, b.depthPoints) && same (a.speedPoints, b.speedPoints)

@@ -3,6 +3,7 @@
 #include "engine/CurveDivision.h"
 #include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/Rounding.h"
@@ -78,26 +79,17 @@ struct CurveHalves
     CurveCutSide left, right;
 };
 
-CurveHalves cutCurve (const PointList& curve, const Cut& cut, CurveReading reading)
+CurveHalves cutCurve (const PointList& curve, const Cut& cut, CurveReading reading, const Side (&sides)[2])
 {
     CurveHalves halves;
     cutNoteCurve (curve, cut.at, cutReach, cut.rounding, reading, halves.left, halves.right);
 
-    const double leftScale = 1.0 / cut.at;
-    const double rightScale = 1.0 / (1.0 - cut.at);
-    const auto retimeSide = [] (PointList& points, double scale, double from)
-    {
-        for (auto& p : points)
-        {
-            p.time = (p.time - from) * scale;
-            p.handleInX *= scale;
-            p.handleOutX *= scale;
-        }
-    };
-    retimeSide (halves.left.kept, leftScale, 0.0);
-    retimeSide (halves.right.kept, rightScale, cut.at);
-    halves.left.edge.handleInX *= leftScale;
-    halves.right.edge.handleOutX *= rightScale;
+    // By the sums the regions are re-timed by, so a point at the note's far end stays exactly at
+    // the half's, where a region ending on it ends too.
+    retime (halves.left.kept, sides[0]);
+    retime (halves.right.kept, sides[1]);
+    halves.left.edge.handleInX *= sides[0].scale();
+    halves.right.edge.handleOutX *= sides[1].scale();
     halves.left.edge.time = 1.0;
     halves.right.edge.time = 0.0;
     return halves;
@@ -105,9 +97,10 @@ CurveHalves cutCurve (const PointList& curve, const Cut& cut, CurveReading readi
 
 // The pitch curve divided at the cut. Returns the keys of the halves' cut points (0 for a note
 // without pitch points).
-std::pair<uint32_t, uint32_t> splitPitchCurve (const PointList& curve, const Cut& cut, PointList& left, PointList& right)
+std::pair<uint32_t, uint32_t> splitPitchCurve (const PointList& curve, const Cut& cut, const Side (&sides)[2], PointList& left,
+                                                PointList& right)
 {
-    auto halves = cutCurve (curve, cut, CurveReading::pitch);
+    auto halves = cutCurve (curve, cut, CurveReading::pitch, sides);
     left = std::move (halves.left.kept);
     right = std::move (halves.right.kept);
     if (curve.empty())
@@ -222,35 +215,69 @@ PointList wholeBaseOf (const ExprLfoRegion& region, const PointList&)
     return wholeBaseCurve (ExpressionLfo::asLfoRegion (region), chord);
 }
 
+// What a region's part takes from its whole at a cut through it: the curve the whole wave rode
+// (in the whole note's time) and, on the part's side, what the curve beneath plays at the cut.
+struct WholeAtCut
+{
+    PointList base;
+    double beneath = 0.0;
+};
+
+// What a part's wave plays at its end at the cut (`wave`, on its curve's scale) from what the
+// curve beneath plays there, in the units the wave is laid in: from the pitch curve's own point
+// there (as the caller found it), from an expression region's straight line (its value at that
+// end) on the LFO's scale.
+double waveFromBeneath (const PitchLfoRegion&, bool, double wave, const WholeAtCut& whole) noexcept
+{
+    return wave - whole.beneath;
+}
+
+double waveFromBeneath (const ExprLfoRegion& part, bool onLeft, double wave, const WholeAtCut&) noexcept
+{
+    return ExpressionLfo::toLfoUnits (wave) - ExpressionLfo::toLfoUnits (onLeft ? part.v1 : part.v0);
+}
+
 template <typename Region>
 void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const Cut& cut, CurveReading reading, bool onLeft,
-                  const PointList& wholeBase)
+                  const WholeAtCut& whole)
 {
-    const bool crosses = ends.crosses();
-    // An end drawn in to the cut from the other side leaves its wave there too, so the half plays
-    // the wave as the whole did up to the cut.
-    const bool drawnIn = onLeft ? ends.toCut[1] && region.t1 > cut.at : ends.toCut[0] && region.t0 < cut.at;
+    // Where the part lies in the whole note's time: an end at the half's edge lies at the cut.
+    const double from = ends.atEdge (0, onLeft) ? cut.at : region.t0;
+    const double to = ends.atEdge (1, onLeft) ? cut.at : region.t1;
+    // An end the cut moves (through the wave, or by its reach from a point it drops; not one at the
+    // cut within rounding) ends the part's piece of the wave there. The part keeps the whole's
+    // settings, the share of the whole's wave beyond its ends, counted in its own length (less than
+    // none where the wave stopped short of an end the reach drew out), the curve the whole rode and
+    // what the wave played at the cut from the curve beneath there, and turns in the whole note's
+    // time: laid again, it gives back this piece of the wave wherever the cut fell in its cycle.
+    const bool movesStart = from != region.t0 && ! cut.isAt (region.t0);
+    const bool movesEnd = to != region.t1 && ! cut.isAt (region.t1);
+    if ((movesStart || movesEnd) && to > from)
+    {
+        // The wave divided at the cut, or held from where it stopped short of the part's end.
+        auto& wave = region.generatedPoints;
+        if (! onLeft && ! wave.empty() && cut.at < wave.front().time)
+        {
+            holdFirstValueFrom (wave, cut.at);
+        }
+        else
+        {
+            PointList first, second;
+            divideCurveExactly (wave, cut.at, reading, first, second);
+            wave = onLeft ? std::move (first) : std::move (second);
+        }
 
-    if (crosses || drawnIn)
-    {
-        PointList first, second;
-        divideCurveExactly (region.generatedPoints, cut.at, reading, first, second);
-        region.generatedPoints = onLeft ? std::move (first) : std::move (second);
-    }
-    if (crosses)
-    {
-        // The part keeps the whole's settings and is its share of the whole's wave: what lies
-        // beyond its ends, counted in its own length, so that laying it again gives back this
-        // piece of the wave wherever the cut fell in its cycle.
-        const double f = (cut.at - region.t0) / (region.t1 - region.t0);
-        const double before = onLeft ? region.waveBefore / f : (region.waveBefore + f) / (1.0 - f);
-        const double after = onLeft ? (region.waveAfter + 1.0 - f) / f : region.waveAfter / (1.0 - f);
+        // In the part's own length; an end that stays keeps its share as it was (none stays none).
         // Never more than a document keeps: what is saved is what is read back.
-        region.waveBefore = std::min (before, maxWaveShare);
-        region.waveAfter = std::min (after, maxWaveShare);
-        // It keeps the curve the whole rode, and turns in the whole note's time.
-        region.waveBase = keptWaveBaseOf (onLeft ? region.t0 : cut.at, onLeft ? cut.at : region.t1, region.waveBefore,
-                                          region.waveAfter, wholeBase);
+        const double wholeSpan = region.t1 - region.t0;
+        const double span = to - from;
+        const double before = region.waveBefore * wholeSpan / span + (movesStart ? (from - region.t0) / span : 0.0);
+        const double after = region.waveAfter * wholeSpan / span + (movesEnd ? (region.t1 - to) / span : 0.0);
+        region.waveBefore = std::clamp (before, -1.0, maxWaveShare);
+        region.waveAfter = std::clamp (after, -1.0, maxWaveShare);
+        region.waveBase = keptWaveBaseOf (from, to, region.waveBefore, region.waveAfter, whole.base);
+        if (! wave.empty())
+            (onLeft ? region.waveAtEnd : region.waveAtStart) = waveFromBeneath (region, onLeft, (onLeft ? wave.back() : wave.front()).value, whole);
         region.waveNoteScale = std::clamp (region.waveNoteScale * side.scale(), minWaveNoteScale, maxWaveNoteScale);
     }
 
@@ -262,18 +289,21 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
 
 // The part of `region` for one half, placed, with the centre line of a region crossing the cut
 // meeting its other part's there. Its ends still name the whole's points.
+// A region's centre line where the cut goes through it.
+template <typename Region>
+double centreAtCut (const Region& region, double Region::*centreStart, double Region::*centreEnd, const Cut& cut)
+{
+    return region.*centreStart + (region.*centreEnd - region.*centreStart) * (cut.at - region.t0) / (region.t1 - region.t0);
+}
+
 template <typename Region>
 Region partOf (const Region& region, const EndsAtCut& ends, double Region::*centreStart, double Region::*centreEnd,
-               const Side& side, const Cut& cut, CurveReading reading, bool onLeft, const PointList& wholeBase)
+               const Side& side, const Cut& cut, CurveReading reading, bool onLeft, const WholeAtCut& whole)
 {
     auto part = region;
     if (ends.crosses())
-    {
-        const double centre = region.*centreStart
-                            + (region.*centreEnd - region.*centreStart) * (cut.at - region.t0) / (region.t1 - region.t0);
-        (onLeft ? part.*centreEnd : part.*centreStart) = centre;
-    }
-    placeRegion (part, ends, side, cut, reading, onLeft, wholeBase);
+        (onLeft ? part.*centreEnd : part.*centreStart) = centreAtCut (region, centreStart, centreEnd, cut);
+    placeRegion (part, ends, side, cut, reading, onLeft, whole);
     return part;
 }
 
@@ -294,22 +324,49 @@ int onItsPoint (Region& region, int end, const PointList& halfCurve)
     return index;
 }
 
+// A half's region wave `wave` with its points between the half's edge at the cut and the
+// nearest point of its curve `curve` there taken from `laidAgain`.
+PointList withWaveBesideTheCut (const PointList& wave, const PointList& curve, bool onLeft, const PointList& laidAgain)
+{
+    const double from = onLeft ? (curve.size() >= 2 ? curve[curve.size() - 2].time : 0.0) : 0.0;
+    const double to = onLeft ? 1.0 : (curve.size() >= 2 ? curve[1].time : 1.0);
+    const auto beside = [from, to] (const PitchPoint& p) { return p.time >= from && p.time <= to; };
+    PointList spliced;
+    for (const auto& p : wave)
+        if (onLeft && ! beside (p))
+            spliced.push_back (p);
+    for (const auto& p : laidAgain)
+        if (beside (p))
+            spliced.push_back (p);
+    for (const auto& p : wave)
+        if (! onLeft && ! beside (p))
+            spliced.push_back (p);
+    return spliced;
+}
+
 void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&sides)[2], std::pair<uint32_t, uint32_t> cutKeys,
                         NoteData& left, NoteData& right)
 {
     left.pitchLfos.clear();
     right.pitchLfos.clear();
+    // A point the cut's reach drops changes the curve beneath a part a little beside the cut.
+    const bool dropsAPoint = std::any_of (whole.pitchPoints.begin(), whole.pitchPoints.end(),
+                                          [&cut] (const PitchPoint& p) { return cut.reaches (p.time) && ! cut.isAt (p.time); });
     for (const auto& region : whole.pitchLfos)
     {
         const auto ends = endsAtCut (region.t0, region.t1, cut, -1, -1);
-        const auto wholeBase = ends.crosses() ? wholeBaseOf (region, whole.pitchPoints) : PointList {};
+        WholeAtCut atCut;
+        if (ends.crosses() || ends.toCut[0] || ends.toCut[1])
+            atCut.base = wholeBaseOf (region, whole.pitchPoints);
         for (const bool onLeft : { true, false })
         {
             if (! (onLeft ? ends.toLeft : ends.toRight))
                 continue;
             auto& half = onLeft ? left : right;
+            // The wave rides the pitch curve: beneath it at the cut lies the half's own point there.
+            atCut.beneath = evaluatePitchCurve (half.pitchPoints, onLeft ? 1.0 : 0.0);
             auto part = partOf (region, ends, &PitchLfoRegion::p0, &PitchLfoRegion::p1, sides[onLeft ? 0 : 1], cut,
-                                CurveReading::pitch, onLeft, wholeBase);
+                                CurveReading::pitch, onLeft, atCut);
             // An end at the half's edge lies on its cut point.
             for (const int end : { 0, 1 })
             {
@@ -317,6 +374,12 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
                     pointKeyOf (part, end) = onLeft ? cutKeys.first : cutKeys.second;
                 onItsPoint (part, end, half.pitchPoints);
             }
+            // Beside the cut, between the half's edge and its nearest point, a region rides what the
+            // half's curve became there, as it will when laid again; elsewhere it plays as it did.
+            if (dropsAPoint && ! part.generatedPoints.empty())
+                part.generatedPoints = withWaveBesideTheCut (part.generatedPoints, half.pitchPoints, onLeft,
+                                                             generateLfoPoints (part, pitchWaveBase (half.pitchPoints, part.t0, part.p0,
+                                                                                                     part.t1, part.p1)));
             half.pitchLfos.push_back (std::move (part));
         }
     }
@@ -395,11 +458,14 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         const auto& curve = whole.expressionPoints (region.type);
         const auto ends = endsAtCut (region.t0, region.t1, cut, droppedUnder (curve, region.t0, region.pointKey0, cut),
                                      droppedUnder (curve, region.t1, region.pointKey1, cut));
-        const auto wholeBase = ends.crosses() ? wholeBaseOf (region, curve) : PointList {};
+        // The wave rides the straight line between the region's end values.
+        WholeAtCut atCut;
+        if (ends.crosses() || ends.toCut[0] || ends.toCut[1])
+            atCut.base = wholeBaseOf (region, curve);
         for (const bool onLeft : { true, false })
             if (onLeft ? ends.toLeft : ends.toRight)
                 parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,
-                                           CurveReading::held, onLeft, wholeBase),
+                                           CurveReading::held, onLeft, atCut),
                                    ends, onLeft });
     }
 
@@ -408,7 +474,7 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         const auto& curve = whole.expressionPoints (kind);
         auto& leftCurve = left.expressionPoints (kind);
         auto& rightCurve = right.expressionPoints (kind);
-        auto halves = cutCurve (curve, cut, CurveReading::held);
+        auto halves = cutCurve (curve, cut, CurveReading::held, sides);
         leftCurve = std::move (halves.left.kept);
         rightCurve = std::move (halves.right.kept);
         if (curve.empty())
@@ -545,7 +611,7 @@ bool splitNoteAtBeat (const NoteData& note, double beat, NoteData& left, NoteDat
 
     const Side sides[2] = { { start, length, left.startBeat, left.lengthBeats },
                             { start, length, right.startBeat, right.lengthBeats } };
-    const auto pitchCutKeys = splitPitchCurve (note.pitchPoints, cut, left.pitchPoints, right.pitchPoints);
+    const auto pitchCutKeys = splitPitchCurve (note.pitchPoints, cut, sides, left.pitchPoints, right.pitchPoints);
     splitPitchRegions (note, cut, sides, pitchCutKeys, left, right);
     splitExpression (note, cut, sides, left, right);
     splitChop (note, cut, sides, left, right);

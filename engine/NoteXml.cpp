@@ -134,6 +134,10 @@ namespace
             w.attribute ("wb", r.waveBefore);
         if (r.waveAfter != 0.0)
             w.attribute ("wa", r.waveAfter);
+        if (r.waveBefore != 0.0 && r.waveAtStart != 0.0)
+            w.attribute ("ws", r.waveAtStart);
+        if (r.waveAfter != 0.0 && r.waveAtEnd != 0.0)
+            w.attribute ("we", r.waveAtEnd);
         if (r.waveNoteScale != 1.0)
             w.attribute ("ns", r.waveNoteScale);
         if (r.reversed)
@@ -155,8 +159,20 @@ namespace
         r.tied = readBool (XmlValues::find (e, "tied"), true);
         r.perp = readBool (XmlValues::find (e, "perp"), false);
         // A part's share of its wave beyond its ends; a document without it holds whole waves.
-        r.waveBefore = readClamped (XmlValues::find (e, "wb"), 0.0, 0.0, maxWaveShare);
-        r.waveAfter = readClamped (XmlValues::find (e, "wa"), 0.0, 0.0, maxWaveShare);
+        // Less than none only where the wave stops short of an end, never all of it.
+        const auto share = [&e] (const char* key)
+        {
+            const double v = readClamped (XmlValues::find (e, key), 0.0, -1.0, maxWaveShare);
+            return v > -1.0 ? v : 0.0;
+        };
+        r.waveBefore = share ("wb");
+        r.waveAfter = share ("wa");
+        if (! (r.waveBefore + r.waveAfter > -1.0))
+            r.waveBefore = r.waveAfter = 0.0;
+        if (r.waveBefore != 0.0)
+            r.waveAtStart = readClamped (XmlValues::find (e, "ws"), 0.0, -1000.0, 1000.0);
+        if (r.waveAfter != 0.0)
+            r.waveAtEnd = readClamped (XmlValues::find (e, "we"), 0.0, -1000.0, 1000.0);
         r.waveNoteScale = readClamped (XmlValues::find (e, "ns"), 1.0, minWaveNoteScale, maxWaveNoteScale);
         r.reversed = readBool (XmlValues::find (e, "rv"), false);
         using XmlValues::hasTag;

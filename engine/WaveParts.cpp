@@ -39,13 +39,6 @@ bool isPartOfAWave (const PitchLfoRegion& region) noexcept
     return region.waveBefore != 0.0 || region.waveAfter != 0.0;
 }
 
-WaveStretch WaveStretch::of (const PitchLfoRegion& part) noexcept
-{
-    const double span = part.t1 - part.t0;
-    const double start = part.t0 - part.waveBefore * span;
-    return { start, (part.t1 + part.waveAfter * span) - start };
-}
-
 PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part)
 {
     auto whole = part;
@@ -89,15 +82,26 @@ std::function<double (double)> baseCarriedOn (const PitchLfoRegion& part, std::f
     };
 }
 
-std::function<double (double)> keptWaveBase (const PitchLfoRegion& part)
+std::function<double (double)> wholeBaseOf (const PitchLfoRegion& part, std::function<double (double)> base)
 {
-    return [stretch = WaveStretch::of (part), curve = part.waveBase] (double t) { return evaluateCurve (curve, stretch.positionOf (t)); };
+    const auto stretch = WaveStretch::of (part);
+    return [stretch, curve = part.waveBase, base = std::move (base), t0 = part.t0, t1 = part.t1] (double t)
+    {
+        if (base && t >= t0 && t <= t1)
+            return base (t);
+        return evaluateCurve (curve, stretch.positionOf (t));
+    };
 }
 
 PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading)
 {
     PointList before, after;
-    if (part.waveBefore != 0.0)
+    if (part.waveBefore != 0.0 && ! wave.empty() && part.t0 < wave.front().time)
+    {
+        // A part reaching back before its wave (an end the cut's reach drew out) holds its first value.
+        holdFirstValueFrom (wave, part.t0);
+    }
+    else if (part.waveBefore != 0.0)
     {
         divideCurveExactly (wave, part.t0, reading, before, after);
         wave = std::move (after);
@@ -110,25 +114,76 @@ PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading 
     return wave;
 }
 
+namespace
+{
+// Adds to the segment a -> b the straight line from `atA` at a to `atB` at b: the values and the
+// handles' value components move with it, so the segment is its old self plus that line.
+void addRamp (PitchPoint& a, PitchPoint& b, double atA, double atB)
+{
+    const double span = b.time - a.time;
+    const double slope = span > 0.0 ? (atB - atA) / span : 0.0;
+    a.value += atA;
+    a.handleOutY += slope * a.handleOutX;
+    b.value += atB;
+    b.handleInY += slope * b.handleInX;
+}
+} // namespace
+
+void playAtCutEnds (PointList& piece, std::optional<double> start, std::optional<double> end)
+{
+    if (piece.empty())
+        return;
+    if (piece.size() == 1)
+    {
+        if (start.has_value())
+            piece.front().value = *start;
+        if (end.has_value())
+            piece.front().value = *end;
+        return;
+    }
+    const double byStart = start.has_value() ? *start - piece.front().value : 0.0;
+    const double byEnd = end.has_value() ? *end - piece.back().value : 0.0;
+    if (piece.size() == 2)
+    {
+        addRamp (piece.front(), piece.back(), byStart, byEnd);
+        return;
+    }
+    if (start.has_value())
+        addRamp (piece[0], piece[1], byStart, 0.0);
+    if (end.has_value())
+        addRamp (piece[piece.size() - 2], piece.back(), 0.0, byEnd);
+}
+
 PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside)
 {
     const auto stretch = WaveStretch::of (region);
-    if (! region.waveBase.empty() && isPartOfAWave (region))
-        return restretched (region.waveBase, stretch, { 0.0, 1.0 });
-
     PointList whole;
-    if (inside.empty())
-        return whole;
-    // Of a part that keeps no curve, what it rode beyond its ends: its base carried on.
-    const auto insideAt = [&inside] (double t) { return evaluateCurve (inside, t); };
-    const auto [s0, s1] = endSlopes (insideAt, region.t0, region.t1);
-    if (region.waveBefore != 0.0)
-        whole.push_back (plainPoint (stretch.start, inside.front().value + (stretch.start - region.t0) * s0));
-    whole.insert (whole.end(), inside.begin(), inside.end());
-    if (region.waveAfter != 0.0)
+    if (! region.waveBase.empty() && isPartOfAWave (region))
     {
-        const double end = stretch.timeAt (1.0);
-        whole.push_back (plainPoint (end, inside.back().value + (end - region.t1) * s1));
+        // What the part keeps beyond its ends, and the curve beneath it between them.
+        const auto kept = restretched (region.waveBase, stretch, { 0.0, 1.0 });
+        PointList before, after, unused;
+        divideCurveExactly (kept, region.t0, CurveReading::held, before, unused);
+        divideCurveExactly (kept, region.t1, CurveReading::held, unused, after);
+        if (region.waveBefore != 0.0)
+            whole = std::move (before);
+        whole.insert (whole.end(), inside.begin(), inside.end());
+        if (region.waveAfter != 0.0)
+            whole.insert (whole.end(), after.begin(), after.end());
+    }
+    else if (! inside.empty())
+    {
+        // Of a part that keeps no curve, what it rode beyond its ends: its base carried on.
+        const auto insideAt = [&inside] (double t) { return evaluateCurve (inside, t); };
+        const auto [s0, s1] = endSlopes (insideAt, region.t0, region.t1);
+        if (region.waveBefore != 0.0)
+            whole.push_back (plainPoint (stretch.start, inside.front().value + (stretch.start - region.t0) * s0));
+        whole.insert (whole.end(), inside.begin(), inside.end());
+        if (region.waveAfter != 0.0)
+        {
+            const double end = stretch.timeAt (1.0);
+            whole.push_back (plainPoint (end, inside.back().value + (end - region.t1) * s1));
+        }
     }
     for (auto& p : whole)
         p.key = 0;
@@ -168,6 +223,7 @@ PitchLfoRegion forwardsOf (const PitchLfoRegion& region)
     forwards.reversed = false;
     std::swap (forwards.p0, forwards.p1);
     std::swap (forwards.waveBefore, forwards.waveAfter);
+    std::swap (forwards.waveAtStart, forwards.waveAtEnd);
     forwards.waveBase = mirroredWave (region.waveBase, 0.0, 1.0);
     return forwards;
 }
@@ -184,5 +240,16 @@ PointList mirroredWave (PointList points, double t0, double t1)
         p.handleOutY = inY;
     }
     std::reverse (points.begin(), points.end());
+    holdFirstValueFrom (points, t0);
     return points;
+}
+
+void holdFirstValueFrom (PointList& wave, double t0)
+{
+    if (wave.empty() || ! (wave.front().time > t0))
+        return;
+    // Held, the value runs flat into the wave's first point; the handle it came in by ran out of
+    // the last one, which nothing followed.
+    wave.front().handleInX = wave.front().handleInY = 0.0;
+    wave.insert (wave.begin(), plainPoint (t0, wave.front().value));
 }

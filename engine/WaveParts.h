@@ -4,6 +4,7 @@
 #include "engine/NoteData.h"
 
 #include <functional>
+#include <optional>
 
 // A part of a longer wave: what a cut leaves of an LFO region it goes through. A part keeps the
 // whole's settings, the share of the wave beyond each of its ends (waveBefore, waveAfter, in its
@@ -32,6 +33,8 @@ void copyWaveContext (const From& from, To& to)
     to.waveBefore = from.waveBefore;
     to.waveAfter = from.waveAfter;
     to.waveBase = from.waveBase;
+    to.waveAtStart = from.waveAtStart;
+    to.waveAtEnd = from.waveAtEnd;
     to.waveNoteScale = from.waveNoteScale;
     to.reversed = from.reversed;
 }
@@ -42,6 +45,7 @@ void makeWholeWave (Region& region)
 {
     region.waveBefore = region.waveAfter = 0.0;
     region.waveBase.clear();
+    region.waveAtStart = region.waveAtEnd = 0.0;
     region.waveNoteScale = 1.0;
 }
 
@@ -51,7 +55,13 @@ struct WaveStretch
     double start = 0.0;
     double length = 1.0;
 
-    static WaveStretch of (const PitchLfoRegion& part) noexcept;
+    template <typename Region>
+    static WaveStretch of (const Region& part) noexcept
+    {
+        const double span = part.t1 - part.t0;
+        const double start = part.t0 - part.waveBefore * span;
+        return { start, (part.t1 + part.waveAfter * span) - start };
+    }
     double timeAt (double w) const noexcept { return start + w * length; }
     double positionOf (double t) const noexcept { return (t - start) / length; }
 };
@@ -65,16 +75,23 @@ PitchLfoRegion wholeWaveOf (const PitchLfoRegion& part);
 // and that base carried on along its slope at each end beyond them.
 std::function<double (double)> baseCarriedOn (const PitchLfoRegion& part, std::function<double (double)> base);
 
-// The curve a part keeps of its whole, read at its note's times.
-std::function<double (double)> keptWaveBase (const PitchLfoRegion& part);
+// The curve a part's whole wave rides: `base` (the curve beneath the part) within its ends, the
+// curve it keeps of its whole beyond them.
+std::function<double (double)> wholeBaseOf (const PitchLfoRegion& part, std::function<double (double)> base);
 
 // The part's piece of its whole wave's points, divided exactly at each end that cuts the wave
 // (read as `reading` reads them); a region that is no part keeps them all.
 PointList pieceOfWave (PointList wave, const PitchLfoRegion& part, CurveReading reading);
 
-// For the cut: the curve a region's whole wave rode over the whole's stretch, in the region's
-// note time and in the wave's units: for a part, the curve it keeps; else `inside`, the base
-// between the region's ends.
+// A part's piece of its wave made to play `start` at its first point and `end` at its last (each
+// where given: a cut end), by a straight ramp added to the segment next to each: what the piece
+// plays moves only there, the segment keeps its shape about that ramp, and a piece divided again
+// inside such a segment is the same piece whichever of its ends was made to play first.
+void playAtCutEnds (PointList& piece, std::optional<double> start, std::optional<double> end);
+
+// For the cut: the curve a region's whole wave rides over the whole's stretch, in the region's
+// note time and in the wave's units: `inside` (the base between the region's ends) and, for a
+// part, the curve it keeps beyond them.
 PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside);
 
 // For the cut: the curve `wholeBase` (in its note's time) as a part over [t0, t1] of it with these
@@ -86,5 +103,10 @@ PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAf
 PitchLfoRegion forwardsOf (const PitchLfoRegion& region);
 
 // Points of a wave over [t0, t1] mirrored in time within that range: what the wave played at t
-// it plays at t0 + t1 - t, and backwards.
+// it plays at t0 + t1 - t, and backwards (see holdFirstValueFrom).
 PointList mirroredWave (PointList points, double t0, double t1);
+
+// A wave run backwards that held its last value up to its region's end (a partial last cycle
+// stops short of it) holds its first value from the region's start `t0`: it gets a point there,
+// or a pitch curve, read from 0 up to its first point, would rise there instead.
+void holdFirstValueFrom (PointList& wave, double t0);

@@ -1,6 +1,7 @@
 #include "transforms/ReverseFlip.h"
 
 #include "engine/NoteStoreEditing.h"
+#include "engine/WaveParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,10 @@ void reverseRegionCurves (Region& r)
     // is laid again backwards. What of its wave lay after it now lies before it.
     r.reversed = ! r.reversed;
     std::swap (r.waveBefore, r.waveAfter);
+    std::swap (r.waveAtStart, r.waveAtEnd);
     reverseCurve (r.waveBase);
     reverseCurve (r.generatedPoints);
+    holdFirstValueFrom (r.generatedPoints, r.t0);
 }
 
 bool mirrorInStore (NoteStore& store, const std::set<int>& ids, const std::function<NoteList (NoteList)>& mirror)
@@ -126,6 +129,8 @@ NoteList flipNotes (NoteList notes)
             negateCurve (r.shapePoints);
             negateCurve (r.generatedPoints);
             negateCurve (r.waveBase);
+            r.waveAtStart = -r.waveAtStart;
+            r.waveAtEnd = -r.waveAtEnd;
         }
     }
     return notes;

@@ -6,6 +6,7 @@
 #include "engine/NoteStore.h"
 #include "engine/NoteSplitting.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/ExactReading.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "tests/support/StoreEdits.h"
@@ -290,13 +291,13 @@ TEST (NoteStoreSplit, PointsNearTheCutAreDroppedAndTheBentSegmentDividedExactly)
     EXPECT_EQ (left.pitchPoints[1].time, 1.0);
     EXPECT_EQ (right.pitchPoints[0].time, 0.0);
     EXPECT_DOUBLE_EQ (right.pitchPoints[1].handleInX, -0.2);
-    // Both halves meet on what the whole plays at the cut, and the left one plays the whole's
-    // bend: the evaluators solve a bend's time within 1e-4 of its segment, so two readings of one
-    // bend agree within that share of its rise (8 semitones), twice over.
-    EXPECT_NEAR (left.pitchPoints[1].value, whole.pitchOffsetAt (0.25), 1e-9);
-    EXPECT_NEAR (right.pitchPoints[0].value, whole.pitchOffsetAt (0.25), 1e-9);
+    // Both halves meet on the whole's bend at the cut, and the left one traces it, read to the last
+    // digit (the program's evaluators solve a bend's time within 1e-4 of its segment, and would read
+    // two cuts of one bend apart by up to that share of its rise).
+    EXPECT_NEAR (left.pitchPoints[1].value, exactreading::pitch (whole.pitchPoints, 0.25), 1e-9);
+    EXPECT_NEAR (right.pitchPoints[0].value, exactreading::pitch (whole.pitchPoints, 0.25), 1e-9);
     for (const double t : { 0.05, 0.13, 0.21, 0.237, 0.249 })
-        EXPECT_NEAR (left.pitchOffsetAt (t / 0.25), whole.pitchOffsetAt (t), 2.0 * 1.0e-4 * 8.0) << t;
+        EXPECT_NEAR (exactreading::pitch (left.pitchPoints, t / 0.25), exactreading::pitch (whole.pitchPoints, t), 1e-9) << t;
 
     NoteData bare, l2, r2;
     ASSERT_TRUE (splitNoteAtBeat (bare, 0.5, l2, r2));

@@ -541,12 +541,14 @@ TEST (NoteXml, WhatAPartKeepsOfItsWholeIsWrittenOnlyWhereItIsSet)
     part.t0 = 0.4;
     part.waveBefore = 0.7 / 3.0;
     part.waveBase = { pt (0.0, -1.3, 0.0, 0.0, 0.1, 0.25), pt (0.3, 0.7), pt (1.0, 2.0 / 3.0) };
+    part.waveAtStart = -0.3 / 7.0;
     part.waveNoteScale = 7.0 / 3.0;
     part.reversed = true;
     n.exprLfos = { whole, part };
     PitchLfoRegion pitchPart;
     pitchPart.waveAfter = 0.5;
     pitchPart.waveBase = { pt (0.0, 1.0 / 3.0), pt (1.0, -2.5, -0.2, 0.1, 0.0, 0.0) };
+    pitchPart.waveAtEnd = 0.7;
     n.pitchLfos = { pitchPart };
 
     const auto xml = juce::parseXML (noteText (n));
@@ -557,23 +559,29 @@ TEST (NoteXml, WhatAPartKeepsOfItsWholeIsWrittenOnlyWhereItIsSet)
     ASSERT_EQ (regions.size(), 2u);
     EXPECT_FALSE (regions[0]->hasAttribute ("ns") || regions[0]->hasAttribute ("rv") || regions[0]->getChildByName ("EWB") != nullptr)
         << "a whole wave running forwards writes none of it";
-    EXPECT_TRUE (regions[1]->hasAttribute ("ns") && regions[1]->hasAttribute ("rv") && regions[1]->getChildByName ("EWB") != nullptr);
+    EXPECT_TRUE (regions[1]->hasAttribute ("ns") && regions[1]->hasAttribute ("rv") && regions[1]->getChildByName ("EWB") != nullptr
+                 && regions[1]->hasAttribute ("ws"));
+    EXPECT_FALSE (regions[1]->hasAttribute ("we")) << "no wave at an end with no share beyond it";
 
     const auto back = noteFromText (noteText (n));
     ASSERT_EQ (back.exprLfos.size(), 2u);
     ASSERT_EQ (back.pitchLfos.size(), 1u);
     EXPECT_TRUE (sameNote (back, n)) << "read back as written";
 
-    // A curve kept by a region that is no part says nothing; a scale that is not a number is none.
-    const auto damaged = noteFromText ("<Note><ExprLFO type=\"0\" ns=\"nan\" rv=\"x\"><EWB t=\"0\" p=\"1\"/></ExprLFO>"
-                                       "<LFO wa=\"0.5\" ns=\"-4\"><WBP t=\"0\" p=\"1\"/></LFO></Note>");
+    // A curve or a wave at an end kept by a region that is no part says nothing; a scale that is
+    // not a number is none; shares that would leave no wave at all are none.
+    const auto damaged = noteFromText ("<Note><ExprLFO type=\"0\" ns=\"nan\" rv=\"x\" ws=\"0.5\"><EWB t=\"0\" p=\"1\"/></ExprLFO>"
+                                       "<LFO wa=\"0.5\" ns=\"-4\"><WBP t=\"0\" p=\"1\"/></LFO>"
+                                       "<LFO wb=\"-0.6\" wa=\"-0.6\"/></Note>");
     ASSERT_EQ (damaged.exprLfos.size(), 1u);
     EXPECT_TRUE (damaged.exprLfos[0].waveBase.empty());
+    EXPECT_EQ (damaged.exprLfos[0].waveAtStart, 0.0);
     EXPECT_EQ (damaged.exprLfos[0].waveNoteScale, 1.0);
     EXPECT_FALSE (damaged.exprLfos[0].reversed);
-    ASSERT_EQ (damaged.pitchLfos.size(), 1u);
+    ASSERT_EQ (damaged.pitchLfos.size(), 2u);
     EXPECT_EQ (damaged.pitchLfos[0].waveBase.size(), 1u);
     EXPECT_GT (damaged.pitchLfos[0].waveNoteScale, 0.0);
+    EXPECT_EQ (damaged.pitchLfos[1].waveBefore + damaged.pitchLfos[1].waveAfter, 0.0);
 }
 
 // A sliver of a part far along a long wave, cut again: the shares its pieces would take reach past

@@ -77,6 +77,8 @@ void compareLfoShape (Comparison& c, const std::string& name, const Region& a, c
     c.field (name + ".waveBefore", a.waveBefore, b.waveBefore);
     c.field (name + ".waveAfter", a.waveAfter, b.waveAfter);
     c.points (name + ".waveBase", a.waveBase, b.waveBase);
+    c.field (name + ".waveAtStart", a.waveAtStart, b.waveAtStart);
+    c.field (name + ".waveAtEnd", a.waveAtEnd, b.waveAtEnd);
     c.field (name + ".waveNoteScale", a.waveNoteScale, b.waveNoteScale);
     c.field (name + ".reversed", a.reversed, b.reversed);
     c.points (name + ".shapePoints", a.shapePoints, b.shapePoints);

@@ -1,6 +1,7 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "engine/NoteEquality.h"
+#include "tests/support/ExactReading.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
 
@@ -541,9 +542,27 @@ TEST_P (AReversedRegion, StaysReversedWhenLaidAgain)
     int target = id;
     if (c.cutBeat > 0.0)
         target = altCut (w, stored (w, id), c.cutBeat).second.id;
+    const auto forwards = stored (w, target);
+    const double lo = forwards.startBeat, hi = stored (w, partner).startBeat + stored (w, partner).lengthBeats;
     ASSERT_TRUE (reverseNotesOnTheRoll (w, target, partner));
     const auto reversed = stored (w, target);
     ASSERT_TRUE (partOf (reversed, c.curve).has_value());
+
+    // It plays what it played, backwards (a partial last cycle held at its start now), read to the
+    // last digit; not right at its region's ends, where a wave ending mid-cycle jumps to the curve.
+    const auto part0 = *partOf (forwards, c.curve);
+    const auto exactPlays = [&c] (const NoteData& n, double beat)
+    {
+        return c.curve == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (c.curve), beat);
+    };
+    for (int k = 0; k <= 400; ++k)
+    {
+        const double beat = forwards.startBeat + forwards.lengthBeats * k / 400.0;
+        const double t = k / 400.0;
+        if (std::abs (t - part0.t0) < 1.0e-6 || std::abs (t - part0.t1) < 1.0e-6)
+            continue;
+        EXPECT_NEAR (exactPlays (reversed, lo + hi - beat), exactPlays (forwards, beat), toleranceFor (c.curve)) << "reversed, at beat " << beat;
+    }
 
     const auto expectPlaysAsReversed = [&] (const char* after)
     {
@@ -580,6 +599,78 @@ TEST_P (AReversedRegion, StaysReversedWhenLaidAgain)
 
 INSTANTIATE_TEST_SUITE_P (Table, AReversedRegion, ::testing::ValuesIn (pointersTo (reversedRegions)),
                           [] (const ::testing::TestParamInfo<const ReversedRegion*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
+// A cut within the reach of a point (which goes to neither piece) or of a region's end (which goes
+// to the cut with it, its wave cut short or held to it): each piece's region laid again ("Edit
+// LFO..." applied as it opens) plays what the cut left it. Regions over beats 3.4..11.2 (points 1
+// and 5); the cut 0.004 beat beside one of their points, well within the reach (0.012 beat).
+struct ReachCut
+{
+    const char* name;
+    Curve curve;
+    double beat;
+};
+
+const ReachCut reachCuts[] = {
+    { "PitchBesideAPointUnderAPart", Curve::pitch, 6.966 },
+    { "PitchJustBeforeARegionsEnd", Curve::pitch, 11.196 },
+    { "PressureJustBeforeARegionsEnd", Curve::pressure, 11.196 },
+    { "PressureJustAfterARegionsEnd", Curve::pressure, 11.204 },
+    { "PressureJustBeforeARegionsStart", Curve::pressure, 3.396 },
+    { "PressureJustAfterARegionsStart", Curve::pressure, 3.404 },
+};
+
+class ACutWithinTheReach : public ::testing::TestWithParam<const ReachCut*>
+{
+};
+
+TEST_P (ACutWithinTheReach, LeavesPartsThatPlayTheSameWhenLaidAgain)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, c.curve, 1.0, 12.0, c.curve == Curve::pitch ? turningCurve : stepwiseLane);
+    layLfo (w, id, c.curve, 1, c.curve == Curve::pitch ? 5 : 6, { c.curve == Curve::pitch ? 0.7 : 2.3, 2.7 });
+    if (HasFatalFailure())
+        return;
+    const auto whole = stored (w, id);
+    // Zoomed in on the cut, so the Alt cut lands within the reach.
+    w.roll->view.horizontalZoom = 16.0f;
+    w.roll->view.scrollBeat = (float) std::floor (c.beat - 2.0);
+    const auto [left, right] = altCut (w, whole, c.beat);
+    w.roll->view.horizontalZoom = 4.0f;
+    w.roll->view.scrollBeat = 0.0f;
+    if (HasFailure())
+        return;
+    const auto& curve = pointsOf (whole, c.curve);
+    const double at = (right.startBeat - whole.startBeat) / whole.lengthBeats;
+    ASSERT_TRUE (std::any_of (curve.begin(), curve.end(), [at] (const PitchPoint& p) { return std::abs (p.time - at) < 0.001; }))
+        << "the cut lies within the reach of a point, at note time " << at;
+
+    const auto exactPlays = [&c] (const NoteData& n, double beat)
+    {
+        return c.curve == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (c.curve), beat);
+    };
+    for (const auto* piece : { &left, &right })
+    {
+        // A piece holding a sliver of the region (a few pixels) gives it no body to press.
+        const auto part = partOf (*piece, c.curve);
+        if (! part.has_value() || (part->t1 - part->t0) * piece->lengthBeats * w.roll->getPixelsPerBeat() < 24.0)
+            continue;
+        SCOPED_TRACE (piece == &left ? "the left piece" : "the right piece");
+        ASSERT_TRUE (editLfoUnchanged (w, piece->id, c.curve));
+        const auto again = stored (w, piece->id);
+        for (int k = 0; k <= 600; ++k)
+        {
+            const double beat = piece->startBeat + piece->lengthBeats * k / 600.0;
+            EXPECT_NEAR (exactPlays (again, beat), exactPlays (*piece, beat), toleranceFor (c.curve)) << "at beat " << beat;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ACutWithinTheReach, ::testing::ValuesIn (pointersTo (reachCuts)),
+                          [] (const ::testing::TestParamInfo<const ReachCut*>& info) { return std::string (info.param->name); });
 
 //==============================================================================
 // A part of a part: a second cut through a piece's part, and each of the three pieces plays the
@@ -686,10 +777,13 @@ TEST (WhatAPartKeeps, TellsNotesApart)
         [] (NoteData& n) { n.pitchLfos[0].waveAfter = 0.25; },
         [] (NoteData& n) { n.pitchLfos[0].waveBase = { pt (0.0, 1.0) }; },
         [] (NoteData& n) { n.pitchLfos[0].waveNoteScale = 2.0; },
+        [] (NoteData& n) { n.pitchLfos[0].waveAtStart = 0.25; },
+        [] (NoteData& n) { n.pitchLfos[0].waveAtEnd = -0.25; },
         [] (NoteData& n) { n.pitchLfos[0].reversed = true; },
         [] (NoteData& n) { n.exprLfos[0].waveBefore = 0.25; },
         [] (NoteData& n) { n.exprLfos[0].waveBase = { pt (0.0, 1.0) }; },
         [] (NoteData& n) { n.exprLfos[0].waveNoteScale = 0.5; },
+        [] (NoteData& n) { n.exprLfos[0].waveAtEnd = 0.125; },
         [] (NoteData& n) { n.exprLfos[0].reversed = true; },
     };
     for (size_t i = 0; i < std::size (changes); ++i)

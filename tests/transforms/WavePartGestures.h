@@ -138,6 +138,37 @@ inline ::testing::AssertionResult raise (EntryWorld& w, int id, Curve c, int ind
     return ::testing::AssertionSuccess();
 }
 
+// A place on the lane inside [t0, t1] of the note, clear of every point of its curve and of their
+// handles' ends (where a right press would take a point or a handle): the region's ground.
+inline juce::Point<float> laneGroundPlace (const EntryWorld& w, const NoteData& note, Curve c, double t0, double t1)
+{
+    const auto& curve = pointsOf (note, c);
+    const auto view = w.roll->makeLaneView();
+    const auto content = ExpressionLane::contentBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight());
+    const auto span = ExpressionLane::noteSpan (view, note);
+    const auto clear = [&] (juce::Point<float> at)
+    {
+        for (const auto& p : curve)
+        {
+            const auto centre = lanePointPlace (w, note, p);
+            const juce::Point<float> in (centre.x + (float) p.handleInX * span.width(), centre.y - (float) p.handleInY * content.getHeight());
+            const juce::Point<float> out (centre.x + (float) p.handleOutX * span.width(), centre.y - (float) p.handleOutY * content.getHeight());
+            if (centre.getDistanceFrom (at) < 14.0f || in.getDistanceFrom (at) < 14.0f || out.getDistanceFrom (at) < 14.0f)
+                return false;
+        }
+        return true;
+    };
+    for (int step = 0; step <= 20; ++step)
+        for (const double value : { 0.05, 0.95, 0.2, 0.8 })
+        {
+            const double t = 0.5 * (t0 + t1) + (step % 2 == 0 ? 1.0 : -1.0) * (step / 2) * (t1 - t0) / 22.0;
+            const auto at = lanePointPlace (w, note, pt (t, value));
+            if (clear (at))
+                return at;
+        }
+    return laneRegionPlace (w, note, 0.5 * (t0 + t1));
+}
+
 // "Edit LFO..." of the piece's region on the curve opened as the roll offers it (the lane's region
 // popup, the note menu inside a pitch region): its preview shows in the note.
 inline ::testing::AssertionResult openEditLfo (EntryWorld& w, int id, Curve c)
@@ -160,7 +191,7 @@ inline ::testing::AssertionResult openEditLfo (EntryWorld& w, int id, Curve c)
     else
     {
         w.roll->lane.laneKind = laneFor (c);
-        w.rightClick (laneRegionPlace (w, piece, middle));
+        w.rightClick (laneGroundPlace (w, piece, c, part->t0, part->t1));
         if (! w.choose (1))
             return ::testing::AssertionFailure() << "the region popup offers no Edit LFO";
     }
