@@ -704,6 +704,45 @@ TEST (APartOfAPart, PlaysItsPieceOfTheFirstWholeWhenLaidAgain)
     }
 }
 
+// A part whose line moved (its far point raised, so the wave beside its cut end now leans from
+// what it plays there to where the moved line carries it), cut again between its cut end and its
+// wave's next point: each piece laid again plays what the second cut left it.
+TEST (APartCutAgainBesideItsCutEnd, PlaysTheSameWhenLaidAgain)
+{
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, Curve::pressure, 1.0, 12.0, stepwiseLane);
+    layLfo (w, id, Curve::pressure, 1, 6, { 2.3, 2.7 });
+    if (HasFatalFailure())
+        return;
+    // Points 1 and 6 lie at beats 3.4 and 11.2: the wave's points lie 0.722 beat apart, one at 7.733.
+    const auto first = altCut (w, stored (w, id), 7.31);
+    const auto piece = first.second;
+    const int far = farPointOf (piece, Curve::pressure, false);
+    ASSERT_GE (far, 0);
+    ASSERT_TRUE (raise (w, piece.id, Curve::pressure, far, 30.0f, alt));
+    w.roll->view.horizontalZoom = 16.0f;
+    w.roll->view.scrollBeat = 6.0f;
+    const auto second = altCut (w, stored (w, piece.id), 7.52);
+    w.roll->view.horizontalZoom = 4.0f;
+    w.roll->view.scrollBeat = 0.0f;
+    if (HasFailure())
+        return;
+    for (const auto* cut : { &second.first, &second.second })
+    {
+        SCOPED_TRACE (cut == &second.first ? "the piece between the cuts" : "the piece after the second cut");
+        ASSERT_TRUE (editLfoUnchanged (w, cut->id, Curve::pressure));
+        const auto again = stored (w, cut->id);
+        for (int k = 0; k <= 600; ++k)
+        {
+            const double beat = cut->startBeat + cut->lengthBeats * k / 600.0;
+            EXPECT_NEAR (exactreading::expressionAtBeat (again, ExpressionKind::pressure, beat),
+                         exactreading::expressionAtBeat (*cut, ExpressionKind::pressure, beat), laneTolerance)
+                << "at beat " << beat;
+        }
+    }
+}
+
 // "Edit LFO..." on a part reads the speed of its whole wave.
 TEST (APartsSpeedReadout, IsTheWholeWavesRate)
 {
