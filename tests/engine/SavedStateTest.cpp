@@ -482,6 +482,15 @@ TEST (NoteXml, PointFormsWriteOnlyWhatTheyCarry)
 // A part's share of its wave beyond its ends is written only where it has one, so a document of
 // whole waves is written as before and one without the attributes reads whole waves; a part's
 // shares come back bit for bit, and a share that is no usable number reads as none.
+// The elements of `xml` with this tag, in their order.
+static std::vector<juce::XmlElement*> childrenTagged (const juce::XmlElement& xml, const char* tag)
+{
+    std::vector<juce::XmlElement*> children;
+    for (auto* e : xml.getChildWithTagNameIterator (tag))
+        children.push_back (e);
+    return children;
+}
+
 TEST (NoteXml, AWavesShareBeyondAPartIsWrittenOnlyWhereItIsSet)
 {
     NoteData n;
@@ -501,9 +510,7 @@ TEST (NoteXml, AWavesShareBeyondAPartIsWrittenOnlyWhereItIsSet)
 
     const auto xml = juce::parseXML (noteText (n));
     ASSERT_NE (xml, nullptr);
-    std::vector<juce::XmlElement*> regions;
-    for (auto* e : xml->getChildWithTagNameIterator ("ExprLFO"))
-        regions.push_back (e);
+    const auto regions = childrenTagged (*xml, "ExprLFO");
     ASSERT_EQ (regions.size(), 2u);
     EXPECT_FALSE (regions[0]->hasAttribute ("wb") || regions[0]->hasAttribute ("wa")) << "a whole wave writes neither";
     EXPECT_TRUE (regions[1]->hasAttribute ("wb") && regions[1]->hasAttribute ("wa"));
@@ -553,9 +560,7 @@ TEST (NoteXml, WhatAPartKeepsOfItsWholeIsWrittenOnlyWhereItIsSet)
 
     const auto xml = juce::parseXML (noteText (n));
     ASSERT_NE (xml, nullptr);
-    std::vector<juce::XmlElement*> regions;
-    for (auto* e : xml->getChildWithTagNameIterator ("ExprLFO"))
-        regions.push_back (e);
+    const auto regions = childrenTagged (*xml, "ExprLFO");
     ASSERT_EQ (regions.size(), 2u);
     EXPECT_FALSE (regions[0]->hasAttribute ("ns") || regions[0]->hasAttribute ("rv") || regions[0]->getChildByName ("EWB") != nullptr)
         << "a whole wave running forwards writes none of it";

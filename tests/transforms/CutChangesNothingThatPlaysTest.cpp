@@ -1,7 +1,6 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "engine/NoteEquality.h"
-#include "tests/support/ExactReading.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
 
@@ -17,8 +16,7 @@ namespace
 {
 using namespace entrypoints;
 
-constexpr int alt = juce::ModifierKeys::altModifier;
-constexpr int ctrlHeld = juce::ModifierKeys::ctrlModifier;
+constexpr int alt = altHeld;
 
 // Two readings of one bend agree within this: the evaluators solve a bend's time within 1e-4 of
 // its segment, each reading on its own, and the bends here rise a few semitones over a segment.
@@ -305,6 +303,15 @@ INSTANTIATE_TEST_SUITE_P (Table, APitchPartBesideATurn, ::testing::ValuesIn (poi
 const PointList stepwiseLane { pt (0.0, 0.3), pt (0.2, 0.42), pt (0.29, 0.55), pt (0.46, 0.47), pt (0.57, 0.63), pt (0.71, 0.52),
                                pt (0.85, 0.58), pt (1.0, 0.45) };
 
+// A note on beats 1..13 with the turning pitch curve or the stepwise lane, and an LFO of these
+// cycles laid over points 1 and `to` (depth 0.7 semitone, 2.3 on a lane).
+int noteWithAnLfo (EntryWorld& w, Curve c, int to, double cycles, bool speedRising = false)
+{
+    const int id = noteWithPoints (w, c, 1.0, 12.0, c == Curve::pitch ? turningCurve : stepwiseLane);
+    layLfo (w, id, c, 1, to, { c == Curve::pitch ? 0.7 : 2.3, cycles, speedRising });
+    return id;
+}
+
 struct FarEndMove
 {
     const char* name;
@@ -385,8 +392,7 @@ protected:
     void SetUp() override
     {
         w.roll->view.horizontalZoom = 4.0f;
-        const int id = noteWithPoints (w, Curve::pressure, 1.0, 12.0, stepwiseLane);
-        layLfo (w, id, Curve::pressure, 1, 6, { 2.3, 2.7 });
+        const int id = noteWithAnLfo (w, Curve::pressure, 6, 2.7);
         if (HasFatalFailure())
             return;
         whole = stored (w, id);
@@ -534,9 +540,8 @@ TEST_P (AReversedRegion, StaysReversedWhenLaidAgain)
     const auto& c = *GetParam();
     EntryWorld w;
     w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithPoints (w, c.curve, 1.0, 12.0, c.curve == Curve::pitch ? turningCurve : stepwiseLane);
     const int partner = w.add (makeNote (72, 13.0, 1.0));
-    layLfo (w, id, c.curve, 1, 5, { c.curve == Curve::pitch ? 0.7 : 2.3, c.cycles, c.speedRising });
+    const int id = noteWithAnLfo (w, c.curve, 5, c.cycles, c.speedRising);
     if (HasFatalFailure())
         return;
     int target = id;
@@ -551,17 +556,13 @@ TEST_P (AReversedRegion, StaysReversedWhenLaidAgain)
     // It plays what it played, backwards (a partial last cycle held at its start now), read to the
     // last digit; not right at its region's ends, where a wave ending mid-cycle jumps to the curve.
     const auto part0 = *partOf (forwards, c.curve);
-    const auto exactPlays = [&c] (const NoteData& n, double beat)
-    {
-        return c.curve == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (c.curve), beat);
-    };
     for (int k = 0; k <= 400; ++k)
     {
         const double beat = forwards.startBeat + forwards.lengthBeats * k / 400.0;
         const double t = k / 400.0;
         if (std::abs (t - part0.t0) < 1.0e-6 || std::abs (t - part0.t1) < 1.0e-6)
             continue;
-        EXPECT_NEAR (exactPlays (reversed, lo + hi - beat), exactPlays (forwards, beat), toleranceFor (c.curve)) << "reversed, at beat " << beat;
+        EXPECT_NEAR (exactlyPlays (reversed, c.curve, lo + hi - beat), exactlyPlays (forwards, c.curve, beat), toleranceFor (c.curve)) << "reversed, at beat " << beat;
     }
 
     const auto expectPlaysAsReversed = [&] (const char* after)
@@ -630,8 +631,7 @@ TEST_P (ACutWithinTheReach, LeavesPartsThatPlayTheSameWhenLaidAgain)
     const auto& c = *GetParam();
     EntryWorld w;
     w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithPoints (w, c.curve, 1.0, 12.0, c.curve == Curve::pitch ? turningCurve : stepwiseLane);
-    layLfo (w, id, c.curve, 1, c.curve == Curve::pitch ? 5 : 6, { c.curve == Curve::pitch ? 0.7 : 2.3, 2.7 });
+    const int id = noteWithAnLfo (w, c.curve, c.curve == Curve::pitch ? 5 : 6, 2.7);
     if (HasFatalFailure())
         return;
     const auto whole = stored (w, id);
@@ -648,10 +648,6 @@ TEST_P (ACutWithinTheReach, LeavesPartsThatPlayTheSameWhenLaidAgain)
     ASSERT_TRUE (std::any_of (curve.begin(), curve.end(), [at] (const PitchPoint& p) { return std::abs (p.time - at) < 0.001; }))
         << "the cut lies within the reach of a point, at note time " << at;
 
-    const auto exactPlays = [&c] (const NoteData& n, double beat)
-    {
-        return c.curve == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (c.curve), beat);
-    };
     for (const auto* piece : { &left, &right })
     {
         // A piece holding a sliver of the region (a few pixels) gives it no body to press.
@@ -664,7 +660,7 @@ TEST_P (ACutWithinTheReach, LeavesPartsThatPlayTheSameWhenLaidAgain)
         for (int k = 0; k <= 600; ++k)
         {
             const double beat = piece->startBeat + piece->lengthBeats * k / 600.0;
-            EXPECT_NEAR (exactPlays (again, beat), exactPlays (*piece, beat), toleranceFor (c.curve)) << "at beat " << beat;
+            EXPECT_NEAR (exactlyPlays (again, c.curve, beat), exactlyPlays (*piece, c.curve, beat), toleranceFor (c.curve)) << "at beat " << beat;
         }
     }
 }
@@ -711,8 +707,7 @@ TEST (APartCutAgainBesideItsCutEnd, PlaysTheSameWhenLaidAgain)
 {
     EntryWorld w;
     w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithPoints (w, Curve::pressure, 1.0, 12.0, stepwiseLane);
-    layLfo (w, id, Curve::pressure, 1, 6, { 2.3, 2.7 });
+    const int id = noteWithAnLfo (w, Curve::pressure, 6, 2.7);
     if (HasFatalFailure())
         return;
     // Points 1 and 6 lie at beats 3.4 and 11.2: the wave's points lie 0.722 beat apart, one at 7.733.
@@ -748,8 +743,7 @@ TEST (APartsSpeedReadout, IsTheWholeWavesRate)
 {
     EntryWorld w;
     w.roll->view.horizontalZoom = 4.0f;
-    const int id = noteWithPoints (w, Curve::pressure, 1.0, 12.0, stepwiseLane);
-    layLfo (w, id, Curve::pressure, 1, 6, { 2.3, 2.7 });
+    const int id = noteWithAnLfo (w, Curve::pressure, 6, 2.7);
     if (HasFatalFailure())
         return;
     ASSERT_TRUE (openEditLfo (w, id, Curve::pressure));

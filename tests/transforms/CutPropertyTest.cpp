@@ -1,7 +1,6 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "engine/NoteSplitting.h"
-#include "tests/support/ExactReading.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -24,8 +23,6 @@ namespace
 {
 using namespace entrypoints;
 
-constexpr int alt = juce::ModifierKeys::altModifier;
-constexpr int ctrlHeld = juce::ModifierKeys::ctrlModifier;
 constexpr int fixtureRow = 60;
 constexpr int partnerRow = 50;
 
@@ -176,10 +173,7 @@ private:
         return 2.0 * most;
     }
 
-    double exactlyPlays (const NoteData& n, double beat) const
-    {
-        return fixture.curve == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (fixture.curve), beat);
-    }
+    double exactlyPlays (const NoteData& n, double beat) const { return entrypoints::exactlyPlays (n, fixture.curve, beat); }
 
     size_t pick (size_t count) { return count == 0 ? 0 : (size_t) (random() % count); }
     double between (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); }
@@ -203,7 +197,7 @@ private:
         const auto before = w.store.getNotes();
 
         const float row = w.roll->noteToY (target.noteNumber);
-        cutDownThrough (w, beat, w.roll->noteToY (target.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f, withAlt ? alt : 0);
+        cutDownThrough (w, beat, w.roll->noteToY (target.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f, withAlt ? altHeld : 0);
 
         const auto after = w.store.getNotes();
         const auto holds = [] (const NoteList& notes, int id)
@@ -329,8 +323,8 @@ private:
         int index = -1;
         if (anEnd)
         {
-            const bool cutAtStart = waveBefore (note) != 0.0;
-            const bool cutAtEnd = waveAfter (note) != 0.0;
+            const bool cutAtStart = part->waveBefore != 0.0;
+            const bool cutAtEnd = part->waveAfter != 0.0;
             if (cutAtStart && cutAtEnd)
                 return "a part cut at both ends has no far point";
             const bool startEnd = cutAtEnd || (! cutAtStart && random() % 2 == 0);
@@ -352,7 +346,7 @@ private:
         const auto at = placeOf (w, note, fixture.curve, index);
         const float rise = (float) between (-14.0, 14.0);
         const int moves = 1 + (int) pick (4);
-        const int mods = fixture.curve == Curve::pitch ? (alt | ctrlHeld) : alt;
+        const int mods = fixture.curve == Curve::pitch ? (altHeld | ctrlHeld) : altHeld;
         const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
         const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
         w.roll->pointerDown (pointer (at.x, at.y, press, at));
@@ -368,26 +362,6 @@ private:
         what << (anEnd ? "its end point" : "a point under it") << " of note " << note.id << " dragged " << rise << " px"
              << (andBack ? " and back" : "") << " in " << moves;
         return what.str();
-    }
-
-    double waveBefore (const NoteData& n) const
-    {
-        if (fixture.curve == Curve::pitch)
-            return n.pitchLfos.empty() ? 0.0 : n.pitchLfos.front().waveBefore;
-        for (const auto& r : n.exprLfos)
-            if (r.type == kindOf (fixture.curve))
-                return r.waveBefore;
-        return 0.0;
-    }
-
-    double waveAfter (const NoteData& n) const
-    {
-        if (fixture.curve == Curve::pitch)
-            return n.pitchLfos.empty() ? 0.0 : n.pitchLfos.front().waveAfter;
-        for (const auto& r : n.exprLfos)
-            if (r.type == kindOf (fixture.curve))
-                return r.waveAfter;
-        return 0.0;
     }
 
     std::string editLfo (const NoteData& note)

@@ -7,6 +7,7 @@
 
 #include "engine/ExpressionLfo.h"
 #include "generators/LFODialog.h"
+#include "tests/support/ExactReading.h"
 
 #include <optional>
 
@@ -28,6 +29,16 @@ inline double plays (const NoteData& n, Curve c, double beat)
 {
     return c == Curve::pitch ? n.pitchOffsetAtBeat (beat) : n.expressionAtBeat (kindOf (c), beat);
 }
+
+// What the note plays on the curve, read to the last digit (see ExactReading.h).
+inline double exactlyPlays (const NoteData& n, Curve c, double beat)
+{
+    return c == Curve::pitch ? exactreading::pitchAtBeat (n, beat) : exactreading::expressionAtBeat (n, kindOf (c), beat);
+}
+
+// Drags on the roll: Alt frees a point from the grid, Ctrl a pitch point's value.
+constexpr int altHeld = juce::ModifierKeys::altModifier;
+constexpr int ctrlHeld = juce::ModifierKeys::ctrlModifier;
 
 inline ExpressionLaneState::Kind laneFor (Curve c) { return c == Curve::pitch ? ExpressionLaneState::pressure : laneOf (kindOf (c)); }
 
@@ -86,11 +97,12 @@ inline void layLfo (EntryWorld& w, int id, Curve c, int from, int to, const LfoS
     drainMessages();
 }
 
-// The region of a piece on the curve (its only one).
+// The region of a piece on the curve (its only one), with the share of its wave beyond its ends.
 struct PartOf
 {
     double t0, t1;
     uint32_t key0, key1;
+    double waveBefore, waveAfter;
 };
 
 inline std::optional<PartOf> partOf (const NoteData& piece, Curve c)
@@ -100,11 +112,11 @@ inline std::optional<PartOf> partOf (const NoteData& piece, Curve c)
         if (piece.pitchLfos.size() != 1)
             return std::nullopt;
         const auto& r = piece.pitchLfos.front();
-        return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
+        return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1, r.waveBefore, r.waveAfter };
     }
     for (const auto& r : piece.exprLfos)
         if (r.type == kindOf (c))
-            return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1 };
+            return PartOf { r.t0, r.t1, r.pointKey0, r.pointKey1, r.waveBefore, r.waveAfter };
     return std::nullopt;
 }
 
