@@ -32,7 +32,6 @@ double exactParameterForTime (double u, double c1, double c2) noexcept
     return 0.5 * (lo + hi);
 }
 
-
 // The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
 // cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
 // cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.

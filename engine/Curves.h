@@ -79,11 +79,11 @@ struct CurveSegment
 };
 
 // Reads one curve at positions that never go back, giving exactly what evaluatePitchCurve and
-// evaluateExpressionCurve (unclamped) give at each, but taking up the search for the segment where the last reading
-// found it instead of at the curve's start. A list out of time order (or with a time that is
-// not a number) is searched from its start every time, as the evaluators search it; a position
-// before the last one searched is looked up from the start too. The list must not change, nor
-// move, while the cursor reads it.
+// evaluateExpressionCurve (unclamped) give at each, but taking up the search for the segment
+// where the last reading found it instead of at the curve's start. A list out of time order (or
+// with a time that is not a number) is searched from its start every time, as the evaluators
+// search it; a position before the last one searched is looked up from the start too. The list
+// must not change, nor move, while the cursor reads it.
 class CurveCursor
 {
 public:

@@ -308,7 +308,6 @@ PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double 
     return layLfoWave (region, std::move (baseCurve), {});
 }
 
-
 std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1)
 {
     // The generator places a wave's ends at its region's ends within rounding.

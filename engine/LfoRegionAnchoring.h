@@ -63,8 +63,8 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
 // end points' own. An expression part's end at a cut of its wave lies on its own point or on
 // none: once that point is gone it stays where it is, on no point, keeping its value (the whole's
 // centre line there, which no other point holds). Its anchors follow their points to their new
-// indices. A pitch region shown
-// without its points (an LFO edit hides the one it works on) stays so.
+// indices. A pitch region shown without its points (an LFO edit hides the one it works on) stays
+// so.
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to);
 void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to);
 

@@ -180,9 +180,6 @@ int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut
     return p >= 0 && cut.reaches (t) && cut.reaches (curve[(size_t) p].time) ? p : -1;
 }
 
-// A region's part re-timed to its half; one that crossed the cut is first cut there (its generated
-// curve, its envelopes and its share of the cycles) and then runs to the half's edge, as does an
-// end that went to the cut.
 // The curve the whole wave of a region the cut goes through rode over its whole stretch (in the
 // whole note's time and the wave's units), which each of its parts keeps.
 PointList wholeBaseOf (const PitchLfoRegion& region, const PointList& pitchCurve)
@@ -237,6 +234,7 @@ double waveFromBeneath (const ExprLfoRegion& part, bool onLeft, double wave, con
     return ExpressionLfo::toLfoUnits (wave) - ExpressionLfo::toLfoUnits (onLeft ? part.v1 : part.v0);
 }
 
+// A region's part re-timed to its half; an end that went to the cut runs to the half's edge.
 template <typename Region>
 void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const Cut& cut, CurveReading reading, bool onLeft,
                   const WholeAtCut& whole)
@@ -287,8 +285,6 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
     retime (region.generatedPoints, side);
 }
 
-// The part of `region` for one half, placed, with the centre line of a region crossing the cut
-// meeting its other part's there. Its ends still name the whole's points.
 // A region's centre line where the cut goes through it.
 template <typename Region>
 double centreAtCut (const Region& region, double Region::*centreStart, double Region::*centreEnd, const Cut& cut)
@@ -296,6 +292,8 @@ double centreAtCut (const Region& region, double Region::*centreStart, double Re
     return region.*centreStart + (region.*centreEnd - region.*centreStart) * (cut.at - region.t0) / (region.t1 - region.t0);
 }
 
+// The part of `region` for one half, placed, with the centre line of a region crossing the cut
+// meeting its other part's there. Its ends still name the whole's points.
 template <typename Region>
 Region partOf (const Region& region, const EndsAtCut& ends, double Region::*centreStart, double Region::*centreEnd,
                const Side& side, const Cut& cut, CurveReading reading, bool onLeft, const WholeAtCut& whole)

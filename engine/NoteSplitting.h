@@ -5,9 +5,10 @@
 // Cutting a note in two. Each half plays what the whole played on its side of the cut: every
 // curve is divided exactly there, a bent segment into the two bends that trace it (the cut point
 // holds what the curve plays at the cut and each side's segment the handles of the division), the
-// points the cut drops (those within its reach) standing in for by each half's own cut point; the LFO regions and chop settings go to the half they fall in,
-// re-timed to its own note time the way a trim re-times them (a region crossing the cut is cut
-// with it). A pure function of its arguments, but for the keys it gives the points it makes.
+// points the cut drops (those within its reach) standing in for by each half's own cut point; the
+// LFO regions and chop settings go to the half they fall in, re-timed to its own note time the
+// way a trim re-times them (a region crossing the cut is cut with it). A pure function of its
+// arguments, but for the keys it gives the points it makes.
 
 // How near a cut a curve's point may lie and still go to a half, in note time: the points nearer
 // than this are dropped, and the halves' own cut points stand in for them.

@@ -55,12 +55,17 @@ struct WaveStretch
     double start = 0.0;
     double length = 1.0;
 
+    // Of a part over [t0, t1] with these shares of its wave beyond its ends.
+    static WaveStretch over (double t0, double t1, double waveBefore, double waveAfter) noexcept
+    {
+        const double span = t1 - t0;
+        const double start = t0 - waveBefore * span;
+        return { start, (t1 + waveAfter * span) - start };
+    }
     template <typename Region>
     static WaveStretch of (const Region& part) noexcept
     {
-        const double span = part.t1 - part.t0;
-        const double start = part.t0 - part.waveBefore * span;
-        return { start, (part.t1 + part.waveAfter * span) - start };
+        return over (part.t0, part.t1, part.waveBefore, part.waveAfter);
     }
     double timeAt (double w) const noexcept { return start + w * length; }
     double positionOf (double t) const noexcept { return (t - start) / length; }

@@ -252,10 +252,7 @@ void LFODialog::generateAndPreview()
 void LFODialog::updateSpeedLabel (double speedFactor)
 {
     // A part's speed is its whole wave's: its cycles run over the whole's stretch.
-    auto range = wave;
-    range.t0 = t0;
-    range.t1 = t1;
-    const auto stretch = WaveStretch::of (range);
+    const auto stretch = WaveStretch::over (t0, t1, wave.waveBefore, wave.waveAfter);
     speedLabel.setText (formatLfoSpeed (cyclesSlider.getValue(), stretch.start, stretch.timeAt (1.0), noteLengthBeats, bpm, speedFactor),
                         juce::dontSendNotification);
 }
