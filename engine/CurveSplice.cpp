@@ -159,20 +159,19 @@ int putStretchBack (PointList& curve, const PointList& shown, int at, int count,
     return k;
 }
 
-void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, bool scaleHandleX)
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current)
 {
     if (current.lengthBeats != written.lengthBeats)
-        keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats,
-                                  scaleHandleX);
+        keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, true);
 }
 
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
 {
-    const bool pitch = ! splice.expression.has_value();
+    // A trim keeps every curve's points at their beats, handles and all.
     auto shown = splice.curveOf (written);
     auto stretch = splice.stretch;
-    keepBeatsOf (shown, written, current, pitch);
-    keepBeatsOf (stretch, written, current, pitch);
+    keepBeatsOf (shown, written, current);
+    keepBeatsOf (stretch, written, current);
 
     auto curve = splice.curveOf (current);
     const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);

@@ -72,4 +72,4 @@ PointList curveWithoutSplice (const NoteData& current, const NoteData& written, 
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
 // keeps its beat; unchanged when the length is the same (a note moved in time keeps its curves).
-void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, bool scaleHandleX);
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current);

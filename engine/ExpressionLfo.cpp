@@ -1,7 +1,5 @@
 #include "engine/ExpressionLfo.h"
 
-#include "engine/LfoGenerator.h"
-
 #include <juce_core/juce_core.h>
 
 namespace ExpressionLfo
@@ -22,6 +20,31 @@ PitchPoint fromLfoUnits (PitchPoint point) noexcept
     point.handleInY /= 12.0;
     point.handleOutY /= 12.0;
     return point;
+}
+
+double fromLfoUnitsUnclamped (double lfoValue) noexcept
+{
+    return (lfoValue + 6.0) / 12.0;
+}
+
+const WaveUnits& unitsOfALane()
+{
+    static const WaveUnits units { CurveReading::held, [] (PointList points) { return fromLfoUnits (std::move (points)); },
+                                   [] (double v) { return fromLfoUnitsUnclamped (v); }, [] (double v) { return toLfoUnits (v); } };
+    return units;
+}
+
+const WaveUnits& lfoUnitsOfALane()
+{
+    static const WaveUnits units { CurveReading::held,
+                                   [] (PointList points)
+                                   {
+                                       for (auto& p : points)
+                                           p.value = juce::jlimit (-6.0, 6.0, p.value);
+                                       return points;
+                                   },
+                                   {}, {} };
+    return units;
 }
 
 PointList fromLfoUnits (PointList points)
@@ -62,8 +85,6 @@ PitchLfoRegion asLfoRegion (const ExprLfoRegion& region)
 PointList generateExpressionLfoPoints (const ExprLfoRegion& region)
 {
     // The wave rides the chord between the region's end values.
-    static const WaveUnits expressionUnits { CurveReading::held, [] (PointList points) { return fromLfoUnits (std::move (points)); },
-                                             [] (double base, double wave) { return fromLfoUnits (base + wave); } };
-    return layLfoWave (asLfoRegion (region), chordInLfoUnits (region.t0, region.v0, region.t1, region.v1), expressionUnits);
+    return layLfoWave (asLfoRegion (region), chordInLfoUnits (region.t0, region.v0, region.t1, region.v1), unitsOfALane());
 }
 } // namespace ExpressionLfo

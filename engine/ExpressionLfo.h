@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LfoGenerator.h"
 #include "engine/NoteData.h"
 
 #include <functional>
@@ -14,6 +15,16 @@ double fromLfoUnits (double lfoValue) noexcept;
 // A generated point back on the expression curve's scale (time, handle x and flags kept).
 PitchPoint fromLfoUnits (PitchPoint point) noexcept;
 PointList fromLfoUnits (PointList points);
+
+// The same, not held to the curve's range: a wave's value at a part's cut end, which can lie below a
+// lane's floor where a bend dips there.
+double fromLfoUnitsUnclamped (double lfoValue) noexcept;
+
+// How a wave laid in LFO units stands to an expression curve: read with held ends, its points
+// brought onto the curve's scale (held to its range).
+const WaveUnits& unitsOfALane();
+// The same wave kept in LFO units, as the LFO dialog lays it: held to the lane's range there.
+const WaveUnits& lfoUnitsOfALane();
 
 // The straight line between the two end points (tA, vA) and (tB, vB) in LFO units: the base an
 // expression LFO rides (vA throughout when tA is not before tB).

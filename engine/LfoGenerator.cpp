@@ -268,7 +268,11 @@ PointList generateWholeWave (const PitchLfoRegion& region, std::function<double 
 
 } // namespace
 
-PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units)
+namespace
+{
+// A region's wave on the curve's scale; `pinCutEnds`: a part plays at its cut ends what it keeps
+// of them, else its piece of the whole as the whole lays it.
+PointList layWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units, bool pinCutEnds)
 {
     if (region.reversed)
     {
@@ -277,7 +281,7 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
         std::function<double (double)> mirrored;
         if (baseCurve)
             mirrored = [base = std::move (baseCurve), t0, t1] (double t) { return base (t0 + t1 - t); };
-        return mirroredWave (layLfoWave (forwardsOf (region), std::move (mirrored), units), t0, t1);
+        return mirroredWave (layWave (forwardsOf (region), std::move (mirrored), units, pinCutEnds), t0, t1);
     }
 
     const auto onCurve = [&units] (PointList points) { return units.fromGenerator ? units.fromGenerator (std::move (points)) : points; };
@@ -293,7 +297,10 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
     // them; at a cut end it plays what it played there, from the curve beneath.
     const std::function<double (double)> base = wholeBaseOf (region, baseCurve);
     auto piece = pieceOfWave (onCurve (generateWholeWave (whole, base)), region, units.reading);
-    const auto pinned = [&units] (double baseValue, double wave) { return units.atCutEnd ? units.atCutEnd (baseValue, wave) : baseValue + wave; };
+    if (! pinCutEnds)
+        return piece;
+    const auto pinned = [&units] (double baseValue, double wave)
+    { return units.valueFromGenerator ? units.valueFromGenerator (baseValue + wave) : baseValue + wave; };
     std::optional<double> atStart, atEnd;
     if (region.waveBefore != 0.0)
         atStart = pinned (base (region.t0), region.waveAtStart);
@@ -301,6 +308,45 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
         atEnd = pinned (base (region.t1), region.waveAtEnd);
     playAtCutEnds (piece, atStart, atEnd);
     return piece;
+}
+
+bool sameSettingPoints (const PointList& a, const PointList& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
+                       {
+                           return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
+                               && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
+                       });
+}
+} // namespace
+
+PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units)
+{
+    return layWave (region, std::move (baseCurve), units, true);
+}
+
+PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units)
+{
+    // Only a part that keeps the curve its whole rode pins its cut ends.
+    if (! isPartOfAWave (part) || part.waveBase.empty())
+        return part;
+    const auto piece = layWave (part, baseCurve, units, false);
+    if (piece.empty())
+        return part;
+    // Kept as the pins are read: from the curve the whole rides at each end.
+    const auto toGenerator = [&units] (double v) { return units.valueToGenerator ? units.valueToGenerator (v) : v; };
+    const auto beneath = wholeBaseOf (part, std::move (baseCurve));
+    if (part.waveBefore != 0.0)
+        part.waveAtStart = toGenerator (piece.front().value) - beneath (part.t0);
+    if (part.waveAfter != 0.0)
+        part.waveAtEnd = toGenerator (piece.back().value) - beneath (part.t1);
+    return part;
+}
+
+bool laysTheSameWave (const PitchLfoRegion& a, const PitchLfoRegion& b) noexcept
+{
+    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && sameSettingPoints (a.shapePoints, b.shapePoints)
+        && sameSettingPoints (a.depthPoints, b.depthPoints) && sameSettingPoints (a.speedPoints, b.speedPoints);
 }
 
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)

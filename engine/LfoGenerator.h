@@ -34,9 +34,11 @@ struct WaveUnits
     CurveReading reading = CurveReading::pitch;
     // The generator's points on the curve's scale (none: as they are).
     std::function<PointList (PointList)> fromGenerator;
-    // The value on the curve's scale of a wave that plays `wave` from a base of `base`, both in
-    // the generator's units (none: their sum).
-    std::function<double (double base, double wave)> atCutEnd;
+    // One value of the generator's on the curve's scale and back, never held to the curve's range:
+    // what a part plays at a cut end stays what its wave played there, below a lane's floor
+    // included (none: as it is).
+    std::function<double (double)> valueFromGenerator;
+    std::function<double (double)> valueToGenerator;
 };
 
 // The same for any curve: the wave comes back on the curve's scale before a part's piece of it
@@ -47,6 +49,16 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
 // at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0
 // or p1). Two points share a time at every step, and the curve read there gives the earlier one:
 // a wave made on the upper point starts from that point, not from the one below it.
+// The part `part` with what it plays at each cut end taken from the whole wave its settings lay
+// (over the whole's stretch, on `baseCurve` within its ends and the curve it keeps beyond them):
+// for a part whose settings changed, which then plays its piece of that whole, not of the wave it
+// was cut from. Any other region comes back as it is.
+PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units);
+
+// Whether two regions' settings lay the same wave over the same stretch: cycles, depth, the
+// perpendicular setting, the shape and both envelopes (their points' times, values and handles).
+bool laysTheSameWave (const PitchLfoRegion& a, const PitchLfoRegion& b) noexcept;
+
 std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1);
 
 // Upper bound on the points of one generated region: a region of absurd cycle counts read from

@@ -117,6 +117,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
             p.handleOutX *= r;
         }
 
+        // Every curve keeps its shape in beats: the handles' time components scale with the note.
         const auto rescaleExpression = [&] (PointList& curve, bool edited, PointList (*defaults)())
         {
             if (! edited)
@@ -125,7 +126,14 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
                 return;
             }
             for (auto& p : curve)
+            {
                 p.time = remap (p.time);
+                if (newLength != oldLength)
+                {
+                    p.handleInX *= r;
+                    p.handleOutX *= r;
+                }
+            }
         };
         const auto own = ownPointsOf (note);
         rescaleExpression (note.pressurePoints, note.pressureEdited, defaultPressureCurve);
@@ -192,7 +200,7 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
         const auto own = ownPointsOf (note);
         keepBeatsThroughRetiming (note.pitchPoints, oldStart, oldLength, newStart, newLength, true);
         for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
-            keepBeatsThroughRetiming (*curve, oldStart, oldLength, newStart, newLength, false);
+            keepBeatsThroughRetiming (*curve, oldStart, oldLength, newStart, newLength, true);
         dropOwnPointsOffTheirEdges (note, own);
 
         for (auto& region : note.pitchLfos)
@@ -371,6 +379,25 @@ void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& ow
         curve.erase (std::remove_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; }),
                      curve.end());
     }
+}
+
+int drawnPointFor (const NoteData& note, ExpressionKind kind, int index)
+{
+    const auto& curve = note.expressionPoints (kind);
+    if (index < 0 || index >= (int) curve.size())
+        return index;
+    const auto own = ownPointsOf (note);
+    const auto isOwn = [&own, kind] (const PitchPoint& p)
+    { return std::any_of (own.begin(), own.end(), [&p, kind] (const OwnPoint& o) { return o.type == kind && o.key == p.key; }); };
+    if (! isOwn (curve[(size_t) index]))
+        return index;
+    // The nearest point at the same edge that no part holds of its own.
+    const double edge = curve[(size_t) index].time;
+    int drawn = -1;
+    for (int i = 0; i < (int) curve.size(); ++i)
+        if (curve[(size_t) i].time == edge && ! isOwn (curve[(size_t) i]) && (drawn < 0 || std::abs (i - index) < std::abs (drawn - index)))
+            drawn = i;
+    return drawn >= 0 ? drawn : index;
 }
 
 PointList withoutOwnPoints (const NoteData& note, ExpressionKind kind)

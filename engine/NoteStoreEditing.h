@@ -40,7 +40,8 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 
 // Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
 // new start and length so that each keeps its beat (clamped to the note), as a trim moves them;
-// `scaleHandleX` scales the handles' time components with them (pitch curves and regions).
+// `scaleHandleX` scales the handles' time components with them, so every curve keeps its shape in
+// beats as a trim keeps it.
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
                                bool scaleHandleX);
 
@@ -78,6 +79,11 @@ std::vector<OwnPoint> ownPointsOf (const NoteData& note);
 // Removes those of `own` that a retiming took off their edge: such a point held only a part's
 // end at its edge, and inside the note it would be heard. The regions follow with the store.
 void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own);
+
+// The point of the note's expression curve a new region's end takes for the curve's point `index`:
+// the point itself, or for a point a part holds of its own (its wave's end at the note's edge, which
+// the user never drew) the drawn curve's point beside it at that edge. -1 stays -1.
+int drawnPointFor (const NoteData& note, ExpressionKind kind, int index);
 
 // The expression curve without the points the note's parts hold of their own: the curve the
 // user drew, for a note made from this one without its regions (a Join).

@@ -218,6 +218,14 @@ void LFODialog::setBaseCurve (std::function<double (double)> curve)
 
 PitchLfoRegion LFODialog::currentRegion() const
 {
+    auto r = regionOfTheControls();
+    if (! laysTheSameWave (r, settingsAsLoaded))
+        r = withCutEndsOfItsWhole (std::move (r), baseCurve, units);
+    return r;
+}
+
+PitchLfoRegion LFODialog::regionOfTheControls() const
+{
     PitchLfoRegion r;
     r.t0 = t0;
     r.t1 = t1;
@@ -240,7 +248,7 @@ void LFODialog::generateAndPreview()
     cyclesValueLabel.setText (juce::String (cyclesSlider.getValue() * meanSpeed, 1), juce::dontSendNotification);
 
     const auto region = currentRegion();
-    auto points = generateLfoPoints (region, baseCurve);
+    auto points = layLfoWave (region, baseCurve, units);
 
     if (++traceCallCount <= tracedCalls)
         appendTraceLine (formatLfoTraceLine (traceCallCount, region, points.size(), (bool) onPreview));
@@ -471,6 +479,7 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
         depthEnvCanvas.setPoints (region.depthPoints);
     if (! region.speedPoints.empty())
         speedCanvas.setPoints (region.speedPoints);
+    settingsAsLoaded = regionOfTheControls();
 
     installCanvasCallbacks();
     generateAndPreview();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LfoGenerator.h"
 #include "engine/NoteData.h"
 #include "generators/DialogFrame.h"
 #include "generators/StripDraggedDialog.h"
@@ -54,6 +55,11 @@ public:
     // note it was laid on, whether it runs backwards): the dialog lays that region's wave, and its
     // speed is the whole wave's. A new LFO has none.
     PitchLfoRegion wave;
+    // The settings of the region it opened on: a part laid with others plays its piece of the whole
+    // those others lay, up to its cut ends.
+    PitchLfoRegion settingsAsLoaded;
+    // How the owner's curve stands to the generator's units (a lane's wave is held to its range).
+    WaveUnits units;
     std::function<double (double)> baseCurve;
     double t0 = 0.0, p0 = 0.0, t1 = 1.0, p1 = 0.0;
     double bpm = 120.0;
@@ -79,7 +85,8 @@ public:
 
     void selectShapeIcon (int index);
 
-    // The region the controls describe now (generatedPoints empty).
+    // The region the controls describe now (generatedPoints empty). A part laid with settings
+    // other than those it opened with plays its piece of the whole wave they lay, at its cut ends too.
     PitchLfoRegion currentRegion() const;
 
     // Calls of generateAndPreview so far in this process (all dialogs together); the trace log
@@ -90,6 +97,8 @@ public:
     void resized() override;
 
 private:
+    // The region the controls describe, as they describe it.
+    PitchLfoRegion regionOfTheControls() const;
     void installCanvasCallbacks();
     void cyclesChanged();
     void depthChanged();

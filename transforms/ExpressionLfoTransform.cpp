@@ -27,8 +27,15 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
             previewed = shown->expressionPoints (kind);
     protocol.cancelOpen();
 
-    if (const auto stored = protocol.store().findNote (noteId); stored != nullptr && ! previewed.empty())
-        std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->expressionPoints (kind));
+    if (const auto stored = protocol.store().findNote (noteId))
+    {
+        if (! previewed.empty())
+            std::tie (fromPoint, toPoint) = keptRangeOf (previewed, fromPoint, toPoint, stored->expressionPoints (kind));
+        // A new LFO lies on the curve as drawn: a part's own point at the edge gives way to the drawn
+        // point beside it, and goes with the part the new region replaces.
+        fromPoint = drawnPointFor (*stored, kind, fromPoint);
+        toPoint = drawnPointFor (*stored, kind, toPoint);
+    }
     openOn (noteId, kind, fromPoint, toPoint, -1);
 }
 
@@ -74,6 +81,7 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     const auto& a = curve[(size_t) fromPoint];
     const auto& b = curve[(size_t) toPoint];
     auto d = std::make_unique<LFODialog>();
+    d->units = ExpressionLfo::lfoUnitsOfALane();
     d->setRange (a.time, ExpressionLfo::toLfoUnits (a.value), b.time, ExpressionLfo::toLfoUnits (b.value));
     d->noteLengthBeats = note.lengthBeats;
     d->updateSpeedLabel (1.0);
@@ -153,7 +161,7 @@ bool ExpressionLfoTransform::followNote()
     if (pointsKeptTheirBeats (written, edit.noteStart, edit.noteLength, note->expressionPoints (edit.kind), note->startBeat,
                               note->lengthBeats))
         for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
-            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, false);
+            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, true);
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;
     showSegment();
