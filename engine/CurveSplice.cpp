@@ -70,7 +70,7 @@ bool pointsKeptTheirBeats (const PointList& before, double oldStart, double oldL
                            double newLength)
 {
     auto atTheirBeats = before;
-    keepBeatsThroughRetiming (atTheirBeats, oldStart, oldLength, newStart, newLength, false);
+    keepBeatsThroughRetiming (atTheirBeats, oldStart, oldLength, newStart, newLength, CurveReading::held);
     return timesShared (before, now) <= timesShared (atTheirBeats, now);
 }
 
@@ -159,19 +159,19 @@ int putStretchBack (PointList& curve, const PointList& shown, int at, int count,
     return k;
 }
 
-void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current)
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, CurveReading reading)
 {
     if (current.lengthBeats != written.lengthBeats)
-        keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, true);
+        keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, reading);
 }
 
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
 {
-    // A trim keeps every curve's points at their beats, handles and all.
+    const auto reading = splice.expression.has_value() ? CurveReading::held : CurveReading::pitch;
     auto shown = splice.curveOf (written);
     auto stretch = splice.stretch;
-    keepBeatsOf (shown, written, current);
-    keepBeatsOf (stretch, written, current);
+    keepBeatsOf (shown, written, current, reading);
+    keepBeatsOf (stretch, written, current, reading);
 
     auto curve = splice.curveOf (current);
     const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);

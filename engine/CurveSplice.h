@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurveDivision.h"
 #include "engine/NoteData.h"
 
 #include <optional>
@@ -71,5 +72,6 @@ bool stretchReachesRegion (double from, double to, const Region& region) noexcep
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice);
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
-// keeps its beat; unchanged when the length is the same (a note moved in time keeps its curves).
-void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current);
+// keeps its beat as the store's trim keeps it (a curve read as `reading` reads it); unchanged when the
+// length is the same (a note moved in time keeps its curves).
+void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& current, CurveReading reading);

@@ -89,7 +89,7 @@ void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, c
                 if (w != nullptr && hiddenByThePreview (*w, k) && region.generatedPoints.empty())
                 {
                     region.generatedPoints = k.generatedPoints;
-                    keepBeatsOf (region.generatedPoints, written, current);
+                    keepBeatsOf (region.generatedPoints, written, current, CurveReading::pitch);
                 }
             nowRegions.push_back (std::move (region));
             fromNow.push_back (true);
@@ -175,7 +175,7 @@ NoteData takeBackChanges (const NoteData& current, const NoteData& kept, const N
         if (keptFlag != written.expressionEdited (kind) && current.expressionEdited (kind) == written.expressionEdited (kind))
         {
             auto keptCurve = kept.expressionPoints (kind);
-            keepBeatsOf (keptCurve, written, current);
+            keepBeatsOf (keptCurve, written, current, CurveReading::held);
             if (sameCurveWithinRounding (out.expressionPoints (kind), keptCurve))
                 out.expressionEdited (kind) = keptFlag;
         }

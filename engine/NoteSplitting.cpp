@@ -180,38 +180,6 @@ int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut
     return p >= 0 && cut.reaches (t) && cut.reaches (curve[(size_t) p].time) ? p : -1;
 }
 
-// The curve the whole wave of a region the cut goes through rode over its whole stretch (in the
-// whole note's time and the wave's units), which each of its parts keeps.
-PointList wholeBaseOf (const PitchLfoRegion& region, const PointList& pitchCurve)
-{
-    // The pitch curve between the region's own end points, as the wave rode it (a step at an end
-    // is ridden from the point the end lies on).
-    const int from = indexOfKey (pitchCurve, region.pointKey0);
-    const int to = indexOfKey (pitchCurve, region.pointKey1);
-    PointList inside;
-    if (from >= 0 && to > from)
-    {
-        inside.assign (pitchCurve.begin() + from, pitchCurve.begin() + to + 1);
-        inside.front().handleInX = inside.front().handleInY = 0.0;
-        inside.back().handleOutX = inside.back().handleOutY = 0.0;
-    }
-    else
-    {
-        PointList before, after;
-        divideCurveExactly (pitchCurve, region.t0, CurveReading::pitch, before, after);
-        divideCurveExactly (after, region.t1, CurveReading::pitch, inside, before);
-    }
-    return wholeBaseCurve (region, inside);
-}
-
-PointList wholeBaseOf (const ExprLfoRegion& region, const PointList&)
-{
-    // The straight line between the region's end values.
-    const PointList chord { plainPoint (region.t0, ExpressionLfo::toLfoUnits (region.v0)),
-                            plainPoint (region.t1, ExpressionLfo::toLfoUnits (region.v1)) };
-    return wholeBaseCurve (ExpressionLfo::asLfoRegion (region), chord);
-}
-
 // What a region's part takes from its whole at a cut through it: the curve the whole wave rode
 // (in the whole note's time) and, on the part's side, what the curve beneath plays at the cut.
 struct WholeAtCut
@@ -355,7 +323,7 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
         const auto ends = endsAtCut (region.t0, region.t1, cut, -1, -1);
         WholeAtCut atCut;
         if (ends.crosses() || ends.toCut[0] || ends.toCut[1])
-            atCut.base = wholeBaseOf (region, whole.pitchPoints);
+            atCut.base = wholeBaseBeneath (region, whole.pitchPoints);
         for (const bool onLeft : { true, false })
         {
             if (! (onLeft ? ends.toLeft : ends.toRight))
@@ -459,7 +427,7 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         // The wave rides the straight line between the region's end values.
         WholeAtCut atCut;
         if (ends.crosses() || ends.toCut[0] || ends.toCut[1])
-            atCut.base = wholeBaseOf (region, curve);
+            atCut.base = wholeBaseBeneath (region);
         for (const bool onLeft : { true, false })
             if (onLeft ? ends.toLeft : ends.toRight)
                 parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,

@@ -1,6 +1,10 @@
 #include "engine/NoteStoreEditing.h"
 
 #include "engine/Curves.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/LfoRegionAnchoring.h"
+#include "engine/Rounding.h"
+#include "engine/WaveParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,66 +102,6 @@ void applyDefaultExpressionCurves (NoteData& note)
         note.panPoints = defaultCentredCurve();
 }
 
-void resizeKeepingBeats (NoteData& note, double lengthBeats)
-{
-    const double newLength = std::max (lengthBeats, minLength);
-    const double oldLength = note.lengthBeats;
-
-    if (oldLength > minSpan)
-    {
-        const double r = oldLength / newLength;
-        // The same length keeps every time as it is (the sum can be a rounding off), so a drag
-        // back to where it started gives the note back exactly.
-        const auto remap = [&] (double t) { return newLength == oldLength ? t : clampUnit ((oldLength * t) / newLength); };
-
-        for (auto& p : note.pitchPoints)
-        {
-            p.time = remap (p.time);
-            p.handleInX *= r;
-            p.handleOutX *= r;
-        }
-
-        // Every curve keeps its shape in beats: the handles' time components scale with the note.
-        const auto rescaleExpression = [&] (PointList& curve, bool edited, PointList (*defaults)())
-        {
-            if (! edited)
-            {
-                curve = defaults();
-                return;
-            }
-            for (auto& p : curve)
-            {
-                p.time = remap (p.time);
-                if (newLength != oldLength)
-                {
-                    p.handleInX *= r;
-                    p.handleOutX *= r;
-                }
-            }
-        };
-        const auto own = ownPointsOf (note);
-        rescaleExpression (note.pressurePoints, note.pressureEdited, defaultPressureCurve);
-        rescaleExpression (note.slidePoints, note.slideEdited, defaultCentredCurve);
-        rescaleExpression (note.panPoints, note.panEdited, defaultCentredCurve);
-        dropOwnPointsOffTheirEdges (note, own);
-
-        for (auto& region : note.pitchLfos)
-        {
-            // Reckoned as the points are, so an end on a point stays exactly on it.
-            region.t0 = remap (region.t0);
-            region.t1 = remap (region.t1);
-            for (auto& p : region.generatedPoints)
-            {
-                p.time = clampUnit (p.time * r);
-                p.handleInX *= r;
-                p.handleOutX *= r;
-            }
-        }
-    }
-
-    note.lengthBeats = newLength;
-}
-
 namespace
 {
 // The note time in the new span of what stood at note time `t` in the old one: the same beat,
@@ -166,23 +110,224 @@ double sameBeatIn (double t, double oldStart, double oldLength, double newStart,
 {
     return clampUnit ((oldLength * t + oldStart - newStart) / newLength);
 }
+
+// A trim or a resize: the note's span before and after, in beats.
+struct EdgeMove
+{
+    double oldStart, oldLength, newStart, newLength;
+    // A resize scales the note's times alone, which carry no rounding of its start's.
+    bool resize = false;
+
+    // The note's new edges in its old note time, and how near one a time lies at it.
+    double from() const noexcept { return (newStart - oldStart) / oldLength; }
+    double to() const noexcept { return (newStart + newLength - oldStart) / oldLength; }
+    double rounding() const noexcept { return noteTimeRounding (oldStart, oldLength); }
+    double retimed (double t) const noexcept
+    {
+        return resize ? clampUnit ((oldLength * t) / newLength) : sameBeatIn (t, oldStart, oldLength, newStart, newLength);
+    }
+};
+
+// The curve (in its old note time) ending where the note now does: divided exactly at an edge with
+// points beyond it (a point within rounding of the edge becomes the edge itself), those points
+// gone. A curve wholly inside the note stays as it is.
+void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading)
+{
+    const double r = move.rounding(), from = move.from(), to = move.to();
+    PointList before, after;
+    if (! curve.empty() && curve.back().time > to + r)
+    {
+        const auto atEdge = std::find_if (curve.begin(), curve.end(), [to, r] (const PitchPoint& p) { return std::abs (p.time - to) <= r; });
+        if (atEdge != curve.end())
+        {
+            atEdge->time = to;
+            curve.erase (atEdge + 1, curve.end());
+        }
+        else
+        {
+            divideCurveExactly (curve, to, reading, before, after);
+            curve = std::move (before);
+        }
+    }
+    if (! curve.empty() && curve.front().time < from - r)
+    {
+        const auto atEdge = std::find_if (curve.rbegin(), curve.rend(), [from, r] (const PitchPoint& p) { return std::abs (p.time - from) <= r; });
+        if (atEdge != curve.rend())
+        {
+            atEdge->time = from;
+            curve.erase (curve.begin(), atEdge.base() - 1);
+        }
+        else
+        {
+            divideCurveExactly (curve, from, reading, before, after);
+            curve = std::move (after);
+        }
+    }
+}
+
+// A curve in the note's new span, each point at its beat, ended where the note now ends.
+void retimeCurve (PointList& points, const EdgeMove& move, CurveReading reading)
+{
+    endAtTheEdges (points, move, reading);
+    const double e = move.oldLength / move.newLength;
+    for (auto& p : points)
+    {
+        p.time = move.retimed (p.time);
+        p.handleInX *= e;
+        p.handleOutX *= e;
+    }
+}
+
+// What the curve (in its old note time) holds at the note's new edge `edge` once ended there.
+double valueAtTheEdge (PointList curve, const EdgeMove& move, CurveReading reading, double edge)
+{
+    endAtTheEdges (curve, move, reading);
+    if (curve.empty())
+        return 0.0;
+    return edge == move.to() ? curve.back().value : curve.front().value;
+}
+
+// Where a region of the note as it was lies in the note's new span: nowhere (no span of it left in
+// the note), cut short at an edge that now lies inside it, or as it was.
+struct InTheNewSpan
+{
+    bool gone = false;
+    bool cutAtStart = false, cutAtEnd = false;
+};
+
+// The region (in its old note time) as the new edges leave it: where one lies inside it, a part of
+// its wave as a cut leaves one, ended there.
+template <typename Region>
+InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const WaveRide& ride)
+{
+    const double r = move.rounding(), from = move.from(), to = move.to();
+    InTheNewSpan placed;
+    if (region.t1 <= from + r || region.t0 >= to - r)
+    {
+        placed.gone = true;
+        return placed;
+    }
+    placed.cutAtStart = region.t0 < from - r;
+    placed.cutAtEnd = region.t1 > to + r;
+    if (placed.cutAtStart || placed.cutAtEnd)
+    {
+        moveAlongItsWave (region, placed.cutAtStart ? from : region.t0, placed.cutAtEnd ? to : region.t1, placed.cutAtStart,
+                          placed.cutAtEnd, ride);
+        region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
+    }
+    return placed;
+}
+
+// Every region of the note (`before` as it was, `note` with its curves already in the new span) in
+// the new span. The pitch regions are retimed here, an end an edge cut lying on the point the curve
+// now ends on there. The expression regions the edges leave whole keep their old times, for the
+// store to carry on their points; one cut short ends at the edge on a point of its own holding the
+// line its wave rode there, as a cut leaves it.
+void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const EdgeMove& move)
+{
+    note.pitchLfos.clear();
+    for (auto region : before.pitchLfos)
+    {
+        const auto beneath = [&before, &move] (double t) { return valueAtTheEdge (before.pitchPoints, move, CurveReading::pitch, t); };
+        const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, before.pitchPoints), beneath, {} });
+        if (placed.gone)
+            continue;
+        if (placed.cutAtStart)
+        {
+            region.p0 = beneath (region.t0);
+            region.pointKey0 = 0;
+        }
+        if (placed.cutAtEnd)
+        {
+            region.p1 = beneath (region.t1);
+            region.pointKey1 = 0;
+        }
+        region.t0 = move.retimed (region.t0);
+        region.t1 = move.retimed (region.t1);
+        retimeCurve (region.generatedPoints, move, CurveReading::pitch);
+        note.pitchLfos.push_back (std::move (region));
+    }
+
+    note.exprLfos.clear();
+    for (auto region : before.exprLfos)
+    {
+        // The wave rides the straight line between the region's end values, on the LFO's scale.
+        const double t0 = region.t0, t1 = region.t1, v0 = region.v0, v1 = region.v1;
+        const auto line = [=] (double t) { return v0 + (v1 - v0) * clampUnit ((t - t0) / (t1 - t0)); };
+        const auto placed = cutShortByTheEdges (region, move,
+                                                { CurveReading::held, wholeBaseBeneath (region),
+                                                  [line] (double t) { return ExpressionLfo::toLfoUnits (line (t)); },
+                                                  [] (double v) { return ExpressionLfo::toLfoUnits (v); } });
+        if (placed.gone)
+            continue;
+        if (placed.cutAtStart || placed.cutAtEnd)
+        {
+            auto& curve = note.expressionPoints (region.type);
+            for (const int end : { 0, 1 })
+            {
+                if (! (end == 0 ? placed.cutAtStart : placed.cutAtEnd))
+                    continue;
+                const double value = line (end == 0 ? region.t0 : region.t1);
+                auto own = plainPoint (end == 0 ? 0.0 : 1.0, value);
+                own.key = newPointKey();
+                (end == 0 ? region.v0 : region.v1) = value;
+                (end == 0 ? region.pointKey0 : region.pointKey1) = own.key;
+                // Beside the curve's own point at the edge: before it at the start, after it at the end.
+                if (end == 0)
+                    curve.insert (curve.begin(), own);
+                else
+                    curve.push_back (own);
+            }
+            sortPointsByTime (curve);
+            region.t0 = move.retimed (region.t0);
+            region.t1 = move.retimed (region.t1);
+            retimeCurve (region.generatedPoints, move, CurveReading::held);
+            region.anchorIndex0 = pointUnderRegionEnd (curve, region.t0, region.pointKey0, -1);
+            region.anchorIndex1 = pointUnderRegionEnd (curve, region.t1, region.pointKey1, -1);
+        }
+        note.exprLfos.push_back (std::move (region));
+    }
+}
+
+// A trim or a resize: every curve to the new span keeping its beats, the regions placed in it.
+void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
+{
+    const NoteData before = note;
+    const auto own = ownPointsOf (note);
+    retimeCurve (note.pitchPoints, move, CurveReading::pitch);
+    for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
+        retimeCurve (*curve, move, CurveReading::held);
+    dropOwnPointsOffTheirEdges (note, own);
+    placeRegionsInTheNewSpan (before, note, move);
+}
 } // namespace
 
+void resizeKeepingBeats (NoteData& note, double lengthBeats)
+{
+    const double newLength = std::max (lengthBeats, minLength);
+    const double oldLength = note.lengthBeats;
+
+    if (oldLength > minSpan)
+    {
+        // The same length keeps every time as it is, so a drag back to where it started gives the
+        // note back exactly.
+        if (newLength != oldLength)
+            retimeKeepingBeats (note, { note.startBeat, oldLength, note.startBeat, newLength, true });
+        // Never-edited expression curves go back to their defaults, over the whole note.
+        for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+            if (! note.expressionEdited (kind))
+                note.expressionPoints (kind) = kind == ExpressionKind::pressure ? defaultPressureCurve() : defaultCentredCurve();
+    }
+
+    note.lengthBeats = newLength;
+}
+
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
-                               bool scaleHandleX)
+                               CurveReading reading)
 {
     if (oldLength <= minSpan || newLength <= 0.0)
         return;
-    const double e = oldLength / newLength;
-    for (auto& p : points)
-    {
-        p.time = sameBeatIn (p.time, oldStart, oldLength, newStart, newLength);
-        if (scaleHandleX)
-        {
-            p.handleInX *= e;
-            p.handleOutX *= e;
-        }
-    }
+    retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
 }
 
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
@@ -194,22 +339,7 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     // The same span keeps every time as it is (the sums can be a rounding off).
     if (oldLength > minSpan && ! (newStart == oldStart && newLength == oldLength))
-    {
-        const auto remap = [&] (double t) { return sameBeatIn (t, oldStart, oldLength, newStart, newLength); };
-
-        const auto own = ownPointsOf (note);
-        keepBeatsThroughRetiming (note.pitchPoints, oldStart, oldLength, newStart, newLength, true);
-        for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
-            keepBeatsThroughRetiming (*curve, oldStart, oldLength, newStart, newLength, true);
-        dropOwnPointsOffTheirEdges (note, own);
-
-        for (auto& region : note.pitchLfos)
-        {
-            region.t0 = remap (region.t0);
-            region.t1 = remap (region.t1);
-            keepBeatsThroughRetiming (region.generatedPoints, oldStart, oldLength, newStart, newLength, true);
-        }
-    }
+        retimeKeepingBeats (note, { oldStart, oldLength, newStart, newLength });
 
     note.startBeat = newStart;
     note.lengthBeats = newLength;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurveDivision.h"
 #include "engine/NoteData.h"
 
 #include <cstddef>
@@ -32,18 +33,20 @@ PointList defaultCentredCurve(); // slide and pan
 void applyDefaultExpressionCurves (NoteData& note);
 
 // Moves the note's end; every curve point keeps its beat (never-edited expression curves go
-// back to their defaults).
+// back to their defaults). An LFO region the new end cuts short becomes a part of its wave, as a cut
+// leaves one, and one left with no span in the note goes.
 void resizeKeepingBeats (NoteData& note, double lengthBeats);
 
-// Moves either edge; every curve point keeps its beat.
+// Moves either edge; every curve point keeps its beat, and the LFO regions fare as in a resize.
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 
 // Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
-// new start and length so that each keeps its beat (clamped to the note), as a trim moves them;
-// `scaleHandleX` scales the handles' time components with them, so every curve keeps its shape in
-// beats as a trim keeps it.
+// new start and length so that each keeps its beat, as a trim moves them: the curve keeps its shape
+// in beats (the handles' time components scale with the note), and where the note now ends inside
+// it, it is divided there exactly (read as `reading` reads it) and what lies beyond goes, so that it
+// plays what it played wherever the note still lies.
 void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
-                               bool scaleHandleX);
+                               CurveReading reading);
 
 // Replaces the indexed points by one point at their mean time and value; returns its index, or
 // -1 (nothing changed) for fewer than two indices or an index outside the list.

@@ -1,6 +1,7 @@
 #include "engine/WaveParts.h"
 
 #include "engine/Curves.h"
+#include "engine/ExpressionLfo.h"
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
@@ -190,6 +191,40 @@ PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside)
     return whole;
 }
 
+PointList wholeBaseBeneath (const PitchLfoRegion& region, const PointList& pitchCurve)
+{
+    const auto indexOfKey = [&pitchCurve] (uint32_t key)
+    {
+        for (size_t i = 0; key != 0 && i < pitchCurve.size(); ++i)
+            if (pitchCurve[i].key == key)
+                return (int) i;
+        return -1;
+    };
+    const int from = indexOfKey (region.pointKey0);
+    const int to = indexOfKey (region.pointKey1);
+    PointList inside;
+    if (from >= 0 && to > from)
+    {
+        inside.assign (pitchCurve.begin() + from, pitchCurve.begin() + to + 1);
+        inside.front().handleInX = inside.front().handleInY = 0.0;
+        inside.back().handleOutX = inside.back().handleOutY = 0.0;
+    }
+    else
+    {
+        PointList before, after;
+        divideCurveExactly (pitchCurve, region.t0, CurveReading::pitch, before, after);
+        divideCurveExactly (after, region.t1, CurveReading::pitch, inside, before);
+    }
+    return wholeBaseCurve (region, inside);
+}
+
+PointList wholeBaseBeneath (const ExprLfoRegion& region)
+{
+    const PointList chord { plainPoint (region.t0, ExpressionLfo::toLfoUnits (region.v0)),
+                            plainPoint (region.t1, ExpressionLfo::toLfoUnits (region.v1)) };
+    return wholeBaseCurve (ExpressionLfo::asLfoRegion (region), chord);
+}
+
 PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAfter, const PointList& wholeBase)
 {
     PitchLfoRegion part;
@@ -215,6 +250,84 @@ PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAf
     for (auto& p : kept)
         p.time = std::clamp (p.time, 0.0, 1.0);
     return kept;
+}
+
+namespace
+{
+template <typename Region>
+EndsToPin moveAlong (Region& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+{
+    EndsToPin toPin;
+    const double t0 = region.t0, t1 = region.t1, span = t1 - t0;
+    if (! (span > 0.0) || ! (to > from))
+        return toPin;
+
+    // Where the whole lies: an end that cuts the wave leaves the whole's end beyond it where it was;
+    // a far end moved takes the whole's end with it and stretches the rest about the cut end.
+    const double wholeStart = t0 - region.waveBefore * span, wholeEnd = t1 + region.waveAfter * span;
+    const bool cutsStart = cutAtFrom || region.waveBefore != 0.0;
+    const bool cutsEnd = cutAtTo || region.waveAfter != 0.0;
+    double start = wholeStart, end = wholeEnd;
+    if (cutsStart && ! cutsEnd)
+    {
+        start = t0 + (wholeStart - t0) * ((to - t0) / span);
+        end = to;
+    }
+    else if (cutsEnd && ! cutsStart)
+    {
+        start = from;
+        end = t1 + (wholeEnd - t1) * ((t1 - from) / span);
+    }
+    else if (! cutsStart)
+    {
+        start = from;
+        end = to;
+    }
+
+    // An end moved into what the region played ends its piece of the wave there, divided exactly.
+    auto& wave = region.generatedPoints;
+    const auto toWave = [&ride] (double v) { return ride.toWaveUnits ? ride.toWaveUnits (v) : v; };
+    PointList before, after;
+    if (from > t0 && ! wave.empty())
+    {
+        divideCurveExactly (wave, from, ride.reading, before, after);
+        wave = std::move (after);
+        region.waveAtStart = toWave (wave.front().value) - ride.beneath (from);
+    }
+    if (to < t1 && ! wave.empty())
+    {
+        divideCurveExactly (wave, to, ride.reading, before, after);
+        wave = std::move (before);
+        region.waveAtEnd = toWave (wave.back().value) - ride.beneath (to);
+    }
+    toPin.start = cutsStart && from < t0;
+    toPin.end = cutsEnd && to > t1;
+
+    const double newSpan = to - from;
+    region.waveBefore = cutsStart ? std::clamp ((from - start) / newSpan, -1.0, maxWaveShare) : 0.0;
+    region.waveAfter = cutsEnd ? std::clamp ((end - to) / newSpan, -1.0, maxWaveShare) : 0.0;
+    region.t0 = from;
+    region.t1 = to;
+    if (region.waveBefore == 0.0)
+        region.waveAtStart = 0.0;
+    if (region.waveAfter == 0.0)
+        region.waveAtEnd = 0.0;
+    if (region.waveBefore != 0.0 || region.waveAfter != 0.0)
+        region.waveBase = keptWaveBaseOf (from, to, region.waveBefore, region.waveAfter, ride.wholeBase);
+    else
+        region.waveBase.clear();
+    return toPin;
+}
+} // namespace
+
+EndsToPin moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+{
+    return moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
+}
+
+EndsToPin moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+{
+    return moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
 }
 
 PitchLfoRegion forwardsOf (const PitchLfoRegion& region)

@@ -99,9 +99,48 @@ void playAtCutEnds (PointList& piece, std::optional<double> start, std::optional
 // part, the curve it keeps beyond them.
 PointList wholeBaseCurve (const PitchLfoRegion& region, const PointList& inside);
 
+// The curve the whole wave of a region rides over its whole stretch, in the region's note time and
+// the wave's units: a pitch region's pitch curve between its own end points (a step at an end
+// ridden from the point the end lies on), an expression region's straight line between its end
+// values on the LFO's scale; beyond a part's ends, the curve it keeps of its whole.
+PointList wholeBaseBeneath (const PitchLfoRegion& region, const PointList& pitchCurve);
+PointList wholeBaseBeneath (const ExprLfoRegion& region);
+
 // For the cut: the curve `wholeBase` (in its note's time) as a part over [t0, t1] of it with these
 // shares keeps it: over the part's whole stretch.
 PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAfter, const PointList& wholeBase);
+
+// What a part needs of the curve it rides to move its ends along its wave: how the wave is read
+// (which decides how its piece is divided), the curve its whole rides over the whole's stretch (in
+// the region's note time), and the curve beneath and the wave's own values in the units the wave
+// is laid in.
+struct WaveRide
+{
+    CurveReading reading = CurveReading::pitch;
+    PointList wholeBase;
+    std::function<double (double)> beneath;
+    std::function<double (double)> toWaveUnits; // none: the wave's values are in them already
+};
+
+// Which ends of a region, moved along its wave, still need to be told what they play there: an end
+// that moved out past what the region played, where its wave is laid again from the whole.
+struct EndsToPin
+{
+    bool start = false, end = false;
+};
+
+// `region` with its ends moved along its wave to [from, to] (both in its note's time as it was, the
+// note itself unmoved), as a cut or a note's edge moves them: the wave stays where it lay in time,
+// so the part plays what the whole played wherever its ends now lie. An end that cuts its wave (it
+// cut it already, or `cutAtFrom` / `cutAtTo` say the move cuts it there) gives the part its share of
+// the wave beyond it; an end moved into what the region played ends its piece there, divided
+// exactly, and plays there what the wave played; one that cuts nothing ends the whole wave, which
+// then takes the region's new span (a far end moved stretches the whole about the region's cut
+// end, as it always has). Keeps the curve its whole rode (`ride.wholeBase`). The end values are
+// the caller's to set; an end moved out past what the region played is returned, its wave there
+// left to be laid again.
+EndsToPin moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
+EndsToPin moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
 
 // A region running backwards as the same region running forwards: its ends' values and shares
 // swapped end for end and the curve it keeps run backwards (its range stays), `reversed` off.

@@ -161,7 +161,7 @@ bool ExpressionLfoTransform::followNote()
     if (pointsKeptTheirBeats (written, edit.noteStart, edit.noteLength, note->expressionPoints (edit.kind), note->startBeat,
                               note->lengthBeats))
         for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
-            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, true);
+            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, CurveReading::held);
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;
     showSegment();

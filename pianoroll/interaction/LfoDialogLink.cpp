@@ -59,7 +59,7 @@ bool LfoDialogLink::followTiming (const NoteData& note)
     }
     if (retimed)
         for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
-            keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, true);
+            keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, CurveReading::pitch);
     noteStart = start;
     noteLength = length;
     return retimed;

@@ -504,7 +504,9 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     }
     start = std::max (0.0, start);
     const double newLength = std::max (minLength, end - start);
-    c.store.trimNote (id, start, newLength);
+    // From the note as pressed, whatever the steps before made of it: a region the edge cut short on
+    // the way is whole again when the edge comes back.
+    c.store.trimNote (atPress, start, newLength);
 
     // An LFO dialog open on the note previews anew as the drag moves its range: the preview's own
     // points are taken as the note holds them now, never as the press saw them.

@@ -171,8 +171,8 @@ TEST_F (EditFixture, ResizeKeepsPointsAtTheirBeats)
     EXPECT_NEAR (n.pitchLfos[0].t1, 0.4, 1e-12);
     expectPoints (n.pitchLfos[0].generatedPoints, { pt (0.2, 1, -0.05, 0, 0.05, 0) }, "generated");
 
-    store.resizeNote (id, 0.5); // points beyond the new end gather at 1
-    expectPoints (note().slidePoints, { pt (1, 0.2), pt (1, 0.8) }, "shrunk slide");
+    store.resizeNote (id, 0.5); // the curve ends where the note now does, on its point there
+    expectPoints (note().slidePoints, { pt (1, 0.2) }, "shrunk slide");
 }
 
 TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
@@ -180,12 +180,19 @@ TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
     store.setPitchPoints (id, { pt (0.25, 1, -0.1, 0, 0.1, 0), pt (0.75, 2) });
     storeedits::editNoteWithUndo (store, id, [] (NoteData& n) { n.pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; return true; }); // never edited: still remapped
 
+    const auto whole = note();
     store.trimNote (id, 0.5, 0.5);
     const auto& n = note();
     EXPECT_EQ (n.startBeat, 0.5);
     EXPECT_EQ (n.lengthBeats, 0.5);
-    expectPoints (n.pitchPoints, { pt (0, 1, -0.2, 0, 0.2, 0), pt (0.5, 2) }, "pitch");
-    expectPoints (n.pressurePoints, { pt (0, 0.2), pt (0.5, 0.6) }, "pressure");
+    // The curves start where the note now does, on what they played there, and play what they
+    // played wherever the note still lies.
+    ASSERT_EQ (n.pitchPoints.size(), 2u);
+    EXPECT_EQ (n.pitchPoints[0].time, 0.0);
+    EXPECT_EQ (n.pitchPoints[1].time, 0.5);
+    for (const double beat : { 0.5, 0.57, 0.68, 0.81, 0.93 })
+        EXPECT_NEAR (n.pitchOffsetAtBeat (beat), whole.pitchOffsetAtBeat (beat), 1.0e-4) << "at beat " << beat;
+    expectPoints (n.pressurePoints, { pt (0, 0.4), pt (0.5, 0.6) }, "pressure");
 
     store.trimNote (id, -4, 0); // start at least 0, length at least 1/64
     EXPECT_EQ (note().startBeat, 0.0);
@@ -774,11 +781,14 @@ TEST (NoteStoreSplit, RegionsOnOneSideAreRetimedAsATrim)
     auto trimmedRight = whole;
     trimKeepingBeats (trimmedRight, cut, 6.0 - cut);
 
+    // A region the trim leaves no span of in the note goes.
     ASSERT_EQ (left.pitchLfos.size(), 1u);
     ASSERT_EQ (right.pitchLfos.size(), 1u);
+    ASSERT_EQ (trimmedLeft.pitchLfos.size(), 1u);
+    ASSERT_EQ (trimmedRight.pitchLfos.size(), 1u);
     NoteData expectedLeft, expectedRight, actualLeft, actualRight;
     expectedLeft.pitchLfos = { trimmedLeft.pitchLfos[0] };
-    expectedRight.pitchLfos = { trimmedRight.pitchLfos[1] };
+    expectedRight.pitchLfos = { trimmedRight.pitchLfos[0] };
     actualLeft.pitchLfos = left.pitchLfos;
     actualRight.pitchLfos = right.pitchLfos;
     EXPECT_TRUE (sameNote (actualLeft, expectedLeft));

@@ -216,7 +216,7 @@ TEST_P (ASettingChangedOnAPart, PlaysItsPieceOfTheWholeLaidWithIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, ASettingChangedOnAPart, ::testing::ValuesIn (pointersTo (settingChanges)),
-                          [] (const ::testing::TestParamInfo<const SettingChange*>& info) { return std::string (info.param->name); });
+                          [] (const ::testing::TestParamInfo<const SettingChange*>& row) { return std::string (row.param->name); });
 
 // Applied as it opens, the dialog keeps what the part plays at its cut end bit for bit, even once the
 // curve beneath the part has moved beside the cut (its far point dragged up): nothing it does moves
