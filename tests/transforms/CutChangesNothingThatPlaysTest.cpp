@@ -164,9 +164,11 @@ INSTANTIATE_TEST_SUITE_P (Table, ABentCurveCut, ::testing::ValuesIn (pointersTo 
 // it: on a note on beats 1..13, from note time .2 (1 semitone) to .7 (-2), out-handle .47/.3 on the
 // first point and in-handle -.46/-.8 on the second; the same shape on the pressure lane (.7 to .25).
 // And handles longer than their segment, each the other way, so the bend's time stands still in
-// its middle (at beat 6.39, where it stands upright: off the beats compared at). Cut with Alt off
-// the grid, each half plays what the whole played: read to the last digit, and as the evaluators
-// play it, within what their own solve of a bend this steep may be off by.
+// its middle (at beat 6.391, where it stands upright: off the beats compared at), cut there too,
+// zoomed in, within the cut's reach of that middle (the point the division adds there stays). Cut
+// with Alt off the grid, each half plays what the whole played: read to the last digit, and as the
+// evaluators play it, within what their own solve of a bend this steep may be off by (but right
+// beside where the time stands still, where that solve stops before it closes in).
 PointList crossingHandles (Curve c)
 {
     if (c == Curve::pitch)
@@ -187,13 +189,16 @@ struct ReachingHandlesCut
     Curve curve;
     PointList (*shape) (Curve);
     double beat;
+    double standsStillAt; // the beat where the bend's time stands still, 0 for none
+    float zoom = 4.0f;
 };
 
 const ReachingHandlesCut reachingHandlesCuts[] = {
-    { "PitchHandlesPastEachOther", Curve::pitch, crossingHandles, 6.23 },
-    { "PressureHandlesPastEachOther", Curve::pressure, crossingHandles, 6.23 },
-    { "PitchHandlesPastTheirSegment", Curve::pitch, handlesPastTheirSegment, 5.37 },
-    { "SlideHandlesPastTheirSegment", Curve::slide, handlesPastTheirSegment, 8.61 },
+    { "PitchHandlesPastEachOther", Curve::pitch, crossingHandles, 6.23, 0.0 },
+    { "PressureHandlesPastEachOther", Curve::pressure, crossingHandles, 6.23, 0.0 },
+    { "PitchHandlesPastTheirSegment", Curve::pitch, handlesPastTheirSegment, 5.37, 6.391 },
+    { "SlideHandlesPastTheirSegment", Curve::slide, handlesPastTheirSegment, 8.61, 6.391 },
+    { "PitchBesideWhereItsTimeStandsStill", Curve::pitch, handlesPastTheirSegment, 6.396, 6.391, 16.0f },
 };
 
 class ABendWithReachingHandlesCut : public ::testing::TestWithParam<const ReachingHandlesCut*>
@@ -207,10 +212,12 @@ TEST_P (ABendWithReachingHandlesCut, PlaysWhatTheWholePlayed)
     w.roll->view.horizontalZoom = 4.0f;
     const int id = noteWithPoints (w, c.curve, 1.0, 12.0, c.shape (c.curve));
     const auto whole = stored (w, id);
+    w.roll->view.horizontalZoom = c.zoom;
+    w.roll->view.scrollBeat = (float) std::floor (c.beat - 2.0);
     const auto [left, right] = altCut (w, whole, c.beat);
     if (HasFailure())
         return;
-    ASSERT_NEAR (right.startBeat, c.beat, 0.01) << "cut where the tool went down";
+    ASSERT_NEAR (right.startBeat, c.beat, 0.04 / c.zoom) << "cut where the tool went down";
     const double cut = right.startBeat;
     for (const double beat : beatsAround (whole.startBeat, whole.startBeat + whole.lengthBeats, cut))
     {
@@ -220,7 +227,8 @@ TEST_P (ABendWithReachingHandlesCut, PlaysWhatTheWholePlayed)
         // most 7.2 beats here): within what the whole plays over that much time either side.
         const double solve = 1.0e-4 * 7.2;
         const double spread = std::abs (exactlyPlays (whole, c.curve, beat + solve) - exactlyPlays (whole, c.curve, beat - solve));
-        EXPECT_NEAR (plays (half, c.curve, beat), plays (whole, c.curve, beat), spread + 1.0e-9) << "as played, at beat " << beat;
+        if (std::abs (beat - c.standsStillAt) > 0.01)
+            EXPECT_NEAR (plays (half, c.curve, beat), plays (whole, c.curve, beat), spread + 1.0e-9) << "as played, at beat " << beat;
     }
     EXPECT_NEAR (exactlyPlays (left, c.curve, cut), exactlyPlays (whole, c.curve, cut), 1.0e-9) << "the left half's last instant";
 }
