@@ -4,6 +4,7 @@
 #include "engine/NoteStoreEditing.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,23 +33,131 @@ double exactParameterForTime (double u, double c1, double c2) noexcept
     return 0.5 * (lo + hi);
 }
 
+// A bezier segment in its own units: time controls x (0, c1, c2, 1 for a whole segment, the
+// handles' times clamped into it as the evaluators clamp them) and value controls y.
+struct Cubic
+{
+    double x[4] {}, y[4] {};
+};
+
+// The cubic's blossom at (p, q, r): de Casteljau's steps each at its own parameter. At (p, p, q)
+// and (p, q, q) it gives the inner controls of the cubic over [p, q], at (p, p, p) its point at p.
+void blossom (const Cubic& c, double p, double q, double r, double& x, double& y) noexcept
+{
+    double xs[3], ys[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        xs[i] = lerp (c.x[i], c.x[i + 1], p);
+        ys[i] = lerp (c.y[i], c.y[i + 1], p);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        xs[i] = lerp (xs[i], xs[i + 1], q);
+        ys[i] = lerp (ys[i], ys[i + 1], q);
+    }
+    x = lerp (xs[0], xs[1], r);
+    y = lerp (ys[0], ys[1], r);
+}
+
+// The cubic over [p, q] of its parameter, as a cubic of its own.
+Cubic over (const Cubic& c, double p, double q) noexcept
+{
+    Cubic stretch;
+    blossom (c, p, p, p, stretch.x[0], stretch.y[0]);
+    blossom (c, p, p, q, stretch.x[1], stretch.y[1]);
+    blossom (c, p, q, q, stretch.x[2], stretch.y[2]);
+    blossom (c, q, q, q, stretch.x[3], stretch.y[3]);
+    return stretch;
+}
+
+// Whether a segment made of these controls plays them: its handles' times lie within its own span
+// (up to rounding), so the evaluators' clamping leaves them be.
+bool readsAsItself (double x0, double x1, double x2, double x3) noexcept
+{
+    const double slack = 1.0e-9 * (x3 - x0);
+    return x1 >= x0 - slack && x1 <= x3 + slack && x2 >= x0 - slack && x2 <= x3 + slack;
+}
+
+// Where the time of the cubic with time controls 0, c1, c2, 1 grows slowest: the parameter at
+// which its slope, a quadratic, is least; not a number where that slope has no least value (it is
+// straight, or bends the other way).
+double slowestParameter (double c1, double c2) noexcept
+{
+    const double bend = 3.0 * c1 - 3.0 * c2 + 1.0;
+    return bend > 0.0 ? (2.0 * c1 - c2) / bend : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The side [p, q] of a divided segment (from `start`, `span` long, its cubic `whole`, whose time
+// only grows) divided again where its time grows slowest, `slowest`, when that lies inside it: the
+// point there goes to `between`, and `from` and `to` (the side's ends, already in place) take the
+// handles of the segments either side of it.
+//
+// Each of the two then plays itself, so one point is all a side ever needs: on a stretch of the
+// parameter holding no least point of the time's slope inside it, the slope only falls (towards a
+// least point at or beyond its end), only rises, or bends down, and in each case the time the
+// stretch covers is at least the out-handle's time, a third of the slope at its start times the
+// stretch (the in-handle alike, mirrored), and neither handle's time goes back (the slope is never
+// below 0). A side whose two segments would be shorter than the evaluators' shortest bend (which they
+// would hold flat) stays whole.
+void divideSideWhereSlowest (const Cubic& whole, double p, double q, double slowest, double start, double span, PitchPoint& from,
+                             PitchPoint& to, PointList& between)
+{
+    if (! (p < slowest && slowest < q))
+        return;
+    const auto first = over (whole, p, slowest);
+    const auto second = over (whole, slowest, q);
+    if (! ((first.x[3] - first.x[0]) * span >= curveMinSpan && (second.x[3] - second.x[0]) * span >= curveMinSpan))
+        return;
+
+    from.handleOutX = (first.x[1] - first.x[0]) * span;
+    from.handleOutY = first.y[1] - first.y[0];
+    auto middle = plainPoint (start + first.x[3] * span, first.y[3]);
+    middle.handleInX = (first.x[2] - first.x[3]) * span;
+    middle.handleInY = first.y[2] - first.y[3];
+    middle.handleOutX = (second.x[1] - second.x[0]) * span;
+    middle.handleOutY = second.y[1] - second.y[0];
+    to.handleInX = (second.x[2] - second.x[3]) * span;
+    to.handleInY = second.y[2] - second.y[3];
+    between.push_back (middle);
+}
+
+// What dividing a segment at the cut gives: the points either side of the cut, and those the
+// division adds between the segment's ends and the cut (none where each side is one segment).
+struct DividedSegment
+{
+    PitchPoint cutBefore, cutAfter;
+    PointList beforeCut, afterCut;
+};
+
 // The segment a -> b (a.time <= cut <= b.time) divided at the cut into a -> cutBefore and
 // cutAfter -> b, a bezier segment by de Casteljau at the parameter the evaluators find for the
 // cut's time, so that both parts trace the same curve. `a` and `b` get their new handles.
-void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, PitchPoint& cutBefore, PitchPoint& cutAfter)
+//
+// A side whose handles would then reach past its own span (the segment's handles reaching past
+// each other, or longer than it) is read by the evaluators with them clamped, which plays another
+// curve: such a side is divided again, exactly, into segments that each play their stretch of the
+// whole (`beforeCut`, `afterCut`). The segment's own time never goes back, whatever its handles,
+// so there is one curve to follow: with both time controls clamped into 0..1, the slope of its
+// time is a quadratic with the Bernstein coefficients c1, c2 - c1 and 1 - c2, the outer two never
+// below 0, and where the middle one is, c1 - c2 is at most both c1 and 1 - c2, so its square is at
+// most their product.
+DividedSegment divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight)
 {
+    DividedSegment divided;
+    auto& cutBefore = divided.cutBefore;
+    auto& cutAfter = divided.cutAfter;
     cutBefore = plainPoint (cut, a.value);
     cutAfter = cutBefore;
 
     const double span = b.time - a.time;
     if (span < curveMinSpan && ! straight)
-        return;
+        return divided;
 
     const double u = span > 0.0 ? (cut - a.time) / span : 0.0;
     if (straight || isStraight (a, b))
     {
         cutBefore.value = cutAfter.value = lerp (a.value, b.value, u);
-        return;
+        return divided;
     }
 
     // In the segment's own units: time controls 0, c1, c2, 1 and value controls y0..y3, with
@@ -75,20 +184,32 @@ void divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool straight, Pit
     cutAfter.handleOutY = y123 - ym;
     b.handleInX = (x23 - 1.0) * span;
     b.handleInY = y23 - y3;
-}
-} // namespace
 
-// Cuts a curve at `cut` (its own time) so that each piece, read over its own side of the cut,
-// gives the values the whole gave there: the segment holding the cut is divided exactly (a bezier
-// one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
-// whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
-void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
+    const Cubic whole { { 0.0, c1, c2, 1.0 }, { y0, y1, y2, y3 } };
+    const double slowest = slowestParameter (c1, c2);
+    if (! readsAsItself (0.0, x01, x012, xm))
+        divideSideWhereSlowest (whole, 0.0, s, slowest, a.time, span, a, cutBefore, divided.beforeCut);
+    if (! readsAsItself (xm, x123, x23, 1.0))
+        divideSideWhereSlowest (whole, s, 1.0, slowest, a.time, span, cutAfter, b, divided.afterCut);
+    return divided;
+}
+
+// A curve cut in two by divideCurveExactly, with how many of each side's last (before) or first
+// (after) points besides the cut's own the division of the segment holding the cut added.
+struct CurveDivision
 {
-    before.clear();
-    after.clear();
+    PointList before, after;
+    size_t addedBefore = 0, addedAfter = 0;
+};
+
+CurveDivision divideCurve (const PointList& curve, double cut, CurveReading reading)
+{
+    CurveDivision division;
+    auto& before = division.before;
+    auto& after = division.after;
 
     if (curve.empty())
-        return;
+        return division;
 
     const bool straight = reading == CurveReading::straight;
     const auto& first = curve.front();
@@ -101,9 +222,18 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
 
         if (reading == CurveReading::pitch)
         {
-            // The rise from (0, 0) to the first point is itself a segment to divide.
+            // The rise from (0, 0) to the first point is itself a segment to divide. Its time
+            // controls 0, 0, c2, 1 rise in order, and so do each side's, so neither needs more
+            // points; were one added before the cut, the rise to it would still start with no
+            // handle out of (0, 0), as the side's own cubic does.
             auto origin = plainPoint (0.0, 0.0);
-            divideSegment (origin, after.front(), cut, false, cutBefore, cutAfter);
+            auto divided = divideSegment (origin, after.front(), cut, false);
+            cutBefore = divided.cutBefore;
+            cutAfter = divided.cutAfter;
+            before = divided.beforeCut;
+            after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
+            division.addedBefore = divided.beforeCut.size();
+            division.addedAfter = divided.afterCut.size();
         }
         else
         {
@@ -115,7 +245,7 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
 
         before.push_back (cutBefore);
         after.insert (after.begin(), cutAfter);
-        return;
+        return division;
     }
 
     if (cut >= last.time)
@@ -126,7 +256,7 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
             before.back().handleOutX = before.back().handleOutY = 0.0;
         before.push_back (plainPoint (cut, last.value));
         after.push_back (plainPoint (cut, last.value));
-        return;
+        return division;
     }
 
     for (size_t i = 0; i + 1 < curve.size(); ++i)
@@ -137,11 +267,14 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
         before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
         after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
 
-        PitchPoint cutBefore, cutAfter;
-        divideSegment (before.back(), after.front(), cut, straight, cutBefore, cutAfter);
-        before.push_back (cutBefore);
-        after.insert (after.begin(), cutAfter);
-        return;
+        auto divided = divideSegment (before.back(), after.front(), cut, straight);
+        before.insert (before.end(), divided.beforeCut.begin(), divided.beforeCut.end());
+        before.push_back (divided.cutBefore);
+        after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
+        after.insert (after.begin(), divided.cutAfter);
+        division.addedBefore = divided.beforeCut.size();
+        division.addedAfter = divided.afterCut.size();
+        return division;
     }
 
     // A list out of time order holds the cut in no segment: divide it by time alone.
@@ -153,6 +286,40 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
                                                         : evaluateCurve (curve, cut);
     before.push_back (plainPoint (cut, value));
     after.insert (after.begin(), plainPoint (cut, value));
+    return division;
+}
+
+// The points of one side of a divided curve that its half keeps: those clearly on its side, and
+// the `added` ones the division put between the cut and the far end of the segment it divided (the
+// side's last points on the left, its first on the right) wherever the half keeps that end: they
+// are that segment's own shape, however near the cut. Where the reach drops the far end, they lie
+// within the reach too and go with it.
+template <typename ClearlyOnSide>
+PointList keptOnSide (const PointList& side, size_t added, bool onLeft, ClearlyOnSide clearly)
+{
+    const size_t firstAdded = onLeft ? side.size() - added : 0;
+    const size_t farEnd = onLeft ? firstAdded - 1 : added;
+    const bool keepsAdded = added > 0 && farEnd < side.size() && clearly (side[farEnd].time);
+    PointList kept;
+    for (size_t i = 0; i < side.size(); ++i)
+        if (clearly (side[i].time) || (keepsAdded && i >= firstAdded && i < firstAdded + added))
+            kept.push_back (side[i]);
+    return kept;
+}
+} // namespace
+
+// Cuts a curve at `cut` (its own time) so that `before` and `after`, each read over its own side
+// of the cut, give the values the whole gave there: the segment holding the cut is divided exactly
+// (a bezier one by de Casteljau), and a point at the cut ends `before` and starts `after`. A side
+// of it whose handles would reach past its own span (which the evaluators would clamp) is divided
+// once more, through a point of no key where its time grows slowest, into two segments that each
+// play as themselves. Times stay the whole's. An empty curve gives two empty lists. For the curves
+// a region plays and shapes.
+void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
+{
+    auto division = divideCurve (curve, cut, reading);
+    before = std::move (division.before);
+    after = std::move (division.after);
 }
 
 void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,
@@ -191,21 +358,19 @@ void cutNoteCurve (const PointList& curve, double at, double reach, double round
     left.from = atFirst >= 0 ? atFirst : leftStep;
     right.from = atFirst >= 0 ? atLast : rightStep;
 
-    PointList before, after;
-    divideCurveExactly (curve, at, reading, before, after);
+    auto division = divideCurve (curve, at, reading);
+    auto& before = division.before;
+    auto& after = division.after;
     const PitchPoint cutBefore = before.back();
     const PitchPoint cutAfter = after.front();
     before.pop_back();
     after.erase (after.begin());
 
     // A side that meets the cut on a point of the curve keeps its points as they are; one that
-    // meets it on the curve's own value keeps the handle the division gives its last segment.
-    for (const auto& p : left.from >= 0 ? curve : before)
-        if (clearlyLeft (p.time))
-            left.kept.push_back (p);
-    for (const auto& p : right.from >= 0 ? curve : after)
-        if (clearlyRight (p.time))
-            right.kept.push_back (p);
+    // meets it on the curve's own value keeps the handle the division gives its last segment, and
+    // the points the division added to that segment.
+    left.kept = left.from >= 0 ? keptOnSide (curve, 0, true, clearlyLeft) : keptOnSide (before, division.addedBefore, true, clearlyLeft);
+    right.kept = right.from >= 0 ? keptOnSide (curve, 0, false, clearlyRight) : keptOnSide (after, division.addedAfter, false, clearlyRight);
 
     if (left.from >= 0)
     {

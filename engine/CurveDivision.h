@@ -10,17 +10,21 @@ enum class CurveReading
     straight  // straight segments whatever the handles; both end values held
 };
 
-// Cuts a curve at `cut` (its own time) so that each piece, read over its own side of the cut,
-// gives the values the whole gave there: the segment holding the cut is divided exactly (a bezier
-// one by de Casteljau), and a point at the cut ends `before` and starts `after`. Times stay the
-// whole's. An empty curve gives two empty pieces. For the curves a region plays and shapes.
+// Cuts a curve at `cut` (its own time) so that `before` and `after`, each read over its own side
+// of the cut, give the values the whole gave there: the segment holding the cut is divided exactly
+// (a bezier one by de Casteljau), and a point at the cut ends `before` and starts `after`. A side
+// of it whose handles would reach past its own span (which the evaluators would clamp) is divided
+// once more, through a point of no key where its time grows slowest, into two segments that each
+// play as themselves. Times stay the whole's. An empty curve gives two empty lists. For the curves
+// a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after);
 
 // One piece's side of a note's curve cut in two.
 struct CurveCutSide
 {
-    // The points clearly on this side (farther than the reach from the cut), in the whole's time;
-    // the one beside the cut carries the handle the division gives its segment.
+    // The points clearly on this side (farther than the reach from the cut), in the whole's time,
+    // with the points the division added to the segment it divided where that segment's far end is
+    // one of them; the one beside the cut carries the handle the division gives its segment.
     PointList kept;
     // The point the piece meets the cut on, at the cut's time: the curve's own value there with the
     // handle of its side of the divided segment, or a point of the whole's (see `from`).

@@ -160,6 +160,83 @@ INSTANTIATE_TEST_SUITE_P (Table, ABentCurveCut, ::testing::ValuesIn (pointersTo 
                           [] (const ::testing::TestParamInfo<const BentCut*>& info) { return std::string (info.param->name); });
 
 //==============================================================================
+// A bend whose handles reach past each other in time, as the roll's handle drag lets a user draw
+// it: on a note on beats 1..13, from note time .2 (1 semitone) to .7 (-2), out-handle .47/.3 on the
+// first point and in-handle -.46/-.8 on the second; the same shape on the pressure lane (.7 to .25).
+// And handles longer than their segment, each the other way, so the bend's time stands still in
+// its middle (at beat 6.391, where it stands upright: off the beats compared at), cut there too,
+// zoomed in, within the cut's reach of that middle (the point the division adds there stays). Cut
+// with Alt off the grid, each half plays what the whole played: read to the last digit, and as the
+// evaluators play it, within what their own solve of a bend this steep may be off by (but right
+// beside where the time stands still, where that solve stops before it closes in).
+PointList crossingHandles (Curve c)
+{
+    if (c == Curve::pitch)
+        return { pt (0.2, 1.0, 0.0, 0.0, 0.47, 0.3), pt (0.7, -2.0, -0.46, -0.8, 0.0, 0.0) };
+    return { pt (0.2, 0.7, 0.0, 0.0, 0.47, 0.1), pt (0.7, 0.25, -0.46, -0.15, 0.0, 0.0) };
+}
+
+PointList handlesPastTheirSegment (Curve c)
+{
+    if (c == Curve::pitch)
+        return { pt (0.0, 0.0), pt (0.1513, 0.5, -0.05, 0.0, 0.81, -0.4), pt (0.7471, 2.5, -0.9, 1.3, 0.0, 0.0), pt (1.0, 1.0) };
+    return { pt (0.0, 0.5), pt (0.1513, 0.3, -0.05, 0.0, 0.81, -0.1), pt (0.7471, 0.8, -0.9, 0.15, 0.0, 0.0), pt (1.0, 0.6) };
+}
+
+struct ReachingHandlesCut
+{
+    const char* name;
+    Curve curve;
+    PointList (*shape) (Curve);
+    double beat;
+    double standsStillAt; // the beat where the bend's time stands still, 0 for none
+    float zoom = 4.0f;
+};
+
+const ReachingHandlesCut reachingHandlesCuts[] = {
+    { "PitchHandlesPastEachOther", Curve::pitch, crossingHandles, 6.23, 0.0 },
+    { "PressureHandlesPastEachOther", Curve::pressure, crossingHandles, 6.23, 0.0 },
+    { "PitchHandlesPastTheirSegment", Curve::pitch, handlesPastTheirSegment, 5.37, 6.391 },
+    { "SlideHandlesPastTheirSegment", Curve::slide, handlesPastTheirSegment, 8.61, 6.391 },
+    { "PitchBesideWhereItsTimeStandsStill", Curve::pitch, handlesPastTheirSegment, 6.396, 6.391, 16.0f },
+};
+
+class ABendWithReachingHandlesCut : public ::testing::TestWithParam<const ReachingHandlesCut*>
+{
+};
+
+TEST_P (ABendWithReachingHandlesCut, PlaysWhatTheWholePlayed)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, c.curve, 1.0, 12.0, c.shape (c.curve));
+    const auto whole = stored (w, id);
+    w.roll->view.horizontalZoom = c.zoom;
+    w.roll->view.scrollBeat = (float) std::floor (c.beat - 2.0);
+    const auto [left, right] = altCut (w, whole, c.beat);
+    if (HasFailure())
+        return;
+    ASSERT_NEAR (right.startBeat, c.beat, 0.04 / c.zoom) << "cut where the tool went down";
+    const double cut = right.startBeat;
+    for (const double beat : beatsAround (whole.startBeat, whole.startBeat + whole.lengthBeats, cut))
+    {
+        const auto& half = beat < cut ? left : right;
+        EXPECT_NEAR (exactlyPlays (half, c.curve, beat), exactlyPlays (whole, c.curve, beat), 1.0e-9) << "at beat " << beat;
+        // As the evaluators read them, each solving the bend's time within 1e-4 of its segment (at
+        // most 7.2 beats here): within what the whole plays over that much time either side.
+        const double solve = 1.0e-4 * 7.2;
+        const double spread = std::abs (exactlyPlays (whole, c.curve, beat + solve) - exactlyPlays (whole, c.curve, beat - solve));
+        if (std::abs (beat - c.standsStillAt) > 0.01)
+            EXPECT_NEAR (plays (half, c.curve, beat), plays (whole, c.curve, beat), spread + 1.0e-9) << "as played, at beat " << beat;
+    }
+    EXPECT_NEAR (exactlyPlays (left, c.curve, cut), exactlyPlays (whole, c.curve, cut), 1.0e-9) << "the left half's last instant";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ABendWithReachingHandlesCut, ::testing::ValuesIn (pointersTo (reachingHandlesCuts)),
+                          [] (const ::testing::TestParamInfo<const ReachingHandlesCut*>& info) { return std::string (info.param->name); });
+
+//==============================================================================
 // A pitch LFO over a curve whose every point has handles (in -0.02/-0.6, out 0.02/+0.6, the sign
 // alternating point to point), cut with Alt off its special points; then the part's far point
 // dragged away and back with Alt and Ctrl, "Edit LFO..." applied as it opens, the host's save and
