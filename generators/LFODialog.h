@@ -54,6 +54,16 @@ public:
     // note it was laid on, whether it runs backwards): the dialog lays that region's wave, and its
     // speed is the whole wave's. A new LFO has none.
     PitchLfoRegion wave;
+    // A region that runs backwards plays its shape's cycle and its envelopes mirrored in time, and
+    // the canvases show them so. What each canvas (shape, depth, speed) was given from such a
+    // region, and the region's own list it shows: a list still as given goes back as it was, not
+    // through a second mirror that rounds its times.
+    struct ShownList
+    {
+        PointList shown;
+        PointList kept;
+    };
+    std::array<ShownList, 3> shownFromRegion;
     std::function<double (double)> baseCurve;
     double t0 = 0.0, p0 = 0.0, t1 = 1.0, p1 = 0.0;
     double bpm = 120.0;
@@ -79,7 +89,8 @@ public:
 
     void selectShapeIcon (int index);
 
-    // The region the controls describe now (generatedPoints empty).
+    // The region the controls describe now (generatedPoints empty). The canvases show what plays:
+    // for a region that runs backwards, their lists are turned back into its forwards settings.
     PitchLfoRegion currentRegion() const;
 
     // Calls of generateAndPreview so far in this process (all dialogs together); the trace log
