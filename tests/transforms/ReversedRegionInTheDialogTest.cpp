@@ -1,17 +1,15 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "engine/Curves.h"
-#include "generators/WaveformShapes.h"
 #include "tests/support/NoteEquality.h"
 
-#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
 
 // "Edit LFO..." on a reversed region: the dialog shows the region's shape and envelopes as they
 // play (mirrored in time within the region), what is drawn there plays as drawn, in the preview
-// and once applied, and applied unchanged the note stays bit for bit what it was.
+// and once applied, and applied unchanged it keeps its settings bit for bit.
 namespace
 {
 using namespace entrypoints;
@@ -188,6 +186,7 @@ double crossingsOfSpeed (const PointList& shownSpeed, double cycles, double from
     return 2.0 * cycles * phase;
 }
 
+// The note without the points its regions generated.
 NoteData withoutGeneratedPoints (NoteData n)
 {
     for (auto& r : n.pitchLfos)
@@ -382,7 +381,7 @@ TEST_P (DrawnOnARegion, PlaysAsDrawnInThePreviewAndOnceApplied)
                 const double u = 1.0 - cycle + at * cycle;
                 const double beat = beatAt (preview, region, u);
                 // Between two of the shape's points the wave is straight, the envelope's product
-                // with the shape bent: they part by a hundredth of the depth or so.
+                // with the shape bent: they differ by a hundredth of the depth or so.
                 const double swing = (plays (preview, c, beat) - plays (base, c, beat)) / unitOf (c);
                 const double expected = evaluateCurve (dialog->depthEnvCanvas.points, u) * evaluateCurve (dialog->shapeCanvas.points, at);
                 EXPECT_NEAR (swing / region.depth, expected, 0.015) << "at " << at << " of the last cycle";
@@ -419,7 +418,7 @@ struct UnchangedCase
 {
     const char* name;
     Curve curve;
-    double cutBeat; // 0: never cut; else the cut tool (with Alt) through it, the right piece reversed
+    double cutBeat; // 0: never cut; else the cut tool (with Alt) through it, the note it leaves on the right reversed
 };
 
 const UnchangedCase unchangedCases[] = {
@@ -456,7 +455,7 @@ TEST_P (AReversedRegionAppliedUnchanged, StaysBitForBitWhatItWas)
         ASSERT_TRUE (left.has_value() && left->lengthBeats < whole.lengthBeats) << "the note was cut";
         const auto right = noteStartingAt (w, left->startBeat + left->lengthBeats);
         ASSERT_TRUE (right.has_value());
-        ASSERT_TRUE (partOf (*right, c).has_value()) << "the right piece holds a part of the region";
+        ASSERT_TRUE (partOf (*right, c).has_value()) << "the note on the right holds a part of the region";
         target = right->id;
     }
     reverse (w, target, partner, c);
