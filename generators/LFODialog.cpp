@@ -2,6 +2,8 @@
 
 #include "engine/Curves.h"
 #include "engine/LfoGenerator.h"
+#include "engine/NoteEquality.h"
+#include "engine/WaveParts.h"
 #include "generators/LfoFiles.h"
 #include "generators/LfoPresets.h"
 #include "generators/LfoReadouts.h"
@@ -77,6 +79,24 @@ void setUpSlider (juce::Slider& slider, juce::LookAndFeel& look, double lo, doub
 double typedNumber (const juce::Label& label)
 {
     return label.getText().getDoubleValue();
+}
+
+// What a canvas shows of one of a region's lists (its shape, depth or speed): as it plays, so
+// mirrored in time where the region runs backwards.
+PointList shownList (const PointList& kept, bool reversed)
+{
+    return reversed ? mirroredWave (kept, 0.0, 1.0) : kept;
+}
+
+// The region's list for what a canvas shows: the list it was given the canvas from while the
+// canvas still shows that, the shown list mirrored back otherwise.
+PointList keptList (const PointList& shown, const LFODialog::ShownList& given, bool reversed)
+{
+    if (! reversed)
+        return shown;
+    if (! given.kept.empty() && Exactly::same (shown, given.shown))
+        return given.kept;
+    return mirroredWave (shown, 0.0, 1.0);
 }
 } // namespace
 
@@ -236,9 +256,9 @@ PitchLfoRegion LFODialog::regionOfTheControls() const
     r.tied = shapeCanvas.endsLocked;
     r.perp = perp;
     copyWaveContext (wave, r);
-    r.shapePoints = shapeCanvas.points;
-    r.depthPoints = depthEnvCanvas.points;
-    r.speedPoints = speedCanvas.points;
+    r.shapePoints = keptList (shapeCanvas.points, shownFromRegion[0], r.reversed);
+    r.depthPoints = keptList (depthEnvCanvas.points, shownFromRegion[1], r.reversed);
+    r.speedPoints = keptList (speedCanvas.points, shownFromRegion[2], r.reversed);
     return r;
 }
 
@@ -471,14 +491,25 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
     depthEnvCanvas.onChange = nullptr;
     speedCanvas.onChange = nullptr;
 
-    shapeCanvas.setPoints (region.shapePoints.empty() ? makeSineShape() : region.shapePoints);
+    const bool reversed = region.reversed;
+    shownFromRegion = {};
+    const auto show = [reversed] (WaveformCanvas& canvas, const PointList& kept, LFODialog::ShownList& given)
+    {
+        canvas.setPoints (shownList (kept, reversed));
+        if (reversed)
+            given = { canvas.points, kept };
+    };
+    if (region.shapePoints.empty())
+        shapeCanvas.setPoints (makeSineShape());
+    else
+        show (shapeCanvas, region.shapePoints, shownFromRegion[0]);
     shapeCanvas.endsLocked = region.tied;
     perp = region.perp;
     copyWaveContext (region, wave);
     if (! region.depthPoints.empty())
-        depthEnvCanvas.setPoints (region.depthPoints);
+        show (depthEnvCanvas, region.depthPoints, shownFromRegion[1]);
     if (! region.speedPoints.empty())
-        speedCanvas.setPoints (region.speedPoints);
+        show (speedCanvas, region.speedPoints, shownFromRegion[2]);
     settingsAsLoaded = regionOfTheControls();
 
     installCanvasCallbacks();

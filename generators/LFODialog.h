@@ -60,6 +60,16 @@ public:
     PitchLfoRegion settingsAsLoaded;
     // How the owner's curve stands to the generator's units (a lane's wave is held to its range).
     WaveUnits units;
+    // A region that runs backwards plays its shape's cycle and its envelopes mirrored in time, and
+    // the canvases show them so. What each canvas (shape, depth, speed) was given from such a
+    // region, and the region's own list it shows: a list still as given goes back as it was, not
+    // through a second mirror that rounds its times.
+    struct ShownList
+    {
+        PointList shown;
+        PointList kept;
+    };
+    std::array<ShownList, 3> shownFromRegion;
     std::function<double (double)> baseCurve;
     double t0 = 0.0, p0 = 0.0, t1 = 1.0, p1 = 0.0;
     double bpm = 120.0;
@@ -85,8 +95,10 @@ public:
 
     void selectShapeIcon (int index);
 
-    // The region the controls describe now (generatedPoints empty). A part laid with settings
-    // other than those it opened with plays its piece of the whole wave they lay, at its cut ends too.
+    // The region the controls describe now (generatedPoints empty). The canvases show what plays:
+    // for a region that runs backwards, their lists are turned back into its forwards settings. A
+    // part laid with settings other than those it opened with plays its piece of the whole wave
+    // they lay, at its cut ends too.
     PitchLfoRegion currentRegion() const;
 
     // Calls of generateAndPreview so far in this process (all dialogs together); the trace log

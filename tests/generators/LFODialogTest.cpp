@@ -386,6 +386,51 @@ TEST_F (LfoDialogFixture, LoadRegionFillsTheControlsWithOneGeneration)
     expectSamePoints (dialog->shapeCanvas.points, makeSineShape());
 }
 
+// A region that runs backwards plays its shape's cycle mirrored: the dialog shows it so, files
+// take what it shows, the flips act on what it shows, and whatever the canvas shows is what the
+// region it gives plays (its own list mirrored back).
+TEST_F (LfoDialogFixture, OnAReversedRegionFilesAndFlipsTakeTheShapeAsShown)
+{
+    openAndSettle();
+    const auto folder = getLfoPresetFolder();
+    PitchLfoRegion r;
+    r.t0 = 0.17;
+    r.t1 = 0.71;
+    r.cycles = 3.4;
+    r.depth = 1.3;
+    r.reversed = true;
+    r.shapePoints = { pt (0.0, 0.0), pt (0.3, 0.8, -0.07, 0.1, 0.09, -0.1), pt (0.62, -0.55), pt (1.0, 0.0) };
+    const auto stored = r.shapePoints;
+    dialog->loadRegion (r);
+
+    const auto playsAsShown = [this] (const char* after)
+    {
+        const auto region = dialog->currentRegion();
+        EXPECT_TRUE (region.reversed) << after;
+        for (const double c : { 0.13, 0.41, 0.77 })
+            EXPECT_NEAR (evaluateCurve (region.shapePoints, 1.0 - c), evaluateCurve (dialog->shapeCanvas.points, c), 1.0e-12)
+                << after << ", at " << c << " of the cycle";
+    };
+    for (const double c : { 0.13, 0.41, 0.77 })
+        EXPECT_NEAR (evaluateCurve (dialog->shapeCanvas.points, c), evaluateCurve (stored, 1.0 - c), 1.0e-12) << "shown at " << c;
+    playsAsShown ("loaded");
+
+    dialog->exportWaveformTo (folder.getChildFile ("backwards"));
+    dialog->savePresetTo (folder.getChildFile ("backwards"));
+    const auto shown = dialog->shapeCanvas.points;
+    expectSamePoints (readWaveformFile (folder.getChildFile ("backwards.kqwav")).points, shown);
+    expectSamePoints (readLfoPresetFile (folder.getChildFile ("backwards.kqlfop")).shape, shown);
+
+    dialog->flipHButton.onClick();
+    for (const double c : { 0.13, 0.41, 0.77 })
+        EXPECT_NEAR (evaluateCurve (dialog->shapeCanvas.points, c), evaluateCurve (stored, c), 1.0e-12) << "flipped, at " << c;
+    playsAsShown ("flipped");
+    dialog->importWaveformFrom (folder.getChildFile ("backwards.kqwav"));
+    playsAsShown ("the exported shape imported");
+    dialog->shapeIconButtons[2].onClick();
+    playsAsShown ("the saw chosen");
+}
+
 TEST_F (LfoDialogFixture, BaseCurveAndRangeReachTheGenerator)
 {
     openAndSettle();
