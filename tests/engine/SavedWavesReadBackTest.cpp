@@ -260,3 +260,83 @@ TEST (SavedState, ADocumentNeverCutLoadsAndSavesAsItAlwaysDid)
     p.setStateInformation (again.getData(), (int) again.getSize());
     EXPECT_TRUE (sameText (resaved, textOfBlock (saved (p))));
 }
+
+//==============================================================================
+// What a damaged document says of a region's wave beyond its ends is read as the nearest value
+// that leaves a wave to lay, and what is read saves again identically: shares past what a document
+// keeps or leaving none of the wave (either alone or the two together), a wave at an end with no
+// share beyond it, the note the wave was laid on out of all proportion.
+namespace
+{
+struct DamagedWave
+{
+    const char* name;
+    const char* attributes;
+    double waveBefore, waveAfter, waveAtStart, waveAtEnd, waveNoteScale;
+    bool keepsItsCurve; // its WBP points stay
+};
+
+const DamagedWave damagedWaves[] = {
+    { "AShareBeyondTheCap", R"(wb="2.5e7" ws="0.3")", maxWaveShare, 0.0, 0.3, 0.0, 1.0, true },
+    { "AShareThatIsNoNumber", R"(wb="nan" wa="0.3" ws="0.2" we="-0.4")", 0.0, 0.3, 0.0, -0.4, 1.0, true },
+    { "AShareOfAllTheWaveLessThanNone", R"(wb="-1" wa="0.6")", 0.0, 0.6, 0.0, 0.0, 1.0, true },
+    { "AShareBelowAllTheWave", R"(wa="-3" wb="0.45")", 0.45, 0.0, 0.0, 0.0, 1.0, true },
+    { "SharesLessThanNoneLeavingSomeWave", R"(wb="-0.75" wa="0.5" ws="1.25" we="-0.6")", -0.75, 0.5, 1.25, -0.6, 1.0, true },
+    { "SharesLessThanNoneLeavingNoWave", R"(wb="-0.6" wa="-0.55" ws="1" we="2")", 0.0, 0.0, 0.0, 0.0, 1.0, false },
+    { "SharesLessThanNoneLeavingExactlyNone", R"(wb="-0.5" wa="-0.5")", 0.0, 0.0, 0.0, 0.0, 1.0, false },
+    { "WavesAtEndsWithoutShares", R"(wa="0.4" ws="0.7" we="0.2")", 0.0, 0.4, 0.0, 0.2, 1.0, true },
+    { "AWaveAtACutEndBeyondTwoBands", R"(wb="0.2" ws="2500" wa="0.1" we="-1e9")", 0.2, 0.1, 2.0 * maxCurveValue, -2.0 * maxCurveValue, 1.0, true },
+    { "ANoteScaleOfNothing", R"(wb="0.3" ns="0")", 0.3, 0.0, 0.0, 0.0, minWaveNoteScale, true },
+    { "ANoteScaleBelowNothing", R"(wb="0.3" ns="-4")", 0.3, 0.0, 0.0, 0.0, minWaveNoteScale, true },
+    { "ANoteScaleBeyondAllProportion", R"(wb="0.3" ns="3e12")", 0.3, 0.0, 0.0, 0.0, maxWaveNoteScale, true },
+    { "ANoteScaleThatIsNoNumber", R"(wb="0.3" ns="inf")", 0.3, 0.0, 0.0, 0.0, 1.0, true },
+    { "NoShareWithACurveOfItsWhole", R"(ns="2.75")", 0.0, 0.0, 0.0, 0.0, 2.75, false },
+};
+
+// A document of one note whose pitch LFO carries these attributes, and points of the curve its
+// whole rode.
+std::string documentWithWave (const char* attributes)
+{
+    return std::string (R"(<?xml version="1.0" encoding="UTF-8"?><Kestrelune version="0.9.7.1"><Notes>)")
+           + R"(<Note nn="60" start="1" len="3"><PP t="0" p="0"/><PP t="0.2" p="0.4"/><PP t="0.7" p="1.4"/><PP t="1" p="0"/>)"
+           + R"(<LFO t0="0.2" t1="0.7" p0="0.4" p1="1.4" cy="2.3" dp="1.5" tied="1" )" + attributes + ">"
+           + R"(<SP t="0" p="0"/><SP t="0.25" p="1"/><SP t="0.75" p="-1"/><SP t="1" p="0"/>)"
+           + R"(<GP t="0.2" p="0.4"/><GP t="0.45" p="2.4"/><GP t="0.7" p="1.4"/>)"
+           + R"(<WBP t="0" p="-0.35"/><WBP t="1" p="2.15"/></LFO></Note></Notes></Kestrelune>)";
+}
+
+class ADamagedWave : public ::testing::TestWithParam<const DamagedWave*>
+{
+};
+} // namespace
+
+TEST_P (ADamagedWave, ReadsAsTheNearestSoundValueAndSavesAgainAsItWasRead)
+{
+    const auto& c = *GetParam();
+    KestreluneAudioProcessor p;
+    const auto document = blockOfText (documentWithWave (c.attributes));
+    p.setStateInformation (document.getData(), (int) document.getSize());
+    const auto notes = notesOf (p);
+    ASSERT_EQ (notes.size(), 1u);
+    ASSERT_EQ (notes[0].pitchLfos.size(), 1u);
+    const auto& r = notes[0].pitchLfos.front();
+    EXPECT_EQ (r.waveBefore, c.waveBefore);
+    EXPECT_EQ (r.waveAfter, c.waveAfter);
+    EXPECT_EQ (r.waveAtStart, c.waveAtStart);
+    EXPECT_EQ (r.waveAtEnd, c.waveAtEnd);
+    EXPECT_EQ (r.waveNoteScale, c.waveNoteScale);
+    EXPECT_EQ (r.waveBase.size(), c.keepsItsCurve ? 2u : 0u);
+
+    const auto first = saved (p);
+    p.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_TRUE (sameBytes (first, saved (p))) << "what was read saves again as it was saved";
+    EXPECT_TRUE (playsAsBefore (notes, notesOf (p)));
+}
+
+INSTANTIATE_TEST_SUITE_P (SavedState, ADamagedWave, ::testing::ValuesIn ([] {
+                              std::vector<const DamagedWave*> cases;
+                              for (const auto& c : damagedWaves)
+                                  cases.push_back (&c);
+                              return cases;
+                          }()),
+                          [] (const auto& info) { return std::string (info.param->name); });
