@@ -236,9 +236,10 @@ INSTANTIATE_TEST_SUITE_P (SavedState, ADocumentCutNearTheBounds, ::testing::Valu
                           }()),
                           [] (const auto& info) { return std::string (info.param->name); });
 
-// A document saved before any of this, of notes never cut whose waves reach past what a document
-// keeps (laid near the bounds, turned, running backwards, with envelopes) beside notes that use
-// every part of the format: loaded, it saves exactly as the same build saved it.
+// A document of notes never cut, written by the build before waves were held within the band: waves
+// reaching past what a document keeps (laid near the bounds, turned, running backwards, with
+// envelopes) beside notes that use every field of the format. Loaded, it saves exactly as that
+// build saved it once loaded (data/uncut_document_resaved.xml), and that again as itself.
 TEST (SavedState, ADocumentNeverCutLoadsAndSavesAsItAlwaysDid)
 {
     const auto read = [] (const char* name)
