@@ -1,5 +1,6 @@
 #include "engine/LfoGenerator.h"
 
+#include "engine/CurveBounds.h"
 #include "engine/CurveDivision.h"
 #include "engine/Curves.h"
 #include "engine/WaveParts.h"
@@ -284,7 +285,14 @@ PointList layWave (const PitchLfoRegion& region, std::function<double (double)> 
         return mirroredWave (layWave (forwardsOf (region), std::move (mirrored), units, pinCutEnds), t0, t1);
     }
 
-    const auto onCurve = [&units] (PointList points) { return units.fromGenerator ? units.fromGenerator (std::move (points)) : points; };
+    // The wave on the curve's scale, within what a document keeps: a cut divides it as it is kept,
+    // and a part takes its piece from it as the cut did.
+    const auto onCurve = [&units] (PointList points)
+    {
+        auto wave = units.fromGenerator ? units.fromGenerator (std::move (points)) : std::move (points);
+        holdWithinCurveBounds (wave);
+        return wave;
+    };
     if (! isPartOfAWave (region))
         return onCurve (generateWholeWave (region, std::move (baseCurve)));
 
@@ -307,6 +315,7 @@ PointList layWave (const PitchLfoRegion& region, std::function<double (double)> 
     if (region.waveAfter != 0.0)
         atEnd = pinned (base (region.t1), region.waveAtEnd);
     playAtCutEnds (piece, atStart, atEnd);
+    holdWithinCurveBounds (piece);
     return piece;
 }
 

@@ -42,7 +42,8 @@ struct WaveUnits
 };
 
 // The same for any curve: the wave comes back on the curve's scale before a part's piece of it
-// is taken, as the cut took that piece from the whole's points.
+// is taken, as the cut took that piece from the whole's points, and held within what a document
+// keeps (holdWithinCurveBounds), the whole as the piece, so that what plays is what is saved.
 PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units);
 
 // The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except

@@ -1,5 +1,6 @@
 #include "engine/NoteXml.h"
 
+#include "engine/CurveBounds.h"
 #include "engine/WaveParts.h"
 #include "engine/XmlStreamWriter.h"
 
@@ -83,20 +84,20 @@ namespace
     }
 
     // Times are kept within the note; values within a wide band so that no later arithmetic
-    // (bend scaling, drawing) overflows.
+    // (bend scaling, drawing) overflows (see CurveBounds.h).
     template <typename Node>
     PitchPoint readPoint (Node e, const char* valueKey, double missingValue, bool withHandles)
     {
         const XmlValues::Attributes<7> a (e, { "t", valueKey, "hix", "hiy", "hox", "hoy", "broken" });
         PitchPoint p;
         p.time = readClamped (a[0], 0.0, 0.0, 1.0);
-        p.value = readClamped (a[1], missingValue, -1000.0, 1000.0);
+        p.value = readClamped (a[1], missingValue, -maxCurveValue, maxCurveValue);
         if (withHandles)
         {
-            p.handleInX = readClamped (a[2], 0.0, -1000.0, 1000.0);
-            p.handleInY = readClamped (a[3], 0.0, -1000.0, 1000.0);
-            p.handleOutX = readClamped (a[4], 0.0, -1000.0, 1000.0);
-            p.handleOutY = readClamped (a[5], 0.0, -1000.0, 1000.0);
+            p.handleInX = readClamped (a[2], 0.0, -maxCurveValue, maxCurveValue);
+            p.handleInY = readClamped (a[3], 0.0, -maxCurveValue, maxCurveValue);
+            p.handleOutX = readClamped (a[4], 0.0, -maxCurveValue, maxCurveValue);
+            p.handleOutY = readClamped (a[5], 0.0, -maxCurveValue, maxCurveValue);
             p.handlesBroken = readBool (a[6], false);
         }
         return p;
@@ -169,10 +170,12 @@ namespace
         r.waveAfter = share ("wa");
         if (! (r.waveBefore + r.waveAfter > -1.0))
             r.waveBefore = r.waveAfter = 0.0;
+        // What a wave played at a cut end from the curve beneath there: the difference of two values
+        // a curve holds, so twice their band.
         if (r.waveBefore != 0.0)
-            r.waveAtStart = readClamped (XmlValues::find (e, "ws"), 0.0, -1000.0, 1000.0);
+            r.waveAtStart = readClamped (XmlValues::find (e, "ws"), 0.0, -2.0 * maxCurveValue, 2.0 * maxCurveValue);
         if (r.waveAfter != 0.0)
-            r.waveAtEnd = readClamped (XmlValues::find (e, "we"), 0.0, -1000.0, 1000.0);
+            r.waveAtEnd = readClamped (XmlValues::find (e, "we"), 0.0, -2.0 * maxCurveValue, 2.0 * maxCurveValue);
         r.waveNoteScale = readClamped (XmlValues::find (e, "ns"), 1.0, minWaveNoteScale, maxWaveNoteScale);
         r.reversed = readBool (XmlValues::find (e, "rv"), false);
         using XmlValues::hasTag;
@@ -207,8 +210,8 @@ namespace
         PitchLfoRegion r;
         r.t0 = readClamped (XmlValues::find (e, "t0"), 0.0, 0.0, 1.0);
         r.t1 = readClamped (XmlValues::find (e, "t1"), 1.0, 0.0, 1.0);
-        r.p0 = readClamped (XmlValues::find (e, "p0"), 0.0, -1000.0, 1000.0);
-        r.p1 = readClamped (XmlValues::find (e, "p1"), 0.0, -1000.0, 1000.0);
+        r.p0 = readClamped (XmlValues::find (e, "p0"), 0.0, -maxCurveValue, maxCurveValue);
+        r.p1 = readClamped (XmlValues::find (e, "p1"), 0.0, -maxCurveValue, maxCurveValue);
         readLfoShape (e, r, pitchLfoTags, "p", 0.0);
         return r;
     }

@@ -1,5 +1,6 @@
 #include "engine/WaveParts.h"
 
+#include "engine/CurveBounds.h"
 #include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
 #include "engine/NoteStoreEditing.h"
@@ -249,6 +250,9 @@ PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAf
     }
     for (auto& p : kept)
         p.time = std::clamp (p.time, 0.0, 1.0);
+    // Values within what a document keeps too: a base carried on along its slope over a long
+    // stretch reaches far beyond them.
+    holdWithinCurveBounds (kept);
     return kept;
 }
 

@@ -1,0 +1,168 @@
+#include "engine/Curves.h"
+#include "engine/MpeRenderer.h"
+#include "engine/NoteStoreEditing.h"
+
+#include "MidiTestUtil.h"
+#include "NoteFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Points stacked at a note's first or last instant (a trim past points leaves them there) never
+// sound alone: at its first instant a pitch curve starting there plays what plays right after it
+// (the last point stacked there), at its last what played right before it (the first point stacked
+// there).
+namespace
+{
+// Just inside a curve's ends: the segment rule reads there, not the rule for the ends themselves.
+constexpr double justInside = 1.0e-9;
+
+struct Stacked
+{
+    const char* name;
+    PointList points;
+};
+
+// Curves whose first or last time holds several points, with handles and without; the stacked
+// values lie far apart, so reading the wrong one of them shows.
+const Stacked stackedCurves[] = {
+    { "TwoAtTheStart", { pt (0.0, -3.0), pt (0.0, 7.0), pt (0.4, 2.0), pt (1.0, 5.0) } },
+    { "ThreeAtTheStartTheLastWithAHandle", { pt (0.0, 4.0), pt (0.0, -6.0), pt (0.0, 9.0, 0.0, 0.0, 0.1, -2.0), pt (0.55, 1.5), pt (1.0, 1.0) } },
+    { "TwoAtTheEnd", { pt (0.0, 0.0), pt (0.6, 2.0), pt (1.0, 8.0), pt (1.0, -5.0) } },
+    { "ThreeAtTheEndTheFirstWithAHandle", { pt (0.0, 1.0), pt (0.35, -2.5), pt (1.0, 6.0, -0.2, 3.0), pt (1.0, -4.0), pt (1.0, 11.0) } },
+    { "AtBothEnds", { pt (0.0, 12.0), pt (0.0, -1.0), pt (0.7, 3.25), pt (1.0, 2.0), pt (1.0, 24.0) } },
+    // A curve starting after the note's start reaches its first time by its lead-in from 0: the
+    // first point stacked there is what played right before it.
+    { "TwoAtALaterFirstTime", { pt (0.3, 5.0), pt (0.3, -8.0), pt (0.8, 1.0) } },
+    // A curve ending before the note's end plays, at its last time, the first point stacked there.
+    { "TwoAtAnEarlierLastTime", { pt (0.0, 0.0), pt (0.4, -3.0), pt (0.7, 9.0), pt (0.7, 2.0) } },
+};
+
+// What a note plays at the curve's time `t`, read beside it: right after the note's start, right
+// before any other time (a curve starting later is reached by its lead-in from 0).
+double playedBeside (const PointList& points, double t)
+{
+    return evaluatePitchCurve (points, t == 0.0 ? justInside : t - justInside);
+}
+
+class StackedAtTheEdges : public ::testing::TestWithParam<const Stacked*>
+{
+};
+} // namespace
+
+TEST_P (StackedAtTheEdges, APitchCurvePlaysAtItsEndsWhatPlaysBesideThem)
+{
+    const auto& points = GetParam()->points;
+    // Within what a segment's slope moves in justInside.
+    constexpr double tolerance = 1.0e-6;
+
+    // The note's two readers: the lookup at a beat, and the cursor the renderer reads blocks with.
+    CurveCursor cursor;
+    cursor.attach (points);
+    for (const double t : { points.front().time, points.back().time })
+    {
+        const double expected = playedBeside (points, t);
+        EXPECT_NEAR (evaluatePitchCurve (points, t), expected, tolerance) << "at " << t;
+        EXPECT_NEAR (cursor.pitchAt (t), expected, tolerance) << "the cursor, at " << t;
+
+        // Where points are stacked, one of them lies far from what is heard: the wrong one shows.
+        int stacked = 0, far = 0;
+        for (const auto& p : points)
+        {
+            stacked += p.time == t ? 1 : 0;
+            far += p.time == t && std::abs (p.value - expected) > 1.0 ? 1 : 0;
+        }
+        if (stacked > 1)
+            EXPECT_GE (far, 1) << "at " << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Curves, StackedAtTheEdges, ::testing::ValuesIn ([] {
+                              std::vector<const Stacked*> cases;
+                              for (const auto& c : stackedCurves)
+                                  cases.push_back (&c);
+                              return cases;
+                          }()),
+                          [] (const auto& info) { return std::string (info.param->name); });
+
+//==============================================================================
+namespace
+{
+using namespace midi_test;
+
+// What the renderer sends on the first member channel for this note, over the blocks around its
+// start (beat 0.5, half-way through the first) and its end (beat 1.5, on the sixteenth update of
+// the second), and the one after it.
+std::vector<Event> rendered (NoteData note)
+{
+    note.id = 1;
+    const NoteList notes { note };
+    MpeRenderer renderer;
+    juce::MidiBuffer out;
+    out.ensureSize (1 << 16);
+    std::vector<Event> events;
+    for (const double start : { 0.0, 1.0, 2.0 })
+    {
+        out.clear();
+        renderer.renderBlock (out, notes, start, start + 1.0, 512, true);
+        for (const auto& e : onChannel (readEvents (out), 2))
+            events.push_back (e);
+    }
+    return events;
+}
+
+// The note's curve without the points stacked at its first and last times that are not heard
+// there: what it plays everywhere, its edges included, with nothing stacked.
+NoteData withoutUnheardStacks (NoteData note)
+{
+    auto& p = note.pitchPoints;
+    const double first = p.front().time, last = p.back().time;
+    while (p.size() > 1 && p[1].time == first)
+        p.erase (p.begin());
+    while (p.size() > 1 && p[p.size() - 2].time == last)
+        p.erase (p.end() - 1);
+    return note;
+}
+
+int pointsAt (const PointList& points, double t)
+{
+    int count = 0;
+    for (const auto& p : points)
+        count += p.time == t ? 1 : 0;
+    return count;
+}
+} // namespace
+
+// A note on beats 0.25..2 with pitch points before beat 0.5 and after beat 1.5 trimmed to 0.5..1.5:
+// its trim stacks them at its edges, and the renderer bends at its note-on and at its last instant
+// as the same note with only the points heard there does.
+TEST (StackedAtTheEdges, ATrimmedNoteBendsAtItsNoteOnAndItsLastInstantAsWhatPlaysBesideThem)
+{
+    struct Trim
+    {
+        const char* name;
+        double start, length;
+    };
+    const Trim trims[] = { { "its start", 0.5, 1.5 }, { "its end", 0.25, 1.25 }, { "both ends", 0.5, 1.0 } };
+
+    for (const auto& trim : trims)
+    {
+        SCOPED_TRACE (trim.name);
+        auto note = makeNote (60, 0.25, 1.75);
+        // At beats 0.3, 0.4, 0.9, 1.2, 1.6 and 1.8.
+        for (const auto& [beat, value] : { std::pair { 0.3, -6.0 }, { 0.4, 5.0 }, { 0.9, 2.5 }, { 1.2, 9.0 }, { 1.6, 4.0 }, { 1.8, -7.0 } })
+            note.pitchPoints.push_back (pt ((beat - 0.25) / 1.75, value));
+        trimKeepingBeats (note, trim.start, trim.length);
+        // Block [1, 2) reads its sixteenth update at 1.5; a note ending at 2 ends with the block.
+        const bool startTrimmed = trim.start > 0.25, endTrimmed = trim.start + trim.length < 2.0;
+        ASSERT_EQ (pointsAt (note.pitchPoints, 0.0), startTrimmed ? 2 : 0);
+        ASSERT_EQ (pointsAt (note.pitchPoints, 1.0), endTrimmed ? 2 : 0);
+
+        const auto heard = rendered (withoutUnheardStacks (note));
+        ASSERT_FALSE (heard.empty());
+        EXPECT_EQ (rendered (note), heard);
+    }
+}
