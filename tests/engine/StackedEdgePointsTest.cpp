@@ -136,10 +136,11 @@ int pointsAt (const PointList& points, double t)
 }
 } // namespace
 
-// A note on beats 0.25..2 with pitch points before beat 0.5 and after beat 1.5 trimmed to 0.5..1.5:
-// its trim stacks them at its edges, and the renderer bends at its note-on and at its last instant
-// as the same note with only the points heard there does.
-TEST (StackedAtTheEdges, ATrimmedNoteBendsAtItsNoteOnAndItsLastInstantAsWhatPlaysBesideThem)
+// A note on beats 0.25..2 with pitch points before beat 0.5 and after beat 1.5, its span taken to
+// 0.5..1.5 with its points held to it (as a document an older version trimmed keeps them): they
+// stack at its edges, and the renderer bends at its note-on and at its last instant as the same note
+// with only the points heard there does.
+TEST (StackedAtTheEdges, ANoteHeldToItsEdgesBendsAtItsNoteOnAndItsLastInstantAsWhatPlaysBesideThem)
 {
     struct Trim
     {
@@ -155,7 +156,10 @@ TEST (StackedAtTheEdges, ATrimmedNoteBendsAtItsNoteOnAndItsLastInstantAsWhatPlay
         // At beats 0.3, 0.4, 0.9, 1.2, 1.6 and 1.8.
         for (const auto& [beat, value] : { std::pair { 0.3, -6.0 }, { 0.4, 5.0 }, { 0.9, 2.5 }, { 1.2, 9.0 }, { 1.6, 4.0 }, { 1.8, -7.0 } })
             note.pitchPoints.push_back (pt ((beat - 0.25) / 1.75, value));
-        trimKeepingBeats (note, trim.start, trim.length);
+        for (auto& p : note.pitchPoints)
+            p.time = std::clamp ((0.25 + 1.75 * p.time - trim.start) / trim.length, 0.0, 1.0);
+        note.startBeat = trim.start;
+        note.lengthBeats = trim.length;
         // Block [1, 2) reads its sixteenth update at 1.5; a note ending at 2 ends with the block.
         const bool startTrimmed = trim.start > 0.25, endTrimmed = trim.start + trim.length < 2.0;
         ASSERT_EQ (pointsAt (note.pitchPoints, 0.0), startTrimmed ? 2 : 0);
