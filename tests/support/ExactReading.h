@@ -118,26 +118,35 @@ inline double expression (const PointList& p, double x)
     return clampUnit (segmentValue (p, x, result) ? result : 0.5);
 }
 
-inline double pitchAtBeat (const NoteData& n, double beat)
+// What the note plays at note time t (0..1): the first LFO region holding t in place of its curve.
+inline double pitchAt (const NoteData& n, double t)
 {
-    if (n.lengthBeats < 0.0001)
-        return 0.0;
-    const double t = clampUnit ((beat - n.startBeat) / n.lengthBeats);
     for (const auto& r : n.pitchLfos)
         if (r.t0 <= t && t <= r.t1 && ! r.generatedPoints.empty())
             return pitch (r.generatedPoints, t);
     return pitch (n.pitchPoints, t);
 }
 
-inline double expressionAtBeat (const NoteData& n, ExpressionKind kind, double beat)
+inline double expressionAt (const NoteData& n, ExpressionKind kind, double t)
 {
     const auto& curve = n.expressionPoints (kind);
     if (curve.empty() && n.exprLfos.empty())
         return kind == ExpressionKind::pressure ? 1.0 : 0.5;
-    const double t = clampUnit ((beat - n.startBeat) / n.lengthBeats);
     for (const auto& r : n.exprLfos)
         if (r.type == kind && r.t0 <= t && t <= r.t1 && ! r.generatedPoints.empty())
             return expression (r.generatedPoints, t);
     return expression (curve, t);
+}
+
+inline double pitchAtBeat (const NoteData& n, double beat)
+{
+    if (n.lengthBeats < 0.0001)
+        return 0.0;
+    return pitchAt (n, clampUnit ((beat - n.startBeat) / n.lengthBeats));
+}
+
+inline double expressionAtBeat (const NoteData& n, ExpressionKind kind, double beat)
+{
+    return expressionAt (n, kind, clampUnit ((beat - n.startBeat) / n.lengthBeats));
 }
 } // namespace exactreading

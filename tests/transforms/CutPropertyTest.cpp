@@ -1,44 +1,67 @@
-#include "tests/transforms/WavePartGestures.h"
+#include "tests/transforms/RollLists.h"
+#include "tests/transforms/ShownDialogs.h"
+#include "tests/transforms/WhatPlays.h"
 
-#include "engine/NoteSplitting.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
+#include "engine/WaveParts.h"
+#include "generators/WaveformShapes.h"
+#include "pianoroll/interaction/PencilPress.h"
+#include "tests/support/NoteEquality.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
-// The rule every cut and every edit of a region keeps, as one property: over seeded random
-// sequences of the roll's own gestures (cuts on the grid and with Alt through regions on bent and
-// straight curves, drags of far points and of points under parts away and back and away, "Edit
-// LFO..." applied as it opens, Reverse, the host's save and load, Ctrl+Z and Ctrl+Y), after every
-// step each region laid again from what it keeps gives back what it plays, and after every cut the
-// pieces play what the whole played (away from points the cut's reach drops). The oracles do not
-// share the code under test: the note as it was before the cut, played at the same beats, and the
-// region laid again by the generator from its own settings.
+// The rule every path that changes a note keeps, as one property: a cut changes nothing that
+// plays, and a region laid again from what it keeps plays what it played. Over seeded random
+// sequences of steps drawn from the program's own lists (every row of the menus a user opens over
+// a note: the note menu, the chord menu, the pitch point menu, the lane's point menu and region
+// popup; every key of the roll's key table; the dialogs those open, applied as they open, applied
+// with a setting changed and cancelled; each tool's mouse gestures, away and away and back; and the
+// neutral pairs: Reverse twice, a transpose up and back, the host's save and load, undo then
+// redo), after every step:
+//   - each region laid again from what it keeps gives back what it plays, and no curve sounds at
+//     a note's first or last instant what plays nowhere else;
+//   - a step that should change nothing that plays left every note playing as before it;
+//   - a cut's pieces play what the whole played (away from the points the cut's reach drops);
+//   - "Edit LFO..." applied with a setting changed leaves the region playing its piece of the
+//     whole wave laid with the new settings over the whole's stretch, on the curve the whole rode,
+//     and everything else as before.
+// At the end of each sequence, undo all the way back gives its first document (or the earliest its
+// own Ctrl+Z reached) and redo back to where it ended its last. What plays is read exactly
+// (WhatPlays.h), at times off every instant where a curve turns. Every kind of step must have
+// acted over the seeds, and a cut that should cut must cut.
 //
 // KESTRELUNE_CUT_STEPS sets the steps of each sequence and KESTRELUNE_CUT_SEEDS how many seeds run
-// besides CI's three (many more by hand than in CI).
+// besides CI's (many more by hand than in CI). A failure prints its seed, its step and the trail.
 namespace
 {
 using namespace entrypoints;
 
 constexpr int fixtureRow = 60;
-constexpr int partnerRow = 50;
+constexpr int partnerRow = 53;
 
-// What plays is read exactly here (the program's evaluators solve a bend's time within 1e-4 of its
-// segment, and can read two cuts of one bend a little apart): within this of a semitone on the
-// pitch curve and of the lanes' range. A region laid again reads the curve beneath with those
-// evaluators, at its wave's points, so it gives back what it plays within what they stray by too.
-constexpr double tolerance = 0.001;
+//==============================================================================
+// The fixtures: a note with its LFO regions laid through the dialog as a user lays them.
+struct Laid
+{
+    Curve curve;
+    int from, to;
+    LfoSettings settings;
+};
 
 struct Fixture
 {
     const char* name;
-    Curve curve;
-    PointList points;
-    int from, to;
-    LfoSettings lfo;
+    double start, length;
+    PointList pitch, pressure, slide, pan;
+    std::vector<Laid> regions;
 };
 
 PointList handled (std::initializer_list<std::pair<double, double>> places, double slope)
@@ -53,35 +76,90 @@ PointList handled (std::initializer_list<std::pair<double, double>> places, doub
     return curve;
 }
 
-// Curves with handles on every point, turns and a step beside the region, partial cycles, a
-// speed envelope, and a straight one.
-const Fixture fixtures[] = {
-    { "PitchWithHandles", Curve::pitch,
-      handled ({ { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.3, 1.6 }, { 0.35, 1.9 }, { 0.5, 2.5 }, { 0.65, 2.2 }, { 0.7, 1.8 }, { 0.75, 1.5 }, { 1.0, 0.0 } }, 30.0),
-      1, 7, { 0.8, 3.7 } },
-    { "PitchTurningWithAStep", Curve::pitch,
-      { pt (0.0, 0.0), pt (0.2, 0.5), pt (1.0 / 3.0, 1.0), pt (0.4975, 1.6), pt (0.4975, 1.1), pt (0.5417, 0.2), pt (0.85, 0.8), pt (1.0, 0.0) },
-      1, 6, { 0.7, 2.7 } },
-    { "PressureWithHandlesAndAStep", Curve::pressure,
-      { pt (0.0, 0.3), pt (0.2, 0.42, -0.02, -0.05, 0.02, 0.05), pt (0.29, 0.55, -0.03, 0.04, 0.03, -0.04), pt (0.46, 0.47),
-        pt (0.46, 0.66), pt (0.57, 0.63, -0.02, 0.05, 0.02, -0.05), pt (0.71, 0.52), pt (0.85, 0.58), pt (1.0, 0.45) },
-      1, 7, { 2.3, 2.7 } },
-    { "SlideWithARisingSpeed", Curve::slide,
-      handled ({ { 0.0, 0.2 }, { 0.15, 0.35 }, { 0.42, 0.7 }, { 0.61, 0.55 }, { 0.88, 0.3 }, { 1.0, 0.4 } }, 2.0), 1, 4,
-      { 1.9, 3.3, true } },
-    { "PanStraight", Curve::pan, { pt (0.0, 0.5), pt (0.3, 0.5), pt (0.9, 0.5), pt (1.0, 0.5) }, 1, 2, { 2.1, 2.7 } },
-};
+PointList bentPitch()
+{
+    return handled ({ { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.3, 1.6 }, { 0.35, 1.9 }, { 0.5, 2.5 }, { 0.65, 2.2 }, { 0.7, 1.8 }, { 0.75, 1.5 }, { 1.0, 0.0 } },
+                    30.0);
+}
+
+PointList pressureWithAStep()
+{
+    return { pt (0.0, 0.3), pt (0.2, 0.42, -0.02, -0.05, 0.02, 0.05), pt (0.29, 0.55, -0.03, 0.04, 0.03, -0.04), pt (0.46, 0.47),
+             pt (0.46, 0.66), pt (0.57, 0.63, -0.02, 0.05, 0.02, -0.05), pt (0.71, 0.52), pt (0.85, 0.58), pt (1.0, 0.45) };
+}
+
+PointList bentSlide()
+{
+    return handled ({ { 0.0, 0.2 }, { 0.15, 0.35 }, { 0.42, 0.7 }, { 0.61, 0.55 }, { 0.88, 0.3 }, { 1.0, 0.4 } }, 2.0);
+}
+
+PointList wavyPressure (int count)
+{
+    PointList curve;
+    for (int i = 0; i < count; ++i)
+        curve.push_back (pt (i / (count - 1.0), 0.5 + 0.27 * std::sin (i * 1.3), -0.012, 0.02, 0.012, -0.02));
+    return curve;
+}
+
+// A point whose two handles point their own ways: the user broke them apart.
+PitchPoint broken (PitchPoint p)
+{
+    p.handlesBroken = true;
+    return p;
+}
+
+LfoSettings lfo (double depth, double cycles, bool speedRising = false, bool depthFalling = false, int shapeIcon = -1)
+{
+    return { depth, cycles, speedRising, depthFalling, shapeIcon };
+}
+
+const std::vector<Fixture>& fixtures()
+{
+    static const std::vector<Fixture> all {
+        { "BentCurvesWithHandles", 1.0, 12.0, bentPitch(), pressureWithAStep(), bentSlide(), {},
+          { { Curve::pitch, 1, 7, lfo (0.8, 3.7) }, { Curve::pressure, 1, 7, lfo (2.3, 2.7) }, { Curve::slide, 1, 4, lfo (1.9, 3.3, true) } } },
+        { "PitchStepWithHandles", 1.0, 12.0,
+          { pt (0.0, 0.0), pt (0.2, 0.5, -0.03, -0.2, 0.03, 0.2), pt (1.0 / 3.0, 1.0), broken (pt (0.4975, 1.6, -0.04, 0.3, 0.0, 0.0)),
+            broken (pt (0.4975, 1.1, 0.0, 0.0, 0.02, -0.4)), pt (0.5417, 0.2), pt (0.85, 0.8), pt (1.0, 0.0) },
+          {}, {}, { pt (0.0, 0.5), pt (0.3, 0.5), pt (0.9, 0.5), pt (1.0, 0.5) },
+          { { Curve::pitch, 1, 6, lfo (0.7, 2.7) }, { Curve::pan, 1, 2, lfo (2.1, 2.7) } } },
+        // The first bend's out handle reaches past the next point, whose in handle reaches back
+        // past the first: on the pitch curve and on the pressure lane.
+        { "HandlesReachingPastEachOther", 1.0, 12.0,
+          { pt (0.0, 0.0), broken (pt (0.3, 1.0, -0.05, -0.3, 0.16, 0.9)), broken (pt (0.4, 2.0, -0.17, 0.8, 0.05, 0.3)), pt (0.62, 0.7), pt (1.0, 0.2) },
+          { pt (0.0, 0.4), broken (pt (0.27, 0.5, -0.04, 0.0, 0.19, 0.2)), broken (pt (0.41, 0.8, -0.2, -0.1, 0.05, 0.0)), pt (0.7, 0.35), pt (1.0, 0.6) },
+          {}, {}, { { Curve::pitch, 0, 3, lfo (0.9, 3.3) }, { Curve::pressure, 0, 3, lfo (1.6, 2.9) } } },
+        { "SeveralRegionsOnOneLane", 1.0, 12.0, bentPitch(), wavyPressure (12), {}, {},
+          { { Curve::pressure, 1, 3, lfo (1.7, 2.3) },
+            { Curve::pressure, 4, 7, lfo (2.9, 1.4, false, false, 1) },
+            { Curve::pressure, 8, 10, lfo (1.3, 3.1, true) },
+            { Curve::pitch, 2, 6, lfo (0.6, 2.2) } } },
+        // The dialog's depth slider goes down to 0: such a wave lays nothing.
+        { "DepthZero", 1.0, 12.0, bentPitch(), pressureWithAStep(), bentSlide(), {},
+          { { Curve::pressure, 1, 4, lfo (0.0, 2.7) }, { Curve::pitch, 2, 6, lfo (0.0, 1.7) }, { Curve::slide, 1, 4, lfo (1.3, 2.6) } } },
+        { "DepthAndSpeedEnvelopes", 1.0, 12.0, bentPitch(), pressureWithAStep(), {}, {},
+          { { Curve::pitch, 1, 7, lfo (1.1, 4.3, true, true) }, { Curve::pressure, 2, 8, lfo (2.4, 3.6, true, true, 2) } } },
+        { "VeryShortNote", 2.0, 0.2,
+          { pt (0.0, 0.0), pt (0.3, 0.8, -0.04, -0.5, 0.04, 0.5), pt (0.55, 1.4), pt (0.8, 0.6), pt (1.0, 0.0) },
+          // Handles this short lie under their points on the lane, where a right press takes them.
+          { pt (0.0, 0.4), pt (0.27, 0.62), pt (0.5, 0.35), pt (0.77, 0.7, -0.09, -0.12, 0.09, 0.12), pt (1.0, 0.5) }, {}, {},
+          { { Curve::pitch, 1, 3, lfo (0.9, 2.3) }, { Curve::pressure, 1, 3, lfo (2.2, 1.7) } } },
+        { "FarAlongTheTimeline", 10000.0, 120.0, bentPitch(), pressureWithAStep(), bentSlide(), {},
+          { { Curve::pitch, 1, 7, lfo (0.8, 3.7) }, { Curve::pressure, 1, 7, lfo (2.3, 2.7) }, { Curve::slide, 1, 4, lfo (1.9, 3.3, true) } } },
+    };
+    return all;
+}
 
 int stepsPerSequence()
 {
     if (const char* steps = std::getenv ("KESTRELUNE_CUT_STEPS"))
         return std::max (1, std::atoi (steps));
-    return 60;
+    return 150;
 }
 
 std::vector<uint32_t> seeds()
 {
-    std::vector<uint32_t> chosen { 17u, 4242u, 90210u };
+    std::vector<uint32_t> chosen { 17u, 4242u, 90210u, 2718u, 31415u };
     if (const char* more = std::getenv ("KESTRELUNE_CUT_SEEDS"))
         for (int i = 0; i < std::atoi (more); ++i)
             chosen.push_back (1000u + (uint32_t) i);
@@ -89,341 +167,1758 @@ std::vector<uint32_t> seeds()
 }
 
 //==============================================================================
-// One sequence: the fixture's note on beats 1..13 with its LFO laid, a partner note to reverse it
-// with, and a random source.
+// The kinds of step, and how often each acted and could not act, over all of a fixture's seeds.
+struct Tally
+{
+    int acted = 0, couldNot = 0;
+};
+
+// The tallies by kind, and the kind each menu row counts under (by the menu's name and the row's
+// id: its text may change with the selection, "Delete 1 note" and "Delete 2 notes").
+struct Tallies
+{
+    std::map<std::string, Tally> byKind;
+    std::map<std::pair<std::string, int>, std::string> rowKinds;
+
+    Tally& operator[] (const std::string& kind) { return byKind[kind]; }
+};
+
+// The families of steps: what the roll offers with its tools, menus and keys, and the pairs that
+// should change nothing. The rows and keys a menu or the key table shows count as kinds of their
+// own once seen.
+namespace family
+{
+const std::string gridCut = "the cut tool on the grid", altCut = "the cut tool with Alt", trim = "a trim",
+                  trimBack = "a trim away and back", pitchPoint = "a pitch point drag", pitchPointBack = "a pitch point drag away and back",
+                  edge = "an edge moved by its first or last pitch point", edgeBack = "an edge moved by a pitch point and back",
+                  lanePoint = "a lane point drag", lanePointBack = "a lane point drag away and back", laneHandle = "a lane handle drag",
+                  laneHandleBack = "a lane handle drag away and back", box = "a box selection", move = "a body move",
+                  moveBack = "a body move away and back", brush = "a brush stroke", noteMenu = "the note menu", chordMenu = "the chord menu",
+                  pointMenu = "the pitch point menu", lanePointMenu = "the lane's point menu", regionPopup = "the lane's region popup",
+                  keys = "the keys", editLfo = "Edit LFO...", reverseTwice = "Reverse twice", transpose = "a transpose up and back",
+                  saveAndLoad = "the host's save and load", undoRedo = "undo then redo", undo = "Ctrl+Z with no note left";
+
+const std::vector<std::string>& all()
+{
+    static const std::vector<std::string> list { gridCut, altCut, trim, trimBack, pitchPoint, pitchPointBack, edge, edgeBack,
+                                                 lanePoint, lanePointBack, laneHandle, laneHandleBack, box, move, moveBack, brush,
+                                                 noteMenu, chordMenu, pointMenu, lanePointMenu, regionPopup, keys, editLfo,
+                                                 reverseTwice, transpose, saveAndLoad, undoRedo };
+    return list;
+}
+} // namespace family
+
+// What "Edit LFO..." does with its dialog, and what a dialog opened by a row or a key does.
+const std::vector<std::string>& editOutcomes()
+{
+    static const std::vector<std::string> list { "Edit LFO... applied as it opens", "Edit LFO... with its cycles changed",
+                                                 "Edit LFO... with its depth changed", "Edit LFO... with another shape",
+                                                 "Edit LFO... with a depth envelope drawn", "Edit LFO... with a speed envelope drawn",
+                                                 "Edit LFO... cancelled" };
+    return list;
+}
+
+const std::vector<std::string>& dialogOutcomes()
+{
+    static const std::vector<std::string> list { "a dialog applied as it opens", "a dialog applied with a setting changed",
+                                                 "a dialog cancelled" };
+    return list;
+}
+
+//==============================================================================
+// What a step expects beyond what holds after every step.
+enum class Expect
+{
+    nothingMore,
+    playsAsBefore,  // every note, by its id (or, where the step renews ids, by its place in the store)
+    piecesOfACut,   // the notes cut, each against its two pieces
+    editedRegion    // one region with new settings; everything else as before
+};
+
+struct EditedRegion
+{
+    int noteId = -1;
+    Curve curve = Curve::pitch;
+    double t0 = 0.0, t1 = 1.0;
+    PointList wave; // on the curve's scale; empty: the curve beneath plays
+    std::string about; // what the region was: a part, running backwards
+};
+
+template <typename Region>
+std::string aboutTheRegion (const Region& r)
+{
+    std::ostringstream text;
+    text.precision (6);
+    if (r.waveBefore != 0.0 || r.waveAfter != 0.0)
+        text << "a part (" << r.waveBefore << " of its length of wave before it, " << r.waveAfter << " after)";
+    else
+        text << "a whole wave";
+    if (r.reversed)
+        text << ", running backwards";
+    const auto onAPoint = [] (const auto& region, int end)
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype (region)>, ExprLfoRegion>)
+            return (end == 0 ? region.anchorIndex0 : region.anchorIndex1) >= 0;
+        else
+            return (end == 0 ? region.pointKey0 : region.pointKey1) != 0;
+    };
+    if (! onAPoint (r, 0) || ! onAPoint (r, 1))
+        text << ", its " << (! onAPoint (r, 0) && ! onAPoint (r, 1) ? "ends" : ! onAPoint (r, 0) ? "start" : "end") << " on no point";
+    return text.str();
+}
+
+struct Step
+{
+    std::vector<std::string> acted, couldNot;
+    std::string what;
+    Expect expect = Expect::nothingMore;
+    bool renewsIds = false;
+    std::optional<EditedRegion> edited;
+    int mustHaveCut = -1; // a note the cut line crossed well inside it
+
+    Step& did (const std::string& kind, const std::string& text)
+    {
+        acted.push_back (kind);
+        what += (what.empty() ? "" : "; ") + text;
+        return *this;
+    }
+    Step& couldNotDo (const std::string& kind, const std::string& why)
+    {
+        couldNot.push_back (kind);
+        what += (what.empty() ? "" : "; ") + kind + ": " + why;
+        return *this;
+    }
+};
+
+// An envelope over 0..1 run backwards: what played at t plays at 1 - t.
+PointList mirrored (PointList points)
+{
+    for (auto& p : points)
+    {
+        p.time = 1.0 - p.time;
+        const double inX = p.handleInX, inY = p.handleInY;
+        p.handleInX = -p.handleOutX;
+        p.handleInY = p.handleOutY;
+        p.handleOutX = -inX;
+        p.handleOutY = inY;
+    }
+    std::reverse (points.begin(), points.end());
+    return points;
+}
+
+double roundedToTenths (double v) { return std::round (v * 10.0) / 10.0; }
+
+//==============================================================================
+// The wave a region with these settings plays, as its whole would be laid by the generator over
+// the whole's stretch on the curve the whole rode (the curve beneath within the region's ends, the
+// curve it keeps beyond them), on the curve's scale: the oracle for a region whose settings
+// changed.
+PointList wholeWaveOver (const PitchLfoRegion& region, const std::function<double (double)>& beneath)
+{
+    std::function<double (double)> base = beneath;
+    if (isPartOfAWave (region))
+        base = region.waveBase.empty() ? baseCarriedOn (region, beneath) : wholeBaseOf (region, beneath);
+    return generateLfoPoints (wholeWaveOf (region), base);
+}
+
+PointList oracleWave (const NoteData& note, const PitchLfoRegion& changed)
+{
+    return wholeWaveOver (changed, pitchWaveBase (note.pitchPoints, changed.t0, changed.p0, changed.t1, changed.p1));
+}
+
+PointList oracleWave (const NoteData&, const ExprLfoRegion& changed)
+{
+    return ExpressionLfo::fromLfoUnits (
+        wholeWaveOver (ExpressionLfo::asLfoRegion (changed), ExpressionLfo::chordInLfoUnits (changed.t0, changed.v0, changed.t1, changed.v1)));
+}
+
+// The edited region plays the oracle's wave over its span; what plays elsewhere is left to the
+// comparison with the note before.
+::testing::AssertionResult editedRegionPlaysItsWave (const NoteData& note, const EditedRegion& e)
+{
+    const auto sameSpan = [&e] (const auto& r) { return regionOn (r, e.curve) && std::abs (r.t0 - e.t0) < 1.0e-9 && std::abs (r.t1 - e.t1) < 1.0e-9; };
+    if (std::none_of (note.pitchLfos.begin(), note.pitchLfos.end(), sameSpan) && std::none_of (note.exprLfos.begin(), note.exprLfos.end(), sameSpan))
+        return ::testing::AssertionFailure() << describe (note) << " holds no " << nameOf (e.curve) << " region over " << e.t0 << ".." << e.t1
+                                             << " any more, where it was edited (" << e.about << ")";
+    auto turns = turnsOf (note);
+    for (const auto& p : e.wave)
+        turns.push_back (p.time);
+    std::sort (turns.begin(), turns.end());
+    const double allowance = playTolerance + layingAllowance (note, e.curve);
+    for (const double t : samplesBetween (e.t0, e.t1, 200, turns))
+    {
+        const bool pitch = e.curve == Curve::pitch;
+        double expected;
+        if (e.wave.empty())
+            expected = pitch ? exactreading::pitch (note.pitchPoints, t) : exactreading::expression (pointsOf (note, e.curve), t);
+        else
+            expected = pitch ? exactreading::pitch (e.wave, t) : exactreading::expression (e.wave, t);
+        const double plays = exactlyPlaysAt (note, e.curve, t);
+        if (! (std::abs (plays - expected) <= allowance))
+            return ::testing::AssertionFailure() << describe (note) << " plays " << plays << " on its " << nameOf (e.curve)
+                                                 << " curve at note time " << t << " inside the edited region " << e.t0 << ".."
+                                                 << e.t1 << " (" << e.about << "), where the whole wave laid with the new settings plays "
+                                                 << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every note plays as before but on the curve and span given.
+::testing::AssertionResult playsAsBeforeBesides (const NoteData& before, const NoteData& after, const EditedRegion& e)
+{
+    // Inside the region on its curve the oracle speaks; a copy of the note with the region's span
+    // read from the note after stands in there for the comparison.
+    auto was = before;
+    const auto readAfter = [] (auto& regions, const auto& regionsAfter, auto matches)
+    {
+        regions.erase (std::remove_if (regions.begin(), regions.end(), matches), regions.end());
+        for (const auto& r : regionsAfter)
+            if (matches (r))
+                regions.insert (regions.begin(), r);
+    };
+    const auto sameSpan = [&e] (const auto& r) { return regionOn (r, e.curve) && std::abs (r.t0 - e.t0) < 1.0e-9 && std::abs (r.t1 - e.t1) < 1.0e-9; };
+    readAfter (was.pitchLfos, after.pitchLfos, sameSpan);
+    readAfter (was.exprLfos, after.exprLfos, sameSpan);
+    return playsAsBefore (was, after);
+}
+
+//==============================================================================
 class Sequence
 {
 public:
-    Sequence (const Fixture& f, uint32_t seed) : fixture (f), random (seed)
+    Sequence (const Fixture& f, uint32_t seed, Tallies& counts) : random (seed), tallies (counts)
     {
-        w.roll->view.horizontalZoom = 4.0f;
-        const int id = noteWithPoints (w, f.curve, 1.0, 12.0, f.points, fixtureRow);
-        w.add (makeNote (partnerRow, 13.5, 0.5));
-        layLfo (w, id, f.curve, f.from, f.to, f.lfo);
-    }
-
-    // A step chosen at random; what it was, for the trace.
-    std::string step()
-    {
-        const auto notes = fixtureNotes();
-        if (notes.empty())
-            return "nothing to work on";
-        const auto& note = notes[pick (notes.size())];
-        switch (pick (9))
+        auto n = makeNote (fixtureRow, f.start, f.length);
+        n.pitchPoints = f.pitch;
+        for (const auto c : { Curve::pressure, Curve::slide, Curve::pan })
+            if (const auto& points = c == Curve::pressure ? f.pressure : c == Curve::slide ? f.slide : f.pan; ! points.empty())
+            {
+                n.expressionPoints (kindOf (c)) = points;
+                n.expressionEdited (kindOf (c)) = true;
+            }
+        const int id = w.add (n);
+        w.add (makeNote (partnerRow, f.start + 0.3 * f.length, 0.6 * f.length));
+        for (const auto& laid : f.regions)
         {
-            case 0:
-            case 1: return cut (note);
-            case 2: return dragAPointOfARegion (note, true, true);
-            case 3: return dragAPointOfARegion (note, true, false);
-            case 4: return dragAPointOfARegion (note, false, true);
-            case 5: return editLfo (note);
-            case 6: return reverse (note);
-            case 7:
-                saveAndLoad (w);
-                return "save and load";
-            default:
-                w.key (random() % 2 == 0 ? 'z' : 'y', ctrl);
-                drainMessages();
-                return "undo or redo";
+            frame (stored (w, id), laid.curve);
+            layLfo (w, id, laid.curve, laid.from, laid.to, laid.settings);
         }
+        const auto laidNote = stored (w, id);
+        EXPECT_EQ (laidNote.pitchLfos.size() + laidNote.exprLfos.size(), f.regions.size()) << "the fixture's regions laid through the dialog";
+        w.select ({});
+        atLowestDepth = w.store.getNotes();
+        lowestDepth = w.store.undoDepth();
+        for (const auto& kind : family::all())
+            tallies[kind];
+        for (const auto& row : rowsOf (keyRows (w)))
+            tallies[keyKind (row)];
     }
 
-    // Each region laid again from what it keeps gives back what it plays.
-    void expectRegionsLaidAgainPlayAsTheyDo() const
+    // One step, chosen at random among the kinds that have acted least so far.
+    Step step()
     {
-        for (const auto& note : w.store.getNotes())
+        closeWhatIsOpen();
+        // With no note left to work on (all deleted, ghosted or cut too short), the user takes
+        // the last step back.
+        if (! target().has_value() && w.store.canUndo())
         {
-            for (const auto& r : note.pitchLfos)
-                expectLaidAgainPlays (note, r, [] (const PointList& p, double t) { return exactreading::pitch (p, t); },
-                                      pitchReadingUnsure (note, r));
-            for (const auto& r : note.exprLfos)
-                expectLaidAgainPlays (note, r, [] (const PointList& p, double t) { return exactreading::expression (p, t); }, 0.0);
+            w.key ('z', ctrl);
+            drainMessages();
+            return Step().did (family::undo, "Ctrl+Z: no note left to work on");
+        }
+        const auto chosen = chooseFamily();
+        if (chosen == family::gridCut || chosen == family::altCut)
+            return cut (chosen == family::altCut);
+        if (chosen == family::trim || chosen == family::trimBack)
+            return trim (chosen == family::trimBack);
+        if (chosen == family::pitchPoint || chosen == family::pitchPointBack)
+            return pitchPointDrag (chosen == family::pitchPointBack);
+        if (chosen == family::edge || chosen == family::edgeBack)
+            return edgeByAPitchPoint (chosen == family::edgeBack);
+        if (chosen == family::lanePoint || chosen == family::lanePointBack)
+            return lanePointDrag (chosen == family::lanePointBack);
+        if (chosen == family::laneHandle || chosen == family::laneHandleBack)
+            return laneHandleDrag (chosen == family::laneHandleBack);
+        if (chosen == family::box)
+            return boxSelection();
+        if (chosen == family::move || chosen == family::moveBack)
+            return bodyMove (chosen == family::moveBack);
+        if (chosen == family::brush)
+            return brushStroke();
+        if (chosen == family::noteMenu)
+            return noteMenuRow();
+        if (chosen == family::chordMenu)
+            return chordMenuRow();
+        if (chosen == family::pointMenu)
+            return pitchPointMenuRow();
+        if (chosen == family::lanePointMenu)
+            return lanePointMenuRow();
+        if (chosen == family::regionPopup)
+            return regionPopupRow();
+        if (chosen == family::keys)
+            return keyStep();
+        if (chosen == family::editLfo)
+            return editLfo();
+        if (chosen == family::reverseTwice)
+            return reverseTwice();
+        if (chosen == family::transpose)
+            return transposeUpAndBack();
+        if (chosen == family::saveAndLoad)
+            return saveAndLoadStep();
+        return undoThenRedo();
+    }
+
+    void count (const Step& s)
+    {
+        for (const auto& kind : s.acted)
+            ++tallies[kind].acted;
+        for (const auto& kind : s.couldNot)
+            ++tallies[kind].couldNot;
+    }
+
+    // Any dialog or prompt a step left open closes as Cancel (a step ends with none open).
+    void closeWhatIsOpen()
+    {
+        w.answerPrompts();
+        for (int guard = 0; guard < 5; ++guard)
+        {
+            const auto open = shownDialog (w);
+            if (! open.has_value())
+                break;
+            open->cancel();
+            drainMessages();
+        }
+        // The panels a key or a row opened over the roll take the presses that follow: the user
+        // closes them.
+        auto& roll = *w.roll;
+        roll.helpCard.showHelpOverlay = false;
+        if (roll.keyBindingPanel.keyBindingPanelVisible)
+            roll.keyBindingPanel.close();
+        roll.settingsPanels.preferencesPanelVisible = roll.settingsPanels.cameraSettingsPanelVisible = false;
+        roll.designPanel.showDesignPanel = false;
+        roll.designPanel.customColourRole = -1;
+        roll.noteDesign.noteDesignEditorOpen = false;
+        roll.panels.linkPanelVisible = false;
+        if (roll.computerKeyboard.enabled)
+            roll.setComputerKeyboardEnabled (false);
+    }
+
+    // Undo all the way back gives the document the sequence had at the lowest point of its
+    // history (its first document, unless its own Ctrl+Z went further back), and redo back to
+    // where the history stood at the end its last.
+    void expectHistoryBothWays()
+    {
+        if (historyCapped)
+            return; // the oldest steps went past the history's bound
+        const auto last = w.store.getNotes();
+        const auto lastDepth = w.store.undoDepth();
+        for (int guard = 0; guard < 1000 && w.store.undoDepth() > lowestDepth; ++guard)
+            w.key ('z', ctrl);
+        drainMessages();
+        EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), byId (atLowestDepth), CompareIds::yes))
+            << "undo all the way back to the document of undo depth " << lowestDepth;
+        for (int guard = 0; guard < 1000 && w.store.canRedo() && w.store.undoDepth() < lastDepth; ++guard)
+            w.key ('y', ctrl);
+        drainMessages();
+        EXPECT_TRUE (sameNotes (byId (w.store.getNotes()), byId (last), CompareIds::yes)) << "redo back to the last document";
+    }
+
+    // After each step: where the history stands.
+    void noteHistory()
+    {
+        const auto depth = w.store.undoDepth();
+        if (depth >= NoteStore::maxHistory)
+            historyCapped = true;
+        if (depth <= lowestDepth)
+        {
+            lowestDepth = depth;
+            atLowestDepth = w.store.getNotes();
         }
     }
 
     EntryWorld w;
 
 private:
-    template <typename Region, typename Read>
-    static void expectLaidAgainPlays (const NoteData& note, const Region& r, Read&& read, double beneathUnsure)
-    {
-        // A region the cut's reach left without a span (it lay all within it) plays an instant at
-        // most, and has no span to lay a wave over.
-        if (! (r.t1 > r.t0))
-            return;
-        const auto again = laidAgain (note, r);
-        for (int k = 0; k <= 120; ++k)
-        {
-            const double t = r.t0 + (r.t1 - r.t0) * k / 120.0;
-            EXPECT_NEAR (read (again, t), read (r.generatedPoints, t), tolerance + beneathUnsure)
-                << "note " << note.id << ", region " << r.t0 << ".." << r.t1 << " laid again, at note time " << t;
-        }
-    }
+    std::mt19937 random;
+    Tallies& tallies;
+    NoteList atLowestDepth;
+    size_t lowestDepth = 0;
+    bool historyCapped = false;
 
-    // How far the program's reading of the note's pitch curve strays from the curve over a
-    // region: twice that, once for each laying.
-    static double pitchReadingUnsure (const NoteData& note, const PitchLfoRegion& r)
-    {
-        double most = 0.0;
-        for (int k = 0; k <= 240; ++k)
-        {
-            const double t = r.t0 + (r.t1 - r.t0) * k / 240.0;
-            most = std::max (most, std::abs (evaluatePitchCurve (note.pitchPoints, t) - exactreading::pitch (note.pitchPoints, t)));
-        }
-        return 2.0 * most;
-    }
-
-    double exactlyPlays (const NoteData& n, double beat) const { return entrypoints::exactlyPlays (n, fixture.curve, beat); }
-
-    size_t pick (size_t count) { return count == 0 ? 0 : (size_t) (random() % count); }
+    size_t pick (size_t n) { return n == 0 ? 0 : (size_t) (random() % n); }
     double between (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); }
+    bool chance (double p) { return between (0.0, 1.0) < p; }
 
-    NoteList fixtureNotes() const
+    static std::string keyKind (const MenuRow& row) { return "the key " + row.text.toStdString(); }
+
+    //==========================================================================
+    // Choosing what to do: mostly what has acted least (a row never driven before first), now and
+    // then anything.
+    // The family a kind of step belongs to: itself, a menu's or the keys' for their rows, "Edit
+    // LFO..." for what its dialog does; none for what a dialog a row opens does.
+    std::string familyOf (const std::string& kind) const
     {
-        NoteList notes;
+        for (const auto& fam : family::all())
+            if (kind == fam || kind.rfind (fam + ": ", 0) == 0)
+                return fam;
+        if (kind.rfind ("the key ", 0) == 0)
+            return family::keys;
+        if (kind.rfind ("Edit LFO... ", 0) == 0)
+            return family::editLfo;
+        return {};
+    }
+
+    // Mostly a kind among those that acted least, so every row and key is driven early; now and
+    // then any family.
+    std::string chooseFamily()
+    {
+        const auto& all = family::all();
+        if (chance (0.2))
+            return all[pick (all.size())];
+        int least = INT_MAX;
+        std::vector<std::string> tied;
+        for (const auto& [kind, tally] : tallies.byKind)
+        {
+            if (familyOf (kind).empty())
+                continue;
+            if (tally.acted < least)
+            {
+                least = tally.acted;
+                tied.clear();
+            }
+            if (tally.acted == least)
+                tied.push_back (kind);
+        }
+        return tied.empty() ? all[pick (all.size())] : familyOf (tied[pick (tied.size())]);
+    }
+
+    template <typename T, typename Key>
+    const T& leastActed (const std::vector<T>& options, Key&& kindName)
+    {
+        if (chance (0.2))
+            return options[pick (options.size())];
+        int least = INT_MAX;
+        std::vector<size_t> tied;
+        for (size_t i = 0; i < options.size(); ++i)
+        {
+            const int n = tallies[kindName (options[i])].acted;
+            if (n < least)
+            {
+                least = n;
+                tied.clear();
+            }
+            if (n == least)
+                tied.push_back (i);
+        }
+        return options[tied[pick (tied.size())]];
+    }
+
+    //==========================================================================
+    // The notes to work on: those the roll shows, not ghosts, a note with regions more often.
+    std::optional<NoteData> target (const std::function<bool (const NoteData&)>& fits = {})
+    {
+        std::vector<NoteData> notes, rich;
         for (const auto& n : w.store.getNotes())
-            if (n.noteNumber == fixtureRow && n.lengthBeats > 0.3)
+            if (! n.ghosted && n.lengthBeats > 0.06 && (! fits || fits (n)))
+            {
                 notes.push_back (n);
-        return notes;
+                if (! n.pitchLfos.empty() || ! n.exprLfos.empty())
+                    rich.push_back (n);
+            }
+        if (! rich.empty() && chance (0.75))
+            return rich[pick (rich.size())];
+        if (notes.empty())
+            return std::nullopt;
+        return notes[pick (notes.size())];
+    }
+
+    std::optional<NoteData> partnerOf (const NoteData& note)
+    {
+        std::vector<NoteData> others;
+        for (const auto& n : w.store.getNotes())
+            if (n.id != note.id && ! n.ghosted)
+                others.push_back (n);
+        if (others.empty())
+            return std::nullopt;
+        return others[pick (others.size())];
+    }
+
+    // A curve of the note, one with a region more often.
+    Curve curveOf (const NoteData& note, bool withPoints)
+    {
+        std::vector<Curve> curves, withRegions;
+        for (const auto c : everyCurve)
+        {
+            if (withPoints && pointsOf (note, c).size() < 2)
+                continue;
+            curves.push_back (c);
+            const bool hasRegion = c == Curve::pitch ? ! note.pitchLfos.empty()
+                                                     : std::any_of (note.exprLfos.begin(), note.exprLfos.end(),
+                                                                    [c] (const ExprLfoRegion& r) { return r.type == kindOf (c); });
+            if (hasRegion)
+                withRegions.push_back (c);
+        }
+        if (! withRegions.empty() && chance (0.7))
+            return withRegions[pick (withRegions.size())];
+        return curves.empty() ? Curve::pitch : curves[pick (curves.size())];
     }
 
     //==========================================================================
-    // The cut tool through a note; every note it cut (another may lie under the same line) is
-    // checked against its pieces.
-    std::string cut (const NoteData& target)
+    // The view as a user zooms and scrolls it onto a note: the note across most of the roll's
+    // width (as far as the wheel zooms), its row in the middle of the note area, the note focused
+    // and the lane open on the curve.
+    void frame (const NoteData& note, Curve curve)
     {
-        const double beat = between (target.startBeat + 0.1, target.startBeat + target.lengthBeats - 0.1);
-        const bool withAlt = random() % 2 == 0;
-        const auto before = w.store.getNotes();
-
-        const float row = w.roll->noteToY (target.noteNumber);
-        cutDownThrough (w, beat, w.roll->noteToY (target.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f, withAlt ? altHeld : 0);
-
-        const auto after = w.store.getNotes();
-        const auto holds = [] (const NoteList& notes, int id)
-        { return std::any_of (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }); };
-        int cutNotes = 0;
-        for (const auto& whole : before)
+        auto& roll = *w.roll;
+        roll.lane.laneExpanded = true;
+        roll.lane.laneKind = laneFor (curve);
+        auto& view = roll.view;
+        view.followMode = 0;
+        roll.gestures.selectionBoxVisible = false;
+        for (int pass = 0; pass < 3; ++pass)
         {
-            if (holds (after, whole.id))
-                continue;
-            const NoteData* left = nullptr;
-            const NoteData* right = nullptr;
-            for (const auto& n : after)
-                if (! holds (before, n.id) && n.startBeat == whole.startBeat && n.lengthBeats < whole.lengthBeats
-                    && (left == nullptr || n.id < left->id))
-                    left = &n;
-            // The store gives a note's two pieces ids in a row, the left one first.
-            for (const auto& n : after)
-                if (left != nullptr && n.id == left->id + 1)
-                    right = &n;
-            if (left == nullptr || right == nullptr)
-            {
-                ADD_FAILURE() << "note " << whole.id << " went without its two pieces";
-                continue;
-            }
-            expectPiecesPlayTheWhole (whole, *left, *right);
-            ++cutNotes;
+            view.totalBeats = roll.computeTotalBeats();
+            const double wanted = 1300.0 / note.lengthBeats;
+            view.horizontalZoom = juce::jlimit (1.0f, 32.0f, (float) (view.horizontalZoom * wanted / roll.getPixelsPerBeat()));
+            view.totalBeats = roll.computeTotalBeats();
+            view.scrollBeat = (float) std::max (0.0, note.startBeat - 280.0 / roll.getPixelsPerBeat());
         }
+        const float top = (float) PianoRollLayout::headerHeight;
+        const float bottom = ExpressionLane::stripTop (roll.lane, roll.getHeight());
+        const float middle = 0.5f * (top + bottom) + 0.5f * roll.getRowHeight();
+        view.scrollRow += (roll.noteToY (note.noteNumber) - middle) / roll.getRowHeight();
+        focus (w, note.id, laneFor (curve));
+        roll.lane.laneKind = laneFor (curve);
+        roll.lane.selectedLanePoints.clear();
+        roll.lane.selectedLanePointsNoteId = -1;
+        // The timeline as the roll's next paint settles it for this view (it depends on where the
+        // view stands).
+        roll.syncNotesFromModel();
+        view.totalBeats = roll.computeTotalBeats();
+        // ...and where it lets the view stand (as any gesture that scrolls at an edge keeps it).
+        view.scrollBeat = juce::jlimit (0.0f, std::max (0.0f, (float) view.totalBeats - (float) view.totalBeats / view.horizontalZoom), view.scrollBeat);
+        view.scrollRow = juce::jlimit (0.0f, std::max (0.0f, 128.0f - 128.0f / view.verticalZoom), view.scrollRow);
+        view.totalBeats = roll.computeTotalBeats();
+    }
+
+    NoteList notesNow() const { return w.store.getNotes(); }
+
+    // A place on the lane's strip within the roll's width, clear of its sides.
+    juce::Point<float> alongTheLane (juce::Point<float> p) const
+    {
+        const auto content = ExpressionLane::contentBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight());
+        return { juce::jlimit (102.0f, (float) w.roll->getWidth() - 62.0f, p.x), juce::jlimit (content.getY() - 20.0f, content.getBottom() + 20.0f, p.y) };
+    }
+
+    // A place of the note area where a held pointer scrolls nothing: a drag back to its press is
+    // back over what it pressed.
+    juce::Point<float> awayFromTheEdges (juce::Point<float> p) const
+    {
+        const float bottom = (float) (w.roll->getHeight() - w.roll->getLaneStripHeight()) - 62.0f;
+        return { juce::jlimit (102.0f, (float) w.roll->getWidth() - 62.0f, p.x), juce::jlimit (132.0f, bottom, p.y) };
+    }
+
+    static bool sameDocument (const NoteList& a, const NoteList& b) { return sameNotes (a, b, CompareIds::yes); }
+
+    // A left press at `from` (`pressMods` held), the pointer to `to` in `moves` moves (`dragMods`
+    // held) and, when asked, back to the press in as many; released where it ends. True when the
+    // document changed by the time the pointer stood at `to`.
+    bool dragAway (juce::Point<float> from, juce::Point<float> to, int pressMods, int dragMods, int moves, bool back)
+    {
+        const auto before = notesNow();
+        const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | pressMods);
+        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | dragMods);
+        w.roll->pointerDown (pointer (from.x, from.y, press, from));
+        for (int k = 1; k <= moves; ++k)
+        {
+            const auto at = from + (to - from) * ((float) k / (float) moves);
+            w.roll->pointerDrag (pointer (at.x, at.y, held, from));
+        }
+        const bool changed = ! sameDocument (before, notesNow());
+        auto end = to;
+        if (back)
+        {
+            for (int k = moves - 1; k >= 0; --k)
+            {
+                const auto at = from + (to - from) * ((float) k / (float) moves);
+                w.roll->pointerDrag (pointer (at.x, at.y, held, from));
+            }
+            end = from;
+        }
+        w.roll->pointerUp (pointer (end.x, end.y, held, from));
+        drainMessages();
+        return changed;
+    }
+
+    static std::string describeDrag (const std::string& what, const NoteData& note, juce::Point<float> from, juce::Point<float> to,
+                                     int mods, int moves, bool back)
+    {
+        std::ostringstream text;
+        text << what << " of note " << note.id << " from (" << from.x << ", " << from.y << ") to (" << to.x << ", " << to.y << ")"
+             << ((mods & altHeld) != 0 ? " with Alt" : "") << ((mods & ctrlHeld) != 0 ? " with Ctrl" : "") << " in " << moves
+             << (back ? " and back" : "");
+        return text.str();
+    }
+
+    //==========================================================================
+    // The cut tool through a note on the grid or free of it with Alt: a cut that lies well inside
+    // the note must cut it.
+    Step cut (bool withAlt)
+    {
+        const auto& kind = withAlt ? family::altCut : family::gridCut;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::cut;
+        double beat = note->startBeat + note->lengthBeats * between (0.08, 0.92);
+        if (! withAlt)
+            beat = w.roll->snapBeatToGrid (beat, false);
+        const float x = w.roll->beatToX (beat);
+        const double cutAt = withAlt ? w.roll->xToBeat (x) : beat;
+        const double margin = 0.05 + 1.0e-6 * std::max (1.0, note->startBeat);
+        if (! (cutAt > note->startBeat + margin && cutAt < note->startBeat + note->lengthBeats - margin))
+            return s.couldNotDo (kind, "no grid line well inside note " + std::to_string (note->id));
+
+        // Down through the note's drawn curve where the line meets it.
+        const auto meets = placeOnNote (w, *note, (cutAt - note->startBeat) / note->lengthBeats);
+        if (awayFromTheEdges (meets) != meets)
+            return s.couldNotDo (kind, "the drawn curve of note " + std::to_string (note->id) + " lies where a stroke scrolls the view");
+        const float top = awayFromTheEdges (meets - juce::Point<float> (0.0f, 22.0f)).y;
+        const float bottom = awayFromTheEdges (meets + juce::Point<float> (0.0f, 22.0f)).y;
+        cutDownThrough (w, beat, top, bottom, withAlt ? altHeld : 0);
+
         std::ostringstream what;
-        what << (withAlt ? "Alt cut" : "grid cut") << " through note " << target.id << " near beat " << beat << " cut " << cutNotes << " notes";
-        return what.str();
-    }
-
-    // The pieces play what the whole played, but between the points about the cut where its reach
-    // dropped a point of the curve, or left a region's end (and the wave points riding the curve
-    // there).
-    void expectPiecesPlayTheWhole (const NoteData& whole, const NoteData& left, const NoteData& right) const
-    {
-        const double cutBeat = right.startBeat;
-        const double at = (cutBeat - whole.startBeat) / whole.lengthBeats;
-        double skipFrom = cutBeat, skipTo = cutBeat;
-        const auto nearTheCut = [at] (double t) { return t != at && std::abs (t - at) <= cutReach; };
-        const auto& curve = pointsOf (whole, fixture.curve);
-        bool dropped = std::any_of (curve.begin(), curve.end(), [&] (const PitchPoint& p) { return nearTheCut (p.time); });
-        for (const auto& r : whole.pitchLfos)
-            dropped = dropped || (fixture.curve == Curve::pitch && (nearTheCut (r.t0) || nearTheCut (r.t1)));
-        for (const auto& r : whole.exprLfos)
-            dropped = dropped || (r.type == kindOf (fixture.curve) && (nearTheCut (r.t0) || nearTheCut (r.t1)));
-        if (dropped)
-        {
-            for (const auto& p : curve)
-            {
-                const double beat = whole.startBeat + whole.lengthBeats * p.time;
-                if (p.time < at - cutReach)
-                    skipFrom = std::min (beat, cutBeat);
-                if (p.time > at + cutReach && skipTo == cutBeat)
-                    skipTo = beat;
-            }
-            skipFrom = std::min (skipFrom, cutBeat - 0.05);
-            skipTo = std::max (skipTo, cutBeat + 0.05);
-            // A wave riding the curve there rides what it became, out to its points on either side.
-            const auto widen = [&] (const PointList& wave)
-            {
-                double from = skipFrom, to = skipTo;
-                for (const auto& p : wave)
-                {
-                    const double beat = whole.startBeat + whole.lengthBeats * p.time;
-                    if (beat <= skipFrom)
-                        from = beat;
-                    if (beat >= skipTo && to == skipTo)
-                        to = beat;
-                }
-                skipFrom = std::min (skipFrom, from);
-                skipTo = std::max (skipTo, to);
-            };
-            if (fixture.curve == Curve::pitch)
-                for (const auto& r : whole.pitchLfos)
-                    widen (r.generatedPoints);
-        }
-
-        // Not right at the whole's region ends either: a region ending mid-cycle jumps back to the
-        // curve beneath there, and the pieces' own rounding of the beat falls on either side.
-        std::vector<double> regionEnds;
-        for (const auto& r : whole.pitchLfos)
-            if (fixture.curve == Curve::pitch)
-                regionEnds.insert (regionEnds.end(), { r.t0, r.t1 });
-        for (const auto& r : whole.exprLfos)
-            if (r.type == kindOf (fixture.curve))
-                regionEnds.insert (regionEnds.end(), { r.t0, r.t1 });
-        const auto atARegionEnd = [&] (double beat)
-        {
-            const double t = (beat - whole.startBeat) / whole.lengthBeats;
-            return std::any_of (regionEnds.begin(), regionEnds.end(), [t] (double end) { return std::abs (t - end) < 1.0e-9; });
-        };
-
-        std::vector<double> beats;
-        for (int k = 0; k <= 300; ++k)
-            beats.push_back (whole.startBeat + whole.lengthBeats * k / 300.0);
-        for (const double d : { 0.0, 1.0e-6, 0.001, 0.01 })
-            for (const double b : { cutBeat - d, cutBeat + d })
-                beats.push_back (b);
-        for (const double beat : beats)
-        {
-            if ((dropped && beat >= skipFrom && beat <= skipTo) || atARegionEnd (beat))
-                continue;
-            const auto& piece = beat < cutBeat ? left : right;
-            EXPECT_NEAR (exactlyPlays (piece, beat), exactlyPlays (whole, beat), tolerance)
-                << "the pieces of note " << whole.id << " cut at beat " << cutBeat << ", at beat " << beat;
-        }
-        if (! dropped && ! atARegionEnd (cutBeat))
-            EXPECT_NEAR (exactlyPlays (left, cutBeat), exactlyPlays (whole, cutBeat), tolerance)
-                << "the left piece's last instant, cut at beat " << cutBeat;
+        what.precision (12);
+        what << (withAlt ? "an Alt cut" : "a grid cut") << " through note " << note->id << " at beat " << cutAt;
+        s.did (kind, what.str());
+        s.expect = Expect::piecesOfACut;
+        s.mustHaveCut = note->id;
+        return s;
     }
 
     //==========================================================================
-    // A drag of a point a region lies on (its far end, for a part) or of a point under it: away and
-    // back to where it was pressed, or away.
-    std::string dragAPointOfARegion (const NoteData& note, bool anEnd, bool andBack)
+    // The pencil on an edge of the note, moved out or in, Alt free of the grid.
+    Step trim (bool back)
     {
-        const auto part = partOf (note, fixture.curve);
-        if (! part.has_value())
-            return "no region to drag a point of";
-        const auto& curve = pointsOf (note, fixture.curve);
-        int index = -1;
-        if (anEnd)
+        const auto& kind = back ? family::trimBack : family::trim;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        const bool fromStart = chance (0.5);
+        const auto edge = trimPlace (*note, fromStart);
+        if (! edge.has_value())
+            return s.couldNotDo (kind, std::string ("the pencil finds no ") + (fromStart ? "start" : "end") + " to trim on note " + std::to_string (note->id));
+        const auto from = *edge;
+        const float reach = (float) (note->lengthBeats * w.roll->getPixelsPerBeat()) * (float) between (-0.35, 0.35);
+        const int mods = chance (0.5) ? altHeld : 0;
+        const int moves = 1 + (int) pick (4);
+        const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
+        const bool acted = dragAway (from, to, 0, mods, moves, back);
+        const auto what = describeDrag (fromStart ? "a trim of the start" : "a trim of the end", *note, from, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // Where the pencil takes an edge of the note to trim it, as the pencil decides its presses.
+    std::optional<juce::Point<float>> trimPlace (const NoteData& note, bool fromStart) const
+    {
+        const auto notes = w.store.getNotes();
+        const auto view = w.roll->viewValues();
+        const float edgeX = w.roll->beatToX (fromStart ? note.startBeat : note.startBeat + note.lengthBeats);
+        const float rowY = w.roll->noteToY (note.noteNumber) + 0.5f * w.roll->getRowHeight();
+        const float curveY = placeOnNote (w, note, fromStart ? 0.0 : 1.0).y;
+        for (const float inward : { 1.0f, 2.0f, 3.0f, 0.0f, 4.0f, -1.0f, 6.0f, -2.0f, 8.0f, -4.0f, -6.0f, -9.0f, -12.0f })
+            for (const float y : { curveY, rowY, curveY - 2.0f, curveY + 2.0f, curveY - 5.0f, curveY + 5.0f, curveY - 8.0f, curveY + 8.0f })
+            {
+                const juce::Point<float> at (edgeX + (fromStart ? inward : -inward), y);
+                const auto e = pointer (at.x, at.y, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), at);
+                const auto press = decidePencilPress (notes, view, w.roll->selection, e, {});
+                if (press.noteId == note.id && press.kind == (fromStart ? PencilPress::startTrim : PencilPress::endTrim)
+                    && awayFromTheEdges (at) == at)
+                    return at;
+            }
+        return std::nullopt;
+    }
+
+    // The note's pitch points a press on the roll takes, by index.
+    std::vector<int> pressablePitchPoints (const NoteData& note) const
+    {
+        std::vector<int> found;
+        for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
         {
-            const bool cutAtStart = part->waveBefore != 0.0;
-            const bool cutAtEnd = part->waveAfter != 0.0;
-            if (cutAtStart && cutAtEnd)
-                return "a part cut at both ends has no far point";
-            const bool startEnd = cutAtEnd || (! cutAtStart && random() % 2 == 0);
-            index = indexOfKey (curve, startEnd ? part->key0 : part->key1);
+            const auto at = pitchPointPlace (w, note, note.pitchPoints[(size_t) i]);
+            if (inNoteArea (w, at) && w.roll->hitTestPitchPoint (at.x, at.y) == std::pair<int, int> { note.id, i })
+                found.push_back (i);
+        }
+        return found;
+    }
+
+    Step pitchPointDrag (bool back)
+    {
+        const auto& kind = back ? family::pitchPointBack : family::pitchPoint;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no bent note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        auto pressable = pressablePitchPoints (*note);
+        if (pressable.empty())
+            return s.couldNotDo (kind, "no pitch point to press on note " + std::to_string (note->id));
+        // A first or last point inside the note is its edge: a press there trims the note to it.
+        const auto last = (int) note->pitchPoints.size() - 1;
+        pressable.erase (std::remove_if (pressable.begin(), pressable.end(), [&] (int i)
+                                         { return (i == 0 && note->pitchPoints.front().time != 0.0) || (i == last && note->pitchPoints.back().time != 1.0); }),
+                         pressable.end());
+        if (pressable.empty())
+            return s.couldNotDo (kind, "no pitch point to press on note " + std::to_string (note->id));
+        const int index = pressable[pick (pressable.size())];
+        const bool end = index == 0 || index == last;
+        const auto from = pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]);
+        if (awayFromTheEdges (from) != from)
+            return s.couldNotDo (kind, "pitch point " + std::to_string (index) + " of note " + std::to_string (note->id) + " lies where a drag scrolls the view");
+        const auto to = awayFromTheEdges (from + juce::Point<float> (end ? 0.0f : (float) between (-18.0, 18.0), (float) between (-40.0, 40.0)));
+        // A point goes where the pointer puts it, on the grid and on whole semitones unless Alt
+        // and Ctrl free it: back at its press it is back where it was only when free.
+        const int mods = back ? (ctrlHeld | altHeld) : (chance (0.6) ? ctrlHeld : 0) | (chance (0.4) ? altHeld : 0);
+        const int moves = 1 + (int) pick (4);
+        const bool acted = dragAway (from, to, 0, mods, moves, back);
+        const auto what = describeDrag ("pitch point " + std::to_string (index), *note, from, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // Alt+Ctrl on the first or last pitch point, straight out or in: the note's edge moves with it.
+    Step edgeByAPitchPoint (bool back)
+    {
+        const auto& kind = back ? family::edgeBack : family::edge;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no bent note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        const bool firstPoint = chance (0.5);
+        const int index = firstPoint ? 0 : (int) note->pitchPoints.size() - 1;
+        if (note->pitchPoints[(size_t) index].time != (firstPoint ? 0.0 : 1.0))
+            return s.couldNotDo (kind, "the end point of note " + std::to_string (note->id) + " lies off its edge");
+        const auto pressable = pressablePitchPoints (*note);
+        if (std::find (pressable.begin(), pressable.end(), index) == pressable.end())
+            return s.couldNotDo (kind, "the end point is not pressable on note " + std::to_string (note->id));
+        const auto from = pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]);
+        if (awayFromTheEdges (from) != from)
+            return s.couldNotDo (kind, "the end point of note " + std::to_string (note->id) + " lies where a drag scrolls the view");
+        const float reach = (float) (note->lengthBeats * w.roll->getPixelsPerBeat()) * (float) between (-0.3, 0.3);
+        const int mods = altHeld | ctrlHeld;
+        const int moves = 1 + (int) pick (4);
+        const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
+        const bool acted = dragAway (from, to, 0, mods, moves, back);
+        const auto what = describeDrag (firstPoint ? "the first pitch point" : "the last pitch point", *note, from, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    //==========================================================================
+    // What a press on the lane would do there, as the lane tells it.
+    LanePressIntent laneIntent (juce::Point<float> at, int mods = 0) const
+    {
+        const auto e = pointer (at.x, at.y, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods), at);
+        return w.roll->laneGestures.pressIntent (e, w.roll->makeLaneView());
+    }
+
+    juce::Point<float> handleEnd (const NoteData& note, const PitchPoint& p, bool in) const
+    {
+        const auto view = w.roll->makeLaneView();
+        const auto content = ExpressionLane::contentBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight());
+        const auto span = ExpressionLane::noteSpan (view, note);
+        const auto centre = lanePointPlace (w, note, p);
+        return in ? juce::Point<float> (centre.x + (float) p.handleInX * span.width(), centre.y - (float) p.handleInY * content.getHeight())
+                  : juce::Point<float> (centre.x + (float) p.handleOutX * span.width(), centre.y - (float) p.handleOutY * content.getHeight());
+    }
+
+    Step lanePointDrag (bool back)
+    {
+        const auto& kind = back ? family::lanePointBack : family::lanePoint;
+        Step s;
+        const auto note = target ([] (const NoteData& n)
+                                  { return n.pressurePoints.size() >= 2 || n.slidePoints.size() >= 2 || n.panPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no lane curve");
+        Curve c = curveOf (*note, true);
+        if (c == Curve::pitch)
+            c = note->pressurePoints.size() >= 2 ? Curve::pressure : note->slidePoints.size() >= 2 ? Curve::slide : Curve::pan;
+        frame (*note, c);
+        const auto& curve = pointsOf (*note, c);
+        std::vector<int> pressable;
+        for (int i = 0; i < (int) curve.size(); ++i)
+        {
+            const auto intent = laneIntent (lanePointPlace (w, *note, curve[(size_t) i]));
+            if (intent.action == LanePressIntent::Action::dragPoint && intent.point == i)
+                pressable.push_back (i);
+        }
+        if (pressable.empty())
+            return s.couldNotDo (kind, "no lane point to press");
+        const int index = pressable[pick (pressable.size())];
+        const auto from = lanePointPlace (w, *note, curve[(size_t) index]);
+        const auto to = alongTheLane (from + juce::Point<float> ((float) between (-15.0, 15.0), (float) between (-35.0, 35.0)));
+        // Free of the grid, back at its press it is back where it was.
+        const int mods = back || chance (0.5) ? altHeld : 0;
+        const int moves = 1 + (int) pick (4);
+        const bool acted = dragAway (from, to, 0, mods, moves, back);
+        const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (index), *note, from, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // A handle of a lane point dragged by its end; where the note's lanes have none, the handles
+    // pulled out of a point with Alt, as the lane offers it.
+    Step laneHandleDrag (bool back)
+    {
+        const auto& kind = back ? family::laneHandleBack : family::laneHandle;
+        Step s;
+        const auto note = target ([] (const NoteData& n)
+                                  { return n.pressurePoints.size() >= 2 || n.slidePoints.size() >= 2 || n.panPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no lane curve");
+        Curve c = curveOf (*note, true);
+        if (c == Curve::pitch)
+            c = note->pressurePoints.size() >= 2 ? Curve::pressure : note->slidePoints.size() >= 2 ? Curve::slide : Curve::pan;
+        frame (*note, c);
+        const auto& curve = pointsOf (*note, c);
+        struct Grip
+        {
+            int index;
+            bool in;
+            bool pull; // Alt on the point itself
+        };
+        std::vector<Grip> grips, pulls;
+        for (int i = 0; i < (int) curve.size(); ++i)
+        {
+            const auto& p = curve[(size_t) i];
+            for (const bool in : { true, false })
+            {
+                if ((in ? p.handleInX == 0.0 && p.handleInY == 0.0 : p.handleOutX == 0.0 && p.handleOutY == 0.0))
+                    continue;
+                const auto end = handleEnd (*note, p, in);
+                const auto intent = laneIntent (end);
+                if (alongTheLane (end) == end && intent.action == LanePressIntent::Action::dragHandle && intent.point == i && intent.inHandle == in)
+                    grips.push_back ({ i, in, false });
+            }
+            const auto at = lanePointPlace (w, *note, p);
+            const auto intent = laneIntent (at, altHeld);
+            if (! p.hasHandles() && alongTheLane (at) == at && intent.action == LanePressIntent::Action::pullHandles && intent.point == i)
+                pulls.push_back ({ i, false, true });
+        }
+        if (grips.empty())
+            grips = pulls;
+        if (grips.empty())
+            return s.couldNotDo (kind, "no handle end to press and no point to pull handles from");
+        const auto grip = grips[pick (grips.size())];
+        const auto from = grip.pull ? lanePointPlace (w, *note, curve[(size_t) grip.index]) : handleEnd (*note, curve[(size_t) grip.index], grip.in);
+        const auto to = alongTheLane (from + juce::Point<float> ((float) between (-20.0, 20.0), (float) between (-30.0, 30.0)));
+        const int moves = 1 + (int) pick (4);
+        const int mods = grip.pull ? altHeld : 0;
+        const bool acted = dragAway (from, to, mods, mods, moves, back);
+        const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (grip.index)
+                                            + (grip.pull ? "'s handles pulled out" : grip.in ? "'s in handle" : "'s out handle"),
+                                        *note, from, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    //==========================================================================
+    // The select tool's box from empty ground over the note: it selects, and edits nothing.
+    Step boxSelection()
+    {
+        const auto& kind = family::box;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.select ({});
+        w.roll->currentTool = PianoRollEditor::Tool::select;
+        const float rowH = w.roll->getRowHeight();
+        const auto from = awayFromTheEdges ({ w.roll->beatToX (note->startBeat) - 12.0f, w.roll->noteToY (note->noteNumber + 6) });
+        const auto to = awayFromTheEdges ({ w.roll->beatToX (note->startBeat + note->lengthBeats) + 12.0f, w.roll->noteToY (note->noteNumber - 5) + rowH });
+        if (w.roll->hitTestNote (from.x, from.y, false, true) >= 0 || ! inNoteArea (w, from))
+            return s.couldNotDo (kind, "no empty ground above the note");
+        dragAway (from, to, 0, 0, 3, false);
+        if (w.roll->selection.selectedNoteIds.count (note->id) == 0)
+            return s.couldNotDo (kind, "the box did not take note " + std::to_string (note->id));
+        s.did (kind, "a box selection over note " + std::to_string (note->id));
+        s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // The select tool on a selected note's body, dragged along and across rows.
+    Step bodyMove (bool back)
+    {
+        const auto& kind = back ? family::moveBack : family::move;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.select ({ note->id });
+        w.roll->currentTool = PianoRollEditor::Tool::select;
+        const auto body = bodyPlace (w, note->id, between (0.2, 0.8));
+        if (! body.has_value() || w.roll->hitTestSelectionHandle (body->x, body->y) >= 0 || awayFromTheEdges (*body) != *body)
+            return s.couldNotDo (kind, "no body to press on note " + std::to_string (note->id));
+        const auto to = awayFromTheEdges (*body + juce::Point<float> ((float) (note->lengthBeats * w.roll->getPixelsPerBeat() * between (-0.4, 0.4)),
+                                                                      w.roll->getRowHeight() * (float) (int) between (-2.0, 3.0)));
+        const int mods = chance (0.3) ? altHeld : 0;
+        const int moves = 1 + (int) pick (4);
+        const bool acted = dragAway (*body, to, 0, mods, moves, back);
+        const auto what = describeDrag ("a body move", *note, *body, to, mods, moves, back);
+        if (! acted)
+            return s.couldNotDo (kind, what + " moved nothing");
+        s.did (kind, what);
+        if (back)
+            s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // The brush drawn along an empty row beside the note: a note of its own.
+    Step brushStroke()
+    {
+        const auto& kind = family::brush;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.select ({});
+        w.roll->currentTool = PianoRollEditor::Tool::brush;
+        const int row = note->noteNumber + 9;
+        const double from = note->startBeat + note->lengthBeats * between (0.05, 0.4);
+        const double to = from + note->lengthBeats * between (0.1, 0.4);
+        const float y = w.roll->noteToY (row) + 0.5f * w.roll->getRowHeight();
+        const auto a = awayFromTheEdges ({ w.roll->beatToX (from), y }), b = awayFromTheEdges ({ w.roll->beatToX (to), y - 6.0f });
+        const auto count = w.store.getNotes().size();
+        dragAway (a, b, 0, 0, 8, false);
+        if (w.store.getNotes().size() <= count)
+            return s.couldNotDo (kind, "the brush drew no note");
+        s.did (kind, "a brush stroke on row " + std::to_string (row));
+        return s;
+    }
+
+    //==========================================================================
+    // Menus as the roll shows them: the newest menu after a right press, or nothing.
+    std::optional<TransformWorld::ShownMenu> rightClickMenu (juce::Point<float> at)
+    {
+        const auto shownBefore = w.menus.size();
+        w.rightClick (at);
+        drainMessages();
+        if (w.menus.size() <= shownBefore)
+            return std::nullopt;
+        return w.menus.back();
+    }
+
+    // A row of the menu: every enabled row counts as a kind of its own; the one chosen is mostly
+    // one that acted least so far.
+    const MenuRow& chooseRow (const std::string& menu, const std::vector<MenuRow>& rows)
+    {
+        for (const auto& row : rows)
+        {
+            auto& name = tallies.rowKinds[{ menu, row.id }];
+            if (name.empty())
+                name = menu + ": " + row.text.toStdString();
+            tallies[name];
+        }
+        return leastActed (rows, [this, &menu] (const MenuRow& row) { return tallies.rowKinds[{ menu, row.id }]; });
+    }
+
+    static std::vector<MenuRow> enabledRows (const MenuModel& model)
+    {
+        auto rows = rowsOf (model);
+        rows.erase (std::remove_if (rows.begin(), rows.end(), [] (const MenuRow& r) { return ! r.enabled; }), rows.end());
+        return rows;
+    }
+
+    // Where a region lies that a press of the menu opened over: its curve and span, for "Edit
+    // LFO..." and the dialog it opens.
+    struct PressedRegion
+    {
+        int noteId = -1;
+        Curve curve = Curve::pitch;
+        int index = -1;
+    };
+
+    // The menu's row chosen, and whatever the row opens driven to its end.
+    Step chooseMenuRow (Step s, const std::string& menu, const TransformWorld::ShownMenu& shown, const std::string& over,
+                        std::optional<PressedRegion> region)
+    {
+        const auto rows = enabledRows (shown.model);
+        if (rows.empty())
+            return s.couldNotDo (menu, "no row to choose");
+        const auto& row = chooseRow (menu, rows);
+        s.did (menu, menu + " over " + over);
+        s.did (tallies.rowKinds[{ menu, row.id }], "\"" + row.text.toStdString() + "\"");
+        shown.onResult (row.id);
+        drainMessages();
+        w.answerPrompts();
+        const bool editRow = row.text.startsWith ("Edit LFO");
+        return whatTheRowOpened (std::move (s), editRow ? region : std::nullopt);
+    }
+
+    // The time inside a region (or anywhere on the note) where a press on the body lands on it,
+    // away from its points.
+    std::optional<std::pair<juce::Point<float>, double>> bodyPressWithin (const NoteData& note, double from, double to)
+    {
+        for (int k = 0; k < 40; ++k)
+        {
+            const double t = from + (to - from) * (0.5 + (k % 2 == 0 ? 1.0 : -1.0) * (k / 2) * 0.023);
+            if (t <= from || t >= to)
+                continue;
+            const auto place = placeOnNote (w, note, t);
+            if (inNoteArea (w, place) && w.roll->hitTestNote (place.x, place.y, false, false) == note.id
+                && w.roll->hitTestPitchPoint (place.x, place.y).first < 0)
+                return std::make_pair (place, t);
+        }
+        return std::nullopt;
+    }
+
+    Step noteMenuRow()
+    {
+        const auto& kind = family::noteMenu;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, curveOf (*note, false));
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        w.select ({ note->id });
+        std::optional<PressedRegion> region;
+        std::optional<std::pair<juce::Point<float>, double>> press;
+        if (! note->pitchLfos.empty() && chance (0.5))
+        {
+            const int index = (int) pick (note->pitchLfos.size());
+            const auto& r = note->pitchLfos[(size_t) index];
+            const double margin = 0.1 * (r.t1 - r.t0);
+            press = bodyPressWithin (*note, r.t0 + margin, r.t1 - margin);
+            if (press.has_value())
+                region = firstPitchRegionAt (*note, press->second);
+        }
+        if (! press.has_value())
+            press = bodyPressWithin (*note, 0.03, 0.97);
+        if (! press.has_value())
+            return s.couldNotDo (kind, "no body to press on note " + std::to_string (note->id));
+        if (! region.has_value())
+            region = firstPitchRegionAt (*note, press->second);
+        const auto menu = rightClickMenu (press->first);
+        if (! menu.has_value())
+            return s.couldNotDo (kind, "no menu opened over note " + std::to_string (note->id));
+        return chooseMenuRow (std::move (s), kind, *menu, "note " + std::to_string (note->id) + " at note time " + std::to_string (press->second),
+                              region);
+    }
+
+    static std::optional<PressedRegion> firstPitchRegionAt (const NoteData& note, double t)
+    {
+        for (int i = 0; i < (int) note.pitchLfos.size(); ++i)
+            if (note.pitchLfos[(size_t) i].t0 <= t && t <= note.pitchLfos[(size_t) i].t1)
+                return PressedRegion { note.id, Curve::pitch, i };
+        return std::nullopt;
+    }
+
+    Step chordMenuRow()
+    {
+        const auto& kind = family::chordMenu;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        const auto partner = partnerOf (*note);
+        if (! partner.has_value())
+            return s.couldNotDo (kind, "no second note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        w.select ({ note->id, partner->id });
+        w.roll->selection.selectedNoteId = note->id;
+        const auto press = bodyPressWithin (*note, 0.03, 0.97);
+        if (! press.has_value())
+            return s.couldNotDo (kind, "no body to press on note " + std::to_string (note->id));
+        const auto menu = rightClickMenu (press->first);
+        if (! menu.has_value())
+            return s.couldNotDo (kind, "no menu opened over notes " + std::to_string (note->id) + " and " + std::to_string (partner->id));
+        return chooseMenuRow (std::move (s), kind, *menu, "notes " + std::to_string (note->id) + " and " + std::to_string (partner->id),
+                              std::nullopt);
+    }
+
+    // Pitch points selected with the point tool (one, or a run of them), a right press on one.
+    Step pitchPointMenuRow()
+    {
+        const auto& kind = family::pointMenu;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no bent note");
+        frame (*note, Curve::pitch);
+        const auto pressable = pressablePitchPoints (*note);
+        if (pressable.empty())
+            return s.couldNotDo (kind, "no pitch point to press on note " + std::to_string (note->id));
+        const int index = pressable[pick (pressable.size())];
+        const int count = (int) note->pitchPoints.size();
+        const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
+        w.select ({ note->id });
+        w.roll->currentTool = PianoRollEditor::Tool::point;
+        for (int i = from; i <= to; ++i)
+            w.roll->selection.selectedPoints.insert ({ note->id, i });
+        const auto menu = rightClickMenu (pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]));
+        if (! menu.has_value())
+            return s.couldNotDo (kind, "no menu opened over pitch point " + std::to_string (index));
+        return chooseMenuRow (std::move (s), kind, *menu,
+                              "pitch points " + std::to_string (from) + ".." + std::to_string (to) + " of " + std::to_string (count) + " of note "
+                                  + std::to_string (note->id),
+                              std::nullopt);
+    }
+
+    // Lane points selected (one, or a run of them), a right press on one.
+    Step lanePointMenuRow()
+    {
+        const auto& kind = family::lanePointMenu;
+        Step s;
+        const auto note = target ([] (const NoteData& n)
+                                  { return n.pressurePoints.size() >= 2 || n.slidePoints.size() >= 2 || n.panPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no lane curve");
+        Curve c = curveOf (*note, true);
+        if (c == Curve::pitch)
+            c = note->pressurePoints.size() >= 2 ? Curve::pressure : note->slidePoints.size() >= 2 ? Curve::slide : Curve::pan;
+        frame (*note, c);
+        const auto& curve = pointsOf (*note, c);
+        std::vector<int> pressable;
+        for (int i = 0; i < (int) curve.size(); ++i)
+        {
+            const auto at = lanePointPlace (w, *note, curve[(size_t) i]);
+            const auto e = pointer (at.x, at.y, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), at);
+            const auto intent = w.roll->laneGestures.pressIntent (e, w.roll->makeLaneView());
+            if (intent.action == LanePressIntent::Action::pointMenu && intent.point == i)
+                pressable.push_back (i);
+        }
+        if (pressable.empty())
+            return s.couldNotDo (kind, "no lane point to press");
+        const int index = pressable[pick (pressable.size())];
+        const int count = (int) curve.size();
+        const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
+        auto& lane = w.roll->lane;
+        lane.selectedLanePoints.clear();
+        for (int i = from; i <= to; ++i)
+            lane.selectedLanePoints.insert (i);
+        lane.selectedLanePointsNoteId = note->id;
+        const auto menu = rightClickMenu (lanePointPlace (w, *note, curve[(size_t) index]));
+        if (! menu.has_value())
+            return s.couldNotDo (kind, "no menu opened over a lane point");
+        return chooseMenuRow (std::move (s), kind, *menu,
+                              std::string (nameOf (c)) + " points " + std::to_string (from) + ".." + std::to_string (to) + " of note "
+                                  + std::to_string (note->id),
+                              std::nullopt);
+    }
+
+    // A region of the note on a lane, for its popup and for "Edit LFO".
+    std::optional<PressedRegion> laneRegionOf (const NoteData& note)
+    {
+        std::vector<PressedRegion> regions;
+        for (int i = 0; i < (int) note.exprLfos.size(); ++i)
+        {
+            const auto& r = note.exprLfos[(size_t) i];
+            if (r.t1 > r.t0)
+                regions.push_back ({ note.id, r.type == ExpressionKind::pressure ? Curve::pressure : r.type == ExpressionKind::slide ? Curve::slide : Curve::pan, i });
+        }
+        if (regions.empty())
+            return std::nullopt;
+        return regions[pick (regions.size())];
+    }
+
+    // A press on the lane's ground inside the region, which the lane takes for the region.
+    std::optional<juce::Point<float>> regionGround (const NoteData& note, const PressedRegion& region)
+    {
+        const auto& r = note.exprLfos[(size_t) region.index];
+        const auto at = laneGroundPlace (w, note, region.curve, r.t0, r.t1);
+        const auto e = pointer (at.x, at.y, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), at);
+        const auto intent = w.roll->laneGestures.pressIntent (e, w.roll->makeLaneView());
+        if (intent.action != LanePressIntent::Action::regionMenu || intent.region != region.index)
+            return std::nullopt;
+        return at;
+    }
+
+    Step regionPopupRow()
+    {
+        const auto& kind = family::regionPopup;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return ! n.exprLfos.empty(); });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no lane region");
+        const auto region = laneRegionOf (*note);
+        if (! region.has_value())
+            return s.couldNotDo (kind, "no lane region with a span");
+        frame (*note, region->curve);
+        const auto at = regionGround (*note, *region);
+        if (! at.has_value())
+            return s.couldNotDo (kind, "no ground inside the region to press");
+        const auto menu = rightClickMenu (*at);
+        if (! menu.has_value())
+            return s.couldNotDo (kind, "no popup opened over the region");
+        return chooseMenuRow (std::move (s), kind, *menu,
+                              std::string (nameOf (region->curve)) + " region " + std::to_string (region->index) + " of note "
+                                  + std::to_string (note->id),
+                              region);
+    }
+
+    //==========================================================================
+    // A key of the table over one of the selections a key works on.
+    Step keyStep()
+    {
+        const auto& kind = family::keys;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        const auto rows = rowsOf (keyRows (w));
+        const auto& row = leastActed (rows, [] (const MenuRow& r) { return keyKind (r); });
+        std::string over;
+        switch (pick (5))
+        {
+            case 0:
+                frame (*note, curveOf (*note, false));
+                over = "note " + std::to_string (note->id);
+                break;
+            case 1:
+                frame (*note, Curve::pitch);
+                if (const auto partner = partnerOf (*note))
+                {
+                    w.select ({ note->id, partner->id });
+                    over = "notes " + std::to_string (note->id) + " and " + std::to_string (partner->id);
+                }
+                w.roll->selection.selectedNoteId = note->id;
+                break;
+            case 2:
+            {
+                frame (*note, Curve::pitch);
+                w.roll->currentTool = PianoRollEditor::Tool::point;
+                const int count = (int) note->pitchPoints.size();
+                if (count >= 2)
+                {
+                    const int from = (int) pick ((size_t) count - 1);
+                    const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    for (int i = from; i <= to; ++i)
+                        w.roll->selection.selectedPoints.insert ({ note->id, i });
+                    over = "pitch points " + std::to_string (from) + ".." + std::to_string (to) + " of note " + std::to_string (note->id);
+                }
+                break;
+            }
+            case 3:
+            {
+                const auto c = curveOf (*note, true);
+                frame (*note, c);
+                const int count = (int) pointsOf (*note, c).size();
+                if (c != Curve::pitch && count >= 2)
+                {
+                    const int from = (int) pick ((size_t) count - 1);
+                    const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    for (int i = from; i <= to; ++i)
+                        w.roll->lane.selectedLanePoints.insert (i);
+                    w.roll->lane.selectedLanePointsNoteId = note->id;
+                    over = std::string (nameOf (c)) + " points " + std::to_string (from) + ".." + std::to_string (to) + " of note "
+                         + std::to_string (note->id);
+                }
+                break;
+            }
+            default:
+                frame (*note, curveOf (*note, false));
+                w.select ({});
+                over = "nothing selected";
+                break;
+        }
+        if (over.empty())
+            over = "note " + std::to_string (note->id);
+        pressKeyRow (w, row.id);
+        drainMessages();
+        w.answerPrompts();
+        s.did (kind, "the key " + row.text.toStdString() + " over " + over);
+        s.acted.push_back (keyKind (row));
+        return whatTheRowOpened (std::move (s), std::nullopt);
+    }
+
+    //==========================================================================
+    // Whatever a row or key opened: the LFO dialog on a region it edits, or any other dialog.
+    Step whatTheRowOpened (Step s, std::optional<PressedRegion> edited)
+    {
+        if (edited.has_value() && shown<LFODialog> (w) != nullptr)
+            return finishEditLfo (std::move (s), *edited);
+        const auto dialog = shownDialog (w);
+        if (! dialog.has_value())
+            return s;
+        const auto& outcome = leastActed (dialogOutcomes(), [] (const std::string& o) { return o; });
+        const auto name = dialog->name();
+        if (outcome == dialogOutcomes()[0])
+        {
+            dialog->apply();
+        }
+        else if (outcome == dialogOutcomes()[1])
+        {
+            if (auto* lfoDialog = dynamic_cast<LFODialog*> (dialog->dialog))
+                changeAnLfoSetting (*lfoDialog);
+            else if (! dialog->sliders.empty())
+                turn (*dialog->sliders[pick (dialog->sliders.size())]);
+            dialog->apply();
         }
         else
         {
-            std::vector<int> under;
-            for (int i = 0; i < (int) curve.size(); ++i)
-                if (curve[(size_t) i].time > part->t0 && curve[(size_t) i].time < part->t1)
-                    under.push_back (i);
-            if (! under.empty())
-                index = under[pick (under.size())];
+            dialog->cancel();
+            s.expect = Expect::playsAsBefore;
         }
-        if (index < 0)
-            return "no point to drag";
-
-        focus (w, note.id, laneFor (fixture.curve));
-        const auto at = placeOf (w, note, fixture.curve, index);
-        const float rise = (float) between (-14.0, 14.0);
-        const int moves = 1 + (int) pick (4);
-        const int mods = fixture.curve == Curve::pitch ? (altHeld | ctrlHeld) : altHeld;
-        const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-        const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
-        w.roll->pointerDown (pointer (at.x, at.y, press, at));
-        for (int step = 1; step <= moves; ++step)
-            w.roll->pointerDrag (pointer (at.x, at.y - rise * (float) step / (float) moves, held, at));
-        const float endY = andBack ? at.y : at.y - rise;
-        if (andBack)
-            for (int step = moves - 1; step >= 0; --step)
-                w.roll->pointerDrag (pointer (at.x, at.y - rise * (float) step / (float) moves, held, at));
-        w.roll->pointerUp (pointer (at.x, endY, held, at));
         drainMessages();
-        std::ostringstream what;
-        what << (anEnd ? "its end point" : "a point under it") << " of note " << note.id << " dragged " << rise << " px"
-             << (andBack ? " and back" : "") << " in " << moves;
-        return what.str();
+        w.answerPrompts();
+        s.did (outcome, outcome + " (" + name + ")");
+        return s;
     }
 
-    std::string editLfo (const NoteData& note)
+    // A slider moved off where it stands, to a value on its own steps.
+    void turn (juce::Slider& slider)
     {
-        const auto part = partOf (note, fixture.curve);
-        if (! part.has_value())
-            return "no region to edit";
-        // A press must find the region's body between its points.
-        if ((part->t1 - part->t0) * note.lengthBeats * w.roll->getPixelsPerBeat() < 24.0)
-            return "a region too narrow to press";
-        const auto done = editLfoUnchanged (w, note.id, fixture.curve);
-        EXPECT_TRUE (done) << "Edit LFO... on note " << note.id;
-        return "Edit LFO... applied as it opens on note " + std::to_string (note.id);
+        const double lo = slider.getMinimum(), hi = slider.getMaximum();
+        const double now = slider.getValue();
+        double next = lo + (hi - lo) * between (0.15, 0.85);
+        if (std::abs (next - now) < 0.05 * (hi - lo))
+            next = now > 0.5 * (lo + hi) ? lo + 0.2 * (hi - lo) : hi - 0.2 * (hi - lo);
+        slider.setValue (next, juce::sendNotificationSync);
     }
 
-    // Reversed beside a partner note over the same beats (on another row), so that it stays where
-    // it is and never comes to lie over another piece.
-    std::string reverse (const NoteData& note)
+    // One of the LFO dialog's settings changed as a user changes it.
+    void changeAnLfoSetting (LFODialog& d)
     {
-        const auto notes = w.store.getNotes();
-        const auto partner = std::find_if (notes.begin(), notes.end(), [] (const NoteData& n) { return n.noteNumber == partnerRow; });
-        if (partner == notes.end())
-            return "no partner to reverse with";
-        auto beside = *partner;
-        beside.startBeat = note.startBeat;
-        beside.lengthBeats = note.lengthBeats;
-        w.store.updateNote (beside.id, beside);
-        const auto done = reverseNotesOnTheRoll (w, note.id, beside.id);
-        EXPECT_TRUE (done) << "Reverse of note " << note.id;
-        return "Reverse of note " + std::to_string (note.id);
+        switch (pick (5))
+        {
+            case 0: d.cyclesSlider.setValue (roundedToTenths (d.cyclesSlider.getValue() * 1.37 + 0.3), juce::sendNotificationSync); break;
+            case 1: d.depthSlider.setValue (roundedToTenths (d.depthSlider.getValue() * 0.63 + 0.55), juce::sendNotificationSync); break;
+            case 2: d.shapeIconButtons[(size_t) pick (4)].onClick(); break;
+            case 3: d.depthEnvCanvas.setPoints ({ pt (0.0, 0.9), pt (0.41, 0.35), pt (1.0, 0.7) }); break;
+            default: d.speedCanvas.setPoints ({ pt (0.0, 0.35), pt (0.33, 0.9), pt (1.0, 0.6) }); break;
+        }
     }
 
-    const Fixture& fixture;
-    std::mt19937 random;
+    //==========================================================================
+    // "Edit LFO..." of a region as the roll offers it: the note menu inside a pitch region, the
+    // lane's region popup on the others.
+    Step editLfo()
+    {
+        const auto& kind = family::editLfo;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return ! n.pitchLfos.empty() || ! n.exprLfos.empty(); });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no region");
+        std::optional<PressedRegion> region;
+        std::optional<TransformWorld::ShownMenu> menu;
+        if (! note->pitchLfos.empty() && (note->exprLfos.empty() || chance (0.4)))
+        {
+            const int index = (int) pick (note->pitchLfos.size());
+            const auto& r = note->pitchLfos[(size_t) index];
+            frame (*note, Curve::pitch);
+            w.roll->currentTool = PianoRollEditor::Tool::pencil;
+            const double margin = 0.1 * (r.t1 - r.t0);
+            const auto press = bodyPressWithin (*note, r.t0 + margin, r.t1 - margin);
+            if (! press.has_value())
+                return s.couldNotDo (kind, "no body to press inside the pitch region of note " + std::to_string (note->id));
+            region = firstPitchRegionAt (*note, press->second);
+            menu = rightClickMenu (press->first);
+        }
+        else
+        {
+            region = laneRegionOf (*note);
+            if (! region.has_value())
+                return s.couldNotDo (kind, "no lane region with a span");
+            frame (*note, region->curve);
+            const auto at = regionGround (*note, *region);
+            if (! at.has_value())
+                return s.couldNotDo (kind, "no ground inside the region to press");
+            menu = rightClickMenu (*at);
+        }
+        if (! menu.has_value() || ! region.has_value())
+            return s.couldNotDo (kind, "no menu over the region");
+        const auto rows = enabledRows (menu->model);
+        const auto row = std::find_if (rows.begin(), rows.end(), [] (const MenuRow& r) { return r.text.startsWith ("Edit LFO"); });
+        if (row == rows.end())
+            return s.couldNotDo (kind, "the menu over the region offers no Edit LFO");
+        menu->onResult (row->id);
+        drainMessages();
+        if (shown<LFODialog> (w) == nullptr)
+            return s.couldNotDo (kind, "no LFO dialog opened");
+        s.did (kind, "Edit LFO... of the " + std::string (nameOf (region->curve)) + " region " + std::to_string (region->index)
+                         + " of note " + std::to_string (note->id));
+        return finishEditLfo (std::move (s), *region);
+    }
+
+    // The LFO dialog open on a region: applied as it opens, with one setting changed, or
+    // cancelled.
+    Step finishEditLfo (Step s, const PressedRegion& pressed)
+    {
+        auto* d = shown<LFODialog> (w);
+        const auto before = w.store.documentSnapshot();
+        std::optional<NoteData> note;
+        for (const auto& n : before->notes)
+            if (n->id == pressed.noteId)
+                note = *n;
+        if (! note.has_value())
+        {
+            press (d->cancelButton);
+            drainMessages();
+            return s.couldNotDo (editOutcomes().back(), "the edited note is gone");
+        }
+        const auto& outcome = leastActed (editOutcomes(), [] (const std::string& o) { return o; });
+        const auto& outcomes = editOutcomes();
+        if (outcome == outcomes.front())
+        {
+            press (d->applyButton);
+            s.expect = Expect::playsAsBefore;
+        }
+        else if (outcome == outcomes.back())
+        {
+            press (d->cancelButton);
+            s.expect = Expect::playsAsBefore;
+        }
+        else
+        {
+            EditedRegion edited;
+            edited.noteId = note->id;
+            edited.curve = pressed.curve;
+            if (pressed.curve == Curve::pitch)
+            {
+                auto region = note->pitchLfos[(size_t) pressed.index];
+                changeSetting (*d, outcome, region);
+                edited.t0 = region.t0;
+                edited.t1 = region.t1;
+                edited.wave = oracleWave (*note, region);
+                edited.about = aboutTheRegion (region);
+            }
+            else
+            {
+                auto region = note->exprLfos[(size_t) pressed.index];
+                changeSetting (*d, outcome, region);
+                edited.t0 = region.t0;
+                edited.t1 = region.t1;
+                edited.wave = oracleWave (*note, region);
+                edited.about = aboutTheRegion (region);
+            }
+            press (d->applyButton);
+            s.expect = Expect::editedRegion;
+            s.edited = edited;
+        }
+        drainMessages();
+        s.did (outcome, outcome);
+        return s;
+    }
+
+    // The setting the outcome names changed in the dialog as a user changes it, and in `region`
+    // as it should then play: an envelope is drawn as the region plays it, so a region running
+    // backwards keeps it run backwards.
+    template <typename Region>
+    void changeSetting (LFODialog& d, const std::string& outcome, Region& region)
+    {
+        const auto& outcomes = editOutcomes();
+        if (outcome == outcomes[1])
+        {
+            double cycles = roundedToTenths (d.cyclesSlider.getValue() * 1.37 + 0.3);
+            d.cyclesSlider.setValue (cycles, juce::sendNotificationSync);
+            region.cycles = d.cyclesSlider.getValue();
+        }
+        else if (outcome == outcomes[2])
+        {
+            d.depthSlider.setValue (roundedToTenths (d.depthSlider.getValue() * 0.63 + 0.55), juce::sendNotificationSync);
+            region.depth = d.depthSlider.getValue();
+        }
+        else if (outcome == outcomes[3])
+        {
+            std::vector<int> others;
+            for (const int k : { 0, 1, 2, 3 })
+                if (k != d.selectedShapeIcon)
+                    others.push_back (k);
+            d.shapeIconButtons[(size_t) others[pick (others.size())]].onClick();
+            region.shapePoints = d.shapeCanvas.points;
+        }
+        else if (outcome == outcomes[4])
+        {
+            const PointList drawn { pt (0.0, 0.9), pt (0.41, 0.35), pt (1.0, 0.7) };
+            d.depthEnvCanvas.setPoints (drawn);
+            region.depthPoints = region.reversed ? mirrored (drawn) : drawn;
+        }
+        else
+        {
+            const PointList drawn { pt (0.0, 0.35), pt (0.33, 0.9), pt (1.0, 0.6) };
+            d.speedCanvas.setPoints (drawn);
+            region.speedPoints = region.reversed ? mirrored (drawn) : drawn;
+        }
+    }
+
+    //==========================================================================
+    // "Flip Horizontal (Reverse)" of the chord menu over a note and another, twice in a row.
+    Step reverseTwice()
+    {
+        const auto& kind = family::reverseTwice;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        const auto partner = partnerOf (*note);
+        if (! partner.has_value())
+            return s.couldNotDo (kind, "no second note");
+        for (int time = 0; time < 2; ++time)
+        {
+            const auto now = w.store.findNote (note->id);
+            if (now == nullptr)
+                return s.couldNotDo (kind, "the note went");
+            frame (*now, Curve::pitch);
+            w.roll->currentTool = PianoRollEditor::Tool::pencil;
+            w.select ({ note->id, partner->id });
+            w.roll->selection.selectedNoteId = note->id;
+            const auto press = bodyPressWithin (*now, 0.03, 0.97);
+            if (! press.has_value())
+                return s.couldNotDo (kind, "no body to press on note " + std::to_string (note->id));
+            const auto menu = rightClickMenu (press->first);
+            if (! menu.has_value() || ! TransformWorld::hasRow (menu->model, MultiNoteMenuItem::flipHorizontal))
+                return s.couldNotDo (kind, "the chord menu offers no Reverse");
+            menu->onResult (MultiNoteMenuItem::flipHorizontal);
+            drainMessages();
+        }
+        s.did (kind, "Reverse twice of notes " + std::to_string (note->id) + " and " + std::to_string (partner->id));
+        s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    // A key of the table that moves the selected notes up, then the one that moves them as far down.
+    Step transposeUpAndBack()
+    {
+        const auto& kind = family::transpose;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        std::vector<std::pair<int, int>> pairs;
+        const auto rows = rowsOf (keyRows (w));
+        for (const auto& up : rows)
+            for (const auto& down : rows)
+            {
+                const auto& a = keyCommandTable()[(size_t) up.id - 1];
+                const auto& b = keyCommandTable()[(size_t) down.id - 1];
+                if (a.command == KeyCommand::nudge && b.command == KeyCommand::nudge && a.amount > 0 && a.amount == -b.amount)
+                    pairs.push_back ({ up.id, down.id });
+            }
+        if (pairs.empty())
+            return s.couldNotDo (kind, "no keys move notes up and down");
+        const auto [up, down] = pairs[pick (pairs.size())];
+        frame (*note, Curve::pitch);
+        w.select ({ note->id });
+        pressKeyRow (w, up);
+        drainMessages();
+        const auto moved = w.store.findNote (note->id);
+        if (moved == nullptr || moved->noteNumber == note->noteNumber)
+            return s.couldNotDo (kind, "the key moved nothing");
+        pressKeyRow (w, down);
+        drainMessages();
+        s.did (kind, "note " + std::to_string (note->id) + " up by " + std::to_string (keyCommandTable()[(size_t) up - 1].amount) + " and back");
+        s.expect = Expect::playsAsBefore;
+        return s;
+    }
+
+    Step saveAndLoadStep()
+    {
+        Step s;
+        saveAndLoad (w);
+        s.did (family::saveAndLoad, "the host's save and load");
+        s.expect = Expect::playsAsBefore;
+        s.renewsIds = true;
+        return s;
+    }
+
+    Step undoThenRedo()
+    {
+        Step s;
+        if (! w.store.canUndo())
+            return s.couldNotDo (family::undoRedo, "nothing to undo");
+        w.key ('z', ctrl);
+        drainMessages();
+        w.key ('y', ctrl);
+        drainMessages();
+        s.did (family::undoRedo, "Ctrl+Z, Ctrl+Y");
+        s.expect = Expect::playsAsBefore;
+        s.renewsIds = true;
+        return s;
+    }
 };
+
+//==============================================================================
+// The checks after a step, each giving back its first difference.
+::testing::AssertionResult whatHoldsAfterEveryStep (const NoteList& notes)
+{
+    for (const auto& n : notes)
+    {
+        if (auto laid = regionsLaidAgainPlayAsTheyDo (n); ! laid)
+            return laid;
+        if (auto edges = edgesPlayWhatLiesBeside (n); ! edges)
+            return edges;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const NoteData* noteOfId (const NoteList& notes, int id)
+{
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+::testing::AssertionResult everyNotePlaysAsBefore (const NoteList& before, const NoteList& after, bool renewsIds,
+                                                   const std::optional<EditedRegion>& edited)
+{
+    std::set<int> idsBefore, idsAfter;
+    for (const auto& n : before)
+        idsBefore.insert (n.id);
+    for (const auto& n : after)
+        idsAfter.insert (n.id);
+    if (idsBefore != idsAfter)
+    {
+        // A load or a step through the history gives the same document with ids of its own: the
+        // notes match by their places in the store.
+        if (! renewsIds || before.size() != after.size())
+            return ::testing::AssertionFailure() << "the step changed which notes there are: " << before.size() << " notes before, "
+                                                 << after.size() << " after";
+        for (size_t i = 0; i < before.size(); ++i)
+            if (auto same = playsAsBefore (before[i], after[i]); ! same)
+                return same;
+        return ::testing::AssertionSuccess();
+    }
+    for (const auto& was : before)
+    {
+        const auto& now = *noteOfId (after, was.id);
+        if (edited.has_value() && edited->noteId == was.id)
+        {
+            if (auto wave = editedRegionPlaysItsWave (now, *edited); ! wave)
+                return wave;
+            if (auto rest = playsAsBeforeBesides (was, now, *edited); ! rest)
+                return rest;
+        }
+        else if (auto same = playsAsBefore (was, now); ! same)
+        {
+            return same;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The notes a cut took away, each with its two pieces: the store gives a note's pieces ids in a
+// row, the left one first, in the order it cut the notes.
+::testing::AssertionResult piecesPlayTheWholes (const NoteList& before, const NoteList& after, int mustHaveCut)
+{
+    if (noteOfId (after, mustHaveCut) != nullptr)
+        return ::testing::AssertionFailure() << "the cut tool left note " << mustHaveCut << " whole";
+    std::set<int> idsAfter, idsBefore;
+    for (const auto& n : after)
+        idsAfter.insert (n.id);
+    for (const auto& n : before)
+        idsBefore.insert (n.id);
+    std::vector<const NoteData*> wholes;
+    for (const auto& n : before)
+        if (idsAfter.count (n.id) == 0)
+            wholes.push_back (&n);
+    std::vector<int> added;
+    for (const auto& n : after)
+        if (idsBefore.count (n.id) == 0)
+            added.push_back (n.id);
+    std::sort (added.begin(), added.end());
+    if (added.size() != 2 * wholes.size())
+        return ::testing::AssertionFailure() << wholes.size() << " notes cut gave way to " << added.size() << " notes";
+    for (size_t i = 0; i < wholes.size(); ++i)
+        if (auto pieces = piecesPlayTheWhole (*wholes[i], *noteOfId (after, added[2 * i]), *noteOfId (after, added[2 * i + 1])); ! pieces)
+            return pieces;
+    return ::testing::AssertionSuccess();
+}
 
 class CutProperty : public ::testing::TestWithParam<const Fixture*>
 {
 };
 
+// The failures this test has met so far: each seed runs until its own first.
+int failuresSoFar()
+{
+    const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        failed += result->GetTestPartResult (i).failed() ? 1 : 0;
+    return failed;
+}
+
 TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPlayed)
 {
     const auto& fixture = *GetParam();
+    Tallies tallies;
     for (const uint32_t seed : seeds())
     {
-        Sequence s (fixture, seed);
-        if (HasFatalFailure())
-            return;
-        s.expectRegionsLaidAgainPlayAsTheyDo();
+        const int failedBefore = failuresSoFar();
+        const auto failed = [failedBefore] { return failuresSoFar() > failedBefore; };
+        Sequence s (fixture, seed, tallies);
+        if (failed())
+            continue;
+        EXPECT_TRUE (whatHoldsAfterEveryStep (s.w.store.getNotes())) << "seed " << seed << ", the fixture as laid";
         // The steps so far, printed with any failure: the seed and this list replay it.
         std::string trail;
-        for (int step = 0; step < stepsPerSequence() && ! HasFailure(); ++step)
+        for (int step = 0; step < stepsPerSequence() && ! failed(); ++step)
         {
             SCOPED_TRACE ("seed " + std::to_string (seed) + ", step " + std::to_string (step) + ", after:" + trail);
-            const auto what = s.step();
-            SCOPED_TRACE ("this step: " + what);
-            s.expectRegionsLaidAgainPlayAsTheyDo();
-            trail += "\n  " + std::to_string (step) + ": " + what;
+            const auto before = s.w.store.getNotes();
+            const auto done = s.step();
+            s.count (done);
+            SCOPED_TRACE ("this step: " + done.what);
+            s.closeWhatIsOpen();
+            s.noteHistory();
+            const auto after = s.w.store.getNotes();
+            EXPECT_TRUE (whatHoldsAfterEveryStep (after));
+            if (done.expect == Expect::playsAsBefore || done.expect == Expect::editedRegion)
+                EXPECT_TRUE (everyNotePlaysAsBefore (before, after, done.renewsIds, done.edited));
+            else if (done.expect == Expect::piecesOfACut)
+                EXPECT_TRUE (piecesPlayTheWholes (before, after, done.mustHaveCut));
+            trail += "\n  " + std::to_string (step) + ": " + done.what;
         }
+        if (failed())
+            continue;
+        SCOPED_TRACE ("seed " + std::to_string (seed) + ", at the end, after:" + trail);
+        s.expectHistoryBothWays();
     }
+    if (HasFailure())
+        return; // a sequence cut short leaves kinds it never reached
+
+    std::ostringstream never;
+    for (const auto& [kind, tally] : tallies.byKind)
+        if (tally.acted == 0)
+            never << "\n  " << kind << " (could not act " << tally.couldNot << " times)";
+    EXPECT_TRUE (never.str().empty()) << "kinds of step that never acted over the seeds:" << never.str();
 }
 
-INSTANTIATE_TEST_SUITE_P (Fixtures, CutProperty, ::testing::ValuesIn (pointersTo (fixtures)),
+INSTANTIATE_TEST_SUITE_P (Fixtures, CutProperty, ::testing::ValuesIn (pointersTo (fixtures())),
                           [] (const ::testing::TestParamInfo<const Fixture*>& info) { return std::string (info.param->name); });
 } // namespace

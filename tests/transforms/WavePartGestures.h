@@ -59,12 +59,15 @@ inline int noteWithPoints (EntryWorld& w, Curve c, double start, double length, 
 }
 
 // What the LFO dialog is set to before Apply: its depth, its cycles where given, its speed drawn
-// rising from 1 to 2 across the region where asked.
+// rising from 1 to 2 across the region and its depth falling to a fifth where asked, and the
+// shape of one of its icons where given.
 struct LfoSettings
 {
     double depth = 2.0;
     double cycles = 0.0; // 0: the dialog's own
     bool speedRising = false;
+    bool depthFalling = false;
+    int shapeIcon = -1; // -1: the dialog's own
 };
 
 // The LFO dialog over points `from` and `to` of the curve as a user opens it ("Add LFO..." of the
@@ -93,6 +96,10 @@ inline void layLfo (EntryWorld& w, int id, Curve c, int from, int to, const LfoS
         dialog->cyclesSlider.setValue (settings.cycles, juce::sendNotificationSync);
     if (settings.speedRising)
         dialog->speedCanvas.setPoints ({ pt (0.0, 1.0), pt (1.0, 2.0) });
+    if (settings.depthFalling)
+        dialog->depthEnvCanvas.setPoints ({ pt (0.0, 1.0), pt (0.37, 0.8), pt (1.0, 0.2) });
+    if (settings.shapeIcon >= 0)
+        dialog->shapeIconButtons[(size_t) settings.shapeIcon].onClick();
     press (dialog->applyButton);
     drainMessages();
 }
