@@ -50,12 +50,15 @@ const PitchPoint& lastAtFirstTime (const PointList& points) noexcept
     return points[i];
 }
 
-// Of the points stacked at the curve's last time, the first: what played right before that time.
+// What played right before the curve's last time: of the points stacked there, the first; where the
+// segment into it is too short to bend (it holds its left value), that segment's first point.
 const PitchPoint& firstAtLastTime (const PointList& points) noexcept
 {
     size_t i = points.size() - 1;
     while (i > 0 && points[i - 1].time == points.back().time)
         --i;
+    if (i > 0 && points[i].time - points[i - 1].time < minSpan)
+        return points[i - 1];
     return points[i];
 }
 
@@ -79,10 +82,11 @@ double heldCurveAt (const PointList& points, double x, double fallback, EdgeStac
 
     if (stacks == EdgeStacks::heard)
     {
+        // Points all stacked at the note's end play there what played right before it.
+        if (x == points.back().time && (x != points.front().time || x >= 1.0))
+            return firstAtLastTime (points).value;
         if (x == points.front().time)
             return lastAtFirstTime (points).value;
-        if (x == points.back().time)
-            return firstAtLastTime (points).value;
     }
     if (x <= points.front().time)
         return points.front().value;

@@ -89,7 +89,7 @@ void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, c
                 if (w != nullptr && hiddenByThePreview (*w, k) && region.generatedPoints.empty())
                 {
                     region.generatedPoints = k.generatedPoints;
-                    keepBeatsOf (region.generatedPoints, written, current, CurveReading::pitch);
+                    keepBeatsOf (region.generatedPoints, written, current, CurveReading::held);
                 }
             nowRegions.push_back (std::move (region));
             fromNow.push_back (true);

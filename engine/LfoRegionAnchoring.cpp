@@ -531,6 +531,19 @@ void place (ExprLfoRegion& region, const CurveChange& change)
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
 }
 
+// A pitch region whose curve lost every point rides the note's own pitch, where it lies: its ends on
+// no point, its wave laid again on what the note now plays beneath it. An expression region keeps
+// its own end values, which its wave rides, curve or none.
+void layOnNoCurve (PitchLfoRegion& region)
+{
+    region.pointKey0 = region.pointKey1 = 0;
+    region.p0 = region.p1 = 0.0;
+    if (! region.generatedPoints.empty())
+        region.generatedPoints = generateLfoPoints (region, pitchWaveBase ({}, region.t0, region.p0, region.t1, region.p1));
+}
+
+void layOnNoCurve (ExprLfoRegion&) {}
+
 // Which of a note's four curves a region lies on: 0 the pitch curve, 1..3 pressure, slide, pan.
 size_t curveSlotOf (const PitchLfoRegion&) noexcept
 {
@@ -582,6 +595,8 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
         }
         if (changes[slot].has_value())
             place (region, *changes[slot]);
+        else if (curveOf (to, region).empty() && ! curveOf (from, region).empty())
+            layOnNoCurve (region);
     }
 }
 

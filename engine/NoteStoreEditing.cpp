@@ -122,8 +122,14 @@ struct EdgeMove
     double from() const noexcept { return (newStart - oldStart) / oldLength; }
     double to() const noexcept { return (newStart + newLength - oldStart) / oldLength; }
     double rounding() const noexcept { return noteTimeRounding (oldStart, oldLength); }
+    // A time at either new edge within rounding lies exactly on it, as the note's own edges do.
     double retimed (double t) const noexcept
     {
+        const double r = rounding();
+        if (std::abs (t - to()) <= r)
+            return 1.0;
+        if (std::abs (t - from()) <= r)
+            return 0.0;
         return resize ? clampUnit ((oldLength * t) / newLength) : sameBeatIn (t, oldStart, oldLength, newStart, newLength);
     }
 };
@@ -148,6 +154,20 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
             divideCurveExactly (curve, to, reading, before, after);
             curve = std::move (before);
         }
+    }
+    // A pitch curve rises from the note's own pitch at its start up to its first point: that rise
+    // keeps its beats too. A start taken in divides it; one taken out keeps where it began, as a
+    // point of its own.
+    if (reading == CurveReading::pitch && ! curve.empty() && curve.front().time >= curveMinSpan)
+    {
+        if (from > r && curve.front().time > from + r)
+        {
+            divideCurveExactly (curve, from, reading, before, after);
+            curve = std::move (after);
+            return;
+        }
+        if (from < -r)
+            curve.insert (curve.begin(), plainPoint (0.0, 0.0));
     }
     if (! curve.empty() && curve.front().time < from - r)
     {
@@ -244,7 +264,8 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         }
         region.t0 = move.retimed (region.t0);
         region.t1 = move.retimed (region.t1);
-        retimeCurve (region.generatedPoints, move, CurveReading::pitch);
+        // A wave is read only over its region, which the edges left whole or ended on it.
+        retimeCurve (region.generatedPoints, move, CurveReading::held);
         note.pitchLfos.push_back (std::move (region));
     }
 

@@ -14,7 +14,10 @@ namespace
 {
     // Generous bounds for what a document can hold; values beyond them are clamped, not refused.
     constexpr double maxBeat = 1.0e7;
+    // A length that is none (or not a number) reads as the shortest a user draws; a shorter one
+    // the program made (a chop's slice, an arpeggio's step) reads as written, down to this.
     constexpr double minLength = 1.0 / 64.0;
+    constexpr double shortestLength = 1.0e-9;
 
     enum class PointForm
     {
@@ -297,7 +300,8 @@ namespace
         NoteData n;
         n.noteNumber = readClampedInt (a[0], 60, 0, 127);
         n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
-        n.lengthBeats = readClamped (a[2], 1.0, minLength, maxBeat);
+        const double length = readDouble (a[2], 1.0);
+        n.lengthBeats = length > 0.0 && length < minLength ? std::max (length, shortestLength) : readClamped (a[2], 1.0, minLength, maxBeat);
         n.velocity = readClampedInt (a[3], 100, 1, 127);
         n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
         n.customColour = a[5] != nullptr;

@@ -204,7 +204,12 @@ PointList wholeBaseBeneath (const PitchLfoRegion& region, const PointList& pitch
     const int from = indexOfKey (region.pointKey0);
     const int to = indexOfKey (region.pointKey1);
     PointList inside;
-    if (from >= 0 && to > from)
+    if (pitchCurve.empty())
+    {
+        // No curve: the note's own pitch.
+        inside = { plainPoint (region.t0, 0.0), plainPoint (region.t1, 0.0) };
+    }
+    else if (from >= 0 && to > from)
     {
         inside.assign (pitchCurve.begin() + from, pitchCurve.begin() + to + 1);
         inside.front().handleInX = inside.front().handleInY = 0.0;

@@ -1,6 +1,7 @@
 #include "generators/UnisonVoices.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoGenerator.h"
 
 #include <juce_core/juce_core.h>
 
@@ -106,12 +107,20 @@ void applyVoiceOffset (NoteData& voice, const NoteData& source, double h, const 
                           [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
     }
 
+    // Each region rides the voice's curve: its ends and the curve a part keeps of its whole move as
+    // the curve does there (beyond the note, as at its nearest edge), and its wave is laid again on
+    // the curve as the voice has it, as every edit lays it.
+    const auto offsetAt = [&depth, h] (double t)
+    { return depth.empty() || std::abs (h) < 0.0001 ? h : juce::jlimit (0.0, 1.0, evaluatePitchCurve (depth, juce::jlimit (0.0, 1.0, t))) * h; };
     for (auto& region : voice.pitchLfos)
     {
-        region.p0 += h;
-        region.p1 += h;
-        for (auto& g : region.generatedPoints)
-            g.value += h;
+        region.p0 += offsetAt (region.t0);
+        region.p1 += offsetAt (region.t1);
+        const auto stretch = WaveStretch::of (region);
+        for (auto& p : region.waveBase)
+            p.value += offsetAt (stretch.timeAt (p.time));
+        if (! region.generatedPoints.empty())
+            region.generatedPoints = generateLfoPoints (region, pitchWaveBase (curve, region.t0, region.p0, region.t1, region.p1));
     }
 }
 } // namespace

@@ -39,7 +39,8 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
     openOn (noteId, kind, fromPoint, toPoint, -1);
 }
 
-bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion)
+bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion,
+                                     const PointList* withEnds, bool addedStart, bool addedEnd)
 {
     auto& roll = protocol.roll;
     // Taken before the note is read: a host's restore in between must not pass for this document.
@@ -48,7 +49,7 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     if (stored == nullptr)
         return false;
     const NoteData note = *stored;
-    const auto& curve = note.expressionPoints (kind);
+    const auto& curve = withEnds != nullptr ? *withEnds : note.expressionPoints (kind);
     if (fromPoint < 0 || toPoint >= (int) curve.size() || fromPoint >= toPoint)
         return false;
     if (! protocol.openPreview (generation))
@@ -63,13 +64,17 @@ bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPo
     edit.shown = curve;
     edit.shownAt = fromPoint;
     edit.shownCount = toPoint - fromPoint + 1;
-    edit.openedCurve = curve;
+    edit.openedCurve = note.expressionPoints (kind);
     edit.openedEdited = note.expressionEdited (kind);
     edit.noteStart = note.startBeat;
     edit.noteLength = note.lengthBeats;
+    edit.addedStart = addedStart;
+    edit.addedEnd = addedEnd;
 
-    // The opening is the preview's first step: "Edit LFO" takes its region out with it.
+    // The opening is the preview's first step: "Edit LFO" takes its region out with it, and the
+    // ends it put in come in with it.
     NoteData written = note;
+    written.expressionPoints (kind) = curve;
     if (removedRegion >= 0 && removedRegion < (int) written.exprLfos.size())
         written.exprLfos.erase (written.exprLfos.begin() + removedRegion);
     if (! writeStep (note, written, curve, fromPoint, toPoint))
@@ -108,16 +113,26 @@ PointList ExpressionLfoTransform::curveWithoutPreview (const NoteData& note, int
                                    from, to);
 }
 
+PointList ExpressionLfoTransform::withoutAddedEnds (PointList curve, int from, int to) const
+{
+    if (edit.addedEnd && to >= 0 && to < (int) curve.size())
+        curve.erase (curve.begin() + to);
+    if (edit.addedStart && from >= 0 && from < (int) curve.size())
+        curve.erase (curve.begin() + from);
+    return curve;
+}
+
 bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to)
 {
     if (from < 0 || to < from || to >= (int) base.size())
         return false;
     auto step = protocol.beginStep();
     auto kept = step.edit.keptNote (note);
-    kept.expressionPoints (edit.kind) = base;
+    kept.expressionPoints (edit.kind) = withoutAddedEnds (base, from, to);
     // The curve's edited flag as it was, while the curve is as it was.
-    kept.expressionEdited (edit.kind) = sameCurveWithinRounding (base, edit.openedCurve) ? edit.openedEdited
-                                                                                         : note.expressionEdited (edit.kind);
+    kept.expressionEdited (edit.kind) = sameCurveWithinRounding (kept.expressionPoints (edit.kind), edit.openedCurve)
+                                            ? edit.openedEdited
+                                            : note.expressionEdited (edit.kind);
 
     CurveSplice splice;
     splice.expression = edit.kind;
@@ -232,7 +247,8 @@ void ExpressionLfoTransform::apply()
         int from = 0, to = 0;
         const auto base = curveWithoutPreview (*note, from, to);
         NoteData result = *note;
-        result.expressionPoints (edit.kind) = base;
+        // The ends the opening put in go again: the region's own ends there lie on no point.
+        result.expressionPoints (edit.kind) = withoutAddedEnds (base, from, to);
         result.expressionEdited (edit.kind) = true;
 
         const auto a = base[(size_t) from];
@@ -245,10 +261,10 @@ void ExpressionLfoTransform::apply()
         region.t1 = b.time;
         region.v0 = a.value;
         region.v1 = b.value;
-        region.anchorIndex0 = from;
-        region.anchorIndex1 = to;
-        region.pointKey0 = a.key;
-        region.pointKey1 = b.key;
+        region.anchorIndex0 = edit.addedStart ? -1 : from;
+        region.anchorIndex1 = edit.addedEnd ? -1 : to - (edit.addedStart ? 1 : 0);
+        region.pointKey0 = edit.addedStart ? 0u : a.key;
+        region.pointKey1 = edit.addedEnd ? 0u : b.key;
         region.cycles = settings.cycles;
         region.depth = settings.depth;
         region.tied = settings.tied;
@@ -279,7 +295,8 @@ void ExpressionLfoTransform::cancel()
     {
         int from = 0, to = 0;
         const auto base = curveWithoutPreview (*note, from, to);
-        laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to), to - from + 1);
+        laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to),
+                              to - from + 1 - (edit.addedStart ? 1 : 0) - (edit.addedEnd ? 1 : 0));
     }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
@@ -292,7 +309,9 @@ void ExpressionLfoTransform::rebased()
     const auto stored = protocol.edit();
     const auto changed = stored.changed.find (edit.noteId);
     const auto note = protocol.store().findNote (edit.noteId);
-    if (dialog() == nullptr || changed == stored.changed.end() || note == nullptr)
+    // Ends the opening put in stand on no point of the curve the older dialog left: the edit goes
+    // as Cancel.
+    if (dialog() == nullptr || changed == stored.changed.end() || note == nullptr || edit.addedStart || edit.addedEnd)
     {
         cancel();
         return;
@@ -362,22 +381,29 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     if (curve.empty())
         return;
 
-    // The segment is the points the region lies on; an end that lies on none takes the last point
-    // at or before it.
-    const auto lastAtOrBefore = [&curve] (double t, int none)
-    {
-        for (int i = 0; i < (int) curve.size(); ++i)
-            if (curve[(size_t) i].time <= t + 0.001)
-                none = i;
-        return none;
-    };
+    // The segment is the points the region lies on; an end that lies on none gets a point of the
+    // preview's own there, holding the region's end, which goes again with Apply and Cancel: the
+    // region keeps its span and its ends' values.
     int from = pointUnderRegionEnd (curve, region.t0, region.pointKey0, region.anchorIndex0);
     int to = pointUnderRegionEnd (curve, region.t1, region.pointKey1, region.anchorIndex1);
-    if (from < 0)
-        from = lastAtOrBefore (region.t0, 0);
-    if (to < 0)
-        to = lastAtOrBefore (region.t1, (int) curve.size() - 1);
-    if (from >= to || ! openOn (noteId, region.type, from, to, regionIndex))
+    auto withEnds = curve;
+    const bool addStart = from < 0, addEnd = to < 0;
+    const auto putIn = [&withEnds] (double t, double v, bool first)
+    {
+        // Before the points at its time for the start, after them for the end.
+        auto at = first ? std::lower_bound (withEnds.begin(), withEnds.end(), t, [] (const PitchPoint& p, double x) { return p.time < x; })
+                        : std::upper_bound (withEnds.begin(), withEnds.end(), t, [] (double x, const PitchPoint& p) { return x < p.time; });
+        return (int) (withEnds.insert (at, plainPoint (t, v)) - withEnds.begin());
+    };
+    if (addStart)
+    {
+        from = putIn (region.t0, region.v0, true);
+        if (to >= from)
+            ++to;
+    }
+    if (addEnd)
+        to = putIn (region.t1, region.v1, false);
+    if (from >= to || ! openOn (noteId, region.type, from, to, regionIndex, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd))
     {
         protocol.refresh(); // no segment to open on: the region stays
         return;

@@ -56,11 +56,18 @@ private:
         PointList shown;                  // the curve as the latest preview wrote it
         int shownAt = 0, shownCount = 0;  // the preview's own points in it
         double noteStart = 0.0, noteLength = 1.0; // the timing every list here is in
+        // The segment's ends the opening put in for a region whose end lies on no point (holding
+        // the region's own end there): the preview's, gone again with Apply and Cancel alike.
+        bool addedStart = false, addedEnd = false;
     };
 
     // Opens on a segment after the replace rule ran, taking out the region of that index (-1:
-    // none) with the first preview; false (nothing changed) when it is no segment.
-    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion);
+    // none) with the first preview; false (nothing changed) when it is no segment. `withEnds`,
+    // where given, is the curve with the ends the opening puts in (`addedStart`, `addedEnd`).
+    bool openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion, const PointList* withEnds = nullptr,
+                 bool addedStart = false, bool addedEnd = false);
+    // A curve holding the segment [from, to] without the ends the opening put in.
+    PointList withoutAddedEnds (PointList curve, int from, int to) const;
     // The curve as the user has it without the preview, and where the segment lies in it.
     PointList curveWithoutPreview (const NoteData& note, int& from, int& to) const;
     // Writes the note as this edit's preview, with the curve as Cancel would leave it.

@@ -1,5 +1,6 @@
 #include "transforms/ReverseFlip.h"
 
+#include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
 
@@ -23,6 +24,23 @@ void negateCurve (PointList& curve)
 int32_t mirroredIndex (int32_t index, size_t count) noexcept
 {
     return index >= 0 && index < (int32_t) count ? (int32_t) count - 1 - index : index;
+}
+
+// A pitch curve rises from the note's own pitch up to its first point and holds its last value
+// after its last: run backwards, it would hold where it rose and rise where it held. Points at the
+// note's edges holding what it plays there keep it playing the same, backwards as forwards.
+void closePitchCurveAtTheNotesEdges (PointList& curve)
+{
+    if (curve.empty())
+        return;
+    if (curve.front().time > 0.0)
+        curve.insert (curve.begin(), plainPoint (0.0, evaluatePitchCurve (curve, 0.0)));
+    if (curve.back().time < 1.0)
+    {
+        // Its out handle shaped nothing, the last value held.
+        curve.back().handleOutX = curve.back().handleOutY = 0.0;
+        curve.push_back (plainPoint (1.0, curve.back().value));
+    }
 }
 
 template <typename Region>
@@ -88,6 +106,7 @@ NoteList reverseNotes (NoteList notes)
     for (auto& n : notes)
     {
         n.startBeat = std::max (0.0, lo + hi - n.startBeat - n.lengthBeats);
+        closePitchCurveAtTheNotesEdges (n.pitchPoints);
         for (auto* curve : { &n.pitchPoints, &n.pressurePoints, &n.slidePoints, &n.panPoints })
             reverseCurve (*curve);
 

@@ -1,5 +1,7 @@
 #include "transforms/Simplify.h"
 
+#include "engine/Curves.h"
+#include "engine/LfoGenerator.h"
 #include "engine/NoteStoreEditing.h"
 #include "generators/CurveSimplify.h"
 
@@ -13,6 +15,30 @@ const NoteData* findIn (const NoteList& notes, int id)
         if (n.id == id)
             return &n;
     return nullptr;
+}
+
+// The note without its pitch regions: a pitch curve is simplified as it is drawn, beneath the waves
+// that lie over it.
+NoteData curveBeneathTheWaves (NoteData note)
+{
+    note.pitchLfos.clear();
+    return note;
+}
+
+// Each pitch region over the simplified stretch [from, to] laid again on the curve, where it lies:
+// it goes on playing its own wave, riding the curve as it now is.
+void layRegionsAgainOn (NoteData& note, double from = 0.0, double to = 1.0)
+{
+    for (auto& region : note.pitchLfos)
+    {
+        if (region.t1 < from || region.t0 > to)
+            continue;
+        region.p0 = evaluatePitchCurve (note.pitchPoints, region.t0);
+        region.p1 = evaluatePitchCurve (note.pitchPoints, region.t1);
+        region.pointKey0 = region.pointKey1 = 0;
+        if (! region.generatedPoints.empty())
+            region.generatedPoints = generateLfoPoints (region, pitchWaveBase (note.pitchPoints, region.t0, region.p0, region.t1, region.p1));
+    }
 }
 
 void count (SimplifyScope& scope, const PointList& curve)
@@ -107,8 +133,9 @@ NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int
         switch (scope.kind)
         {
             case SimplifyScope::Kind::pitch:
-                result.pitchPoints = simplifyPitchCurve (note, std::min (count, (int) note.pitchPoints.size()));
+                result.pitchPoints = simplifyPitchCurve (curveBeneathTheWaves (note), std::min (count, (int) note.pitchPoints.size()));
                 sortPointsByTime (result.pitchPoints);
+                layRegionsAgainOn (result);
                 break;
             case SimplifyScope::Kind::expression:
             {
@@ -121,9 +148,11 @@ NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int
             case SimplifyScope::Kind::points:
                 if (count >= (int) scope.indices.size() || scope.lastIndex >= (int) note.pitchPoints.size())
                     continue;
-                result.pitchPoints = simplifySelectedRange (note, note.pitchPoints, scope.indices, scope.firstIndex,
+                result.pitchPoints = simplifySelectedRange (curveBeneathTheWaves (note), note.pitchPoints, scope.indices, scope.firstIndex,
                                                             scope.lastIndex, count);
                 sortPointsByTime (result.pitchPoints);
+                if (scope.firstIndex >= 0 && scope.firstIndex <= scope.lastIndex)
+                    layRegionsAgainOn (result, note.pitchPoints[(size_t) scope.firstIndex].time, note.pitchPoints[(size_t) scope.lastIndex].time);
                 break;
         }
         out.push_back (std::move (result));

@@ -67,8 +67,8 @@ void SimplifyTransform::preview (int count)
     if (! scope || ! protocol.isOpen())
         return;
     // Each from the curve as the document holds it: the one saved at opening, unless the user
-    // edited it since. A pitch curve is sampled anew from what the note plays, its LFO waves
-    // included: its regions go on playing their own waves where they are, untouched.
+    // edited it since. A pitch curve is sampled anew as it is drawn beneath its LFO waves, and its
+    // regions, laid again on it, go on playing their own waves where they are.
     const bool resampled = scope->kind != SimplifyScope::Kind::expression;
     protocol.writePreview (simplifiedNotes (protocol.keptSources(), *scope, count),
                            resampled ? CurveChangeKind::resample : CurveChangeKind::unsaid);

@@ -35,7 +35,10 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
             return beat > note.startBeat + 0.05 && beat < note.startBeat + note.lengthBeats - 0.05;
         };
 
-        if (note.pitchPoints.empty())
+        // A note that plays flat shows as its row; one with a curve or a wave over it, along them.
+        const bool flat = note.pitchPoints.empty()
+                       && std::none_of (note.pitchLfos.begin(), note.pitchLfos.end(), [] (const PitchLfoRegion& r) { return ! r.generatedPoints.empty(); });
+        if (flat)
         {
             double enter = 0.0, exit = 1.0;
             auto slab = [&enter, &exit] (double origin, double delta, double lo, double hi)

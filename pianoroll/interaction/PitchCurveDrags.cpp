@@ -115,6 +115,23 @@ void PointMoveDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     const int k = pressNote.noteNumber;
     const auto& pressed = pressNote.pitchPoints[(size_t) pointIndex];
 
+    // Back where it pressed (within half a pixel), the drag gives the notes as it pressed them,
+    // whatever its steps made of them: a point of a step is its partner's side again, not a
+    // neighbour's distance off it.
+    if (e.position.getDistanceFrom (pressPos) < 0.5f)
+    {
+        if (groupMove)
+            for (const auto& [id, note] : notesAtPress)
+                c.store.writeAsPressed (note);
+        else
+            c.store.writeAsPressed (pressNote);
+        reshaped = false;
+        if (c.lfoDialog != nullptr)
+            if (const int lfoNote = c.lfoDialog->noteId; lfoNote >= 0 && (lfoNote == noteId || (groupMove && notesAtPress.count (lfoNote) != 0)))
+                c.followLfoDialog (lfoNote, movedOn (c.store, lfoNote));
+        return;
+    }
+
     double t = (double) (e.position.x - view.beatToX (S)) / ((double) view.pixelsPerBeat() * L);
     if (! e.isAlt())
         t = (view.snapBeat (S + t * L, false) - S) / L;

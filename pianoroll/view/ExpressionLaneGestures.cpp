@@ -1,5 +1,6 @@
 #include "pianoroll/view/ExpressionLaneGestures.h"
 
+#include "engine/NoteEquality.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/Rounding.h"
@@ -385,6 +386,8 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
     {
         case Action::dragHandle:
             undoAtFirstChange = true;
+            noteAtPress = *note;
+            pressPosition = pos;
             startHandleDrag (noteId, intent.point, intent.inHandle, false, pos);
             return r;
 
@@ -402,6 +405,8 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
 
         case Action::pullHandles:
             undoAtFirstChange = true;
+            noteAtPress = *note;
+            pressPosition = pos;
             startHandleDrag (noteId, intent.point, false, ! pts[(size_t) intent.point].hasHandles(), pos);
             return r;
 
@@ -423,6 +428,9 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         case Action::dragPoint:
         {
             undoAtFirstChange = true;
+            noteAtPress = *note;
+            pressPosition = pos;
+            pressedIndex = intent.point;
             const auto& point = pts[(size_t) intent.point];
             const bool selectedHere = state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (intent.point) > 0;
             if (selectedHere && state.selectedLanePoints.size() > 1)
@@ -605,6 +613,14 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
     int noteId = -1;
     std::optional<PointList> edited;
 
+    if ((state.laneMultiPointDrag.active || state.lanePointDrag.active || state.laneHandleDrag.active) && backAtThePress (e, services))
+    {
+        r.handled = true;
+        r.repaint = true;
+        r.notesChanged = true;
+        return r;
+    }
+
     if (state.laneMultiPointDrag.active)
     {
         noteId = state.laneMultiPointDrag.noteId;
@@ -620,11 +636,16 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
         r.handled = true;
         auto& d = state.laneHandleDrag;
         noteId = d.noteId;
-        // New handles are pulled out only once the pointer has left the point.
+        // New handles are pulled out only once the pointer has left the point; back on it, the
+        // drag pulls none, as a single move there would.
         if (d.createHandles)
         {
             if (pos.getDistanceFrom (d.pressPosition) < 8.0f)
+            {
+                if (noteAtPress.has_value())
+                    services.store.writeAsPressed (*noteAtPress);
                 return r;
+            }
             d.isIn = pos.x < d.pressPosition.x;
         }
         edited = movedHandles (e, v, services);
@@ -641,7 +662,7 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
     {
         if (undoAtFirstChange)
         {
-            services.store.pushUndoSnapshot();
+            undoStep = services.store.pushUndoSnapshot();
             undoAtFirstChange = false;
         }
         writeCurve (services, noteId, *edited);
@@ -772,6 +793,22 @@ std::optional<PointList> ExpressionLaneGestures::movedHandles (const PointerEven
 }
 
 //==============================================================================
+bool ExpressionLaneGestures::backAtThePress (const PointerEvent& e, ExpressionLaneServices& services)
+{
+    // Back where it pressed (within half a pixel), a drag gives the note as it pressed it, whatever
+    // its steps made of it on the way: its points, their handles and its regions.
+    if (! noteAtPress.has_value() || ! (e.position.getDistanceFrom (pressPosition) < 0.5f))
+        return false;
+    services.store.writeAsPressed (*noteAtPress);
+    state.lanePointDrag.pointIndex = pressedIndex;
+    if (state.laneMultiPointDrag.active)
+    {
+        state.selectedLanePoints = state.laneMultiPointDrag.selectionAtPress;
+        state.selectedLanePointsNoteId = state.laneMultiPointDrag.noteId;
+    }
+    return true;
+}
+
 LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const ExpressionLaneView&,
                                                    ExpressionLaneServices& services)
 {
@@ -806,6 +843,12 @@ LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const Ex
     }
 
     const bool dragEnded = state.lanePointDrag.active || state.laneMultiPointDrag.active || state.laneHandleDrag.active;
+    // A drag that leaves the note as it pressed it leaves no undo step.
+    if (dragEnded && noteAtPress.has_value())
+        if (const auto now = services.store.findNote (noteAtPress->id); now != nullptr && Exactly::same (*now, *noteAtPress))
+            services.store.withdrawUndoSnapshot (undoStep);
+    noteAtPress.reset();
+    undoStep = nullptr;
     state.lanePointDrag = {};
     state.laneMultiPointDrag = {};
     state.laneHandleDrag = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/NoteStore.h"
 #include "pianoroll/interaction/MenuModel.h"
 #include "pianoroll/interaction/PointerEvent.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
@@ -140,4 +141,11 @@ private:
     // A point, group or handle drag takes its undo step at its first change, so a click on a
     // point or a handle that moves nothing leaves none.
     bool undoAtFirstChange = false;
+    // The note a point, group or handle drag pressed on, where, and the undo step it took: back at
+    // its press the drag gives the note as pressed, and a release that leaves it so drops the step.
+    std::optional<NoteData> noteAtPress;
+    juce::Point<float> pressPosition;
+    int pressedIndex = -1;
+    SnapshotPointer undoStep;
+    bool backAtThePress (const PointerEvent& e, ExpressionLaneServices& services);
 };

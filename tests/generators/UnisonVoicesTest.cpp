@@ -1,6 +1,7 @@
 #include "generators/UnisonVoices.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoGenerator.h"
 #include "support/Points.h"
 
 #include <gtest/gtest.h>
@@ -140,22 +141,60 @@ TEST (UnisonVoices, ZeroVoiceKeepsItsCurveWhateverTheDepth)
     }
 }
 
-TEST (UnisonVoices, PitchLfoRegionsMoveByTheFullOffsetEvenWithoutDepth)
+// A voice's pitch regions ride its curve: with the full detune everywhere they move by the full
+// offset, wave and ends; under a depth curve their ends move as the curve does there and their
+// waves are laid again on the voice's curve, as any later edit lays them, so that edit changes
+// nothing they play.
+PitchLfoRegion vibratoOver (const PointList& curve, int from, int to)
+{
+    PitchLfoRegion region;
+    region.t0 = curve[(size_t) from].time;
+    region.t1 = curve[(size_t) to].time;
+    region.p0 = curve[(size_t) from].value;
+    region.p1 = curve[(size_t) to].value;
+    region.cycles = 2.7;
+    region.depth = 0.8;
+    region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.5, 0.0), pt (0.75, -1.0), pt (1.0, 0.0) };
+    region.generatedPoints = generateLfoPoints (region, pitchWaveBase (curve, region.t0, region.p0, region.t1, region.p1));
+    return region;
+}
+
+TEST (UnisonVoices, PitchLfoRegionsRideTheVoicesCurve)
 {
     NoteData source = makeNote (60, 0, 1);
-    PitchLfoRegion region;
-    region.p0 = 0.5;
-    region.p1 = -0.5;
-    region.generatedPoints = { pt (0.1, 0.25), pt (0.9, -0.25) };
-    source.pitchLfos = { region };
-    const PointList zeroDepth { pt (0, 0.0), pt (1, 0.0) };
+    source.pitchPoints = { pt (0.13, 0.4), pt (0.37, 1.1, -0.05, 0.2, 0.05, -0.2), pt (0.71, -0.3), pt (0.93, 0.2) };
+    source.pitchLfos = { vibratoOver (source.pitchPoints, 0, 2) };
 
-    const auto voices = buildUnisonVoices (source, 2, 1.5, zeroDepth);
-    const auto& moved = voices[1].pitchLfos.at (0);
-    EXPECT_DOUBLE_EQ (moved.p0, 2.0);
-    EXPECT_DOUBLE_EQ (moved.p1, 1.0);
-    EXPECT_DOUBLE_EQ (moved.generatedPoints[0].value, 1.75);
-    EXPECT_DOUBLE_EQ (moved.generatedPoints[1].value, 1.25);
+    struct Depth
+    {
+        const char* name;
+        PointList curve;
+    };
+    const Depth depths[] = { { "full everywhere", {} }, { "swelling", { pt (0.0, 0.2), pt (0.6, 0.9), pt (1.0, 0.35) } } };
+    for (const auto& d : depths)
+    {
+        SCOPED_TRACE (d.name);
+        const auto voices = buildUnisonVoices (source, 2, 1.3, d.curve);
+        ASSERT_EQ (voices.size(), 2u);
+        for (const auto& voice : voices)
+        {
+            ASSERT_EQ (voice.pitchLfos.size(), 1u);
+            const auto& r = voice.pitchLfos.front();
+            const auto again = generateLfoPoints (r, pitchWaveBase (voice.pitchPoints, r.t0, r.p0, r.t1, r.p1));
+            for (double t = r.t0 + 0.0037; t < r.t1; t += 0.0213)
+                EXPECT_NEAR (evaluatePitchCurve (r.generatedPoints, t), evaluatePitchCurve (again, t), 1.0e-9) << "at " << t;
+        }
+        if (d.curve.empty())
+        {
+            // The full detune: the region as it was, moved by the voice's offset.
+            const double h = voices[1].pitchPoints.front().value - source.pitchPoints.front().value;
+            const auto& moved = voices[1].pitchLfos.front();
+            EXPECT_DOUBLE_EQ (moved.p0, source.pitchLfos.front().p0 + h);
+            EXPECT_DOUBLE_EQ (moved.p1, source.pitchLfos.front().p1 + h);
+            for (double t = moved.t0 + 0.0041; t < moved.t1; t += 0.0317)
+                EXPECT_NEAR (evaluatePitchCurve (moved.generatedPoints, t), evaluatePitchCurve (source.pitchLfos.front().generatedPoints, t) + h, 1.0e-9);
+        }
+    }
 }
 
 TEST (UnisonUnits, SwitchingConvertsAndSwitchingToTheShownUnitKeepsTheValue)

@@ -77,6 +77,9 @@ inline double firstAtLastTime (const PointList& p)
     size_t i = p.size() - 1;
     while (i > 0 && p[i - 1].time == p.back().time)
         --i;
+    // A segment into it too short to bend holds its first point's value.
+    if (i > 0 && p[i].time - p[i - 1].time < 0.0001)
+        return p[i - 1].value;
     return p[i].value;
 }
 
@@ -106,10 +109,10 @@ inline double expression (const PointList& p, double x)
 {
     if (p.empty())
         return 0.5;
+    if (x == p.back().time && (x != p.front().time || x >= 1.0))
+        return clampUnit (firstAtLastTime (p));
     if (x == p.front().time)
         return clampUnit (lastAtFirstTime (p));
-    if (x == p.back().time)
-        return clampUnit (firstAtLastTime (p));
     if (x < p.front().time)
         return clampUnit (p.front().value);
     if (x > p.back().time)

@@ -39,7 +39,8 @@
 // acted over the seeds, and a cut that should cut must cut.
 //
 // KESTRELUNE_CUT_STEPS sets the steps of each sequence and KESTRELUNE_CUT_SEEDS how many seeds run
-// besides CI's (many more by hand than in CI). A failure prints its seed, its step and the trail.
+// besides CI's (many more by hand than in CI); KESTRELUNE_CUT_SEED stops after that seed, to replay
+// it. A failure prints its seed, its step and the trail.
 namespace
 {
 using namespace entrypoints;
@@ -163,6 +164,11 @@ std::vector<uint32_t> seeds()
     if (const char* more = std::getenv ("KESTRELUNE_CUT_SEEDS"))
         for (int i = 0; i < std::atoi (more); ++i)
             chosen.push_back (1000u + (uint32_t) i);
+    // The seeds up to a failing one, to replay it: a sequence chooses its steps by what the ones
+    // before it did.
+    if (const char* last = std::getenv ("KESTRELUNE_CUT_SEED"))
+        if (const auto at = std::find (chosen.begin(), chosen.end(), (uint32_t) std::strtoul (last, nullptr, 10)); at != chosen.end())
+            chosen.erase (at + 1, chosen.end());
     return chosen;
 }
 
@@ -307,6 +313,22 @@ PointList mirrored (PointList points)
 }
 
 double roundedToTenths (double v) { return std::round (v * 10.0) / 10.0; }
+
+// Whether two regions hold the same settings: what the dialog sets.
+template <typename Region>
+bool sameSettings (const Region& a, const Region& b)
+{
+    const auto samePoints = [] (const PointList& x, const PointList& y)
+    {
+        return std::equal (x.begin(), x.end(), y.begin(), y.end(), [] (const PitchPoint& p, const PitchPoint& q)
+                           {
+                               return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
+                                   && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
+                           });
+    };
+    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && samePoints (a.shapePoints, b.shapePoints)
+        && samePoints (a.depthPoints, b.depthPoints) && samePoints (a.speedPoints, b.speedPoints);
+}
 
 //==============================================================================
 // The wave a region with these settings plays, as its whole would be laid by the generator over
@@ -595,7 +617,10 @@ private:
     template <typename T, typename Key>
     const T& leastActed (const std::vector<T>& options, Key&& kindName)
     {
-        if (chance (0.2))
+        // A row or a key never driven yet goes first whenever it is offered: some are offered only
+        // now and then (a chopped note's rows), and every one must act over the seeds.
+        const bool anyNever = std::any_of (options.begin(), options.end(), [&] (const T& o) { return tallies[kindName (o)].acted == 0; });
+        if (! anyNever && chance (0.2))
             return options[pick (options.size())];
         int least = INT_MAX;
         std::vector<size_t> tied;
@@ -1607,27 +1632,26 @@ private:
             EditedRegion edited;
             edited.noteId = note->id;
             edited.curve = pressed.curve;
+            bool changed = true;
+            const auto edit = [&] (auto region)
+            {
+                const auto before = region;
+                changeSetting (*d, outcome, region);
+                changed = ! sameSettings (before, region);
+                edited.t0 = region.t0;
+                edited.t1 = region.t1;
+                edited.wave = oracleWave (*note, region);
+                edited.about = aboutTheRegion (region);
+            };
             if (pressed.curve == Curve::pitch)
-            {
-                auto region = note->pitchLfos[(size_t) pressed.index];
-                changeSetting (*d, outcome, region);
-                edited.t0 = region.t0;
-                edited.t1 = region.t1;
-                edited.wave = oracleWave (*note, region);
-                edited.about = aboutTheRegion (region);
-            }
+                edit (note->pitchLfos[(size_t) pressed.index]);
             else
-            {
-                auto region = note->exprLfos[(size_t) pressed.index];
-                changeSetting (*d, outcome, region);
-                edited.t0 = region.t0;
-                edited.t1 = region.t1;
-                edited.wave = oracleWave (*note, region);
-                edited.about = aboutTheRegion (region);
-            }
+                edit (note->exprLfos[(size_t) pressed.index]);
             press (d->applyButton);
-            s.expect = Expect::editedRegion;
-            s.edited = edited;
+            // A setting set to what it was (an envelope drawn as it already stood) changes nothing.
+            s.expect = changed ? Expect::editedRegion : Expect::playsAsBefore;
+            if (changed)
+                s.edited = edited;
         }
         drainMessages();
         s.did (outcome, outcome);
@@ -1659,7 +1683,8 @@ private:
                 if (k != d.selectedShapeIcon)
                     others.push_back (k);
             d.shapeIconButtons[(size_t) others[pick (others.size())]].onClick();
-            region.shapePoints = d.shapeCanvas.points;
+            // The dialog shows a region running backwards as it plays: the shape chosen plays as shown.
+            region.shapePoints = region.reversed ? mirrored (d.shapeCanvas.points) : d.shapeCanvas.points;
         }
         else if (outcome == outcomes[4])
         {
@@ -1902,6 +1927,9 @@ TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPl
                 EXPECT_TRUE (everyNotePlaysAsBefore (before, after, done.renewsIds, done.edited));
             else if (done.expect == Expect::piecesOfACut)
                 EXPECT_TRUE (piecesPlayTheWholes (before, after, done.mustHaveCut));
+            // KESTRELUNE_CUT_DUMP prints the notes before and after the step that failed.
+            if (failed() && std::getenv ("KESTRELUNE_CUT_DUMP") != nullptr)
+                ADD_FAILURE() << "before the step:\n" << dumpOf (before) << "after it:\n" << dumpOf (after);
             trail += "\n  " + std::to_string (step) + ": " + done.what;
         }
         if (failed())

@@ -1,6 +1,8 @@
 #include "tests/transforms/TransformsTestSupport.h"
 
 #include "engine/Curves.h"
+#include "engine/ExpressionLfo.h"
+#include "engine/NoteEquality.h"
 #include "engine/LfoGenerator.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
@@ -341,21 +343,58 @@ TEST_F (ExpressionLfoOnTheRoll, EditLfoCancelledPutsTheRegionBackAndAppliedUndoe
     EXPECT_DOUBLE_EQ (stored().exprLfos[0].cycles, original.cycles);
 }
 
-TEST_F (ExpressionLfoOnTheRoll, EditLfoOnARegionWhoseEndsFormNoSegmentLeavesItAlone)
+// A region whose ends lie on no point (between the middle point and the last) opens on its own
+// span, the preview holding points of its own at its ends: Cancel and an unchanged Apply leave the
+// curve and the region as they were (its ends still on no point), and a new setting keeps its span.
+TEST_F (ExpressionLfoOnTheRoll, EditLfoOnARegionWhoseEndsLieOnNoPointKeepsItsSpan)
 {
-    // Both ends fall after the middle point and before the last: one point on each side of none.
     ExprLfoRegion region;
-    region.t0 = 0.6;
-    region.t1 = 0.7;
+    region.t0 = 0.61;
+    region.t1 = 0.73;
+    region.v0 = 0.47;
+    region.v1 = 0.58;
+    region.cycles = 2.3;
+    region.shapePoints = makeSineShape();
+    region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
     storeedits::addExprLfo (store, id, region);
     roll->syncNotesFromModel();
+    const auto before = stored();
     const auto depth = store.undoDepth();
 
-    rightClick (lanePlace (0.65, 0.5));
+    rightClick (lanePlace (0.67, 0.5));
     ASSERT_TRUE (choose (1));
-    EXPECT_EQ (dialog(), nullptr);
-    EXPECT_EQ (stored().exprLfos.size(), 1u);
+    ASSERT_NE (dialog(), nullptr) << "the dialog opens on the region's own span";
+    EXPECT_DOUBLE_EQ (dialog()->t0, region.t0);
+    EXPECT_DOUBLE_EQ (dialog()->t1, region.t1);
+    press (dialog()->cancelButton);
+    EXPECT_TRUE (Exactly::same (stored(), before)) << "Cancel";
     EXPECT_EQ (store.undoDepth(), depth);
+
+    rightClick (lanePlace (0.67, 0.5));
+    ASSERT_TRUE (choose (1));
+    press (dialog()->applyButton);
+    ASSERT_EQ (stored().exprLfos.size(), 1u);
+    EXPECT_EQ (stored().pressurePoints.size(), before.pressurePoints.size()) << "the ends it put in went again";
+    const auto& applied = stored().exprLfos.front();
+    EXPECT_EQ (applied.t0, region.t0);
+    EXPECT_EQ (applied.t1, region.t1);
+    EXPECT_EQ (applied.v0, region.v0);
+    EXPECT_EQ (applied.v1, region.v1);
+    EXPECT_EQ (applied.anchorIndex0, -1);
+    EXPECT_EQ (applied.anchorIndex1, -1);
+    for (double t = 0.6137; t < 0.73; t += 0.0071)
+        EXPECT_NEAR (stored().expressionAtBeat (ExpressionKind::pressure, stored().startBeat + stored().lengthBeats * t),
+                     before.expressionAtBeat (ExpressionKind::pressure, before.startBeat + before.lengthBeats * t), 1.0e-9)
+            << "applied as it opened, at " << t;
+
+    rightClick (lanePlace (0.67, 0.5));
+    ASSERT_TRUE (choose (1));
+    dialog()->cyclesSlider.setValue (5.1, juce::sendNotificationSync);
+    press (dialog()->applyButton);
+    ASSERT_EQ (stored().exprLfos.size(), 1u);
+    EXPECT_EQ (stored().exprLfos.front().t0, region.t0);
+    EXPECT_EQ (stored().exprLfos.front().t1, region.t1);
+    EXPECT_DOUBLE_EQ (stored().exprLfos.front().cycles, 5.1);
 }
 
 TEST_F (ExpressionLfoOnTheRoll, BakingARegionWithoutPointsCanBeUndone)

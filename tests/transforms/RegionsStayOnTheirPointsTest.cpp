@@ -38,9 +38,6 @@ struct RegionsWanted
 {
     EndOn pressure1From, pressure1To, pressure2From, pressure2To, pitchFrom, pitchTo;
     bool firstPressureRegionBaked = false; // the edit baked it into the curve
-    // The edit sampled the pitch curve anew from what the note plays, the region's wave with it:
-    // the region plays on exactly as it was.
-    bool pitchRegionAsItWas = false;
 };
 
 const RegionsWanted untouched { EndOn::on (2), EndOn::on (4), EndOn::on (8), EndOn::on (11), EndOn::on (6), EndOn::on (8) };
@@ -111,21 +108,12 @@ std::pair<double, int> wantedEnd (const NoteData& note, const PointList& curve, 
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult pitchRegionLies (const NoteData& note, const NoteData& scene, EndOn from, EndOn to, bool asItWas)
+::testing::AssertionResult pitchRegionLies (const NoteData& note, const NoteData& scene, EndOn from, EndOn to)
 {
     if (note.pitchLfos.empty())
         return ::testing::AssertionFailure() << "the pitch region is gone";
     // The scene's region, found by where it lay (a quick LFO may have added another).
     const auto& sceneRegion = scene.pitchLfos.front();
-    if (asItWas)
-    {
-        note_equality::Comparison c;
-        c.field ("pitchLfos.size", note.pitchLfos.size(), scene.pitchLfos.size());
-        note_equality::comparePitchLfo (c, "pitch region", note.pitchLfos.front(), sceneRegion);
-        if (! c.differences.empty())
-            return ::testing::AssertionFailure() << "the pitch region changed: " << c.differences;
-        return ::testing::AssertionSuccess();
-    }
     const auto a = wantedEnd (note, note.pitchPoints, scene, scene.pitchPoints, sceneRegion.t0, from);
     const auto b = wantedEnd (note, note.pitchPoints, scene, scene.pitchPoints, sceneRegion.t1, to);
     for (const auto& r : note.pitchLfos)
@@ -157,7 +145,7 @@ std::pair<double, int> wantedEnd (const NoteData& note, const PointList& curve, 
     const size_t second = wanted.firstPressureRegionBaked ? 0 : 1;
     if (auto r = pressureRegionLies (note, scene, second, 1, wanted.pressure2From, wanted.pressure2To); ! r)
         return r;
-    return pitchRegionLies (note, scene, wanted.pitchFrom, wanted.pitchTo, wanted.pitchRegionAsItWas);
+    return pitchRegionLies (note, scene, wanted.pitchFrom, wanted.pitchTo);
 }
 
 // The regions of a note the same within rounding (span, values, anchors, generated points).
@@ -402,7 +390,7 @@ const Row rows[] = {
           w.roll->lane.laneKind = ExpressionLaneState::pressure;
           applyShown<SimplifyDialog> (w);
       },
-      { EndOn::on (2), EndOn::on (4), EndOn::on (8), EndOn::on (11), nearestEnd, nearestEnd, false, true }, 6 },
+      { EndOn::on (2), EndOn::on (4), EndOn::on (8), EndOn::on (11), freeEnd, freeEnd }, 6 },
     { "RampApplied",
       [] (EntryWorld& w)
       {

@@ -217,6 +217,50 @@ inline ::testing::AssertionResult regionsLaidAgainPlayAsTheyDo (const NoteData& 
     return ::testing::AssertionSuccess();
 }
 
+// The notes written out in full, for a failure to be read by hand.
+inline std::string dumpOf (const NoteList& notes)
+{
+    std::ostringstream text;
+    text.precision (17);
+    const auto points = [&text] (const char* name, const PointList& list)
+    {
+        text << "    " << name << ":";
+        for (const auto& p : list)
+            text << " (" << p.time << ", " << p.value << (p.hasHandles() ? " h" : "") << " k" << p.key << ")";
+        text << "\n";
+    };
+    const auto region = [&] (const auto& r)
+    {
+        text << "    region " << r.t0 << ".." << r.t1 << " cycles " << r.cycles << " depth " << r.depth << " wb " << r.waveBefore << " wa "
+             << r.waveAfter << " ws " << r.waveAtStart << " we " << r.waveAtEnd << " ns " << r.waveNoteScale << (r.reversed ? " reversed" : "")
+             << " keys " << r.pointKey0 << "/" << r.pointKey1 << "\n";
+        points ("  shape", r.shapePoints);
+        points ("  depth", r.depthPoints);
+        points ("  speed", r.speedPoints);
+        points ("  base", r.waveBase);
+        points ("  wave", r.generatedPoints);
+    };
+    for (const auto& n : notes)
+    {
+        text << "  note " << n.id << " row " << n.noteNumber << " beats " << n.startBeat << " + " << n.lengthBeats << "\n";
+        points ("pitch", n.pitchPoints);
+        points ("pressure", n.pressurePoints);
+        points ("slide", n.slidePoints);
+        points ("pan", n.panPoints);
+        for (const auto& r : n.pitchLfos)
+        {
+            text << "   pitch p " << r.p0 << ", " << r.p1 << "\n";
+            region (r);
+        }
+        for (const auto& r : n.exprLfos)
+        {
+            text << "   kind " << (int) r.type << " v " << r.v0 << ", " << r.v1 << "\n";
+            region (r);
+        }
+    }
+    return text.str();
+}
+
 // No curve of the note sounds at its first or last instant what plays nowhere else: there it
 // plays what plays right beside it (points stacked at an edge included). Beside is within the
 // rounding of the note's time: a sliver that narrow (a region's end a hair short of the edge)
@@ -239,9 +283,18 @@ inline ::testing::AssertionResult edgesPlayWhatLiesBeside (const NoteData& note)
                 nearest = next;
             }
             if (! besideIt)
+            {
+                // The points nearest the edge, and the region over it if any, tell what stacked there.
+                std::ostringstream points;
+                points.precision (17);
+                const auto& curve = pointsOf (note, c);
+                for (size_t i = 0; i < curve.size(); ++i)
+                    if (edge == 0.0 ? i < 3 : i + 3 >= curve.size())
+                        points << " (" << curve[i].time << ", " << curve[i].value << ")";
                 return ::testing::AssertionFailure() << describe (note) << " sounds " << atEdge << " on its " << nameOf (c)
                                                      << " curve at its " << (edge == 0.0 ? "first" : "last")
-                                                     << " instant, and " << nearest << " right beside it";
+                                                     << " instant, and " << nearest << " right beside it; its points there:" << points.str();
+            }
         }
     return ::testing::AssertionSuccess();
 }
