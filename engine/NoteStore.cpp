@@ -695,11 +695,6 @@ void NoteStore::resizeNote (int id, double lengthBeats)
     editNote (id, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); return true; }, CurveChangeKind::trim);
 }
 
-void NoteStore::trimNote (int id, double startBeat, double lengthBeats)
-{
-    editNote (id, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats); return true; }, CurveChangeKind::trim);
-}
-
 template <typename Retime>
 void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
 {

@@ -176,7 +176,6 @@ public:
     void moveNote (int id, int noteNumber, double startBeat);
     void setNoteLength (int id, double lengthBeats);
     void resizeNote (int id, double lengthBeats);
-    void trimNote (int id, double startBeat, double lengthBeats);
     // The same, made from the note as a gesture's press found it (its id names the stored note):
     // every step of a drag gives what one move from the press to there gives, points and regions
     // alike, however many steps came before.

@@ -260,8 +260,8 @@ TEST (LfoRegionAnchoring, RegionsKeepTheirBeatsWhenTheNoteIsRetimedAroundThem)
         bool keepsBeats; // a trim keeps every point at its beat; a stretch keeps them in the note
     };
     const Row rows[] = {
-        { "end trimmed later", [] (NoteStore& s, int id) { s.trimNote (id, 1.0, 6.0); }, true },
-        { "start trimmed earlier", [] (NoteStore& s, int id) { s.trimNote (id, 0.5, 4.5); }, true },
+        { "end trimmed later", [] (NoteStore& s, int id) { storeedits::trimNote (s, id, 1.0, 6.0); }, true },
+        { "start trimmed earlier", [] (NoteStore& s, int id) { storeedits::trimNote (s, id, 0.5, 4.5); }, true },
         { "end resized", [] (NoteStore& s, int id) { s.resizeNote (id, 7.0); }, true },
         { "stretched", [] (NoteStore& s, int id) { s.setNoteLength (id, 8.0); }, false },
     };
@@ -309,7 +309,7 @@ TEST (LfoRegionAnchoring, AnEndOnNoPointGoesAsTheCurveGoes)
         bool keepsBeats;
     };
     const Row rows[] = {
-        { "end trimmed later", [] (NoteStore& s, int id) { s.trimNote (id, 1.0, 6.0); }, true },
+        { "end trimmed later", [] (NoteStore& s, int id) { storeedits::trimNote (s, id, 1.0, 6.0); }, true },
         { "moved two beats later", [] (NoteStore& s, int id) { s.moveNote (id, 60, 3.0); }, false },
         { "stretched", [] (NoteStore& s, int id) { s.setNoteLength (id, 8.0); }, false },
     };

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P (
         NeutralCase { "replaceMissing", [] (NoteStore& s, int i) { NoteList none; s.replaceNotes ({ i }, none); }, true, true },
         NeutralCase { "moveMissing", [] (NoteStore& s, int i) { s.moveNote (i, 10, 2); }, true, false },
         NeutralCase { "resizeMissing", [] (NoteStore& s, int i) { s.resizeNote (i, 2); }, true, false },
-        NeutralCase { "trimMissing", [] (NoteStore& s, int i) { s.trimNote (i, 0.5, 0.5); }, true, false },
+        NeutralCase { "trimMissing", [] (NoteStore& s, int i) { storeedits::trimNote (s, i, 0.5, 0.5); }, true, false },
         NeutralCase { "splitMissing", [] (NoteStore& s, int i) { EXPECT_EQ (s.splitNote (i, 0.5), std::make_pair (-1, -1)); }, true, false },
         NeutralCase { "velocityMissing", [] (NoteStore& s, int i) { s.setVelocity (i, 5); }, true, false },
         NeutralCase { "updateMissing", [] (NoteStore& s, int i) { s.updateNote (i, NoteData {}); }, true, false },
@@ -181,7 +181,7 @@ TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
     storeedits::editNoteWithUndo (store, id, [] (NoteData& n) { n.pressurePoints = { pt (0.25, 0.2), pt (0.75, 0.6) }; return true; }); // never edited: still remapped
 
     const auto whole = note();
-    store.trimNote (id, 0.5, 0.5);
+    storeedits::trimNote (store, id, 0.5, 0.5);
     const auto& n = note();
     EXPECT_EQ (n.startBeat, 0.5);
     EXPECT_EQ (n.lengthBeats, 0.5);
@@ -194,7 +194,7 @@ TEST_F (EditFixture, TrimMovesEitherEdgeKeepingBeats)
         EXPECT_NEAR (n.pitchOffsetAtBeat (beat), whole.pitchOffsetAtBeat (beat), 1.0e-4) << "at beat " << beat;
     expectPoints (n.pressurePoints, { pt (0, 0.4), pt (0.5, 0.6) }, "pressure");
 
-    store.trimNote (id, -4, 0); // start at least 0, length at least 1/64
+    storeedits::trimNote (store, id, -4, 0); // start at least 0, length at least 1/64
     EXPECT_EQ (note().startBeat, 0.0);
     EXPECT_EQ (note().lengthBeats, 1.0 / 64.0);
 }

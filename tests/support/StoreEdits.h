@@ -32,6 +32,13 @@ inline bool editNoteWithUndo (NoteStore& store, int id, const std::function<bool
     return editNote (store, id, edit, true);
 }
 
+// Both edges at once, from the note as stored (the program trims from a drag's press).
+inline void trimNote (NoteStore& store, int id, double startBeat, double lengthBeats)
+{
+    if (const auto found = store.findNote (id))
+        store.trimNote (*found, startBeat, lengthBeats);
+}
+
 inline void addPitchLfo (NoteStore& store, int id, const PitchLfoRegion& region)
 {
     editNote (store, id, [&] (NoteData& n) { addPitchLfoReplacingOverlaps (n, region); return true; });

@@ -2,6 +2,7 @@
 
 #include "generators/StrumDialog.h"
 #include "tests/support/MpeJsonText.h"
+#include "tests/support/StoreEdits.h"
 
 #include <cmath>
 
@@ -247,7 +248,7 @@ TEST_P (StrumThatKeepsTheEnds, TrimsAsTheStoreTrims)
     const auto reference = strumScene (trimmedByTheStore);
     if (HasFatalFailure())
         return;
-    trimmedByTheStore.store.trimNote (reference.upper, 1.0, 3.0);
+    storeedits::trimNote (trimmedByTheStore.store, reference.upper, 1.0, 3.0);
     const auto wanted = stored (trimmedByTheStore, reference.upper);
     ASSERT_EQ (wanted.exprLfos.size(), 1u);
     const auto& kept = wanted.exprLfos.front();
