@@ -87,9 +87,12 @@ std::function<double (double)> baseCarriedOn (const PitchLfoRegion& part, std::f
 std::function<double (double)> wholeBaseOf (const PitchLfoRegion& part, std::function<double (double)> base)
 {
     const auto stretch = WaveStretch::of (part);
-    return [stretch, curve = part.waveBase, base = std::move (base), t0 = part.t0, t1 = part.t1] (double t)
+    // The kept curve lies only beyond a cut end: an end the wave's own (no cut) is the part's, and
+    // a time the whole's rounding puts a hair past it still reads the curve beneath.
+    const bool keptBefore = part.waveBefore != 0.0, keptAfter = part.waveAfter != 0.0;
+    return [stretch, curve = part.waveBase, base = std::move (base), t0 = part.t0, t1 = part.t1, keptBefore, keptAfter] (double t)
     {
-        if (base && t >= t0 && t <= t1)
+        if (base && (t >= t0 || ! keptBefore) && (t <= t1 || ! keptAfter))
             return base (t);
         return evaluateCurve (curve, stretch.positionOf (t));
     };

@@ -384,8 +384,16 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     // The segment is the points the region lies on; an end that lies on none gets a point of the
     // preview's own there, holding the region's end, which goes again with Apply and Cancel: the
     // region keeps its span and its ends' values.
-    int from = pointUnderRegionEnd (curve, region.t0, region.pointKey0, region.anchorIndex0);
-    int to = pointUnderRegionEnd (curve, region.t1, region.pointKey1, region.anchorIndex1);
+    // A part's end at a cut of its wave lies on its own point or on none: never on another point
+    // that happens to stand there.
+    const auto pointOfEnd = [&curve, &region] (int end)
+    {
+        const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
+        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, end == 0 ? region.anchorIndex0 : region.anchorIndex1);
+        return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
+    };
+    int from = pointOfEnd (0);
+    int to = pointOfEnd (1);
     auto withEnds = curve;
     const bool addStart = from < 0, addEnd = to < 0;
     const auto putIn = [&withEnds] (double t, double v, bool first)

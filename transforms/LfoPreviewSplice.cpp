@@ -4,6 +4,9 @@
 
 namespace
 {
+// The generator places a wave's ends at its region's ends within this.
+constexpr double endRounding = 1.0e-9;
+
 bool validRange (const PointList& saved, int from, int to) noexcept
 {
     return from >= 0 && to >= from && to < (int) saved.size();
@@ -67,8 +70,16 @@ PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, 
     PointList curve (saved.begin(), saved.begin() + from);
     if (generatedInLfoUnits.size() >= 2)
     {
+        // A wave that stops short of an end (its last cycle cut off where its shape has no point)
+        // leaves that end's point standing: another region may lie on it.
+        const auto& a = saved[(size_t) from];
+        const auto& b = saved[(size_t) to];
+        if (generatedInLfoUnits.front().time > a.time + endRounding)
+            curve.push_back (a);
         for (const auto& p : generatedInLfoUnits)
             curve.push_back (ExpressionLfo::fromLfoUnits (p));
+        if (generatedInLfoUnits.back().time < b.time - endRounding)
+            curve.push_back (b);
     }
     else
     {

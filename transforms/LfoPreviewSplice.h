@@ -24,8 +24,9 @@ struct LfoPreviewTies
 PointList spliceLfoPreview (const PointList& saved, int from, int to, const PointList& generated, LfoPreviewTies ties);
 
 // An expression curve: the saved points before `from`; the generated points (in LFO units,
-// brought back to 0..1) in place of `from`..`to` when there are at least two of them, else the
-// two saved end points; the saved points after `to`.
+// brought back to 0..1) in place of `from`..`to` when there are at least two of them (an end
+// point the wave stops short of kept, with its key), else the two saved end points; the saved
+// points after `to`.
 PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, const PointList& generatedInLfoUnits);
 
 // Where an open LFO dialog's range stands on its curve: the curve saved at the opening, whose

@@ -172,6 +172,63 @@ TEST_P (PartsKeepTheirWaveTest, EachPiecePlaysItsPieceOfTheWaveThroughEditsThatL
     }
 }
 
+
+// A part's own end is no cut: raised, the part rides the raised point up to that end as the whole
+// does under the same raise, its last instant included, never the curve its whole rode before
+// there.
+TEST_P (PartsKeepTheirWaveTest, APartsOwnEndRaisedPlaysWhatTheWholeRaisedTheSamePlays)
+{
+    const auto& c = *GetParam();
+    for (const bool onLeft : { true, false })
+    {
+        SCOPED_TRACE (onLeft ? "the left piece" : "the right piece");
+        EntryWorld w, uncut;
+        for (auto* world : { &w, &uncut })
+        {
+            world->roll->view.horizontalZoom = 4.0f;
+            layLfo (*world, noteWithCurve (*world, c.curve), c.curve, c.curve == Curve::pitch ? 0.8 : 2.5, c.speedRising);
+            if (HasFatalFailure())
+                return;
+        }
+        const auto whole = uncut.store.getNotes().front();
+        const float row = w.roll->noteToY (whole.noteNumber);
+        cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f,
+                        c.alt ? juce::ModifierKeys::altModifier : 0);
+        const auto left = noteStartingAt (w, 1.0);
+        ASSERT_TRUE (left.has_value());
+        const double cutBeat = left->startBeat + left->lengthBeats;
+        const auto piece = noteStartingAt (w, onLeft ? 1.0 : cutBeat);
+        ASSERT_TRUE (piece.has_value() && piece->lengthBeats < whole.lengthBeats) << "the note was cut";
+        const auto part = partOf (*piece, c.curve);
+        ASSERT_TRUE (part.has_value());
+        const uint32_t key = onLeft ? part->key0 : part->key1;
+        const int far = indexOfKey (pointsOf (*piece, c.curve), key);
+        ASSERT_GE (far, 0);
+        const double farBeat = piece->startBeat + pointsOf (*piece, c.curve)[(size_t) far].time * piece->lengthBeats;
+
+        ASSERT_TRUE (raise (w, piece->id, c.curve, far, 11.0f));
+        ASSERT_TRUE (raise (uncut, whole.id, c.curve, onLeft ? regionFrom : regionTo, 11.0f));
+        const auto raised = stored (w, piece->id);
+        const auto wholeRaised = stored (uncut, whole.id);
+        ASSERT_EQ (pointsOf (raised, c.curve)[(size_t) far].value, pointsOf (wholeRaised, c.curve)[(size_t) (onLeft ? regionFrom : regionTo)].value)
+            << "the same raise";
+        // A lane part rides the chord between its own ends, which the cut end holds: the same as
+        // the whole's only on the raised end, where a wave its speed ends early never comes. The
+        // pitch curve beneath is the same under both.
+        const auto& wave = raised.exprLfos.empty() ? raised.pitchLfos.front().generatedPoints : raised.exprLfos.front().generatedPoints;
+        ASSERT_FALSE (wave.empty());
+        const bool waveReachesTheEnd = std::abs ((onLeft ? wave.front() : wave.back()).time - pointsOf (raised, c.curve)[(size_t) far].time) < 1.0e-9;
+        const double inward = onLeft ? 1.0 : -1.0;
+        for (const double d : { 0.0, 0.0013, 0.0171, 0.093 })
+        {
+            if (c.curve != Curve::pitch && (d > 0.0 || ! waveReachesTheEnd))
+                break;
+            const double beat = farBeat + inward * d;
+            EXPECT_NEAR (exactlyPlays (raised, c.curve, beat), exactlyPlays (wholeRaised, c.curve, beat), 1.0e-6) << "at beat " << beat;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Table, PartsKeepTheirWaveTest, ::testing::ValuesIn (pointersTo (waveCuts)),
                           [] (const ::testing::TestParamInfo<const WaveCut*>& info) { return std::string (info.param->name); });
 

@@ -397,6 +397,54 @@ TEST_F (ExpressionLfoOnTheRoll, EditLfoOnARegionWhoseEndsLieOnNoPointKeepsItsSpa
     EXPECT_DOUBLE_EQ (stored().exprLfos.front().cycles, 5.1);
 }
 
+// Two regions meet on the middle point. A wave whose last cycle stops short of its region's end
+// (cut off where its shape has no point) leaves that end's point standing, in the preview as after
+// Apply: the region beside it, which starts on it, stays and plays as it did.
+TEST_F (ExpressionLfoOnTheRoll, AWaveStoppingShortOfItsEndLeavesTheRegionBesideIt)
+{
+    for (const auto& [from, to] : { std::pair { 1, 2 }, std::pair { 0, 1 } })
+    {
+        roll->lane.selectedLanePoints = { from, to };
+        roll->lane.selectedLanePointsNoteId = id;
+        rightClick (lanePoint (from));
+        ASSERT_TRUE (choose (4));
+        ASSERT_NE (dialog(), nullptr);
+        press (dialog()->applyButton);
+    }
+    ASSERT_EQ (stored().exprLfos.size(), 2u);
+    const auto before = stored();
+    const auto beside = std::find_if (before.exprLfos.begin(), before.exprLfos.end(), [] (const ExprLfoRegion& r) { return r.t0 == 0.5; });
+    ASSERT_NE (beside, before.exprLfos.end());
+
+    rightClick (lanePlace (0.23, 0.5));
+    ASSERT_TRUE (choose (1));
+    ASSERT_NE (dialog(), nullptr);
+    // A quarter of a cycle past the last point the shape has.
+    dialog()->cyclesSlider.setValue (3.9, juce::sendNotificationSync);
+    const auto stopsShort = [] (const NoteData& n)
+    {
+        const auto edited = std::find_if (n.exprLfos.begin(), n.exprLfos.end(), [] (const ExprLfoRegion& r) { return r.t1 == 0.5; });
+        return edited == n.exprLfos.end() || edited->generatedPoints.empty() || edited->generatedPoints.back().time < 0.5;
+    };
+    const auto keepsBeside = [&] (const NoteData& n, const char* when)
+    {
+        const auto kept = std::find_if (n.exprLfos.begin(), n.exprLfos.end(), [] (const ExprLfoRegion& r) { return r.t0 == 0.5; });
+        ASSERT_NE (kept, n.exprLfos.end()) << when;
+        EXPECT_EQ (kept->t1, beside->t1) << when;
+        EXPECT_EQ (kept->pointKey0, beside->pointKey0) << when;
+        EXPECT_TRUE (Exactly::same (kept->generatedPoints, beside->generatedPoints)) << when;
+        for (double t = 0.5013; t < 1.0; t += 0.0371)
+            EXPECT_EQ (n.expressionAtBeat (ExpressionKind::pressure, n.startBeat + n.lengthBeats * t),
+                       before.expressionAtBeat (ExpressionKind::pressure, before.startBeat + before.lengthBeats * t))
+                << when << ", at " << t;
+    };
+    keepsBeside (stored(), "in the preview");
+    press (dialog()->applyButton);
+    ASSERT_TRUE (stopsShort (stored())) << "the wave stops short of its end";
+    keepsBeside (stored(), "applied");
+    EXPECT_EQ (stored().pressurePoints.size(), before.pressurePoints.size());
+}
+
 TEST_F (ExpressionLfoOnTheRoll, BakingARegionWithoutPointsCanBeUndone)
 {
     ExprLfoRegion region;

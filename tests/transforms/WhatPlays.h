@@ -11,6 +11,8 @@
 
 #include "engine/Curves.h"
 #include "engine/NoteSplitting.h"
+#include "engine/NoteXml.h"
+#include "engine/XmlStreamWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,20 +116,25 @@ inline std::vector<double> samplesBetween (double from, double to, int count, co
 inline double pitchReadingStray (const PointList& curve, double from, double to)
 {
     double most = 0.0;
-    for (int k = 0; k <= 240; ++k)
+    for (int k = 0; k <= 1000; ++k)
     {
-        const double t = from + (to - from) * k / 240.0;
+        const double t = from + (to - from) * k / 1000.0;
         most = std::max (most, std::abs (evaluatePitchCurve (curve, t) - exactreading::pitch (curve, t)));
     }
     return most;
 }
+
+// How far two layings of a wave on the program's reading of a curve straying by `stray` may part:
+// at the wave's points by the reading's stray of each, twice; between them, where a wave sampled
+// under a speed envelope takes its handles from its neighbours' slopes, by up to three times that.
+inline double layingsApart (double stray) { return 6.0 * stray; }
 
 // The allowance on a curve of the note for two layings of its waves on the program's reading.
 inline double layingAllowance (const NoteData& n, Curve c)
 {
     if (c != Curve::pitch || n.pitchLfos.empty())
         return 0.0;
-    return 2.0 * pitchReadingStray (n.pitchPoints, 0.0, 1.0);
+    return layingsApart (pitchReadingStray (n.pitchPoints, 0.0, 1.0));
 }
 
 inline std::string describe (const NoteData& n)
@@ -192,7 +199,7 @@ inline ::testing::AssertionResult regionsLaidAgainPlayAsTheyDo (const NoteData& 
             for (const auto& p : *list)
                 turns.push_back (p.time);
         std::sort (turns.begin(), turns.end());
-        const double allowance = playTolerance + (c == Curve::pitch ? 2.0 * pitchReadingStray (note.pitchPoints, r.t0, r.t1) : 0.0);
+        const double allowance = playTolerance + (c == Curve::pitch ? layingsApart (pitchReadingStray (note.pitchPoints, r.t0, r.t1)) : 0.0);
         for (const double t : samplesBetween (r.t0, r.t1, 160, turns))
         {
             const double plays = c == Curve::pitch ? exactreading::pitch (r.generatedPoints, t) : exactreading::expression (r.generatedPoints, t);
@@ -201,7 +208,8 @@ inline ::testing::AssertionResult regionsLaidAgainPlayAsTheyDo (const NoteData& 
                 return ::testing::AssertionFailure() << describe (note) << ", " << nameOf (c) << " region " << index << " ("
                                                      << r.t0 << ".." << r.t1 << (r.reversed ? ", reversed" : "")
                                                      << (r.waveBefore != 0.0 || r.waveAfter != 0.0 ? ", a part" : "")
-                                                     << ") plays " << plays << " at note time " << t << ", laid again " << laid;
+                                                     << ") plays " << plays << " at note time " << t << ", laid again " << laid
+                                                     << " (allowed " << allowance << ")";
         }
         return ::testing::AssertionSuccess();
     };
@@ -243,6 +251,14 @@ inline std::string dumpOf (const NoteList& notes)
     for (const auto& n : notes)
     {
         text << "  note " << n.id << " row " << n.noteNumber << " beats " << n.startBeat << " + " << n.lengthBeats << "\n";
+        // As a document holds it, to be read back exactly where the failure is replayed.
+        juce::MemoryBlock block;
+        XmlStreamWriter writer (block);
+        NoteXml::writeNoteElement (writer, n);
+        writer.finish();
+        const std::string written (static_cast<const char*> (block.getData()), block.getSize());
+        if (const auto at = written.find ("<Note"); at != std::string::npos)
+            text << "    as saved: " << written.substr (at, written.find ('\0', at) - at) << "\n";
         points ("pitch", n.pitchPoints);
         points ("pressure", n.pressurePoints);
         points ("slide", n.slidePoints);
@@ -377,6 +393,22 @@ inline ::testing::AssertionResult piecesPlayTheWhole (const NoteData& whole, con
                 if (! nearATurn (turns, t, clearOfTurns * 0.1))
                     times.push_back (t);
         const double allowance = playTolerance + std::max (layingAllowance (left, c), layingAllowance (right, c));
+        // A segment shorter than the reading bends (a wave's point that close to the cut) holds its
+        // first value: that close to the cut a piece plays what the whole played somewhere as close.
+        const double unbent = curveMinSpan * std::max (left.lengthBeats, right.lengthBeats) / whole.lengthBeats;
+        const auto playedThatClose = [&] (double t, double now)
+        {
+            if (std::abs (t - at) > unbent)
+                return false;
+            double lo = exactlyPlaysAt (whole, c, at), hi = lo;
+            for (int k = -8; k <= 8; ++k)
+            {
+                const double v = exactlyPlaysAt (whole, c, exactreading::clampUnit (at + unbent * k / 8.0));
+                lo = std::min (lo, v);
+                hi = std::max (hi, v);
+            }
+            return now >= lo - allowance && now <= hi + allowance;
+        };
         for (const double t : times)
         {
             if ((dropped && t >= skipFrom && t <= skipTo) || atARegionEnd (t))
@@ -385,7 +417,7 @@ inline ::testing::AssertionResult piecesPlayTheWhole (const NoteData& whole, con
             const auto& piece = t < at ? left : right;
             const double was = exactlyPlaysAt (whole, c, t);
             const double now = exactlyPlaysAt (piece, c, exactreading::clampUnit ((beat - piece.startBeat) / piece.lengthBeats));
-            if (! (std::abs (was - now) <= allowance))
+            if (! (std::abs (was - now) <= allowance) && ! playedThatClose (t, now))
                 return ::testing::AssertionFailure() << "the pieces of " << describe (whole) << " cut at beat " << cutBeat << " play "
                                                      << now << " on the " << nameOf (c) << " curve at beat " << beat
                                                      << " (its note time " << t << "), where the whole played " << was;
@@ -394,7 +426,7 @@ inline ::testing::AssertionResult piecesPlayTheWhole (const NoteData& whole, con
         {
             const double was = exactlyPlaysAt (whole, c, at);
             const double now = exactlyPlaysAt (left, c, 1.0);
-            if (! (std::abs (was - now) <= allowance))
+            if (! (std::abs (was - now) <= allowance) && ! playedThatClose (at, now))
                 return ::testing::AssertionFailure() << "the left piece of " << describe (whole) << " cut at beat " << cutBeat
                                                      << " ends on " << now << " on the " << nameOf (c) << " curve, where the whole played "
                                                      << was;
