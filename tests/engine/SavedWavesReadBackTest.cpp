@@ -6,6 +6,7 @@
 #include "engine/WaveParts.h"
 #include "NoteFixtures.h"
 #include "NoteXmlText.h"
+#include "tests/support/DocumentsPlayAlike.h"
 #include "tests/support/ExactReading.h"
 #include "tests/support/NoteEquality.h"
 
@@ -20,6 +21,9 @@
 // loads and saves as it always did.
 namespace
 {
+using documentsalike::laidAgain;
+using documentsalike::playsAsBefore;
+
 // The LFO dialog's sine: a bezier through 0, 1, 0, -1, 0.
 PointList sineShape()
 {
@@ -40,11 +44,6 @@ PitchLfoRegion pitchLfoOver (const NoteData& note, int from, int to, double dept
     r.cycles = cycles;
     r.shapePoints = sineShape();
     return r;
-}
-
-PointList laidAgain (const NoteData& note, const PitchLfoRegion& r)
-{
-    return generateLfoPoints (r, pitchWaveBase (note.pitchPoints, r.t0, r.p0, r.t1, r.p1));
 }
 
 juce::MemoryBlock saved (KestreluneAudioProcessor& p)
@@ -82,38 +81,6 @@ NoteList notesOf (KestreluneAudioProcessor& p)
     auto notes = p.noteStore.getNotes();
     std::stable_sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
     return notes;
-}
-
-// Beats through each note, its ends and 1/97 steps between them.
-std::vector<double> beatsThrough (const NoteData& n)
-{
-    std::vector<double> beats;
-    for (int k = 0; k <= 97; ++k)
-        beats.push_back (n.startBeat + n.lengthBeats * k / 97.0);
-    return beats;
-}
-
-// `after` plays what `before` played, to the last digit, and each pitch region laid again from
-// what it keeps gives the same points.
-::testing::AssertionResult playsAsBefore (const NoteList& before, const NoteList& after)
-{
-    if (before.size() != after.size())
-        return ::testing::AssertionFailure() << before.size() << " notes before, " << after.size() << " after";
-    for (size_t i = 0; i < before.size(); ++i)
-    {
-        for (const double beat : beatsThrough (before[i]))
-        {
-            const double was = exactreading::pitchAtBeat (before[i], beat), is = exactreading::pitchAtBeat (after[i], beat);
-            if (! (was == is))
-                return ::testing::AssertionFailure() << "note " << i << " played " << was << " at beat " << beat << ", now " << is;
-        }
-        if (before[i].pitchLfos.size() != after[i].pitchLfos.size())
-            return ::testing::AssertionFailure() << "note " << i << " lost a region";
-        for (size_t r = 0; r < before[i].pitchLfos.size(); ++r)
-            if (auto same = samePoints (laidAgain (before[i], before[i].pitchLfos[r]), laidAgain (after[i], after[i].pitchLfos[r])); ! same)
-                return ::testing::AssertionFailure() << "note " << i << ", region " << r << " laid again: " << same.message();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The regions of the document's notes.

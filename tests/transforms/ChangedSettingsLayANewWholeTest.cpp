@@ -129,21 +129,6 @@ void expectPlaysAs (const NoteData& piece, const NoteData& expected, Curve c, do
     }
 }
 
-// A press at `at`, the pointer moved `pixels` up and back in `moves` moves each way, the release
-// where it was pressed.
-void outAndBackVertically (EntryWorld& w, juce::Point<float> at, float pixels, int mods, int moves)
-{
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
-    w.roll->pointerDown (pointer (at.x, at.y, press, at));
-    for (int step = 1; step <= moves; ++step)
-        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
-    for (int step = moves - 1; step >= 0; --step)
-        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
-    w.roll->pointerUp (pointer (at.x, at.y, held, at));
-    drainMessages();
-}
-
 class ASettingChangedOnAPart : public ::testing::TestWithParam<const SettingChange*>
 {
 };

@@ -98,16 +98,7 @@ void awayAndBack (EntryWorld& w, int id, Curve c, int index, float pixels, int m
 {
     focus (w, id, laneFor (c));
     const auto piece = stored (w, id);
-    const auto at = placeOf (w, piece, c, index);
-    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
-    w.roll->pointerDown (pointer (at.x, at.y, press, at));
-    for (int step = 1; step <= moves; ++step)
-        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
-    for (int step = moves - 1; step >= 0; --step)
-        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
-    w.roll->pointerUp (pointer (at.x, at.y, held, at));
-    drainMessages();
+    outAndBackVertically (w, placeOf (w, piece, c, index), pixels, mods, moves);
 }
 
 // The index of the point a piece's part ends on away from the cut.

@@ -1,6 +1,7 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "engine/CurveBounds.h"
+#include "tests/support/DocumentsPlayAlike.h"
 
 #include <algorithm>
 #include <string>
@@ -11,6 +12,7 @@
 namespace
 {
 using namespace entrypoints;
+using documentsalike::playsAsBefore;
 
 juce::MemoryBlock hostSave (EntryWorld& w)
 {
@@ -45,29 +47,6 @@ NoteList notesInTimeOrder (const EntryWorld& w)
     const size_t from = at > 120 ? at - 120 : 0;
     return ::testing::AssertionFailure() << "the saves differ from byte " << at << ":\n  " << x.substr (from, 240) << "\n  "
                                          << y.substr (from, 240);
-}
-
-// `after` plays what `before` played, to the last digit, its regions laid again alike.
-::testing::AssertionResult playsAsBefore (const NoteList& before, const NoteList& after)
-{
-    if (before.size() != after.size())
-        return ::testing::AssertionFailure() << before.size() << " notes before, " << after.size() << " after";
-    for (size_t i = 0; i < before.size(); ++i)
-    {
-        for (int k = 0; k <= 97; ++k)
-        {
-            const double beat = before[i].startBeat + before[i].lengthBeats * k / 97.0;
-            const double was = exactlyPlays (before[i], Curve::pitch, beat), is = exactlyPlays (after[i], Curve::pitch, beat);
-            if (! (was == is))
-                return ::testing::AssertionFailure() << "note " << i << " played " << was << " at beat " << beat << ", now " << is;
-        }
-        if (before[i].pitchLfos.size() != after[i].pitchLfos.size())
-            return ::testing::AssertionFailure() << "note " << i << " lost a region";
-        for (size_t r = 0; r < before[i].pitchLfos.size(); ++r)
-            if (auto same = samePoints (laidAgain (before[i], before[i].pitchLfos[r]), laidAgain (after[i], after[i].pitchLfos[r])); ! same)
-                return ::testing::AssertionFailure() << "note " << i << ", region " << r << " laid again: " << same.message();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 // The cut tool drawn down through `beat` from `above` semitones over the note's row (pressed on

@@ -83,6 +83,17 @@ void expectPlays (const NoteData& piece, Curve c, const Beside& played, const ch
             << "after " << after << ", at beat " << played.beats[i];
 }
 
+// The cut tool from above the bent curve to below the note's row; where the left piece (starting
+// on beat 1) now ends, or 0 when nothing starts there.
+double cutTheWhole (EntryWorld& w, const NoteData& whole, const WaveCut& c)
+{
+    const float row = w.roll->noteToY (whole.noteNumber);
+    cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f,
+                    c.alt ? juce::ModifierKeys::altModifier : 0);
+    const auto left = noteStartingAt (w, 1.0);
+    return left.has_value() ? left->startBeat + left->lengthBeats : 0.0;
+}
+
 class PartsKeepTheirWaveTest : public ::testing::TestWithParam<const WaveCut*>
 {
 };
@@ -99,13 +110,7 @@ TEST_P (PartsKeepTheirWaveTest, EachPiecePlaysItsPieceOfTheWaveThroughEditsThatL
     const auto whole = stored (w, id);
     ASSERT_TRUE (partOf (whole, c.curve).has_value()) << "the LFO lies on the curve";
 
-    // From above the bent curve to below the note's row.
-    const float row = w.roll->noteToY (whole.noteNumber);
-    cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f,
-                    c.alt ? juce::ModifierKeys::altModifier : 0);
-    const auto leftAtCut = noteStartingAt (w, 1.0);
-    ASSERT_TRUE (leftAtCut.has_value());
-    const double cutBeat = leftAtCut->startBeat + leftAtCut->lengthBeats;
+    const double cutBeat = cutTheWhole (w, whole, c);
     ASSERT_NEAR (cutBeat, c.cutBeat, c.alt ? 0.01 : 1.0e-9);
     ASSERT_TRUE (noteStartingAt (w, cutBeat).has_value()) << "the note was cut";
 
@@ -191,12 +196,7 @@ TEST_P (PartsKeepTheirWaveTest, APartsOwnEndRaisedPlaysWhatTheWholeRaisedTheSame
                 return;
         }
         const auto whole = uncut.store.getNotes().front();
-        const float row = w.roll->noteToY (whole.noteNumber);
-        cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 4) - 15.0f, row + w.roll->getRowHeight() + 15.0f,
-                        c.alt ? juce::ModifierKeys::altModifier : 0);
-        const auto left = noteStartingAt (w, 1.0);
-        ASSERT_TRUE (left.has_value());
-        const double cutBeat = left->startBeat + left->lengthBeats;
+        const double cutBeat = cutTheWhole (w, whole, c);
         const auto piece = noteStartingAt (w, onLeft ? 1.0 : cutBeat);
         ASSERT_TRUE (piece.has_value() && piece->lengthBeats < whole.lengthBeats) << "the note was cut";
         const auto part = partOf (*piece, c.curve);

@@ -294,6 +294,16 @@ struct Step
         what += (what.empty() ? "" : "; ") + kind + ": " + why;
         return *this;
     }
+    // A drag: what it did, or that it moved nothing; one back at its press should change nothing.
+    Step& dragged (const std::string& kind, const std::string& text, bool moved, bool back)
+    {
+        if (! moved)
+            return couldNotDo (kind, text + " moved nothing");
+        did (kind, text);
+        if (back)
+            expect = Expect::playsAsBefore;
+        return *this;
+    }
 };
 
 // An envelope over 0..1 run backwards: what played at t plays at 1 - t.
@@ -845,12 +855,7 @@ private:
         const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (fromStart ? "a trim of the start" : "a trim of the end", *note, from, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     // Where the pencil takes an edge of the note to trim it, as the pencil decides its presses.
@@ -918,12 +923,7 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag ("pitch point " + std::to_string (index), *note, from, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     // Alt+Ctrl on the first or last pitch point, straight out or in: the note's edge moves with it.
@@ -952,12 +952,7 @@ private:
         const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (firstPoint ? "the first pitch point" : "the last pitch point", *note, from, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     //==========================================================================
@@ -1008,12 +1003,7 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (index), *note, from, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     // A handle of a lane point dragged by its end; where the note's lanes have none, the handles
@@ -1068,12 +1058,7 @@ private:
         const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (grip.index)
                                             + (grip.pull ? "'s handles pulled out" : grip.in ? "'s in handle" : "'s out handle"),
                                         *note, from, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     //==========================================================================
@@ -1121,12 +1106,7 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (*body, to, 0, mods, moves, back);
         const auto what = describeDrag ("a body move", *note, *body, to, mods, moves, back);
-        if (! acted)
-            return s.couldNotDo (kind, what + " moved nothing");
-        s.did (kind, what);
-        if (back)
-            s.expect = Expect::playsAsBefore;
-        return s;
+        return s.dragged (kind, what, acted, back);
     }
 
     // The brush drawn along an empty row beside the note: a note of its own.

@@ -188,6 +188,21 @@ inline juce::Point<float> laneGroundPlace (const EntryWorld& w, const NoteData& 
     return laneRegionPlace (w, note, 0.5 * (t0 + t1));
 }
 
+// A press at `at`, the pointer moved `pixels` up and back in `moves` moves each way, the release
+// where it was pressed.
+inline void outAndBackVertically (EntryWorld& w, juce::Point<float> at, float pixels, int mods, int moves)
+{
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
+    w.roll->pointerDown (pointer (at.x, at.y, press, at));
+    for (int step = 1; step <= moves; ++step)
+        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
+    for (int step = moves - 1; step >= 0; --step)
+        w.roll->pointerDrag (pointer (at.x, at.y - pixels * (float) step / (float) moves, held, at));
+    w.roll->pointerUp (pointer (at.x, at.y, held, at));
+    drainMessages();
+}
+
 // "Edit LFO..." of the piece's region on the curve opened as the roll offers it (the lane's region
 // popup, the note menu inside a pitch region): its preview shows in the note.
 inline ::testing::AssertionResult openEditLfo (EntryWorld& w, int id, Curve c)
