@@ -345,6 +345,16 @@ void SegmentBendDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     const auto found = c.store.findNote (note);
     if (found == nullptr || segment < 0 || segment + 1 >= (int) found->pitchPoints.size())
         return;
+    if (! atPress.has_value())
+        atPress = *found;
+    if (e.position.getDistanceFrom (pressPos) < 0.5f)
+    {
+        // Back at the press: the note as pressed, bent nowhere.
+        c.store.writeAsPressed (*atPress);
+        bent = false;
+        keepHandlesInLfoDialog (c, note);
+        return;
+    }
     const auto n = *found;
     const auto& p0 = n.pitchPoints[(size_t) segment];
     const auto& p1 = n.pitchPoints[(size_t) segment + 1];
@@ -378,18 +388,33 @@ void HandleDrag::press (int noteId, int pointIndex, bool isIn, bool create, juce
     inHandle = isIn;
     createHandles = create;
     pressPos = pos;
+    notesAtPress.clear();
 }
 
 void HandleDrag::drag (const CurveDragContext& c, const PointerEvent& e, const std::set<std::pair<int, int>>& selectedPoints)
 {
     if (! active)
         return;
-    if (createHandles)
+    if (notesAtPress.empty())
     {
-        if (e.position.getDistanceFrom (pressPos) < 8.0f)
-            return;
-        inHandle = pressPos.x > e.position.x;
+        if (const auto pressed = c.store.findNote (note))
+            notesAtPress[note] = *pressed;
+        for (const auto& [id, i] : selectedPoints)
+            if (const auto other = c.store.findNote (id); other != nullptr && notesAtPress.count (id) == 0)
+                notesAtPress[id] = *other;
     }
+    // Back at the press, and on the point while pulling handles out of it (they come out only
+    // once the pointer has left it): the notes as pressed, as one move there gives them.
+    const float distance = e.position.getDistanceFrom (pressPos);
+    if (distance < 0.5f || (createHandles && distance < 8.0f))
+    {
+        for (const auto& [id, pressed] : notesAtPress)
+            c.store.writeAsPressed (pressed);
+        keepHandlesInLfoDialog (c, note);
+        return;
+    }
+    if (createHandles)
+        inHandle = pressPos.x > e.position.x;
 
     const auto found = c.store.findNote (note);
     if (found == nullptr || index < 0 || index >= (int) found->pitchPoints.size())

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -75,7 +76,15 @@ private:
 class SegmentBendDrag
 {
 public:
-    void press (int noteId, int segmentIndex) { active = true; bent = false; note = noteId; segment = segmentIndex; }
+    void press (int noteId, int segmentIndex, juce::Point<float> pressPosition)
+    {
+        active = true;
+        bent = false;
+        note = noteId;
+        segment = segmentIndex;
+        atPress.reset();
+        pressPos = pressPosition;
+    }
     void drag (const CurveDragContext& c, const PointerEvent& e);
     bool isActive() const noexcept { return active; }
     void end() { active = false; }
@@ -83,6 +92,10 @@ public:
 private:
     bool active = false, bent = false;
     int note = -1, segment = -1;
+    // The note as the drag's first event found it, and where the drag pressed: back there (within
+    // half a pixel) the drag gives that note again, bent nowhere.
+    std::optional<NoteData> atPress;
+    juce::Point<float> pressPos;
 };
 
 // Dragging a bezier handle, or pulling a new pair out of a straight point.
@@ -98,6 +111,10 @@ private:
     bool active = false, inHandle = false, createHandles = false;
     int note = -1, index = -1;
     juce::Point<float> pressPos;
+    // The notes the drag changes (the pressed one and those of the selected points) as its first
+    // event found them: back at the press (within half a pixel, or on the point it pulls handles
+    // out of) the drag gives them again.
+    std::map<int, NoteData> notesAtPress;
 };
 
 // Dragging a bent note's body by one segment: the segment's two points move together and the

@@ -14,6 +14,7 @@
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/WheelTargets.h"
 
+#include "engine/NoteEquality.h"
 #include "generators/BrushStrokeFit.h"
 
 #include "settings/AppSettings.h"
@@ -244,6 +245,18 @@ TextPrompt headerTextPrompt (const HeaderPrompt& texts)
     prompt.editorName = texts.editorName;
     prompt.initialText = texts.initialText;
     return prompt;
+}
+
+// The gesture's undo step taken back where the notes stand as the step holds them.
+void withdrawIfNothingChanged (NoteStore& store, const UndoOnce<NoteStore>& undo)
+{
+    if (! undo.taken || undo.step == nullptr)
+        return;
+    const auto now = store.snapshot();
+    const auto& was = undo.step->notes;
+    if (std::equal (now->notes.begin(), now->notes.end(), was.begin(), was.end(),
+                    [] (const SharedNote& a, const SharedNote& b) { return a == b || Exactly::same (*a, *b); }))
+        store.withdrawUndoSnapshot (undo.step);
 }
 } // namespace
 
@@ -579,7 +592,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
                 break;
             }
             // Otherwise the undo step comes with the first drag event: a click bends nothing.
-            mouse.segmentBend.press (press.noteId, press.index);
+            mouse.segmentBend.press (press.noteId, press.index, e.position);
             break;
 
         case PencilPress::pointMove:
@@ -1067,7 +1080,7 @@ bool PianoRollEditor::middlePress (const PointerEvent& e)
         reanchorPitchLfos (noteId);
     }
     else
-        mouse.segmentBend.press (noteId, index); // its first drag event takes the undo step
+        mouse.segmentBend.press (noteId, index, e.position); // its first drag event takes the undo step
     afterMouseEdit();
     return true;
 }
@@ -1471,6 +1484,9 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
                                    mouse.middlePress);
     if (extending)
         curveEndClickNote (noteStore, values, e, selection);
+    // A point, handle or segment drag that leaves the notes as it found them leaves no undo step.
+    if (mouse.pointMove.isActive() || mouse.handleDrag.isActive() || mouse.segmentBend.isActive())
+        withdrawIfNothingChanged (noteStore, mouse.firstDragUndo);
 
     endMouseGestures();
     afterMouseEdit();

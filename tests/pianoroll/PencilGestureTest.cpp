@@ -253,7 +253,7 @@ TEST (UndoSteps, EveryBuiltGestureLeavesTheStepsOfTheTable)
           {
               w.store.pushUndoSnapshot();
               SegmentBendDrag g;
-              g.press (w.bent, 0);
+              g.press (w.bent, 0, { xOfBeat (1.0), yOfPitch (60) });
               g.drag (w.curves(), pointer (xOfBeat (1.5), yOfPitch (63)));
           } },
         { "trim", [] (UndoWorld& w)

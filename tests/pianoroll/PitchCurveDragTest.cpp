@@ -152,7 +152,7 @@ TEST (SegmentBendDrag, ControlPointsStayWithinTheMiddleOfTheSegment)
     DragWorld w;
     const int id = w.store.addNote (threePointNote());
     SegmentBendDrag bend;
-    bend.press (id, 0);
+    bend.press (id, 0, { xOfBeat (1.0), yOfPitch (60) });
     struct Row { double beat; double u; };
     for (const Row& r : { Row { 40.0, 0.95 }, Row { -5.0, 0.05 }, Row { 1.5, 0.5 } })
     {

@@ -4,6 +4,7 @@
 
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
+#include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/interaction/PencilPress.h"
@@ -197,6 +198,8 @@ namespace family
 const std::string gridCut = "the cut tool on the grid", altCut = "the cut tool with Alt", trim = "a trim",
                   trimBack = "a trim away and back", pitchPoint = "a pitch point drag", pitchPointBack = "a pitch point drag away and back",
                   edge = "an edge moved by its first or last pitch point", edgeBack = "an edge moved by a pitch point and back",
+                  pitchHandle = "a pitch handle drag", pitchHandleBack = "a pitch handle drag away and back",
+                  segmentBend = "a pitch segment bent with Alt", segmentBendBack = "a pitch segment bent with Alt and back",
                   lanePoint = "a lane point drag", lanePointBack = "a lane point drag away and back", laneHandle = "a lane handle drag",
                   laneHandleBack = "a lane handle drag away and back", box = "a box selection", move = "a body move",
                   moveBack = "a body move away and back", brush = "a brush stroke", noteMenu = "the note menu", chordMenu = "the chord menu",
@@ -206,7 +209,8 @@ const std::string gridCut = "the cut tool on the grid", altCut = "the cut tool w
 
 const std::vector<std::string>& all()
 {
-    static const std::vector<std::string> list { gridCut, altCut, trim, trimBack, pitchPoint, pitchPointBack, edge, edgeBack,
+    static const std::vector<std::string> list { gridCut, altCut, trim, trimBack, pitchPoint, pitchPointBack, pitchHandle,
+                                                 pitchHandleBack, segmentBend, segmentBendBack, edge, edgeBack,
                                                  lanePoint, lanePointBack, laneHandle, laneHandleBack, box, move, moveBack, brush,
                                                  noteMenu, chordMenu, pointMenu, lanePointMenu, regionPopup, keys, editLfo,
                                                  reverseTwice, transpose, saveAndLoad, undoRedo };
@@ -465,6 +469,10 @@ public:
             return trim (chosen == family::trimBack);
         if (chosen == family::pitchPoint || chosen == family::pitchPointBack)
             return pitchPointDrag (chosen == family::pitchPointBack);
+        if (chosen == family::pitchHandle || chosen == family::pitchHandleBack)
+            return pitchHandleDrag (chosen == family::pitchHandleBack);
+        if (chosen == family::segmentBend || chosen == family::segmentBendBack)
+            return bendASegment (chosen == family::segmentBendBack);
         if (chosen == family::edge || chosen == family::edgeBack)
             return edgeByAPitchPoint (chosen == family::edgeBack);
         if (chosen == family::lanePoint || chosen == family::lanePointBack)
@@ -923,6 +931,88 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag ("pitch point " + std::to_string (index), *note, from, to, mods, moves, back);
+        return s.dragged (kind, what, acted, back);
+    }
+
+    // The point tool on a pitch point's handle end, or with Alt on a straight point, pulling a pair
+    // out of it, as the roll offers them.
+    Step pitchHandleDrag (bool back)
+    {
+        const auto& kind = back ? family::pitchHandleBack : family::pitchHandle;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no bent note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::point;
+        const float width = (float) (note->lengthBeats * w.roll->getPixelsPerBeat()), row = w.roll->getRowHeight();
+        struct Grip
+        {
+            int index;
+            bool in, pull;
+            juce::Point<float> at;
+        };
+        std::vector<Grip> grips, pulls;
+        for (int i = 0; i < (int) note->pitchPoints.size(); ++i)
+        {
+            const auto& p = note->pitchPoints[(size_t) i];
+            const auto centre = pitchPointPlace (w, *note, p);
+            for (const bool in : { true, false })
+            {
+                const double hx = in ? p.handleInX : p.handleOutX, hy = in ? p.handleInY : p.handleOutY;
+                if (hx == 0.0 && hy == 0.0)
+                    continue;
+                const juce::Point<float> end (centre.x + (float) hx * width, centre.y - (float) hy * row);
+                bool isIn = false;
+                if (awayFromTheEdges (end) == end && inNoteArea (w, end) && w.roll->hitTestPitchHandle (note->id, end.x, end.y, isIn) == i && isIn == in
+                    && w.roll->hitTestPitchPoint (end.x, end.y).first < 0)
+                    grips.push_back ({ i, in, false, end });
+            }
+            if (! p.hasHandles() && awayFromTheEdges (centre) == centre && inNoteArea (w, centre)
+                && w.roll->hitTestPitchPoint (centre.x, centre.y) == std::make_pair (note->id, i))
+                pulls.push_back ({ i, false, true, centre });
+        }
+        if (grips.empty() || (! pulls.empty() && chance (0.3)))
+            grips = pulls;
+        if (grips.empty())
+            return s.couldNotDo (kind, "no handle end to press and no straight point to pull handles from on note " + std::to_string (note->id));
+        const auto grip = grips[pick (grips.size())];
+        const auto to = awayFromTheEdges (grip.at + juce::Point<float> ((float) between (-30.0, 30.0), (float) between (-30.0, 30.0)));
+        const int moves = 1 + (int) pick (4);
+        const int mods = grip.pull ? altHeld : 0;
+        const bool acted = dragAway (grip.at, to, mods, mods, moves, back);
+        const auto what = describeDrag ("pitch point " + std::to_string (grip.index)
+                                            + (grip.pull ? "'s handles pulled out" : grip.in ? "'s in handle" : "'s out handle"),
+                                        *note, grip.at, to, mods, moves, back);
+        return s.dragged (kind, what, acted, back);
+    }
+
+    // The pencil with Alt on the middle of a pitch segment, bending it.
+    Step bendASegment (bool back)
+    {
+        const auto& kind = back ? family::segmentBendBack : family::segmentBend;
+        Step s;
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no bent note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = PianoRollEditor::Tool::pencil;
+        std::vector<std::pair<int, juce::Point<float>>> middles;
+        for (int i = 0; i + 1 < (int) note->pitchPoints.size(); ++i)
+        {
+            const double t = 0.5 * (note->pitchPoints[(size_t) i].time + note->pitchPoints[(size_t) i + 1].time);
+            const auto at = pitchPointPlace (w, *note, plainPoint (t, evaluatePitchCurve (note->pitchPoints, t)));
+            if (awayFromTheEdges (at) == at && inNoteArea (w, at) && w.roll->hitTestPitchPoint (at.x, at.y).first < 0
+                && w.roll->hitTestCurveSegment (at.x, at.y) == std::make_pair (note->id, i))
+                middles.push_back ({ i, at });
+        }
+        if (middles.empty())
+            return s.couldNotDo (kind, "no segment middle to press on note " + std::to_string (note->id));
+        const auto [index, from] = middles[pick (middles.size())];
+        const auto to = awayFromTheEdges (from + juce::Point<float> ((float) between (-15.0, 15.0), (float) between (-40.0, 40.0)));
+        const int moves = 1 + (int) pick (4);
+        const bool acted = dragAway (from, to, altHeld, altHeld, moves, back);
+        const auto what = describeDrag ("pitch segment " + std::to_string (index), *note, from, to, altHeld, moves, back);
         return s.dragged (kind, what, acted, back);
     }
 
