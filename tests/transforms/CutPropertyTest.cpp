@@ -200,6 +200,7 @@ const std::string gridCut = "the cut tool on the grid", altCut = "the cut tool w
                   edge = "an edge moved by its first or last pitch point", edgeBack = "an edge moved by a pitch point and back",
                   pitchHandle = "a pitch handle drag", pitchHandleBack = "a pitch handle drag away and back",
                   segmentBend = "a pitch segment bent with Alt", segmentBendBack = "a pitch segment bent with Alt and back",
+                  doubleClick = "a double click on the pitch curve",
                   lanePoint = "a lane point drag", lanePointBack = "a lane point drag away and back", laneHandle = "a lane handle drag",
                   laneHandleBack = "a lane handle drag away and back", box = "a box selection", move = "a body move",
                   moveBack = "a body move away and back", brush = "a brush stroke", noteMenu = "the note menu", chordMenu = "the chord menu",
@@ -210,7 +211,7 @@ const std::string gridCut = "the cut tool on the grid", altCut = "the cut tool w
 const std::vector<std::string>& all()
 {
     static const std::vector<std::string> list { gridCut, altCut, trim, trimBack, pitchPoint, pitchPointBack, pitchHandle,
-                                                 pitchHandleBack, segmentBend, segmentBendBack, edge, edgeBack,
+                                                 pitchHandleBack, segmentBend, segmentBendBack, doubleClick, edge, edgeBack,
                                                  lanePoint, lanePointBack, laneHandle, laneHandleBack, box, move, moveBack, brush,
                                                  noteMenu, chordMenu, pointMenu, lanePointMenu, regionPopup, keys, editLfo,
                                                  reverseTwice, transpose, saveAndLoad, undoRedo };
@@ -473,6 +474,8 @@ public:
             return pitchHandleDrag (chosen == family::pitchHandleBack);
         if (chosen == family::segmentBend || chosen == family::segmentBendBack)
             return bendASegment (chosen == family::segmentBendBack);
+        if (chosen == family::doubleClick)
+            return doubleClickOnTheCurve();
         if (chosen == family::edge || chosen == family::edgeBack)
             return edgeByAPitchPoint (chosen == family::edgeBack);
         if (chosen == family::lanePoint || chosen == family::lanePointBack)
@@ -1014,6 +1017,48 @@ private:
         const bool acted = dragAway (from, to, altHeld, altHeld, moves, back);
         const auto what = describeDrag ("pitch segment " + std::to_string (index), *note, from, to, altHeld, moves, back);
         return s.dragged (kind, what, acted, back);
+    }
+
+    // A double click on the note's pitch curve, as the roll shows it: on a point it deletes it,
+    // between points it adds one there.
+    Step doubleClickOnTheCurve()
+    {
+        const auto& kind = family::doubleClick;
+        Step s;
+        const auto note = target();
+        if (! note.has_value())
+            return s.couldNotDo (kind, "no note");
+        frame (*note, Curve::pitch);
+        w.roll->currentTool = chance (0.5) ? PianoRollEditor::Tool::pencil : PianoRollEditor::Tool::point;
+        std::optional<juce::Point<float>> at;
+        std::string where;
+        const auto pressable = pressablePitchPoints (*note);
+        if (! pressable.empty() && chance (0.3))
+        {
+            const int index = pressable[pick (pressable.size())];
+            at = pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]);
+            where = "pitch point " + std::to_string (index);
+        }
+        else
+        {
+            const double t = between (0.08, 0.92);
+            at = pitchPointPlace (w, *note, plainPoint (t, exactlyPlaysAt (*note, Curve::pitch, t)));
+            std::ostringstream text;
+            text << "the curve at note time " << t;
+            where = text.str();
+        }
+        if (awayFromTheEdges (*at) != *at || ! inNoteArea (w, *at))
+            return s.couldNotDo (kind, "the place lies off the note area on note " + std::to_string (note->id));
+        const auto before = notesNow();
+        auto e = pointer (at->x, at->y, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), *at);
+        e.clicks = 2;
+        w.roll->pointerDown (e);
+        w.roll->pointerUp (e);
+        drainMessages();
+        if (sameDocument (before, notesNow()))
+            return s.couldNotDo (kind, "a double click on " + where + " of note " + std::to_string (note->id) + " changed nothing");
+        s.did (kind, "a double click on " + where + " of note " + std::to_string (note->id));
+        return s;
     }
 
     // Alt+Ctrl on the first or last pitch point, straight out or in: the note's edge moves with it.

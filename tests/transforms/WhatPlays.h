@@ -390,7 +390,7 @@ inline ::testing::AssertionResult piecesPlayTheWhole (const NoteData& whole, con
         auto times = samplesBetween (0.0, 1.0, 300, turns);
         for (const double d : { 1.0e-6, 1.0e-4, 1.0e-3 })
             for (const double t : { at - d, at + d })
-                if (! nearATurn (turns, t, clearOfTurns * 0.1))
+                if (t > 0.0 && t < 1.0 && ! nearATurn (turns, t, clearOfTurns * 0.1))
                     times.push_back (t);
         const double allowance = playTolerance + std::max (layingAllowance (left, c), layingAllowance (right, c));
         // A segment shorter than the reading bends (a wave's point that close to the cut) holds its
