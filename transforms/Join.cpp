@@ -1,6 +1,7 @@
 #include "transforms/Join.h"
 
 #include "engine/NoteStoreEditing.h"
+#include "engine/Rounding.h"
 #include "transforms/NoteVariation.h"
 
 #include <algorithm>
@@ -207,6 +208,8 @@ PointList retimeExpressionCurves (const NoteList& notes, ExpressionKind kind, do
     PointList curve;
     if (! (length > 0.0))
         return curve;
+    // A time within rounding of an edge lies on it, as the joined note's own edges do.
+    const double rounding = noteTimeRounding (start, length);
     for (size_t m = 0; m < notes.size(); ++m)
     {
         const auto& n = notes[m];
@@ -217,7 +220,8 @@ PointList retimeExpressionCurves (const NoteList& notes, ExpressionKind kind, do
             const double beat = n.startBeat + n.lengthBeats * p.time;
             if (beat > until)
                 continue;
-            p.time = std::clamp ((beat - start) / length, 0.0, 1.0);
+            const double t = (beat - start) / length;
+            p.time = t <= rounding ? 0.0 : t >= 1.0 - rounding ? 1.0 : t;
             p.handleInX *= scale;
             p.handleOutX *= scale;
             curve.push_back (p);

@@ -276,6 +276,33 @@ TEST_F (SelectionTransforms, JoinKeyGlidesFromCToEAndKeepsTheFirstNotesVelocity)
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 
+// A first note as short as the rounding of its beats (a chop's last slice can be) joined to the
+// next: its points land on the joined note's start, not a hair after it, so the joined note plays at
+// its first instant what it plays right after it.
+TEST_F (SelectionTransforms, JoinOfANoteAsShortAsItsRoundingStartsOnWhatPlaysBesideItsStart)
+{
+    auto sliver = makeNote (60, 0.7, 1.0);
+    sliver.lengthBeats = 3.0e-10;
+    sliver.pressurePoints = { pt (0.0, 0.4), pt (1.0, 0.4) };
+    sliver.pressureEdited = true;
+    auto next = makeNote (62, 0.7 + 3.0e-10, 0.157);
+    next.pressurePoints = { pt (0.0, 0.9), pt (0.61, 0.3), pt (1.0, 0.55) };
+    next.pressureEdited = true;
+    const int a = store.addNote (sliver);
+    const int b = store.addNote (next);
+    select ({ a, b });
+    EXPECT_TRUE (key ('j'));
+
+    const auto notes = store.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& j = notes.front();
+    for (const auto& p : j.pressurePoints)
+        EXPECT_TRUE (p.time == 0.0 || p.time > 1.0e-6) << "a point a hair after the start, at " << p.time;
+    const double start = j.expressionAtBeat (ExpressionKind::pressure, j.startBeat);
+    const double beside = j.expressionAtBeat (ExpressionKind::pressure, j.startBeat + 1.0e-6 * j.lengthBeats);
+    EXPECT_NEAR (start, beside, 1.0e-4) << "the first instant plays what plays right after it";
+}
+
 TEST_F (SelectionTransforms, JoinSettingsSeedIsTheSeedOfTheNextJoin)
 {
     auto joinOnce = [this] (int seedToUse)
