@@ -78,6 +78,33 @@ std::vector<CutRequest> findCutsAlongLine (const NoteList& notes, const RollView
                 cutAt = u;
             }
         }
+        if (cutX < 0.0)
+        {
+            // A line across a stretch too steep for any sample to lie near it (a wave's drop) still
+            // crosses the curve as drawn: walked pixel by pixel, it passes from one side of the
+            // curve to the other.
+            const auto side = [&] (double u)
+            {
+                const double px = x1 + u * dx;
+                const double t = (px - noteX) / w;
+                if (t < 0.0 || t > 1.0)
+                    return 0.0;
+                return (y1 + u * dy) - (rowCentre - rowH * note.pitchOffsetAt (t));
+            };
+            const int steps = std::max (2, (int) std::ceil (std::sqrt (len2)));
+            double previous = side (0.0);
+            for (int i = 1; i <= steps && cutX < 0.0; ++i)
+            {
+                const double u = (double) i / steps;
+                const double now = side (u);
+                if (previous != 0.0 && now != 0.0 && (previous < 0.0) != (now < 0.0))
+                {
+                    cutAt = u - (1.0 / steps) * now / (now - previous);
+                    cutX = x1 + cutAt * dx;
+                }
+                previous = now;
+            }
+        }
         if (cutX >= 0.0)
         {
             const double beat = beatAlong (cutAt);

@@ -69,6 +69,21 @@ TEST (CutTool, AnOctaveBentNoteIsCutOnItsCurveNotItsRow)
     EXPECT_NEAR (cuts[0].beat, 3.5, 0.01);
 }
 
+// A drop steeper than the pixels the tool samples the curve at: a short line across it, where
+// no sample lies near the line, still cuts there; one that misses the curve beside it does not.
+TEST (CutTool, AShortLineAcrossASteepDropCutsItWhereItCrosses)
+{
+    CutWorld w;
+    w.add (bentNote (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.5, 12.0 }, { 0.5005, -12.0 }, { 1.0, 0.0 } }));
+    const float across = xOfBeat (2.001); // midway down the drop, about the row itself
+    const auto cuts = w.cuts (across, yOfPitch (63.0), across, yOfPitch (57.0));
+    ASSERT_EQ (cuts.size(), 1u);
+    EXPECT_NEAR (cuts[0].beat, 2.001, 1.0e-4);
+
+    const float beside = xOfBeat (1.37); // the curve rides some eight semitones up here
+    EXPECT_TRUE (w.cuts (beside, yOfPitch (63.0), beside, yOfPitch (57.0)).empty());
+}
+
 TEST (CutTool, OneLineCutsTwoNotesEachAtItsOwnCrossing)
 {
     CutWorld w;

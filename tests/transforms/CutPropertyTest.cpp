@@ -2044,7 +2044,12 @@ TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPl
                 EXPECT_TRUE (piecesPlayTheWholes (before, after, done.mustHaveCut));
             // KESTRELUNE_CUT_DUMP prints the notes before and after the step that failed.
             if (failed() && std::getenv ("KESTRELUNE_CUT_DUMP") != nullptr)
-                ADD_FAILURE() << "before the step:\n" << dumpOf (before) << "after it:\n" << dumpOf (after);
+            {
+                const auto& view = s.w.roll->view;
+                ADD_FAILURE() << "before the step:\n" << dumpOf (before) << "after it:\n" << dumpOf (after) << "the view after it: zoom "
+                              << view.horizontalZoom << " x " << view.verticalZoom << ", scrolled to beat " << view.scrollBeat
+                              << " and row " << view.scrollRow << ", rows " << s.w.roll->getRowHeight() << " pixels high";
+            }
             trail += "\n  " + std::to_string (step) + ": " + done.what;
         }
         if (failed())

@@ -339,7 +339,8 @@ inline ::testing::AssertionResult piecesPlayTheWhole (const NoteData& whole, con
 
     for (const auto c : everyCurve)
     {
-        const auto nearTheCut = [at] (double t) { return t != at && std::abs (t - at) <= cutReach; };
+        // Within the cut's reach as the cut reckons it, its bound included.
+        const auto nearTheCut = [at] (double t) { return t != at && ! (t < at - cutReach) && ! (t > at + cutReach); };
         const auto& curve = pointsOf (whole, c);
         bool dropped = std::any_of (curve.begin(), curve.end(), [&] (const PitchPoint& p) { return nearTheCut (p.time); });
         std::vector<double> regionEnds;
