@@ -890,6 +890,18 @@ private:
         return std::nullopt;
     }
 
+    // A note with a pitch curve, framed on the roll with `tool` in hand.
+    std::optional<NoteData> bentNoteFramed (int tool)
+    {
+        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        if (note.has_value())
+        {
+            frame (*note, Curve::pitch);
+            w.roll->currentTool = tool;
+        }
+        return note;
+    }
+
     // The note's pitch points a press on the roll takes, by index.
     std::vector<int> pressablePitchPoints (const NoteData& note) const
     {
@@ -907,11 +919,9 @@ private:
     {
         const auto& kind = back ? family::pitchPointBack : family::pitchPoint;
         Step s;
-        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        const auto note = bentNoteFramed (PianoRollEditor::Tool::pencil);
         if (! note.has_value())
             return s.couldNotDo (kind, "no bent note");
-        frame (*note, Curve::pitch);
-        w.roll->currentTool = PianoRollEditor::Tool::pencil;
         auto pressable = pressablePitchPoints (*note);
         if (pressable.empty())
             return s.couldNotDo (kind, "no pitch point to press on note " + std::to_string (note->id));
@@ -943,11 +953,9 @@ private:
     {
         const auto& kind = back ? family::pitchHandleBack : family::pitchHandle;
         Step s;
-        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        const auto note = bentNoteFramed (PianoRollEditor::Tool::point);
         if (! note.has_value())
             return s.couldNotDo (kind, "no bent note");
-        frame (*note, Curve::pitch);
-        w.roll->currentTool = PianoRollEditor::Tool::point;
         const float width = (float) (note->lengthBeats * w.roll->getPixelsPerBeat()), row = w.roll->getRowHeight();
         struct Grip
         {
@@ -995,11 +1003,9 @@ private:
     {
         const auto& kind = back ? family::segmentBendBack : family::segmentBend;
         Step s;
-        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        const auto note = bentNoteFramed (PianoRollEditor::Tool::pencil);
         if (! note.has_value())
             return s.couldNotDo (kind, "no bent note");
-        frame (*note, Curve::pitch);
-        w.roll->currentTool = PianoRollEditor::Tool::pencil;
         std::vector<std::pair<int, juce::Point<float>>> middles;
         for (int i = 0; i + 1 < (int) note->pitchPoints.size(); ++i)
         {
@@ -1066,11 +1072,9 @@ private:
     {
         const auto& kind = back ? family::edgeBack : family::edge;
         Step s;
-        const auto note = target ([] (const NoteData& n) { return n.pitchPoints.size() >= 2; });
+        const auto note = bentNoteFramed (PianoRollEditor::Tool::pencil);
         if (! note.has_value())
             return s.couldNotDo (kind, "no bent note");
-        frame (*note, Curve::pitch);
-        w.roll->currentTool = PianoRollEditor::Tool::pencil;
         const bool firstPoint = chance (0.5);
         const int index = firstPoint ? 0 : (int) note->pitchPoints.size() - 1;
         if (note->pitchPoints[(size_t) index].time != (firstPoint ? 0.0 : 1.0))
