@@ -265,4 +265,4 @@ INSTANTIATE_TEST_SUITE_P (Curves, AtTheLastInstant, ::testing::ValuesIn ([] {
                                   cases.push_back (&c);
                               return cases;
                           }()),
-                          [] (const auto& info) { return std::string (info.param->name); });
+                          [] (const auto& row) { return std::string (row.param->name); });
