@@ -1,5 +1,6 @@
 #include "engine/Curves.h"
 #include "engine/MpeRenderer.h"
+#include "engine/NoteCurveReader.h"
 #include "engine/NoteStoreEditing.h"
 
 #include "MidiTestUtil.h"
@@ -170,3 +171,98 @@ TEST (StackedAtTheEdges, ANoteHeldToItsEdgesBendsAtItsNoteOnAndItsLastInstantAsW
         EXPECT_EQ (rendered (note), heard);
     }
 }
+
+//==============================================================================
+namespace
+{
+// Curves whose last instant is the note's end and whose reading there is not simply their last
+// point: a last segment shorter than curveMinSpan (too short to bend, it holds its first point's
+// value up to the end), alone or into points stacked at the end, and curves whose points all stack
+// at the end (reached, held, from the first of them). The values around the end lie far apart.
+struct LastInstant
+{
+    const char* name;
+    int curve; // 0 pitch, else the expression kind + 1
+    PointList points;
+};
+
+const LastInstant lastInstants[] = {
+    { "PitchShortLastSegment", 0, { pt (0.0, 0.0), pt (0.43, 2.6), pt (0.99996, -1.7), pt (1.0, 5.2) } },
+    { "PitchShortLastSegmentIntoAStack", 0, { pt (0.0, 0.0), pt (0.58, -2.3), pt (0.99993, 3.1), pt (1.0, -4.4), pt (1.0, 6.5) } },
+    { "PressureShortLastSegment", 1, { pt (0.0, 0.3), pt (0.37, 0.71), pt (0.99995, 0.62), pt (1.0, 0.14) } },
+    { "SlideShortLastSegmentAfterABend", 2, { pt (0.0, 0.5), pt (0.52, 0.83, -0.1, 0.04, 0.2, -0.3), pt (0.99994, 0.27), pt (1.0, 0.91) } },
+    { "PressureAllStackedAtTheEnd", 1, { pt (1.0, 0.23), pt (1.0, 0.78) } },
+    { "PanAllStackedAtTheEnd", 3, { pt (1.0, 0.61), pt (1.0, 0.12), pt (1.0, 0.97) } },
+};
+
+// A note on beats 0.5..1.5 (the renderer's sixteenth update of block [1, 2) reads its last instant)
+// with the curve.
+NoteData noteWith (const LastInstant& c, const PointList& points)
+{
+    auto note = makeNote (60, 0.5, 1.0);
+    if (c.curve == 0)
+        note.pitchPoints = points;
+    else
+        note.expressionPoints ((ExpressionKind) (c.curve - 1)) = points;
+    return note;
+}
+
+// The curve without the points at its last time that a note does not play there: all of them, the
+// curve then holding its last value up to the end, or where every point lies there, all but the
+// first.
+PointList withoutUnheardEnd (PointList points)
+{
+    const double last = points.back().time;
+    if (points.front().time == last)
+        return { points.front() };
+    while (points.back().time == last)
+        points.pop_back();
+    return points;
+}
+
+class AtTheLastInstant : public ::testing::TestWithParam<const LastInstant*>
+{
+};
+} // namespace
+
+TEST_P (AtTheLastInstant, ANotePlaysWhatPlayedRightBefore)
+{
+    const auto& c = *GetParam();
+    const auto& points = c.points;
+    const bool pitch = c.curve == 0;
+    const auto kind = (ExpressionKind) (c.curve - 1);
+    const auto read = [pitch] (const PointList& p, double t) { return pitch ? evaluatePitchCurve (p, t) : evaluateExpressionCurve (p, t); };
+
+    // Right before the end: inside the short last segment, or before the stack.
+    const double before = read (points, 1.0 - 1.0e-6);
+    // The candidates lie far apart: reading the wrong one shows.
+    for (const auto& p : points)
+        if (p.time == 1.0 && ! (p.value == before))
+            ASSERT_GT (std::abs (p.value - before), 0.3);
+
+    EXPECT_EQ (read (points, 1.0), before) << "the evaluator";
+    CurveCursor cursor;
+    cursor.attach (points);
+    EXPECT_EQ (pitch ? cursor.pitchAt (1.0) : cursor.heldAt (1.0, 0.5), before) << "the cursor";
+
+    const auto note = noteWith (c, points);
+    const double end = note.startBeat + note.lengthBeats;
+    ASSERT_EQ ((end - note.startBeat) / note.lengthBeats, 1.0);
+    EXPECT_EQ (pitch ? note.pitchOffsetAtBeat (end) : note.expressionAtBeat (kind, end), before) << "the note's lookup";
+    NoteCurveReader reader;
+    reader.attach (note);
+    const auto values = reader.read (end);
+    const double readerValue = pitch ? values.pitch : kind == ExpressionKind::pressure ? values.pressure : kind == ExpressionKind::slide ? values.slide : values.pan;
+    EXPECT_EQ (readerValue, before) << "the renderer's reader";
+
+    // The renderer sends what the same note plays with nothing unheard at its end.
+    EXPECT_EQ (rendered (note), rendered (noteWith (c, withoutUnheardEnd (points))));
+}
+
+INSTANTIATE_TEST_SUITE_P (Curves, AtTheLastInstant, ::testing::ValuesIn ([] {
+                              std::vector<const LastInstant*> cases;
+                              for (const auto& c : lastInstants)
+                                  cases.push_back (&c);
+                              return cases;
+                          }()),
+                          [] (const auto& row) { return std::string (row.param->name); });

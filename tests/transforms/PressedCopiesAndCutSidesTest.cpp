@@ -1,4 +1,6 @@
-#include "tests/transforms/RegionGestures.h"
+#include "tests/transforms/WavePartGestures.h"
+
+#include "engine/NoteEquality.h"
 
 #include "pianoroll/interaction/NoteMenus.h"
 
@@ -385,4 +387,181 @@ TEST_P (TripletGridCutWhereTwoRegionsMeet, LeavesNoSliver)
 INSTANTIATE_TEST_SUITE_P (Table, TripletGridCutWhereTwoRegionsMeet, ::testing::Bool(),
                           [] (const ::testing::TestParamInfo<bool>& info) { return std::string (info.param ? "Pitch" : "Pressure"); });
 
+} // namespace
+
+//==============================================================================
+// A point, a group of points or a handle dragged far (past a region's end point, so the store lays
+// the region again on the way) and back to where it was pressed gives the note as pressed, bit for
+// bit, its regions too: on the lane, whose release then leaves no undo step of its own (Ctrl+Z
+// takes back the step before), and on the pitch curve. In the view as it opens and scrolled and
+// zoomed in; in one move each way and in five.
+namespace
+{
+using namespace entrypoints;
+
+enum class Dragged
+{
+    lanePoint,
+    laneGroup,   // the point and the one before it, selected
+    laneHandle,  // the point's out-handle
+    lanePulled,  // handles pulled out of a point without any (Alt)
+    pitchPoint,
+    pitchGroup,  // the point and the one before it, selected with the point tool
+};
+
+struct DragBack
+{
+    const char* name;
+    Dragged what;
+    int point;
+    double beats; // how far the pointer goes, in beats (negative: left)
+    float up;     // and in pixels up
+    bool passesARegionsEnd; // so the store lays the region again on the way
+    // Where it comes back to, off the press: handles pulled out come only once the pointer is 8
+    // pixels off the point, so back within them the drag has pulled none.
+    juce::Point<float> besideThePress {};
+};
+
+// The note's lane and pitch curves have eight points at note times 0, .13, .27, .36, .48, .61, .77
+// and 1 (beats 1, 2.56, 4.24, 5.32, 6.76, 8.32, 10.24 and 13), a region over points 2..5 on each.
+const DragBack dragsBack[] = {
+    { "LanePointPastTheRegionsEnd", Dragged::lanePoint, 4, 2.3, 37.0f, true },
+    { "LaneRegionsEndPointIntoIt", Dragged::lanePoint, 5, -2.1, -29.0f, true },
+    { "LaneGroupPastTheRegionsEnd", Dragged::laneGroup, 4, 2.3, 23.0f, true },
+    { "LaneHandle", Dragged::laneHandle, 4, 1.1, -41.0f, false },
+    { "LaneHandlesPulledOut", Dragged::lanePulled, 6, 0.9, 33.0f, false },
+    { "LaneHandlesPulledOutBackBesideThePoint", Dragged::lanePulled, 6, 0.9, 33.0f, false, { 4.0f, -3.0f } },
+    { "PitchPointPastTheRegionsEnd", Dragged::pitchPoint, 4, 2.3, 25.0f, true },
+    { "PitchRegionsEndPointIntoIt", Dragged::pitchPoint, 5, -2.1, -19.0f, true },
+    { "PitchGroupPastTheRegionsEnd", Dragged::pitchGroup, 4, 2.3, 25.0f, true },
+};
+
+struct ViewOfTheDrag
+{
+    const char* name;
+    float zoom, scroll;
+};
+
+const ViewOfTheDrag viewsOfTheDrag[] = { { "AsItOpens", 4.0f, 0.0f }, { "ScrolledAndZoomedIn", 5.3f, 1.85f } };
+
+bool onTheLane (Dragged d) { return d == Dragged::lanePoint || d == Dragged::laneGroup || d == Dragged::laneHandle || d == Dragged::lanePulled; }
+
+PointList eightPoints (std::initializer_list<double> values, int withHandles)
+{
+    const double times[] = { 0.0, 0.13, 0.27, 0.36, 0.48, 0.61, 0.77, 1.0 };
+    PointList curve;
+    int i = 0;
+    for (const double v : values)
+    {
+        curve.push_back (i == withHandles ? pt (times[i], v, -0.05, 0.07, 0.04, -0.06) : pt (times[i], v));
+        ++i;
+    }
+    return curve;
+}
+
+// The note with both curves; their regions laid as a user lays them, the pitch region last (the
+// note before it goes to `beforeTheLastStep`).
+int noteToDragOn (EntryWorld& w, NoteData& beforeTheLastStep)
+{
+    auto n = makeNote (60, 1.0, 12.0);
+    n.pressurePoints = eightPoints ({ 0.31, 0.52, 0.44, 0.67, 0.38, 0.59, 0.47, 0.55 }, 4);
+    n.pressureEdited = true;
+    n.pitchPoints = eightPoints ({ 0.0, 0.7, 1.3, 0.4, 1.1, 1.6, 0.8, 0.3 }, -1);
+    const int id = w.add (n);
+    layLfo (w, id, Curve::pressure, 2, 5, { 2.3, 2.7 });
+    beforeTheLastStep = stored (w, id);
+    layLfo (w, id, Curve::pitch, 2, 5, { 0.9, 3.3 });
+    return id;
+}
+
+// Where the drag presses, with the selection and the tool it needs, and the press's modifiers.
+juce::Point<float> pressPlace (EntryWorld& w, int id, const DragBack& c, int& mods)
+{
+    const auto note = stored (w, id);
+    mods = 0;
+    if (onTheLane (c.what))
+    {
+        focus (w, id, ExpressionLaneState::pressure);
+        const auto& p = note.pressurePoints[(size_t) c.point];
+        const auto centre = lanePointPlace (w, note, p);
+        if (c.what == Dragged::laneGroup)
+        {
+            w.roll->lane.selectedLanePoints = { c.point - 1, c.point };
+            w.roll->lane.selectedLanePointsNoteId = id;
+        }
+        if (c.what == Dragged::lanePulled)
+            mods = altHeld;
+        if (c.what != Dragged::laneHandle)
+            return centre;
+        const auto span = ExpressionLane::noteSpan (w.roll->makeLaneView(), note);
+        const auto content = ExpressionLane::contentBounds (w.roll->lane, w.roll->getWidth(), w.roll->getHeight());
+        return { centre.x + (float) p.handleOutX * span.width(), centre.y - (float) p.handleOutY * content.getHeight() };
+    }
+    focus (w, id, ExpressionLaneState::pressure);
+    mods = ctrlHeld;
+    if (c.what == Dragged::pitchGroup)
+    {
+        w.roll->currentTool = PianoRollEditor::Tool::point;
+        w.roll->selection.selectedPoints = { { id, c.point - 1 }, { id, c.point } };
+    }
+    return pitchPointPlace (w, note, note.pitchPoints[(size_t) c.point]);
+}
+
+class ADragBackToItsPress : public ::testing::TestWithParam<std::tuple<const DragBack*, const ViewOfTheDrag*>>
+{
+};
+
+TEST_P (ADragBackToItsPress, GivesTheNoteAsPressed)
+{
+    const auto& c = *std::get<0> (GetParam());
+    const auto& view = *std::get<1> (GetParam());
+    EntryWorld w;
+    w.roll->view.horizontalZoom = view.zoom;
+    w.roll->view.scrollBeat = view.scroll;
+    NoteData beforeTheLastStep;
+    const int id = noteToDragOn (w, beforeTheLastStep);
+    if (HasFatalFailure())
+        return;
+    const auto pressed = stored (w, id);
+    ASSERT_EQ (pressed.exprLfos.size() + pressed.pitchLfos.size(), 2u);
+    const auto depth = w.store.undoDepth();
+
+    for (const int moves : { 1, 5 })
+    {
+        SCOPED_TRACE (std::to_string (moves) + " moves each way");
+        int mods = 0;
+        const auto at = pressPlace (w, id, c, mods);
+        const juce::Point<float> far (at.x + pixelsFor (w, c.beats), at.y - c.up);
+        ASSERT_TRUE (w.roll->getLocalBounds().toFloat().reduced (2.0f).contains (far)) << "the far place shows";
+        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | mods);
+        w.roll->pointerDown (pointer (at.x, at.y, left, at));
+        for (int step = 1; step <= moves; ++step)
+            w.roll->pointerDrag (pointer (at.x + (far.x - at.x) * (float) step / (float) moves, at.y + (far.y - at.y) * (float) step / (float) moves, left, at));
+        const auto away = stored (w, id);
+        ASSERT_FALSE (Exactly::same (away, pressed)) << "the drag changed the note on its way";
+        if (c.passesARegionsEnd)
+            ASSERT_FALSE (onTheLane (c.what) ? Exactly::same (away.exprLfos, pressed.exprLfos) : Exactly::same (away.pitchLfos, pressed.pitchLfos))
+                << "the region was laid again on the way";
+        const auto end = at + c.besideThePress;
+        for (int step = moves - 1; step >= 0; --step)
+            w.roll->pointerDrag (pointer (end.x + (far.x - end.x) * (float) step / (float) moves, end.y + (far.y - end.y) * (float) step / (float) moves, left, at));
+        const auto back = stored (w, id);
+        w.roll->pointerUp (pointer (end.x, end.y, left, at));
+        drainMessages();
+
+        EXPECT_TRUE (Exactly::same (back, pressed)) << "back at the press: " << sameNote (back, pressed).message();
+        EXPECT_TRUE (Exactly::same (stored (w, id), pressed)) << "released there: " << sameNote (stored (w, id), pressed).message();
+        if (onTheLane (c.what))
+            EXPECT_EQ (w.store.undoDepth(), depth) << "no undo step";
+    }
+    if (! onTheLane (c.what))
+        return;
+    w.key ('z', ctrl);
+    drainMessages();
+    EXPECT_TRUE (sameNote (stored (w, id), beforeTheLastStep)) << "Ctrl+Z takes back the step before the drag";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ADragBackToItsPress, ::testing::Combine (::testing::ValuesIn (pointersTo (dragsBack)), ::testing::ValuesIn (pointersTo (viewsOfTheDrag))),
+                          [] (const ::testing::TestParamInfo<std::tuple<const DragBack*, const ViewOfTheDrag*>>& row)
+                          { return std::string (std::get<0> (row.param)->name) + "_" + std::get<1> (row.param)->name; });
 } // namespace

@@ -1,5 +1,7 @@
 #include "transforms/ReverseFlip.h"
 
+#include "tests/transforms/WavePartGestures.h"
+
 #include "support/NoteEquality.h"
 #include "support/Points.h"
 
@@ -105,4 +107,61 @@ TEST (ReverseFlipInStore, OneUndoStepAndNoneWithoutNotes)
     store.undo();
     EXPECT_TRUE (sameNotes (store.getNotes(), before, CompareIds::yes));
 }
+} // namespace
+
+//==============================================================================
+// Reverse as a user reaches it (the multi-note menu's "Flip Horizontal (Reverse)") plays each note's
+// pitch backwards, the rise from the note's own pitch up to its curve's first point and the hold
+// after its last included: curves starting after the note's start, ending before its end or both,
+// the rise bent by the first point's in-handle, the last point's out-handle shaping nothing.
+namespace
+{
+using namespace entrypoints;
+
+struct OpenCurve
+{
+    const char* name;
+    PointList points;
+};
+
+const OpenCurve openCurves[] = {
+    { "StartsLate", { pt (0.23, 1.4), pt (0.51, -0.7), pt (1.0, 0.9) } },
+    { "EndsEarly", { pt (0.0, 0.6), pt (0.37, 2.1), pt (0.68, -1.3) } },
+    { "StartsLateAndEndsEarly", { pt (0.17, -1.1), pt (0.44, 0.8), pt (0.81, 1.6) } },
+    { "BentRiseAndAnOutHandleAtTheEnd", { pt (0.29, 1.9, -0.12, -0.8, 0.05, 0.3), pt (0.62, 0.4), pt (0.86, -0.6, -0.04, 0.2, 0.07, 1.1) } },
+    { "OnePoint", { pt (0.41, 1.3) } },
+};
+
+class AReversedNote : public ::testing::TestWithParam<const OpenCurve*>
+{
+};
+
+TEST_P (AReversedNote, PlaysItsPitchBackwards)
+{
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    auto n = makeNote (60, 1.25, 3.5);
+    n.pitchPoints = GetParam()->points;
+    const int id = w.add (n);
+    const int partner = w.add (makeNote (64, 5.5, 1.25));
+    const auto forwards = stored (w, id);
+    const double lo = forwards.startBeat, hi = stored (w, partner).startBeat + stored (w, partner).lengthBeats;
+
+    ASSERT_TRUE (reverseNotesOnTheRoll (w, id, partner));
+    const auto reversed = stored (w, id);
+    ASSERT_NE (reversed.startBeat, forwards.startBeat) << "Reverse moved the note";
+
+    // Read to the last digit, at beats off the points, and at the note's first and last instants.
+    for (int k = -1; k <= 401; ++k)
+    {
+        const double beat = k < 0 ? forwards.startBeat
+                          : k > 400 ? forwards.startBeat + forwards.lengthBeats
+                                    : forwards.startBeat + forwards.lengthBeats * (k + 0.29) / 401.0;
+        EXPECT_NEAR (exactlyPlays (reversed, Curve::pitch, lo + hi - beat), exactlyPlays (forwards, Curve::pitch, beat), 1.0e-9)
+            << "at beat " << beat << " before Reverse";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AReversedNote, ::testing::ValuesIn (pointersTo (openCurves)),
+                          [] (const ::testing::TestParamInfo<const OpenCurve*>& row) { return std::string (row.param->name); });
 } // namespace

@@ -208,3 +208,66 @@ TEST (APartTrimmedAway, LeavesNothingAtTheNotesStart)
     EXPECT_NEAR (trimmed.pitchOffsetAtBeat (start), whole.pitchOffsetAtBeat (start + 1.0e-7), 1.0e-3) << "as the program plays it";
 }
 } // namespace
+
+//==============================================================================
+// A pitch curve rises from the note's own pitch at its start up to its first point, and a trim of
+// the start keeps that rise in its beats too: taken in (on the grid, or off it with Alt) into the
+// rise or past the first point, the note plays from its new start what it played there; taken out,
+// the rise still begins where it began, the note playing its own pitch before it.
+namespace
+{
+using namespace entrypoints;
+
+struct RiseTrim
+{
+    const char* name;
+    double toBeat;
+    bool alt;
+};
+
+// The note over beats 1..13, its curve's first point at beat 3.4: the rise lies over beats 1..3.4.
+const RiseTrim riseTrims[] = {
+    { "InIntoTheRise", 2.25, false },
+    { "InIntoTheRiseWithAlt", 2.9137, true },
+    { "InPastTheFirstPointWithAlt", 4.1371, true },
+    { "OutOnTheGrid", 0.25, false },
+    { "OutWithAlt", 0.6173, true },
+};
+
+class AStartTrimmedOverTheRise : public ::testing::TestWithParam<const RiseTrim*>
+{
+};
+
+TEST_P (AStartTrimmedOverTheRise, KeepsThePitchWhereTheNoteStillLies)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, Curve::pitch, 1.0, 12.0, sevenPoints ({ 0.6, 1.3, 0.9, 1.7, 1.2, 1.4, 0.0 }));
+    const auto pressed = stored (w, id);
+    focus (w, id, ExpressionLaneState::pressure);
+    const auto from = startTrimPlace (w, pressed);
+    leftDrag (w, from, { w.roll->beatToX (c.toBeat), from.y }, c.alt ? altHeld : 0, 3);
+    const auto trimmed = stored (w, id);
+    ASSERT_NEAR (trimmed.startBeat, c.toBeat, 0.01) << "the start moved";
+    ASSERT_NEAR (trimmed.startBeat + trimmed.lengthBeats, pressed.startBeat + pressed.lengthBeats, 1.0e-9) << "the end stayed";
+
+    // Read to the last digit: the curve is straight between its points.
+    const double end = pressed.startBeat + pressed.lengthBeats;
+    const double from0 = std::max (pressed.startBeat, trimmed.startBeat);
+    for (int k = 0; k <= 400; ++k)
+    {
+        const double beat = from0 + (end - from0) * (k + 0.29) / 401.0;
+        EXPECT_NEAR (exactlyPlays (trimmed, Curve::pitch, beat), exactlyPlays (pressed, Curve::pitch, beat), 1.0e-9) << "at beat " << beat;
+    }
+    EXPECT_NEAR (exactlyPlays (trimmed, Curve::pitch, trimmed.startBeat), exactlyPlays (pressed, Curve::pitch, from0), 1.0e-9)
+        << "at its first instant";
+    // Taken out: before the rise, the note's own pitch, as at its old start.
+    for (double beat = trimmed.startBeat; beat < pressed.startBeat; beat += 0.0371)
+        EXPECT_NEAR (exactlyPlays (trimmed, Curve::pitch, beat), exactlyPlays (pressed, Curve::pitch, pressed.startBeat), 1.0e-9)
+            << "before the old start, at beat " << beat;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AStartTrimmedOverTheRise, ::testing::ValuesIn (pointersTo (riseTrims)),
+                          [] (const ::testing::TestParamInfo<const RiseTrim*>& row) { return std::string (row.param->name); });
+} // namespace
