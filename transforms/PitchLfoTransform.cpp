@@ -16,6 +16,15 @@ bool holds (const PointList& points, const PitchPoint& p)
                         { return std::abs (q.time - p.time) < 1.0e-9 && std::abs (q.value - p.value) < 1.0e-9; });
 }
 
+// The ends an LFO needs on a curve of fewer than two points: on one with none, at `from` and `to`
+// on the note's own pitch.
+PointList withEndsAt (const PointList& curve, double from, double to)
+{
+    if (curve.empty() && from < to)
+        return { plainPoint (from, 0.0), plainPoint (to, 0.0) };
+    return withLfoEndPoints (curve);
+}
+
 // The curve without the end points the opening added, which are the range's ends.
 PointList withoutAddedEnds (PointList curve, int from, int to, bool dropFirst, bool dropLast)
 {
@@ -96,7 +105,7 @@ void PitchLfoTransform::open (const LfoOpenRequest& request)
     const bool addEnds = (request.addMissingEnds || endsAddedBefore) && curve.size() < 2;
     if (addEnds)
     {
-        curve = withLfoEndPoints (curve);
+        curve = withEndsAt (curve, request.endsFrom, request.endsTo);
         fromPoint = 0;
         toPoint = (int) curve.size() - 1;
     }
@@ -360,7 +369,11 @@ void PitchLfoTransform::rebased()
     auto curve = kept.pitchPoints;
     const bool addEnds = (dropFirst || dropLast) && curve.size() < 2;
     if (addEnds)
-        curve = withLfoEndPoints (curve);
+    {
+        // The ends where this edit put them.
+        const bool held = l.fromPoint >= 0 && l.fromPoint < l.toPoint && l.toPoint < (int) l.savedPoints.size();
+        curve = withEndsAt (curve, held ? l.savedPoints[(size_t) l.fromPoint].time : 0.0, held ? l.savedPoints[(size_t) l.toPoint].time : 1.0);
+    }
     const auto [from, to] = keptRangeOf (l.savedPoints, l.fromPoint, l.toPoint, curve);
     if (! (from >= 0 && from < to && to < (int) curve.size()))
     {

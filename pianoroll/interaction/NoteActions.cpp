@@ -144,6 +144,15 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
     // after the region's start and the last one at or before its end.
     const auto& region = note.pitchLfos[(size_t) regionIndex];
     const int count = (int) note.pitchPoints.size();
+    if (count == 0)
+    {
+        // A region riding the note's own pitch (its points all deleted): the dialog opens on
+        // points of its own at the region's ends, on that pitch.
+        r.addMissingEnds = true;
+        r.endsFrom = region.t0;
+        r.endsTo = region.t1;
+        return r;
+    }
     const int from = pointUnderRegionEnd (note.pitchPoints, region.t0, region.pointKey0);
     const int to = pointUnderRegionEnd (note.pitchPoints, region.t1, region.pointKey1);
     if (from >= 0 && to > from)

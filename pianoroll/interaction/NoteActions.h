@@ -21,6 +21,8 @@ struct LfoOpenRequest
     int toPoint = 1;
     int regionIndex = -1;
     bool addMissingEnds = false;
+    // Where the two ends an LFO needs go on a curve with no points (the note's own pitch there).
+    double endsFrom = 0.0, endsTo = 1.0;
 };
 
 // The dialogs and transforms that the keys and menus start. The transforms fill them where the

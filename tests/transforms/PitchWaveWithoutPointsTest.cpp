@@ -204,3 +204,50 @@ INSTANTIATE_TEST_SUITE_P (Table, EveryPointDeleted,
                               return on + "ACutThroughTheWave";
                           });
 } // namespace
+
+namespace
+{
+// "Edit LFO..." of the note menu over such a wave opens on points of its own at the region's ends,
+// on the note's own pitch: applied as it opens, the note plays as before over the region's span;
+// with new cycles, the region keeps its span and rides that pitch.
+TEST (EveryPointDeletedThenEditLfo, OpensOnTheRegionsOwnSpanAboutTheNotesPitch)
+{
+    EntryWorld w;
+    const int id = noteWithAWaveOverPoints (w);
+    if (HasFatalFailure())
+        return;
+    deleteEveryPointUnderTheWave (w, id);
+    if (HasFatalFailure())
+        return;
+    const auto before = stored (w, id);
+    const auto region = before.pitchLfos.front();
+
+    ASSERT_TRUE (openEditLfo (w, id, Curve::pitch));
+    press (shown<LFODialog> (w)->applyButton);
+    drainMessages();
+    const auto applied = stored (w, id);
+    ASSERT_EQ (applied.pitchLfos.size(), 1u);
+    EXPECT_EQ (applied.pitchLfos.front().t0, region.t0);
+    EXPECT_EQ (applied.pitchLfos.front().t1, region.t1);
+    expectPlaysAs (applied, before, before.startBeat, before.startBeat + before.lengthBeats, "Edit LFO... applied as it opens");
+
+    ASSERT_TRUE (openEditLfo (w, id, Curve::pitch));
+    shown<LFODialog> (w)->cyclesSlider.setValue (4.7, juce::sendNotificationSync);
+    press (shown<LFODialog> (w)->applyButton);
+    drainMessages();
+    const auto changed = stored (w, id);
+    ASSERT_EQ (changed.pitchLfos.size(), 1u);
+    const auto& edited = changed.pitchLfos.front();
+    EXPECT_EQ (edited.t0, region.t0);
+    EXPECT_EQ (edited.t1, region.t1);
+    EXPECT_DOUBLE_EQ (edited.cycles, 4.7);
+    auto riding = edited;
+    riding.generatedPoints = generateLfoPoints (edited, pitchWaveBase ({}, edited.t0, 0.0, edited.t1, 0.0));
+    for (int k = 0; k <= 300; ++k)
+    {
+        const double t = edited.t0 + (edited.t1 - edited.t0) * (k + 0.43) / 301.0;
+        EXPECT_NEAR (exactreading::pitch (edited.generatedPoints, t), exactreading::pitch (riding.generatedPoints, t), 1.0e-9)
+            << "the new wave about the note's own pitch, at note time " << t;
+    }
+}
+} // namespace
