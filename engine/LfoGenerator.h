@@ -46,10 +46,6 @@ struct WaveUnits
 // keeps (holdWithinCurveBounds), the whole as the piece, so that what plays is what is saved.
 PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units);
 
-// The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except
-// at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0
-// or p1). Two points share a time at every step, and the curve read there gives the earlier one:
-// a wave made on the upper point starts from that point, not from the one below it.
 // The part `part` with what it plays at each cut end taken from the whole wave its settings lay
 // (over the whole's stretch, on `baseCurve` within its ends and the curve it keeps beyond them):
 // for a part whose settings changed, which then plays its piece of that whole, not of the wave it
@@ -60,6 +56,10 @@ PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double 
 // perpendicular setting, the shape and both envelopes (their points' times, values and handles).
 bool laysTheSameWave (const PitchLfoRegion& a, const PitchLfoRegion& b) noexcept;
 
+// The base a pitch region's wave rides: the pitch curve `curve` read at the wave's times, except
+// at an end (at t0 or t1) that lies on a step of the curve, where it is that end's own value (p0
+// or p1). Two points share a time at every step, and the curve read there gives the earlier one:
+// a wave made on the upper point starts from that point, not from the one below it.
 std::function<double (double)> pitchWaveBase (PointList curve, double t0, double p0, double t1, double p1);
 
 // Upper bound on the points of one generated region: a region of absurd cycle counts read from

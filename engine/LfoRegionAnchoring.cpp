@@ -722,7 +722,7 @@ void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from
 
 void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const NoteData* madeFrom, CurveChangeKind kind)
 {
-    // A curve laid anew from what the note plays already holds what its regions play.
+    // A curve laid anew comes with its regions laid again on it by the writer.
     if (kind == CurveChangeKind::resample)
         return;
     // A region is held as it is when the version holding its key holds it unchanged; regions

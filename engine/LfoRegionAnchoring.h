@@ -42,8 +42,8 @@ enum class CurveChangeKind
     unsaid,  // the points, paired by key, tell whether they kept their beats or their places
     trim,    // a trim or a resize: every point kept its beat, and so does an end on no point
     move,    // a move or a stretch: every point kept its place in the note
-    resample // the curves were laid anew from what the note plays, waves included: each region
-             // stays as the writer left it
+    resample // the curves were laid anew (a simplified curve): each region stays as the writer,
+             // which laid it again on the new curve, left it
 };
 
 // The regions `note` holds just as `before` held them (the change left them alone; regions it

@@ -284,6 +284,20 @@ bool NoteStore::withdrawUndoSnapshot (const SnapshotPointer& entry)
     return true;
 }
 
+bool NoteStore::withdrawUndoSnapshotIfUnchanged (const SnapshotPointer& entry)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    if (entry == nullptr || undoStack.empty() || undoStack.back() != entry)
+        return false;
+    const auto& now = current->notes;
+    const auto& was = entry->notes;
+    if (! std::equal (now.begin(), now.end(), was.begin(), was.end(),
+                      [] (const SharedNote& a, const SharedNote& b) { return a == b || Exactly::same (*a, *b); }))
+        return false;
+    undoStack.pop_back();
+    return true;
+}
+
 size_t NoteStore::redoDepth() const
 {
     std::lock_guard<std::mutex> guard (lock);

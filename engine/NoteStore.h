@@ -103,6 +103,9 @@ public:
     // Removes `entry` from the top of the undo history when it is still the newest entry; false,
     // with the history untouched, when a later step lies above it or it is gone.
     bool withdrawUndoSnapshot (const SnapshotPointer& entry);
+    // The same, only when the notes stand as that step holds them, bit for bit: a gesture that
+    // changed nothing after all leaves no step.
+    bool withdrawUndoSnapshotIfUnchanged (const SnapshotPointer& entry);
     size_t undoDepth() const;
     size_t redoDepth() const;
     bool canUndo() const;

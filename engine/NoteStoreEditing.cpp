@@ -198,15 +198,6 @@ void retimeCurve (PointList& points, const EdgeMove& move, CurveReading reading)
     }
 }
 
-// What the curve (in its old note time) holds at the note's new edge `edge` once ended there.
-double valueAtTheEdge (PointList curve, const EdgeMove& move, CurveReading reading, double edge)
-{
-    endAtTheEdges (curve, move, reading);
-    if (curve.empty())
-        return 0.0;
-    return edge == move.to() ? curve.back().value : curve.front().value;
-}
-
 // Where a region of the note as it was lies in the note's new span: nowhere (no span of it left in
 // the note), cut short at an edge that now lies inside it, or as it was.
 struct InTheNewSpan
@@ -245,10 +236,14 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const Wav
 // line its wave rode there, as a cut leaves it.
 void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
+    // What the pitch curve holds at each new edge once ended there.
+    auto ended = before.pitchPoints;
+    endAtTheEdges (ended, move, CurveReading::pitch);
+    const auto beneath = [&ended, &move] (double edge)
+    { return ended.empty() ? 0.0 : edge == move.to() ? ended.back().value : ended.front().value; };
     note.pitchLfos.clear();
     for (auto region : before.pitchLfos)
     {
-        const auto beneath = [&before, &move] (double t) { return valueAtTheEdge (before.pitchPoints, move, CurveReading::pitch, t); };
         const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, before.pitchPoints), beneath, {} });
         if (placed.gone)
             continue;

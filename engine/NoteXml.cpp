@@ -301,7 +301,7 @@ namespace
         n.noteNumber = readClampedInt (a[0], 60, 0, 127);
         n.startBeat = readClamped (a[1], 0.0, 0.0, maxBeat);
         const double length = readDouble (a[2], 1.0);
-        n.lengthBeats = length > 0.0 && length < minLength ? std::max (length, shortestLength) : readClamped (a[2], 1.0, minLength, maxBeat);
+        n.lengthBeats = length > 0.0 && length < minLength ? std::max (length, shortestLength) : std::clamp (length, minLength, maxBeat);
         n.velocity = readClampedInt (a[3], 100, 1, 127);
         n.releaseVelocity = readClampedInt (a[4], 64, 0, 127);
         n.customColour = a[5] != nullptr;

@@ -1,6 +1,5 @@
 #include "pianoroll/view/ExpressionLaneGestures.h"
 
-#include "engine/NoteEquality.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/Rounding.h"
@@ -844,9 +843,8 @@ LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const Ex
 
     const bool dragEnded = state.lanePointDrag.active || state.laneMultiPointDrag.active || state.laneHandleDrag.active;
     // A drag that leaves the note as it pressed it leaves no undo step.
-    if (dragEnded && noteAtPress.has_value())
-        if (const auto now = services.store.findNote (noteAtPress->id); now != nullptr && Exactly::same (*now, *noteAtPress))
-            services.store.withdrawUndoSnapshot (undoStep);
+    if (dragEnded)
+        services.store.withdrawUndoSnapshotIfUnchanged (undoStep);
     noteAtPress.reset();
     undoStep = nullptr;
     state.lanePointDrag = {};

@@ -14,7 +14,6 @@
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/interaction/WheelTargets.h"
 
-#include "engine/NoteEquality.h"
 #include "generators/BrushStrokeFit.h"
 
 #include "settings/AppSettings.h"
@@ -245,18 +244,6 @@ TextPrompt headerTextPrompt (const HeaderPrompt& texts)
     prompt.editorName = texts.editorName;
     prompt.initialText = texts.initialText;
     return prompt;
-}
-
-// The gesture's undo step taken back where the notes stand as the step holds them.
-void withdrawIfNothingChanged (NoteStore& store, const UndoOnce<NoteStore>& undo)
-{
-    if (! undo.taken || undo.step == nullptr)
-        return;
-    const auto now = store.snapshot();
-    const auto& was = undo.step->notes;
-    if (std::equal (now->notes.begin(), now->notes.end(), was.begin(), was.end(),
-                    [] (const SharedNote& a, const SharedNote& b) { return a == b || Exactly::same (*a, *b); }))
-        store.withdrawUndoSnapshot (undo.step);
 }
 } // namespace
 
@@ -1486,7 +1473,7 @@ bool PianoRollEditor::mouseUpInNoteArea (const PointerEvent& e)
         curveEndClickNote (noteStore, values, e, selection);
     // A point, handle or segment drag that leaves the notes as it found them leaves no undo step.
     if (mouse.pointMove.isActive() || mouse.handleDrag.isActive() || mouse.segmentBend.isActive())
-        withdrawIfNothingChanged (noteStore, mouse.firstDragUndo);
+        noteStore.withdrawUndoSnapshotIfUnchanged (mouse.firstDragUndo.step);
 
     endMouseGestures();
     afterMouseEdit();
