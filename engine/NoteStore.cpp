@@ -723,14 +723,14 @@ void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
     writeNoteLocked ((size_t) index, asPressed, std::move (changed), CurveChangeKind::trim);
 }
 
-void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double lengthBeats)
+void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double lengthBeats, EdgeTakes takes)
 {
-    retimeAsPressed (asPressed, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats); });
+    retimeAsPressed (asPressed, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats, takes); });
 }
 
-void NoteStore::resizeNote (const NoteData& asPressed, double lengthBeats)
+void NoteStore::resizeNote (const NoteData& asPressed, double lengthBeats, EdgeTakes takes)
 {
-    retimeAsPressed (asPressed, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats); });
+    retimeAsPressed (asPressed, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats, takes); });
 }
 
 void NoteStore::writeAsPressed (const NoteData& asPressed)

@@ -6,6 +6,7 @@
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteData.h"
 #include "engine/NoteSequence.h"
+#include "engine/NoteStoreEditing.h"
 #include "engine/PlaybackIndex.h"
 
 #include <atomic>
@@ -182,8 +183,9 @@ public:
     // The same, made from the note as a gesture's press found it (its id names the stored note):
     // every step of a drag gives what one move from the press to there gives, points and regions
     // alike, however many steps came before.
-    void resizeNote (const NoteData& asPressed, double lengthBeats);
-    void trimNote (const NoteData& asPressed, double startBeat, double lengthBeats);
+    // An edge dragged by the pitch curve's first or last point takes that point with it (`takes`).
+    void resizeNote (const NoteData& asPressed, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
+    void trimNote (const NoteData& asPressed, double startBeat, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
     // The note as the press found it, written back over the stored note of its id bit for bit,
     // curves and regions too: a gesture back where it began is no resize at all.
     void writeAsPressed (const NoteData& asPressed);

@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/Rounding.h"
 #include "engine/WaveParts.h"
@@ -117,11 +118,15 @@ struct EdgeMove
     double oldStart, oldLength, newStart, newLength;
     // A resize scales the note's times alone, which carry no rounding of its start's.
     bool resize = false;
+    EdgeTakes takes = EdgeTakes::nothing;
 
     // The note's new edges in its old note time, and how near one a time lies at it.
     double from() const noexcept { return (newStart - oldStart) / oldLength; }
     double to() const noexcept { return (newStart + newLength - oldStart) / oldLength; }
     double rounding() const noexcept { return noteTimeRounding (oldStart, oldLength); }
+    // Whether the pitch curve's first (last) point goes with the start (end), moved out by it.
+    bool takesFirstPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && from() < -rounding(); }
+    bool takesLastPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && to() > 1.0 + rounding(); }
     // A time at either new edge within rounding lies exactly on it, as the note's own edges do.
     double retimed (double t) const noexcept
     {
@@ -157,7 +162,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
     }
     // A pitch curve rises from the note's own pitch at its start up to its first point: that rise
     // keeps its beats too. A start taken in divides it; one taken out keeps where it began, as a
-    // point of its own.
+    // point of its own, unless the first point went out with it.
     if (reading == CurveReading::pitch && ! curve.empty() && curve.front().time >= curveMinSpan)
     {
         if (from > r && curve.front().time > from + r)
@@ -166,7 +171,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
             curve = std::move (after);
             return;
         }
-        if (from < -r)
+        if (from < -r && ! move.takesFirstPitchPoint())
             curve.insert (curve.begin(), plainPoint (0.0, 0.0));
     }
     if (! curve.empty() && curve.front().time < from - r)
@@ -199,17 +204,20 @@ void retimeCurve (PointList& points, const EdgeMove& move, CurveReading reading)
 }
 
 // Where a region of the note as it was lies in the note's new span: nowhere (no span of it left in
-// the note), cut short at an edge that now lies inside it, or as it was.
+// the note), cut short at an edge that now lies inside it, taken out with an edge by the point it
+// ends on, or as it was.
 struct InTheNewSpan
 {
     bool gone = false;
     bool cutAtStart = false, cutAtEnd = false;
+    bool outAtStart = false, outAtEnd = false;
 };
 
 // The region (in its old note time) as the new edges leave it: where one lies inside it, a part of
-// its wave as a cut leaves one, ended there.
+// its wave as a cut leaves one, ended there; an end that lies on the point an edge took out with it
+// (`outAtStart`, `outAtEnd`) goes with that edge along its wave, the wave staying where it lay.
 template <typename Region>
-InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const WaveRide& ride)
+InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const WaveRide& ride, bool outAtStart = false, bool outAtEnd = false)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
     InTheNewSpan placed;
@@ -220,13 +228,37 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const Wav
     }
     placed.cutAtStart = region.t0 < from - r;
     placed.cutAtEnd = region.t1 > to + r;
-    if (placed.cutAtStart || placed.cutAtEnd)
+    placed.outAtStart = outAtStart && ! placed.cutAtStart;
+    placed.outAtEnd = outAtEnd && ! placed.cutAtEnd;
+    const bool startMoves = placed.cutAtStart || placed.outAtStart, endMoves = placed.cutAtEnd || placed.outAtEnd;
+    if (startMoves || endMoves)
     {
-        moveAlongItsWave (region, placed.cutAtStart ? from : region.t0, placed.cutAtEnd ? to : region.t1, placed.cutAtStart,
-                          placed.cutAtEnd, ride);
-        region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
+        moveAlongItsWave (region, startMoves ? from : region.t0, endMoves ? to : region.t1, placed.cutAtStart, placed.cutAtEnd, ride);
+        // A whole wave laid anew over the region's new span (an end that cut nothing taken out) is
+        // laid on the note as it now is.
+        if (placed.cutAtStart || placed.cutAtEnd || region.waveBefore != 0.0 || region.waveAfter != 0.0)
+            region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
     }
     return placed;
+}
+
+// A pitch region (in the note's new time) whose end an edge took out with the point it lies on, laid
+// again on the pitch curve as it now is: that end holds its point's value, and a part plays on
+// there what its whole wave plays.
+void layOverWhatTheEdgeTookIn (PitchLfoRegion& region, const PointList& pitchCurve, const InTheNewSpan& placed)
+{
+    if (placed.outAtStart)
+        region.p0 = pitchCurve.front().value;
+    if (placed.outAtEnd)
+        region.p1 = pitchCurve.back().value;
+    const auto base = pitchWaveBase (pitchCurve, region.t0, region.p0, region.t1, region.p1);
+    const auto ends = withCutEndsOfItsWhole (region, base, {});
+    if (placed.outAtStart)
+        region.waveAtStart = ends.waveAtStart;
+    if (placed.outAtEnd)
+        region.waveAtEnd = ends.waveAtEnd;
+    if (! region.generatedPoints.empty())
+        region.generatedPoints = generateLfoPoints (region, base);
 }
 
 // Every region of the note (`before` as it was, `note` with its curves already in the new span) in
@@ -241,10 +273,15 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
     endAtTheEdges (ended, move, CurveReading::pitch);
     const auto beneath = [&ended, &move] (double edge)
     { return ended.empty() ? 0.0 : edge == move.to() ? ended.back().value : ended.front().value; };
+    // The points an edge took out with it, by their keys.
+    const auto& pitch = before.pitchPoints;
+    const uint32_t outFirst = move.takesFirstPitchPoint() && ! pitch.empty() ? pitch.front().key : 0u;
+    const uint32_t outLast = move.takesLastPitchPoint() && ! pitch.empty() ? pitch.back().key : 0u;
     note.pitchLfos.clear();
     for (auto region : before.pitchLfos)
     {
-        const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, before.pitchPoints), beneath, {} });
+        const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} },
+                                                outFirst != 0 && region.pointKey0 == outFirst, outLast != 0 && region.pointKey1 == outLast);
         if (placed.gone)
             continue;
         if (placed.cutAtStart)
@@ -261,6 +298,8 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         region.t1 = move.retimed (region.t1);
         // A wave is read only over its region, which the edges left whole or ended on it.
         retimeCurve (region.generatedPoints, move, CurveReading::held);
+        if (placed.outAtStart || placed.outAtEnd)
+            layOverWhatTheEdgeTookIn (region, note.pitchPoints, placed);
         note.pitchLfos.push_back (std::move (region));
     }
 
@@ -311,6 +350,14 @@ void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
     const NoteData before = note;
     const auto own = ownPointsOf (note);
     retimeCurve (note.pitchPoints, move, CurveReading::pitch);
+    // A point an edge took out with it lies on that edge.
+    if (! note.pitchPoints.empty())
+    {
+        if (move.takesFirstPitchPoint())
+            note.pitchPoints.front().time = 0.0;
+        if (move.takesLastPitchPoint())
+            note.pitchPoints.back().time = 1.0;
+    }
     for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
         retimeCurve (*curve, move, CurveReading::held);
     dropOwnPointsOffTheirEdges (note, own);
@@ -318,7 +365,7 @@ void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
 }
 } // namespace
 
-void resizeKeepingBeats (NoteData& note, double lengthBeats)
+void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes)
 {
     const double newLength = std::max (lengthBeats, minLength);
     const double oldLength = note.lengthBeats;
@@ -328,7 +375,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
         // The same length keeps every time as it is, so a drag back to where it started gives the
         // note back exactly.
         if (newLength != oldLength)
-            retimeKeepingBeats (note, { note.startBeat, oldLength, note.startBeat, newLength, true });
+            retimeKeepingBeats (note, { note.startBeat, oldLength, note.startBeat, newLength, true, takes });
         // Never-edited expression curves go back to their defaults, over the whole note.
         for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
             if (! note.expressionEdited (kind))
@@ -346,7 +393,7 @@ void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLen
     retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
 }
 
-void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes)
 {
     const double newStart = startBeat > 0.0 ? startBeat : 0.0;
     const double newLength = std::max (lengthBeats, minLength);
@@ -355,7 +402,7 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     // The same span keeps every time as it is (the sums can be a rounding off).
     if (oldLength > minSpan && ! (newStart == oldStart && newLength == oldLength))
-        retimeKeepingBeats (note, { oldStart, oldLength, newStart, newLength });
+        retimeKeepingBeats (note, { oldStart, oldLength, newStart, newLength, false, takes });
 
     note.startBeat = newStart;
     note.lengthBeats = newLength;

@@ -32,13 +32,24 @@ PointList defaultPressureCurve();
 PointList defaultCentredCurve(); // slide and pan
 void applyDefaultExpressionCurves (NoteData& note);
 
+// What a moved edge takes with it besides the note's span: nothing (an edge dragged), or the pitch
+// curve's point the user drags the edge by (its first for the start, its last for the end).
+enum class EdgeTakes
+{
+    nothing,
+    itsPitchPoint
+};
+
 // Moves the note's end; every curve point keeps its beat (never-edited expression curves go
 // back to their defaults). An LFO region the new end cuts short becomes a part of its wave, as a cut
-// leaves one, and one left with no span in the note goes.
-void resizeKeepingBeats (NoteData& note, double lengthBeats);
+// leaves one, and one left with no span in the note goes. An end moved out by the pitch curve's last
+// point takes that point to the new end, and a pitch region ending on it goes there along its wave:
+// a part keeps its whole wave where it lay and plays it on over the beats the end took in.
+void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
 
-// Moves either edge; every curve point keeps its beat, and the LFO regions fare as in a resize.
-void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
+// Moves either edge; every curve point keeps its beat, and the LFO regions fare as in a resize (a
+// start moved out by the pitch curve's first point as an end by its last).
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
 
 // Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
 // new start and length so that each keeps its beat, as a trim moves them: the curve keeps its shape

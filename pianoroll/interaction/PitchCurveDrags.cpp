@@ -230,7 +230,7 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
             scaleHandleX (p, factor);
             list.push_back (p);
         }
-        c.store.resizeNote (pressNote, newLength);
+        c.store.resizeNote (pressNote, newLength, EdgeTakes::itsPitchPoint);
         c.store.setPitchPoints (noteId, list);
         reshaped = true;
         return;
@@ -271,7 +271,7 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
             scaleHandleX (p, factor);
             list.push_back (p);
         }
-        c.store.trimNote (pressNote, newStart, newLength);
+        c.store.trimNote (pressNote, newStart, newLength, EdgeTakes::itsPitchPoint);
         c.store.setPitchPoints (noteId, list);
         reshaped = true;
         return;
@@ -547,8 +547,10 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     start = std::max (0.0, start);
     const double newLength = std::max (minLength, end - start);
     // From the note as pressed, whatever the steps before made of it: a region the edge cut short on
-    // the way is whole again when the edge comes back.
-    c.store.trimNote (atPress, start, newLength);
+    // the way is whole again when the edge comes back. An edge the segment's end point takes out
+    // takes that point with it.
+    const bool byEndPoints = (a == 0 || start >= S) && (b == last || end <= S + L);
+    c.store.trimNote (atPress, start, newLength, byEndPoints ? EdgeTakes::itsPitchPoint : EdgeTakes::nothing);
 
     // An LFO dialog open on the note previews anew as the drag moves its range: the preview's own
     // points are taken as the note holds them now, never as the press saw them.
