@@ -408,6 +408,13 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, Edg
     note.lengthBeats = newLength;
 }
 
+void endPitchCurveAtTheEnd (PointList& pitch, double value)
+{
+    if (! pitch.empty())
+        pitch.back().handleOutX = pitch.back().handleOutY = 0.0;
+    pitch.push_back (plainPoint (1.0, value));
+}
+
 int mergePointsAtMean (PointList& points, const std::vector<int>& indices)
 {
     if (indices.size() < 2)

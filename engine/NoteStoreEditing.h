@@ -51,6 +51,11 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes = E
 // start moved out by the pitch curve's first point as an end by its last).
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
 
+// A pitch curve whose last point lies before its note's end, given a point at the end holding
+// `value` (what the curve holds there): the stretch after the old last point plays as it did, that
+// point's out handle, which shaped nothing there, shaping nothing still.
+void endPitchCurveAtTheEnd (PointList& pitch, double value);
+
 // Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
 // new start and length so that each keeps its beat, as a trim moves them: the curve keeps its shape
 // in beats (the handles' time components scale with the note), and where the note now ends inside

@@ -96,7 +96,11 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
             // A bent note shortened or lengthened gets an end point at the pitch it now ends on.
             if (n.lengthBeats != pressed->second.lengthBeats && ! n.pitchPoints.empty()
                 && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
-                store.addPitchPoint (n.id, 1.0, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
+            {
+                auto curve = n.pitchPoints;
+                endPitchCurveAtTheEnd (curve, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
+                store.setPitchPoints (n.id, curve);
+            }
             if (reanchorPitchLfos)
                 reanchorPitchLfos (n.id);
         }

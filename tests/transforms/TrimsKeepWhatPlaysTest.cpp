@@ -271,3 +271,51 @@ TEST_P (AStartTrimmedOverTheRise, KeepsThePitchWhereTheNoteStillLies)
 INSTANTIATE_TEST_SUITE_P (Table, AStartTrimmedOverTheRise, ::testing::ValuesIn (pointersTo (riseTrims)),
                           [] (const ::testing::TestParamInfo<const RiseTrim*>& row) { return std::string (row.param->name); });
 } // namespace
+
+//==============================================================================
+// A bent pitch curve whose last point lies inside the note holds that point's value to the end; a
+// trim gives the note an end point at the pitch it ends on, and the held stretch plays as before,
+// the last point's out handle shaping nothing there still.
+namespace
+{
+using namespace entrypoints;
+
+struct HeldEndTrim
+{
+    const char* name;
+    bool fromStart;
+    double toBeat;
+};
+
+const HeldEndTrim heldEndTrims[] = {
+    { "StartIn", true, 2.4137 },
+    { "EndOut", false, 14.2913 },
+    { "EndIn", false, 12.3171 },
+};
+
+class ATrimOfACurveEndingInside : public ::testing::TestWithParam<const HeldEndTrim*>
+{
+};
+
+TEST_P (ATrimOfACurveEndingInside, KeepsTheHeldPitch)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    // Rising from the note's own pitch to its first point (no point where the start is pressed),
+    // handles on every point, the last one's out handle pointing up.
+    const PointList curve { pt (0.17, 0.6, -0.03, -0.2, 0.03, 0.4), pt (0.31, 1.3, -0.04, -0.5, 0.04, 0.5), pt (0.57, 0.8, -0.05, 0.3, 0.05, -0.3),
+                            pt (0.73, 1.6, -0.03, -0.4, 0.06, 0.7) };
+    const int id = noteWithPoints (w, Curve::pitch, 1.0, 12.0, curve);
+    const auto pressed = stored (w, id);
+    trimWithAlt (w, id, c.fromStart, c.toBeat);
+    const auto trimmed = stored (w, id);
+    ASSERT_NEAR (c.fromStart ? trimmed.startBeat : trimmed.startBeat + trimmed.lengthBeats, c.toBeat, 0.01) << "the edge moved";
+    const double from = std::max (pressed.startBeat, trimmed.startBeat);
+    const double to = std::min (pressed.startBeat + pressed.lengthBeats, trimmed.startBeat + trimmed.lengthBeats);
+    expectSame (trimmed, pressed, Curve::pitch, from, to, 1.0e-9, "the trim");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ATrimOfACurveEndingInside, ::testing::ValuesIn (pointersTo (heldEndTrims)),
+                          [] (const ::testing::TestParamInfo<const HeldEndTrim*>& row) { return std::string (row.param->name); });
+} // namespace
