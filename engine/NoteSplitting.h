@@ -21,7 +21,9 @@ constexpr double cutReach = 0.001;
 // time) gives the left half its first point and the right half its last; a lone point at the cut
 // is where both halves meet; a step within the cut's reach on one side gives the half on that side
 // the value it meets there (the left half the step's first point, the right half its last), and
-// the other half the curve's value at the cut, as everywhere else. An expression cut point carries
+// the other half the curve's value at the cut, as everywhere else. So does the curve's last point
+// within the reach on the right with none beyond it (the value the whole holds from there on), and
+// a lane's first point within the reach on the left with none before it. An expression cut point carries
 // the key of the point whose value it took, or a new one.
 //
 // Every region of a half lies on points of that half that hold its end values, named by their

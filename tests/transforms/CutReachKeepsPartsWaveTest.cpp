@@ -92,6 +92,50 @@ TEST_P (ACutWhoseReachDrawsInARegionsEnd, LeavesAPartThatPlaysWhatItPlayedLaidAg
     }
 }
 
+//==============================================================================
+// A grid cut a hair beside a curve's last point with nothing beyond it (a curve the note outlasts,
+// as an edge moved out leaves it), or beside its first point on a lane, which holds its first
+// value before it: the reach drops that point, and the piece beyond it still plays the value the
+// whole held there, not the value at the cut.
+struct EndPointCut
+{
+    const char* name;
+    Curve curve;
+    std::vector<std::pair<double, double>> points; // (beat, value)
+    double cutBeat;
+};
+
+const EndPointCut endPointCuts[] = {
+    { "PressureLastPointJustAfterTheCut", Curve::pressure, { { 1.0, 0.3 }, { 8.3, 0.9 }, { 9.51, 0.1 } }, 9.5 },
+    { "PanLastPointJustBeforeTheCut", Curve::pan, { { 1.0, 0.6 }, { 8.3, 0.15 }, { 9.49, 0.85 } }, 9.5 },
+    { "PitchLastPointJustAfterTheCut", Curve::pitch, { { 1.0, 0.0 }, { 8.3, 2.4 }, { 9.51, -1.7 } }, 9.5 },
+    { "SlideFirstPointJustBeforeTheCut", Curve::slide, { { 4.49, 0.15 }, { 5.7, 0.95 }, { 13.0, 0.4 } }, 4.5 },
+};
+
+class ACutBesideACurvesEndPoint : public ::testing::TestWithParam<const EndPointCut*>
+{
+};
+
+TEST_P (ACutBesideACurvesEndPoint, LeavesPiecesThatPlayTheWholeBeyondTheReach)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    PointList curve;
+    for (const auto& [beat, value] : c.points)
+        curve.push_back (pt ((beat - 1.0) / 12.0, value));
+    const int id = noteWithPoints (w, c.curve, 1.0, 12.0, curve);
+    const auto whole = stored (w, id);
+    cutDownThrough (w, c.cutBeat, w.roll->noteToY (whole.noteNumber + 5), w.roll->noteToY (whole.noteNumber - 5));
+    const auto left = noteStartingAt (w, whole.startBeat);
+    const auto right = noteStartingAt (w, c.cutBeat);
+    ASSERT_TRUE (left.has_value() && right.has_value()) << "the note was cut on the grid";
+    EXPECT_TRUE (piecesPlayTheWhole (whole, *left, *right)) << dumpOf ({ whole, *left, *right });
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ACutBesideACurvesEndPoint, ::testing::ValuesIn (pointersTo (endPointCuts)),
+                          [] (const ::testing::TestParamInfo<const EndPointCut*>& info) { return std::string (info.param->name); });
+
 INSTANTIATE_TEST_SUITE_P (Table, ACutWhoseReachDrawsInARegionsEnd, ::testing::ValuesIn (pointersTo (reachCases)),
                           [] (const ::testing::TestParamInfo<const ReachCase*>& info) { return std::string (info.param->name); });
 } // namespace
