@@ -357,6 +357,14 @@ void cutNoteCurve (const PointList& curve, double at, double reach, double round
     }
     left.from = atFirst >= 0 ? atFirst : leftStep;
     right.from = atFirst >= 0 ? atLast : rightStep;
+    // Where the reach drops a curve's last point and no point lies beyond it, the whole holds that
+    // point's value to the note's end: the right piece meets it at its edge, as it meets a step's
+    // last value, or it would hold the value at the cut all its length. The same for a first point
+    // before the cut where the curve holds its first value (not the pitch curve, which rises to it).
+    if (right.from < 0 && curve.back().time > at && ! clearlyRight (curve.back().time))
+        right.from = (int) curve.size() - 1;
+    if (left.from < 0 && reading != CurveReading::pitch && curve.front().time < at && ! clearlyLeft (curve.front().time))
+        left.from = 0;
 
     auto division = divideCurve (curve, at, reading);
     auto& before = division.before;

@@ -31,7 +31,9 @@ struct CurveCutSide
     PitchPoint edge;
     // The whole's point the edge is (a point at the cut within `rounding`: its first for the left
     // piece, its last for the right; else a step within the reach on this side: its first on the
-    // left, its last on the right), -1 for the curve's own value at the cut.
+    // left, its last on the right; else the curve's last point within the reach on the right, or
+    // its first on the left where the curve holds its first value, with none beyond it), -1 for
+    // the curve's own value at the cut.
     int from = -1;
 };
 

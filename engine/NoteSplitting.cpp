@@ -164,6 +164,15 @@ EndsAtCut endsAtCut (double t0, double t1, const Cut& cut, int dropped0, int dro
     return ends;
 }
 
+// Whether end 0 or 1 of a region (at `t`) goes to the cut from a point the cut drops, the part the
+// half keeps reaching on beyond it: the reach draws that end to the cut along the region's wave.
+// An end at the cut within rounding lies there already, and a region all within the reach keeps
+// no span to draw.
+bool drawnByTheReach (const EndsAtCut& ends, int end, bool onLeft, double t, const Cut& cut) noexcept
+{
+    return ends.dropped[end] >= 0 && ! cut.isAt (t) && ! ends.atEdge (1 - end, onLeft);
+}
+
 // The point of a curve with `key`, -1 for none (or for key 0, which names no point).
 int indexOfKey (const PointList& curve, uint32_t key)
 {
@@ -261,7 +270,9 @@ double centreAtCut (const Region& region, double Region::*centreStart, double Re
 }
 
 // The part of `region` for one half, placed, with the centre line of a region crossing the cut
-// meeting its other part's there. Its ends still name the whole's points.
+// meeting its other part's there. An end the reach draws to the cut moves along the region's wave
+// as a trim's edge moves it: there it holds the centre line the wave rode, so that the part rides
+// the line the whole rode. Its ends still name the whole's points.
 template <typename Region>
 Region partOf (const Region& region, const EndsAtCut& ends, double Region::*centreStart, double Region::*centreEnd,
                const Side& side, const Cut& cut, CurveReading reading, bool onLeft, const WholeAtCut& whole)
@@ -269,6 +280,9 @@ Region partOf (const Region& region, const EndsAtCut& ends, double Region::*cent
     auto part = region;
     if (ends.crosses())
         (onLeft ? part.*centreEnd : part.*centreStart) = centreAtCut (region, centreStart, centreEnd, cut);
+    for (const int end : { 0, 1 })
+        if (drawnByTheReach (ends, end, onLeft, end == 0 ? region.t0 : region.t1, cut))
+            part.*(end == 0 ? centreStart : centreEnd) = centreAtCut (region, centreStart, centreEnd, cut);
     placeRegion (part, ends, side, cut, reading, onLeft, whole);
     return part;
 }
@@ -429,10 +443,19 @@ void splitExpression (const NoteData& whole, const Cut& cut, const Side (&sides)
         if (ends.crosses() || ends.toCut[0] || ends.toCut[1])
             atCut.base = wholeBaseBeneath (region);
         for (const bool onLeft : { true, false })
-            if (onLeft ? ends.toLeft : ends.toRight)
-                parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,
-                                           CurveReading::held, onLeft, atCut),
-                                   ends, onLeft });
+        {
+            if (! (onLeft ? ends.toLeft : ends.toRight))
+                continue;
+            // An end the reach draws to the cut holds the line there on a point of its own, as a
+            // crossing region's end does; the point it lay on goes to neither half.
+            auto atItsEdge = ends;
+            for (const int end : { 0, 1 })
+                if (drawnByTheReach (ends, end, onLeft, end == 0 ? region.t0 : region.t1, cut))
+                    atItsEdge.dropped[end] = -1;
+            parts.push_back ({ partOf (region, ends, &ExprLfoRegion::v0, &ExprLfoRegion::v1, sides[onLeft ? 0 : 1], cut,
+                                       CurveReading::held, onLeft, atCut),
+                               atItsEdge, onLeft });
+        }
     }
 
     for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })

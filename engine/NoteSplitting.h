@@ -21,16 +21,19 @@ constexpr double cutReach = 0.001;
 // time) gives the left half its first point and the right half its last; a lone point at the cut
 // is where both halves meet; a step within the cut's reach on one side gives the half on that side
 // the value it meets there (the left half the step's first point, the right half its last), and
-// the other half the curve's value at the cut, as everywhere else. An expression cut point carries
+// the other half the curve's value at the cut, as everywhere else. So does the curve's last point
+// within the reach on the right with none beyond it (the value the whole holds from there on), and
+// a lane's first point within the reach on the left with none before it. An expression cut point carries
 // the key of the point whose value it took, or a new one.
 //
 // Every region of a half lies on points of that half that hold its end values, named by their
-// keys. An end on a point the cut drops goes to the cut with that point: the half keeps it at its
-// edge (its cut point is that point when it took that point's value), so a region lying all within
-// the cut's reach goes whole to the half holding more of it. An expression region that crosses the
-// cut, or ends at it on no point, ends at the half's edge on a point of its own beside the cut
-// point, holding its end value there (for a crossing region its centre line at the cut); the cut
-// point keeps the curve's value. A region the cut goes through leaves each half a part that keeps
+// keys. An end on a point the cut drops goes to the cut: a region lying all within the cut's reach
+// goes whole to the half holding more of it, on that point kept at the half's edge (its cut point
+// is that point when it took that point's value); a region reaching on beyond has that end drawn
+// to the cut along its wave, as a trim's edge draws it. An expression region that crosses the cut,
+// ends at it on no point, or has an end drawn to it, ends at the half's edge on a point of its own
+// beside the cut point, holding its end value there (for a crossing region or a drawn end its
+// centre line at the cut); the cut point keeps the curve's value. A region the cut goes through leaves each half a part that keeps
 // its settings, the share of its wave beyond the part's ends (waveBefore, waveAfter), the curve
 // the whole wave rode (waveBase) and what the wave played at the cut (waveAtStart, waveAtEnd), so
 // that laid again it plays what it played. Where the reach drops a pitch point, the curve beneath
