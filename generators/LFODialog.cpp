@@ -483,8 +483,9 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
     cyclesSlider.setValue (region.cycles, juce::dontSendNotification);
     depthSlider.setValue (region.depth, juce::dontSendNotification);
     cyclesValueLabel.setText (juce::String (region.cycles, 1), juce::dontSendNotification);
-    depthValueLabel.setText (juce::String (region.depth, 1), juce::dontSendNotification);
-    shapeCanvas.gridRows = lfoShapeGridRows (region.depth);
+    // What the slider holds: a depth beyond its range stands at its end.
+    depthValueLabel.setText (juce::String (depthSlider.getValue(), 1), juce::dontSendNotification);
+    shapeCanvas.gridRows = lfoShapeGridRows (depthSlider.getValue());
 
     // Loading is one change: the canvases stay quiet until everything is in.
     shapeCanvas.onChange = nullptr;
