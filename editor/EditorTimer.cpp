@@ -8,6 +8,7 @@
 #include "hosting/SoundEngines.h"
 #include "platform/MemoryTrim.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Shared by every editor in the process: a second editor applies the menu colours only when
@@ -302,7 +303,14 @@ bool KestreluneAudioProcessorEditor::isStatusBarAllowed() const
     if (activeTab != Tab::pianoRoll)
         return false;
 
-    return ! pianoRollEditor.getOpenPanels().coversStatusLine();
+    if (pianoRollEditor.getOpenPanels().coversStatusLine())
+        return false;
+
+    // A dialog over the roll that meets the line (the lane open beneath it lifts the line into its
+    // reach) takes its presses and shows whole: the line hides under it.
+    const auto line = computeStatusBarBounds() - pianoRollEditor.getPosition();
+    const auto& dialogs = pianoRollEditor.getChildren();
+    return std::none_of (dialogs.begin(), dialogs.end(), [&line] (const juce::Component* c) { return c->isVisible() && c->getBounds().intersects (line); });
 }
 
 juce::Rectangle<int> KestreluneAudioProcessorEditor::computeStatusBarBounds() const

@@ -159,7 +159,8 @@ namespace
                        const char* generatedValueKey, double generatedMissingValue)
     {
         r.cycles = readDouble (XmlValues::find (e, "cy"), 2.0);
-        r.depth = readDouble (XmlValues::find (e, "dp"), 2.0);
+        // How far the wave swings from the curve it rides: within the band a curve's values keep.
+        r.depth = readClamped (XmlValues::find (e, "dp"), 2.0, -maxCurveValue, maxCurveValue);
         r.tied = readBool (XmlValues::find (e, "tied"), true);
         r.perp = readBool (XmlValues::find (e, "perp"), false);
         // A part's share of its wave beyond its ends; a document without it holds whole waves.

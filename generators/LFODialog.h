@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // The LFO generator: one cycle of a shape, how many cycles and how deep, a depth envelope and a
 // speed curve over the stretch between two curve points. Every change builds a PitchLfoRegion,
@@ -58,6 +59,10 @@ public:
     // The settings of the region it opened on: a part laid with others plays its piece of the whole
     // those others lay, up to its cut ends.
     PitchLfoRegion settingsAsLoaded;
+    // Where the region it opened on is what an Apply that changed a part's settings gave: the part
+    // as it was before that change (its settings, what it played at its cut ends). Set back to
+    // those settings, it plays what it played.
+    std::optional<PitchLfoRegion> beforeTheLastChange;
     // How the owner's curve stands to the generator's units (a lane's wave is held to its range).
     WaveUnits units;
     // A region that runs backwards plays its shape's cycle and its envelopes mirrored in time, and
@@ -111,6 +116,9 @@ public:
 private:
     // The region the controls describe, as they describe it.
     PitchLfoRegion regionOfTheControls() const;
+    // At Apply: a part whose settings changed is remembered with what it was, for the dialog opened
+    // on the region Apply gives.
+    void rememberAChangedPart() const;
     void installCanvasCallbacks();
     void cyclesChanged();
     void depthChanged();

@@ -31,7 +31,8 @@ juce::String formatLfoSpeed (double cycles, double t0, double t1, double noteLen
 
 int lfoShapeGridRows (double depth)
 {
-    return juce::jlimit (2, 24, 2 * juce::roundToInt (depth));
+    // Held within the rows' range before rounding: a depth beyond any int (or none) rounds to nothing.
+    return 2 * juce::roundToInt (depth >= 1.0 ? juce::jmin (depth, 12.0) : 1.0);
 }
 
 juce::String formatLfoTraceLine (int callNumber, const PitchLfoRegion& region, size_t resultPoints, bool hasCallback)

@@ -1,6 +1,7 @@
 #include "transforms/ExpressionLfoTransform.h"
 
 #include "engine/CurveSplice.h"
+#include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
@@ -8,6 +9,29 @@
 #include "pianoroll/interaction/MenuModel.h"
 #include "transforms/LfoPreviewSplice.h"
 #include "transforms/PitchLfoTransform.h"
+
+#include <algorithm>
+
+namespace
+{
+// Whether point `index` of the note's curve is one a part holds of its own at the note's edge.
+bool isOwnPoint (const NoteData& note, ExpressionKind kind, int index)
+{
+    const auto& curve = note.expressionPoints (kind);
+    if (index < 0 || index >= (int) curve.size())
+        return false;
+    const auto own = ownPointsOf (note);
+    return std::any_of (own.begin(), own.end(), [&] (const OwnPoint& o) { return o.type == kind && o.key == curve[(size_t) index].key; });
+}
+
+// What the curve the user drew plays at note time `t`: the curve without its parts' own points
+// and without any region.
+double drawnValueAt (const NoteData& note, ExpressionKind kind, double t)
+{
+    const auto drawn = withoutOwnPoints (note, kind);
+    return drawn.empty() ? undrawnExpressionValue (kind) : evaluateExpressionCurve (drawn, t);
+}
+} // namespace
 
 ExpressionKind ExpressionLfoTransform::kindOfLane (int lane) noexcept
 {
@@ -27,6 +51,8 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
             previewed = shown->expressionPoints (kind);
     protocol.cancelOpen();
 
+    PointList withEnds;
+    bool addStart = false, addEnd = false;
     if (const auto stored = protocol.store().findNote (noteId))
     {
         if (! previewed.empty())
@@ -35,8 +61,31 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
         // point beside it, and goes with the part the new region replaces.
         fromPoint = drawnPointFor (*stored, kind, fromPoint);
         toPoint = drawnPointFor (*stored, kind, toPoint);
+
+        // Where the own point stands alone at its edge (the drawn point there moved in or taken
+        // away), the new region's end there gets a point of the preview's own holding the drawn
+        // curve's value, inside the own point, which goes again with Apply and Cancel as an end the
+        // opening put in: the region starts on the drawn curve, and the own point goes with its part.
+        addStart = isOwnPoint (*stored, kind, fromPoint);
+        addEnd = isOwnPoint (*stored, kind, toPoint);
+        if (addStart || addEnd)
+        {
+            withEnds = stored->expressionPoints (kind);
+            if (addEnd)
+            {
+                const double t = withEnds[(size_t) toPoint].time;
+                withEnds.insert (withEnds.begin() + toPoint, plainPoint (t, drawnValueAt (*stored, kind, t)));
+            }
+            if (addStart)
+            {
+                const double t = withEnds[(size_t) fromPoint].time;
+                withEnds.insert (withEnds.begin() + fromPoint + 1, plainPoint (t, drawnValueAt (*stored, kind, t)));
+                ++fromPoint;
+                ++toPoint;
+            }
+        }
     }
-    openOn (noteId, kind, fromPoint, toPoint, -1);
+    openOn (noteId, kind, fromPoint, toPoint, -1, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd);
 }
 
 bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion,

@@ -386,6 +386,34 @@ TEST_F (LfoDialogFixture, LoadRegionFillsTheControlsWithOneGeneration)
     expectSamePoints (dialog->shapeCanvas.points, makeSineShape());
 }
 
+// A region whose depth lies beyond the slider's range loads as the slider
+// holds it: the label and the shape's grid show what the slider shows, and the region the dialog
+// gives has that depth.
+TEST_F (LfoDialogFixture, LoadRegionShowsADepthBeyondTheSliderAsTheSliderHoldsIt)
+{
+    openAndSettle();
+    struct Loaded
+    {
+        double depth;
+        double shown;
+        int rows;
+    };
+    for (const auto& c : { Loaded { 1.0e300, 12.0, 24 }, Loaded { 731.4, 12.0, 24 }, Loaded { -3.7, 0.0, 2 }, Loaded { 7.3, 7.3, 14 } })
+    {
+        PitchLfoRegion r;
+        r.t0 = 0.1;
+        r.t1 = 0.6;
+        r.cycles = 2.3;
+        r.depth = c.depth;
+        r.shapePoints = makeTriangleShape();
+        dialog->loadRegion (r);
+        EXPECT_DOUBLE_EQ (dialog->depthSlider.getValue(), c.shown) << c.depth;
+        EXPECT_EQ (dialog->depthValueLabel.getText(), juce::String (c.shown, 1)) << c.depth;
+        EXPECT_EQ (dialog->shapeCanvas.gridRows, c.rows) << c.depth;
+        EXPECT_DOUBLE_EQ (dialog->currentRegion().depth, c.shown) << c.depth;
+    }
+}
+
 // A region that runs backwards plays its shape's cycle mirrored: the dialog shows it so, files
 // take what it shows, the flips act on what it shows, and whatever the canvas shows is what the
 // region it gives plays (its own list mirrored back).
