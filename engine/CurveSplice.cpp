@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -165,16 +166,76 @@ void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& cu
         keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, reading);
 }
 
+std::vector<int> placesThroughRetiming (const PointList& points, double oldStart, double oldLength, double newStart,
+                                        double newLength, CurveReading reading)
+{
+    // Each point marked by its place, in a copy retimed as the list is: the retiming keeps a
+    // point's key, and gives the points it adds none.
+    auto marked = points;
+    for (size_t i = 0; i < marked.size(); ++i)
+        marked[i].key = (uint32_t) (i + 1);
+    keepBeatsThroughRetiming (marked, oldStart, oldLength, newStart, newLength, reading);
+    std::vector<int> places (points.size(), -1);
+    for (size_t j = 0; j < marked.size(); ++j)
+        if (const auto mark = (size_t) marked[j].key; mark >= 1 && mark <= places.size() && places[mark - 1] < 0)
+            places[mark - 1] = (int) j;
+    return places;
+}
+
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size)
+{
+    const int n = (int) places.size();
+    at = std::clamp (at, 0, n);
+    count = std::clamp (count, 0, n - at);
+    int first = -1, last = -1;
+    for (int i = at; i < at + count; ++i)
+        if (places[(size_t) i] >= 0)
+        {
+            first = first < 0 ? places[(size_t) i] : first;
+            last = places[(size_t) i];
+        }
+    if (first < 0)
+    {
+        // Where it stood: after the last point before it that is still there.
+        int where = 0;
+        for (int i = 0; i < at; ++i)
+            if (places[(size_t) i] >= 0)
+                where = places[(size_t) i] + 1;
+        return { std::min (where, size), 0 };
+    }
+    std::vector<bool> someones (size > 0 ? (size_t) size : 0, false);
+    for (const int p : places)
+        if (p >= 0 && p < size)
+            someones[(size_t) p] = true;
+    // An edge inside the run divided it: the points it added there are the run's.
+    if (places[(size_t) at] < 0)
+        while (first > 0 && ! someones[(size_t) first - 1])
+            --first;
+    if (places[(size_t) (at + count - 1)] < 0)
+        while (last + 1 < size && ! someones[(size_t) last + 1])
+            ++last;
+    return { first, last - first + 1 };
+}
+
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
 {
     const auto reading = splice.expression.has_value() ? CurveReading::held : CurveReading::pitch;
     auto shown = splice.curveOf (written);
     auto stretch = splice.stretch;
+    // The preview's own points are followed through a trim or a resize by where they went: the
+    // edges drop the points beyond them and divide the curve there, which moves every index.
+    int at = splice.at, count = splice.count;
+    const auto places = current.lengthBeats != written.lengthBeats
+                            ? placesThroughRetiming (shown, written.startBeat, written.lengthBeats, current.startBeat,
+                                                     current.lengthBeats, reading)
+                            : std::vector<int> {};
     keepBeatsOf (shown, written, current, reading);
     keepBeatsOf (stretch, written, current, reading);
+    if (! places.empty())
+        std::tie (at, count) = runThroughRetiming (places, at, count, (int) shown.size());
 
     auto curve = splice.curveOf (current);
-    const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);
+    const int k = putStretchBack (curve, shown, at, count, stretch);
     // The ends the preview added are the stretch's ends (it spans a curve of two points).
     if (stretch.size() >= 2 && k + (int) stretch.size() <= (int) curve.size())
     {
