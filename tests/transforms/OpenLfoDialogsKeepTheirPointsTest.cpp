@@ -220,6 +220,47 @@ TEST_P (AnOpenLfoDialog, CancelLeavesTheNotesAsTheGestureAlone)
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), byPlace (alone.store.getNotes())));
 }
 
+// A trim that takes the range's first point away (the start taken in past it, into the range)
+// leaves nothing to lay the LFO on: Apply and Cancel alike leave the notes as the trim alone, with
+// no point of the preview's wave left in the curve.
+struct AwayCase
+{
+    Curve curve;
+    int shapeIcon;
+};
+
+class ARangeTrimmedAway : public ::testing::TestWithParam<AwayCase>
+{
+};
+
+TEST_P (ARangeTrimmedAway, LeavesTheNotesAsTheTrimAlone)
+{
+    const auto& row = GetParam();
+    EntryWorld alone;
+    const int aloneId = buildNote (alone, row.curve);
+    trimWithAlt (alone, aloneId, row.curve, true, 5.37);
+    ASSERT_NEAR (stored (alone, aloneId).startBeat, 5.37, 0.01) << "the start moved";
+
+    for (const bool apply : { true, false })
+    {
+        SCOPED_TRACE (apply ? "Apply" : "Cancel");
+        EntryWorld w;
+        const int id = buildNote (w, row.curve);
+        ASSERT_TRUE (openOverTheRange (w, id, row.curve, row.shapeIcon));
+        trimWithAlt (w, id, row.curve, true, 5.37);
+        auto* dialog = dialogOf (w);
+        ASSERT_NE (dialog, nullptr) << "the dialog stays open";
+        press (apply ? dialog->applyButton : dialog->cancelButton);
+        drainMessages();
+        EXPECT_EQ (dialogOf (w), nullptr);
+        EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), byPlace (alone.store.getNotes())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ARangeTrimmedAway,
+                          ::testing::Values (AwayCase { Curve::pressure, -1 }, AwayCase { Curve::pitch, 3 }),
+                          [] (const ::testing::TestParamInfo<AwayCase>& row) { return std::string (row.param.curve == Curve::pitch ? "Pitch" : "Pressure"); });
+
 INSTANTIATE_TEST_SUITE_P (Table, AnOpenLfoDialog, ::testing::ValuesIn (cases()),
                           [] (const ::testing::TestParamInfo<Case>& row)
                           {
