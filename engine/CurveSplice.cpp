@@ -182,39 +182,46 @@ std::vector<int> placesThroughRetiming (const PointList& points, double oldStart
     return places;
 }
 
-std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size)
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size, bool withSegmentsBeside)
 {
     const int n = (int) places.size();
     at = std::clamp (at, 0, n);
     count = std::clamp (count, 0, n - at);
+    const auto dropped = [&places] (int i) { return places[(size_t) i] < 0; };
+
+    // Its points still there; none: where it stood, after the last point before it still there.
     int first = -1, last = -1;
     for (int i = at; i < at + count; ++i)
-        if (places[(size_t) i] >= 0)
+        if (! dropped (i))
         {
             first = first < 0 ? places[(size_t) i] : first;
             last = places[(size_t) i];
         }
     if (first < 0)
     {
-        // Where it stood: after the last point before it that is still there.
-        int where = 0;
+        first = 0;
         for (int i = 0; i < at; ++i)
-            if (places[(size_t) i] >= 0)
-                where = places[(size_t) i] + 1;
-        return { std::min (where, size), 0 };
+            if (! dropped (i))
+                first = places[(size_t) i] + 1;
+        first = std::min (first, size);
+        last = first - 1;
     }
-    std::vector<bool> someones (size > 0 ? (size_t) size : 0, false);
+
+    // The points the retiming added (an edge's division) beside it are its own where the edge
+    // fell inside it, or in the segment entering or leaving it when asked.
+    std::vector<bool> someones ((size_t) std::max (size, 0), false);
     for (const int p : places)
         if (p >= 0 && p < size)
             someones[(size_t) p] = true;
-    // An edge inside the run divided it: the points it added there are the run's.
-    if (places[(size_t) at] < 0)
+    const bool startInside = count > 0 && dropped (at);
+    const bool endInside = count > 0 && dropped (at + count - 1);
+    if (startInside || (withSegmentsBeside && (at == 0 || dropped (at - 1))))
         while (first > 0 && ! someones[(size_t) first - 1])
             --first;
-    if (places[(size_t) (at + count - 1)] < 0)
+    if (endInside || (withSegmentsBeside && (at + count == n || dropped (at + count))))
         while (last + 1 < size && ! someones[(size_t) last + 1])
             ++last;
-    return { first, last - first + 1 };
+    return { first, std::max (0, last - first + 1) };
 }
 
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
@@ -222,17 +229,25 @@ PointList curveWithoutSplice (const NoteData& current, const NoteData& written, 
     const auto reading = splice.expression.has_value() ? CurveReading::held : CurveReading::pitch;
     auto shown = splice.curveOf (written);
     auto stretch = splice.stretch;
-    // The preview's own points are followed through a trim or a resize by where they went: the
-    // edges drop the points beyond them and divide the curve there, which moves every index.
     int at = splice.at, count = splice.count;
-    const auto places = current.lengthBeats != written.lengthBeats
-                            ? placesThroughRetiming (shown, written.startBeat, written.lengthBeats, current.startBeat,
-                                                     current.lengthBeats, reading)
-                            : std::vector<int> {};
-    keepBeatsOf (shown, written, current, reading);
-    keepBeatsOf (stretch, written, current, reading);
-    if (! places.empty())
-        std::tie (at, count) = runThroughRetiming (places, at, count, (int) shown.size());
+    if (current.lengthBeats != written.lengthBeats && at >= 0 && count >= 0 && at + count <= (int) shown.size())
+    {
+        // A trim or a resize since: the edges drop the points beyond them and divide the curve
+        // there, which moves every index. The preview's points are followed to where they went,
+        // and the stretch is retimed in its place in the curve, as the user's curve is trimmed:
+        // an edge in the segment entering or leaving the preview divides the user's segment there.
+        auto around = shown;
+        around.erase (around.begin() + at, around.begin() + at + count);
+        around.insert (around.begin() + at, stretch.begin(), stretch.end());
+        const double s0 = written.startBeat, l0 = written.lengthBeats, s1 = current.startBeat, l1 = current.lengthBeats;
+        const auto shownPlaces = placesThroughRetiming (shown, s0, l0, s1, l1, reading);
+        const auto aroundPlaces = placesThroughRetiming (around, s0, l0, s1, l1, reading);
+        keepBeatsOf (shown, written, current, reading);
+        keepBeatsOf (around, written, current, reading);
+        const auto [stretchAt, stretchCount] = runThroughRetiming (aroundPlaces, at, (int) stretch.size(), (int) around.size(), true);
+        std::tie (at, count) = runThroughRetiming (shownPlaces, at, count, (int) shown.size(), true);
+        stretch.assign (around.begin() + stretchAt, around.begin() + stretchAt + stretchCount);
+    }
 
     auto curve = splice.curveOf (current);
     const int k = putStretchBack (curve, shown, at, count, stretch);

@@ -82,9 +82,11 @@ std::vector<int> placesThroughRetiming (const PointList& points, double oldStart
 
 // Where a run of `count` points of a list from `at` stands once retimed, as (at, count) in the
 // retimed list of `size` points (`places` as placesThroughRetiming gives them): from its first
-// point still there to its last, with the points an edge that fell inside the run divided it with;
-// no points, where it stood, when none of it is left.
-std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size);
+// point still there to its last, with the points an edge that fell inside the run divided it with,
+// and with `withSegmentsBeside` those an edge in the segment entering or leaving it divided that
+// segment with; where it stood when none of it is left.
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size,
+                                        bool withSegmentsBeside = false);
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
 // keeps its beat as the store's trim keeps it (a curve read as `reading` reads it); unchanged when the

@@ -122,28 +122,8 @@ void takeBackSplicedCurve (NoteData& out, const NoteData& current, const NoteDat
     const auto& writtenCurve = splice.curveOf (written);
     if (same (keptCurve, writtenCurve))
         return;
-    const auto& now = splice.curveOf (current);
-    auto& result = splice.curveOf (out);
-    if (same (now, writtenCurve))
-    {
-        result = keptCurve;
-        return;
-    }
-    // Trimmed or resized since, and nothing else: the user's curve is trimmed as the preview's
-    // was, so that the new edges divide what the user drew, never the preview's wave.
-    if (current.lengthBeats != written.lengthBeats)
-    {
-        const auto reading = splice.expression.has_value() ? CurveReading::held : CurveReading::pitch;
-        auto retimed = writtenCurve;
-        keepBeatsOf (retimed, written, current, reading);
-        if (sameCurveWithinRounding (now, retimed))
-        {
-            result = keptCurve;
-            keepBeatsOf (result, written, current, reading);
-            return;
-        }
-    }
-    result = curveWithoutSplice (current, written, splice);
+    splice.curveOf (out) = same (splice.curveOf (current), writtenCurve) ? keptCurve
+                                                                          : curveWithoutSplice (current, written, splice);
 }
 } // namespace
 

@@ -220,6 +220,61 @@ TEST_P (AnOpenLfoDialog, CancelLeavesTheNotesAsTheGestureAlone)
     EXPECT_TRUE (sameNotes (byPlace (w.store.getNotes()), byPlace (alone.store.getNotes())));
 }
 
+// A host's save while the start is held taken in with Alt, a point after the range raised before
+// it: the document it saves is the one the same gestures make with no dialog open.
+class AHostSaveDuringATrim : public ::testing::TestWithParam<Case>
+{
+};
+
+// The raise, and the start pressed and dragged with Alt to beat 3.61 in three moves, held there.
+void raiseThenHoldATrim (EntryWorld& w, int id, Curve c)
+{
+    // Point 5 as the document has it: the preview stands in for points 3 and 4.
+    const int shown = indexAt (pointsOf (stored (w, id), c), sevenPoints()[5]);
+    ASSERT_GE (shown, 0);
+    ASSERT_TRUE (raise (w, id, c, shown, 11.0f));
+    focus (w, id, laneFor (c));
+    const auto from = edgePlace (w, stored (w, id), true);
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | altHeld);
+    w.roll->pointerDown (pointer (from.x, from.y, press, from));
+    const float to = w.roll->beatToX (3.61);
+    for (int step = 1; step <= 3; ++step)
+    {
+        const float x = from.x + (to - from.x) * (float) step / 3.0f;
+        w.roll->pointerDrag (pointer (x, from.y, held, from));
+    }
+}
+
+TEST_P (AHostSaveDuringATrim, SavesTheNotesAsTheGesturesAlone)
+{
+    const auto& row = GetParam();
+    EntryWorld w;
+    const int id = buildNote (w, row.curve);
+    ASSERT_TRUE (openOverTheRange (w, id, row.curve, row.shapeIcon));
+    raiseThenHoldATrim (w, id, row.curve);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE (dialogOf (w), nullptr) << "the dialog stays open";
+
+    EntryWorld alone;
+    const int aloneId = buildNote (alone, row.curve);
+    raiseThenHoldATrim (alone, aloneId, row.curve);
+    if (HasFatalFailure())
+        return;
+    ASSERT_NEAR (stored (alone, aloneId).startBeat, 3.61, 0.01) << "the start moved";
+    EXPECT_TRUE (sameNotes (savedByTheHost (w), savedByTheHost (alone)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AHostSaveDuringATrim,
+                          ::testing::Values (Case { &gestures[0], Curve::pressure, -1 }, Case { &gestures[0], Curve::pressure, 3 },
+                                             Case { &gestures[0], Curve::pitch, -1 }, Case { &gestures[0], Curve::pitch, 3 }),
+                          [] (const ::testing::TestParamInfo<Case>& row)
+                          {
+                              return std::string (row.param.curve == Curve::pitch ? "Pitch" : "Pressure")
+                                   + (row.param.shapeIcon >= 0 ? "Square" : "Sine");
+                          });
+
 // A trim that takes the range's first point away (the start taken in past it, into the range)
 // leaves nothing to lay the LFO on: Apply and Cancel alike leave the notes as the trim alone, with
 // no point of the preview's wave left in the curve.
