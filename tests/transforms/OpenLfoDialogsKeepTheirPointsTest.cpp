@@ -275,6 +275,72 @@ INSTANTIATE_TEST_SUITE_P (Table, AHostSaveDuringATrim,
                                    + (row.param.shapeIcon >= 0 ? "Square" : "Sine");
                           });
 
+// "Edit LFO..." of a region laid over the range, open while the start is taken in with Alt: Cancel
+// leaves the notes as the trim alone, and Apply keeps the region on its points.
+class AnEditedRegion : public ::testing::TestWithParam<Curve>
+{
+};
+
+TEST_P (AnEditedRegion, KeepsItsPointsThroughATrim)
+{
+    const auto c = GetParam();
+    const auto a = sevenPoints()[(size_t) rangeFrom], b = sevenPoints()[(size_t) rangeTo];
+    for (const bool apply : { true, false })
+    {
+        SCOPED_TRACE (apply ? "Apply" : "Cancel");
+        EntryWorld alone;
+        const int aloneId = buildNote (alone, c);
+        layLfo (alone, aloneId, c, rangeFrom, rangeTo, { 1.3, 2.7 });
+        if (HasFatalFailure())
+            return;
+        trimWithAlt (alone, aloneId, c, true, 3.61);
+
+        EntryWorld w;
+        const int id = buildNote (w, c);
+        layLfo (w, id, c, rangeFrom, rangeTo, { 1.3, 2.7 });
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE (openEditLfo (w, id, c));
+        trimWithAlt (w, id, c, true, 3.61);
+        auto* dialog = dialogOf (w);
+        ASSERT_NE (dialog, nullptr) << "the dialog stays open";
+        press (apply ? dialog->applyButton : dialog->cancelButton);
+        drainMessages();
+
+        if (! apply)
+        {
+            // The region's wave is retimed by sums of each world's own: its curve is the same bit
+            // for bit, and what it plays within rounding.
+            const auto cancelled = stored (w, id), trimmed = stored (alone, aloneId);
+            EXPECT_EQ (cancelled.startBeat, trimmed.startBeat);
+            EXPECT_EQ (cancelled.lengthBeats, trimmed.lengthBeats);
+            EXPECT_TRUE (samePoints (pointsOf (cancelled, c), pointsOf (trimmed, c)));
+            ASSERT_TRUE (partOf (cancelled, c).has_value()) << "the region is back";
+            for (int k = 0; k <= 300; ++k)
+            {
+                const double beat = trimmed.startBeat + trimmed.lengthBeats * (k + 0.37) / 301.0;
+                EXPECT_NEAR (exactlyPlays (cancelled, c, beat), exactlyPlays (trimmed, c, beat), 1.0e-9) << "at beat " << beat;
+            }
+            continue;
+        }
+        const auto note = stored (w, id);
+        const auto part = partOf (note, c);
+        ASSERT_TRUE (part.has_value()) << "one region";
+        EXPECT_NEAR (note.startBeat + note.lengthBeats * part->t0, noteStart + noteLength * a.time, 1.0e-9);
+        EXPECT_NEAR (note.startBeat + note.lengthBeats * part->t1, noteStart + noteLength * b.time, 1.0e-9);
+        const auto& curve = pointsOf (note, c);
+        const int at = indexOfKey (curve, part->key0), to = indexOfKey (curve, part->key1);
+        ASSERT_GE (at, 0);
+        ASSERT_GE (to, 0);
+        EXPECT_EQ (curve[(size_t) at].value, a.value);
+        EXPECT_EQ (curve[(size_t) to].value, b.value);
+        EXPECT_TRUE (inTimeOrder (curve));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AnEditedRegion, ::testing::Values (Curve::pressure, Curve::pitch),
+                          [] (const ::testing::TestParamInfo<Curve>& row) { return std::string (row.param == Curve::pitch ? "Pitch" : "Pressure"); });
+
 // A trim that takes the range's first point away (the start taken in past it, into the range)
 // leaves nothing to lay the LFO on: Apply and Cancel alike leave the notes as the trim alone, with
 // no point of the preview's wave left in the curve.
