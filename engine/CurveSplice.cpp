@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -165,16 +166,91 @@ void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& cu
         keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, reading);
 }
 
+std::vector<int> placesThroughRetiming (const PointList& points, double oldStart, double oldLength, double newStart,
+                                        double newLength, CurveReading reading)
+{
+    // Each point marked by its place, in a copy retimed as the list is: the retiming keeps a
+    // point's key, and gives the points it adds none.
+    auto marked = points;
+    for (size_t i = 0; i < marked.size(); ++i)
+        marked[i].key = (uint32_t) (i + 1);
+    keepBeatsThroughRetiming (marked, oldStart, oldLength, newStart, newLength, reading);
+    std::vector<int> places (points.size(), -1);
+    for (size_t j = 0; j < marked.size(); ++j)
+        if (const auto mark = (size_t) marked[j].key; mark >= 1 && mark <= places.size() && places[mark - 1] < 0)
+            places[mark - 1] = (int) j;
+    return places;
+}
+
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size, bool withSegmentsBeside)
+{
+    const int n = (int) places.size();
+    at = std::clamp (at, 0, n);
+    count = std::clamp (count, 0, n - at);
+    const auto dropped = [&places] (int i) { return places[(size_t) i] < 0; };
+
+    // Its points still there; none: where it stood, after the last point before it still there.
+    int first = -1, last = -1;
+    for (int i = at; i < at + count; ++i)
+        if (! dropped (i))
+        {
+            first = first < 0 ? places[(size_t) i] : first;
+            last = places[(size_t) i];
+        }
+    if (first < 0)
+    {
+        first = 0;
+        for (int i = 0; i < at; ++i)
+            if (! dropped (i))
+                first = places[(size_t) i] + 1;
+        first = std::min (first, size);
+        last = first - 1;
+    }
+
+    // The points the retiming added (an edge's division) beside it are its own where the edge
+    // fell inside it, or in the segment entering or leaving it when asked.
+    std::vector<bool> someones ((size_t) std::max (size, 0), false);
+    for (const int p : places)
+        if (p >= 0 && p < size)
+            someones[(size_t) p] = true;
+    const bool startInside = count > 0 && dropped (at);
+    const bool endInside = count > 0 && dropped (at + count - 1);
+    if (startInside || (withSegmentsBeside && (at == 0 || dropped (at - 1))))
+        while (first > 0 && ! someones[(size_t) first - 1])
+            --first;
+    if (endInside || (withSegmentsBeside && (at + count == n || dropped (at + count))))
+        while (last + 1 < size && ! someones[(size_t) last + 1])
+            ++last;
+    return { first, std::max (0, last - first + 1) };
+}
+
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)
 {
     const auto reading = splice.expression.has_value() ? CurveReading::held : CurveReading::pitch;
     auto shown = splice.curveOf (written);
     auto stretch = splice.stretch;
-    keepBeatsOf (shown, written, current, reading);
-    keepBeatsOf (stretch, written, current, reading);
+    int at = splice.at, count = splice.count;
+    if (current.lengthBeats != written.lengthBeats && at >= 0 && count >= 0 && at + count <= (int) shown.size())
+    {
+        // A trim or a resize since: the edges drop the points beyond them and divide the curve
+        // there, which moves every index. The preview's points are followed to where they went,
+        // and the stretch is retimed in its place in the curve, as the user's curve is trimmed:
+        // an edge in the segment entering or leaving the preview divides the user's segment there.
+        auto around = shown;
+        around.erase (around.begin() + at, around.begin() + at + count);
+        around.insert (around.begin() + at, stretch.begin(), stretch.end());
+        const double s0 = written.startBeat, l0 = written.lengthBeats, s1 = current.startBeat, l1 = current.lengthBeats;
+        const auto shownPlaces = placesThroughRetiming (shown, s0, l0, s1, l1, reading);
+        const auto aroundPlaces = placesThroughRetiming (around, s0, l0, s1, l1, reading);
+        keepBeatsOf (shown, written, current, reading);
+        keepBeatsOf (around, written, current, reading);
+        const auto [stretchAt, stretchCount] = runThroughRetiming (aroundPlaces, at, (int) stretch.size(), (int) around.size(), true);
+        std::tie (at, count) = runThroughRetiming (shownPlaces, at, count, (int) shown.size(), true);
+        stretch.assign (around.begin() + stretchAt, around.begin() + stretchAt + stretchCount);
+    }
 
     auto curve = splice.curveOf (current);
-    const int k = putStretchBack (curve, shown, splice.at, splice.count, stretch);
+    const int k = putStretchBack (curve, shown, at, count, stretch);
     // The ends the preview added are the stretch's ends (it spans a curve of two points).
     if (stretch.size() >= 2 && k + (int) stretch.size() <= (int) curve.size())
     {

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 // The points an LFO dialog's preview laid into one curve of a note, in place of a stretch of that
 // curve's own points. When the user edits the curve beside the preview, Cancel cannot simply put
@@ -70,6 +72,21 @@ bool stretchReachesRegion (double from, double to, const Region& region) noexcep
 // preview left it; when the note's length changed since (a trim or a resize), the preview's
 // lists keep their beats first. The ends the preview added leave too.
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice);
+
+// Where each point of `points` stands once keepBeatsThroughRetiming brings the list from a note
+// of (`oldStart`, `oldLength`) to (`newStart`, `newLength`): its index in the retimed list, -1
+// where it lay beyond the new edges. The points the retiming divides the curve with at an edge
+// are nobody's.
+std::vector<int> placesThroughRetiming (const PointList& points, double oldStart, double oldLength, double newStart,
+                                        double newLength, CurveReading reading);
+
+// Where a run of `count` points of a list from `at` stands once retimed, as (at, count) in the
+// retimed list of `size` points (`places` as placesThroughRetiming gives them): from its first
+// point still there to its last, with the points an edge that fell inside the run divided it with,
+// and with `withSegmentsBeside` those an edge in the segment entering or leaving it divided that
+// segment with; where it stood when none of it is left.
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size,
+                                        bool withSegmentsBeside = false);
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
 // keeps its beat as the store's trim keeps it (a curve read as `reading` reads it); unchanged when the

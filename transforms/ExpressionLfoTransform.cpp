@@ -194,6 +194,17 @@ bool ExpressionLfoTransform::writeStep (const NoteData& note, NoteData written, 
     return protocol.writeStep (step);
 }
 
+bool ExpressionLfoTransform::segmentStands() const noexcept
+{
+    return edit.fromPoint >= 0 && edit.fromPoint < edit.toPoint && edit.toPoint < (int) edit.savedCurve.size();
+}
+
+void ExpressionLfoTransform::followRetimedNote (int noteId)
+{
+    if (dialog() != nullptr && edit.noteId == noteId)
+        followNote();
+}
+
 void ExpressionLfoTransform::showSegment()
 {
     auto* d = dialog();
@@ -224,8 +235,20 @@ bool ExpressionLfoTransform::followNote()
     const auto& written = edit.shown.empty() ? edit.savedCurve : edit.shown;
     if (pointsKeptTheirBeats (written, edit.noteStart, edit.noteLength, note->expressionPoints (edit.kind), note->startBeat,
                               note->lengthBeats))
+    {
+        // The edges drop the points beyond them and divide the curve there: the segment and the
+        // preview's points are followed to where they went, never left at their old indices.
+        const double s0 = edit.noteStart, l0 = edit.noteLength, s1 = note->startBeat, l1 = note->lengthBeats;
+        const auto savedPlaces = placesThroughRetiming (edit.savedCurve, s0, l0, s1, l1, CurveReading::held);
+        const auto shownPlaces = placesThroughRetiming (edit.shown, s0, l0, s1, l1, CurveReading::held);
         for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
-            keepBeatsThroughRetiming (*points, edit.noteStart, edit.noteLength, note->startBeat, note->lengthBeats, CurveReading::held);
+            keepBeatsThroughRetiming (*points, s0, l0, s1, l1, CurveReading::held);
+        const auto placeOf = [&savedPlaces] (int index)
+        { return index >= 0 && index < (int) savedPlaces.size() ? savedPlaces[(size_t) index] : -1; };
+        edit.fromPoint = placeOf (edit.fromPoint);
+        edit.toPoint = placeOf (edit.toPoint);
+        std::tie (edit.shownAt, edit.shownCount) = runThroughRetiming (shownPlaces, edit.shownAt, edit.shownCount, (int) edit.shown.size());
+    }
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;
     showSegment();
@@ -289,7 +312,14 @@ void ExpressionLfoTransform::apply()
         return;
 
     auto& store = protocol.store();
-    if (followNote() && edit.toPoint - edit.fromPoint >= 1)
+    const bool noteThere = followNote();
+    if (noteThere && ! segmentStands())
+    {
+        // A trim took a point of the segment away: nothing is left to lay the LFO on.
+        cancel();
+        return;
+    }
+    if (noteThere)
     {
         // The segment's points back in place of the preview; the region anchors to where they are.
         const auto note = store.findNote (edit.noteId);

@@ -25,6 +25,10 @@ public:
     void preview (const PointList& generated);
     void apply();
     void cancel();
+    // The note's edges moved (a trim, a resize): the segment follows its points and previews
+    // there, so that the store's preview is written on the note as the trim left it. A trim that
+    // took a point of the segment away leaves nothing to lay the LFO on: Apply goes as Cancel.
+    void followRetimedNote (int noteId);
 
     // The popup of one region: 1 "Edit LFO", 2 "Bake LFO to Points", 3 "Delete LFO".
     void showRegionMenu (int noteId, int regionIndex, juce::Point<float> position);
@@ -85,6 +89,8 @@ private:
     void rebased();
     // Hands the dialog the segment's chord and range (which previews).
     void showSegment();
+    // The segment's two points are still in the curve.
+    bool segmentStands() const noexcept;
     void finish();
     // Before a region row changes the region at `regionIndex` as the lane showed it: the dialogs
     // previewing the note close as Cancel, newest first. This dialog keeps its own points apart

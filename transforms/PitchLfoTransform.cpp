@@ -294,6 +294,12 @@ void PitchLfoTransform::apply()
     auto& roll = protocol.roll;
     if (followNote())
     {
+        // A trim took a point of the range away: nothing is left to lay the LFO on.
+        if (! l.rangeStands())
+        {
+            cancel();
+            return;
+        }
         // The region lies where its wave does, over the range's points as the user has them now:
         // a dialog left on an older range (the points moved by an edit it did not hear of)
         // previews on the present one first.

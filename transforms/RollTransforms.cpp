@@ -106,6 +106,7 @@ void RollTransforms::install()
     {
         expressionLfo.showRegionMenu (noteId, region, position);
     };
+    s.noteRetimedBesideLfo = [this] (int noteId) { expressionLfo.followRetimedNote (noteId); };
     s.showUnisonDialog = [this] { unison.open(); };
     s.showChopDialog = [this] { chop.open(); };
     s.applyQuickChop = [this] { chop.applyQuick(); };

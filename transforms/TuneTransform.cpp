@@ -74,6 +74,12 @@ void TuneTransform::showTunePointsDialog()
 
     const auto points = roll.selection.selectedPoints;
     const auto listed = tunePointNotes (protocol.store().getNotes(), points);
+    // The points by their keys: an edit made while the dialog is open (a trim drops the points
+    // beyond the note's new edges and divides its curve there) moves their indices.
+    std::vector<std::pair<int, uint32_t>> keyed;
+    for (const auto& [noteId, index] : points)
+        if (const auto note = protocol.store().findNote (noteId); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
+            keyed.push_back ({ noteId, note->pitchPoints[(size_t) index].key });
     if (listed.empty())
         return;
 
@@ -86,8 +92,15 @@ void TuneTransform::showTunePointsDialog()
     }
     auto d = std::make_unique<TuneDialog>();
     d->setNotes (pointNotes);
-    show (std::move (d), sum / (float) listed.size(), [this, points] (int root, int scale)
+    show (std::move (d), sum / (float) listed.size(), [this, keyed] (int root, int scale)
     {
+        // Where the points stand now; a point an edit took away is not tuned.
+        std::set<std::pair<int, int>> points;
+        for (const auto& [noteId, key] : keyed)
+            if (const auto note = protocol.store().findNote (noteId))
+                for (int i = 0; i < (int) note->pitchPoints.size(); ++i)
+                    if (note->pitchPoints[(size_t) i].key == key)
+                        points.insert ({ noteId, i });
         // Points of a curve a preview rewrote were the preview's and are left alone.
         const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, points);
         if (kept.empty())

@@ -6,6 +6,7 @@
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace
 {
@@ -39,6 +40,11 @@ void LfoDialogLink::refresh()
     }
 }
 
+bool LfoDialogLink::rangeStands() const noexcept
+{
+    return validRange (*this) && fromPoint < toPoint;
+}
+
 bool LfoDialogLink::rangeMovedSinceGiven() const noexcept
 {
     return validRange (*this) && rangeOf (*this) != rangeGiven;
@@ -58,8 +64,19 @@ bool LfoDialogLink::followTiming (const NoteData& note)
         retimed = pointsKeptTheirBeats (shownPoints, noteStart, noteLength, note.pitchPoints, start, length);
     }
     if (retimed)
+    {
+        // The edges drop the points beyond them and divide the curve there: the range and the
+        // preview's points are followed to where they went, never left at their old indices.
+        const auto savedPlaces = placesThroughRetiming (savedPoints, noteStart, noteLength, start, length, CurveReading::pitch);
+        const auto shownPlaces = placesThroughRetiming (shownPoints, noteStart, noteLength, start, length, CurveReading::pitch);
         for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
             keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, CurveReading::pitch);
+        const auto placeOf = [&savedPlaces] (int index)
+        { return index >= 0 && index < (int) savedPlaces.size() ? savedPlaces[(size_t) index] : -1; };
+        fromPoint = placeOf (fromPoint);
+        toPoint = placeOf (toPoint);
+        std::tie (shownAt, shownCount) = runThroughRetiming (shownPlaces, shownAt, shownCount, (int) shownPoints.size());
+    }
     noteStart = start;
     noteLength = length;
     return retimed;

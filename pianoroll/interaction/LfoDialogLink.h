@@ -48,12 +48,16 @@ struct LfoDialogLink
 
     // The range's bounding points stand elsewhere than when the dialog was last handed them.
     bool rangeMovedSinceGiven() const noexcept;
+    // The range's two points are still in the curve, in order.
+    bool rangeStands() const noexcept;
 
     // Brings every list above to the start and length of the note as the store holds it (the
     // preview standing in for the range). A trim, a resize or a dragged end point keeps each point
     // at its beat; a stretch keeps every point where it is in the note, and so does a note only
     // moved in time: the note's curve tells which, as it stands against the curve the preview
-    // wrote. True when any point moved in the note.
+    // wrote. The range and the preview's points are followed to where the retiming put them (an
+    // edge drops the points beyond it and divides the curve there); a range point it dropped
+    // leaves the range standing nowhere (-1). True when any point moved in the note.
     bool followTiming (const NoteData& note);
 
     // A drag put the shown point `index` at (time, value), in the note as it is now (its timing

@@ -41,6 +41,9 @@ struct RollDialogSeams
     std::function<void (int noteId, int regionIndex, juce::Point<float> position)> showExprLfoMenu;
     // The simplification of a stretch of one note's pitch points (the point menu's note).
     std::function<void (int noteId, const std::set<std::pair<int, int>>& points)> showSimplifyPointsDialog;
+    // A note's edges moved beside an open expression LFO dialog (a trim, a resize): the dialog
+    // follows its segment's points to where the note now has them, and previews there.
+    std::function<void (int noteId)> noteRetimedBesideLfo;
     // The store's notes were replaced wholesale: every dialog opened on the notes before closes.
     std::function<void()> documentReplaced;
     // An undo or redo is about to run: every dialog open on the notes runs its Cancel first, so

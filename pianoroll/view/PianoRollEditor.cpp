@@ -739,6 +739,9 @@ void PianoRollEditor::reanchorPitchLfos (int noteId)
             lfo.followTiming (*note);
         lfo.refresh();
     }
+    // So does an expression LFO dialog open on it.
+    if (dialogSeams.noteRetimedBesideLfo)
+        dialogSeams.noteRetimedBesideLfo (noteId);
 }
 
 //==============================================================================
