@@ -11,6 +11,7 @@
 #include "tests/support/NoteEquality.h"
 
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -45,6 +46,13 @@
 namespace
 {
 using namespace entrypoints;
+
+//==============================================================================
+// Checks of faults that are known and being mended, each off until its mend lands: turn it on
+// then. Everything else holds meanwhile.
+//   - an edge moved out by its first or last pitch point keeps what the pitch curve's parts play
+//     where the note still lies (moved in, it is checked now);
+constexpr bool checkEdgesMovedOutByAPitchPoint = false;
 
 constexpr int fixtureRow = 60;
 constexpr int partnerRow = 53;
@@ -243,7 +251,22 @@ enum class Expect
     nothingMore,
     playsAsBefore,  // every note, by its id (or, where the step renews ids, by its place in the store)
     piecesOfACut,   // the notes cut, each against its two pieces
-    editedRegion    // one region with new settings; everything else as before
+    editedRegion,   // one region with new settings; everything else as before
+    whereItLies,    // a trim or an edge moved: every note as before over the beats it still spans
+    onlyWhatItTouches // a drag: every note as before but on the stretches its points reach
+};
+
+// What a drag touched: points of a curve of a note, by key, and how far to each side along the
+// curve the change reaches (a point moved or its handles bend the segments to its neighbours),
+// with the regions that end on those points when they follow them.
+struct Touch
+{
+    int noteId = -1;
+    Curve curve = Curve::pitch;
+    std::vector<uint32_t> keys;
+    int reach = 1;
+    bool regionsOnThePoints = true;
+    bool reshapes = false; // a trim or an edge moved: the note's span changes
 };
 
 struct EditedRegion
@@ -286,6 +309,8 @@ struct Step
     bool renewsIds = false;
     std::optional<EditedRegion> edited;
     int mustHaveCut = -1; // a note the cut line crossed well inside it
+    std::vector<Touch> touched;
+    std::optional<NoteList> comparedWith; // the notes to compare with when not those before the step
 
     Step& did (const std::string& kind, const std::string& text)
     {
@@ -766,6 +791,40 @@ private:
 
     static bool sameDocument (const NoteList& a, const NoteList& b) { return sameNotes (a, b, CompareIds::yes); }
 
+    // A drag that changes what plays only on the stretches its points reach.
+    static void touches (Step& s, const Touch& touch)
+    {
+        s.expect = Expect::onlyWhatItTouches;
+        s.touched.push_back (touch);
+    }
+
+    // A pitch point dragged: it changes the curve to its neighbours; a first or last one that took
+    // the note's edge with it (on the grid, or with Alt and Ctrl) moved the edge, which changes
+    // nothing else where the note still lies, as a trim.
+    void movedAPitchPoint (Step& s, const NoteData& note, Touch touch)
+    {
+        const auto now = w.store.findNote (note.id);
+        if (now == nullptr || (now->startBeat == note.startBeat && now->lengthBeats == note.lengthBeats))
+            return touches (s, touch);
+        const bool out = now->startBeat < note.startBeat || now->startBeat + now->lengthBeats > note.startBeat + note.lengthBeats;
+        if (out && ! checkEdgesMovedOutByAPitchPoint)
+            return;
+        touch.regionsOnThePoints = false;
+        touch.reshapes = true;
+        s.expect = Expect::whereItLies;
+        s.touched.push_back (touch);
+    }
+
+    // A trim or an edge moved: the note's span changes, what plays where it still lies does not.
+    static Touch reshaping (int noteId)
+    {
+        Touch touch;
+        touch.noteId = noteId;
+        touch.regionsOnThePoints = false;
+        touch.reshapes = true;
+        return touch;
+    }
+
     // A left press at `from` (`pressMods` held), the pointer to `to` in `moves` moves (`dragMods`
     // held) and, when asked, back to the press in as many; released where it ends. True when the
     // document changed by the time the pointer stood at `to`.
@@ -866,7 +925,10 @@ private:
         const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (fromStart ? "a trim of the start" : "a trim of the end", *note, from, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            s.expect = Expect::whereItLies, s.touched.push_back (reshaping (note->id));
+        return s;
     }
 
     // Where the pencil takes an edge of the note to trim it, as the pencil decides its presses.
@@ -944,7 +1006,10 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag ("pitch point " + std::to_string (index), *note, from, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            movedAPitchPoint (s, *note, { note->id, Curve::pitch, { note->pitchPoints[(size_t) index].key } });
+        return s;
     }
 
     // The point tool on a pitch point's handle end, or with Alt on a straight point, pulling a pair
@@ -976,7 +1041,7 @@ private:
                 const juce::Point<float> end (centre.x + (float) hx * width, centre.y - (float) hy * row);
                 bool isIn = false;
                 if (awayFromTheEdges (end) == end && inNoteArea (w, end) && w.roll->hitTestPitchHandle (note->id, end.x, end.y, isIn) == i && isIn == in
-                    && w.roll->hitTestPitchPoint (end.x, end.y).first < 0)
+                    && w.roll->hitTestPitchPoint (end.x, end.y).first < 0 && ! anotherNotesHandleAt (note->id, end))
                     grips.push_back ({ i, in, false, end });
             }
             if (! p.hasHandles() && awayFromTheEdges (centre) == centre && inNoteArea (w, centre)
@@ -995,7 +1060,10 @@ private:
         const auto what = describeDrag ("pitch point " + std::to_string (grip.index)
                                             + (grip.pull ? "'s handles pulled out" : grip.in ? "'s in handle" : "'s out handle"),
                                         *note, grip.at, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            touches (s, { note->id, Curve::pitch, { note->pitchPoints[(size_t) grip.index].key } });
+        return s;
     }
 
     // The pencil with Alt on the middle of a pitch segment, bending it.
@@ -1022,7 +1090,10 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, altHeld, altHeld, moves, back);
         const auto what = describeDrag ("pitch segment " + std::to_string (index), *note, from, to, altHeld, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            touches (s, { note->id, Curve::pitch, { note->pitchPoints[(size_t) index].key, note->pitchPoints[(size_t) index + 1].key } });
+        return s;
     }
 
     // A double click on the note's pitch curve, as the roll shows it: on a point it deletes it,
@@ -1067,6 +1138,19 @@ private:
         return s;
     }
 
+    // Whether a handle of another note shows at that place too (a copy of the note stacked on it):
+    // which of them a press takes is the roll's choice.
+    bool anotherNotesHandleAt (int id, juce::Point<float> at) const
+    {
+        for (const auto& n : w.store.getNotes())
+        {
+            bool in = false;
+            if (n.id != id && ! n.ghosted && w.roll->hitTestPitchHandle (n.id, at.x, at.y, in) >= 0)
+                return true;
+        }
+        return false;
+    }
+
     // Alt+Ctrl on the first or last pitch point, straight out or in: the note's edge moves with it.
     Step edgeByAPitchPoint (bool back)
     {
@@ -1091,7 +1175,10 @@ private:
         const auto to = awayFromTheEdges (from + juce::Point<float> (reach, 0.0f));
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (firstPoint ? "the first pitch point" : "the last pitch point", *note, from, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            movedAPitchPoint (s, *note, { note->id, Curve::pitch, { note->pitchPoints[(size_t) index].key } });
+        return s;
     }
 
     //==========================================================================
@@ -1142,7 +1229,10 @@ private:
         const int moves = 1 + (int) pick (4);
         const bool acted = dragAway (from, to, 0, mods, moves, back);
         const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (index), *note, from, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            touches (s, { note->id, c, { curve[(size_t) index].key } });
+        return s;
     }
 
     // A handle of a lane point dragged by its end; where the note's lanes have none, the handles
@@ -1197,7 +1287,10 @@ private:
         const auto what = describeDrag (std::string (nameOf (c)) + " point " + std::to_string (grip.index)
                                             + (grip.pull ? "'s handles pulled out" : grip.in ? "'s in handle" : "'s out handle"),
                                         *note, from, to, mods, moves, back);
-        return s.dragged (kind, what, acted, back);
+        s.dragged (kind, what, acted, back);
+        if (acted && ! back)
+            touches (s, { note->id, c, { curve[(size_t) grip.index].key } });
+        return s;
     }
 
     //==========================================================================
@@ -2003,6 +2096,111 @@ const NoteData* noteOfId (const NoteList& notes, int id)
     return ::testing::AssertionSuccess();
 }
 
+// The stretch of a curve a drag touched, in beats, over the note before and after it: between the
+// neighbours `reach` points away of each point touched, the regions that end on them where they
+// follow them, and out to the second wave point beyond on either side of a region over it (a
+// wave's points take their handles from their neighbours).
+std::optional<Stretch> touchedStretch (const NoteData* before, const NoteData* after, const Touch& touch)
+{
+    double lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    const auto beatOf = [] (const NoteData& n, double t) { return n.startBeat + t * n.lengthBeats; };
+    const auto take = [&] (double beat)
+    {
+        lo = std::min (lo, beat);
+        hi = std::max (hi, beat);
+    };
+    for (const auto* note : { before, after })
+    {
+        if (note == nullptr)
+            continue;
+        const auto& curve = pointsOf (*note, touch.curve);
+        for (const auto key : touch.keys)
+            if (const int i = indexOfKey (curve, key); i >= 0)
+            {
+                // Before the first point and after the last the curve holds their values out to
+                // the note's edges.
+                take (beatOf (*note, i - touch.reach < 0 ? 0.0 : curve[(size_t) (i - touch.reach)].time));
+                take (beatOf (*note, i + touch.reach >= (int) curve.size() ? 1.0 : curve[(size_t) (i + touch.reach)].time));
+            }
+    }
+    if (lo > hi)
+        return std::nullopt;
+    const auto eachRegion = [&] (const auto& visit)
+    {
+        for (const auto* note : { before, after })
+            if (note != nullptr)
+            {
+                for (const auto& r : note->pitchLfos)
+                    if (regionOn (r, touch.curve))
+                        visit (*note, r);
+                for (const auto& r : note->exprLfos)
+                    if (regionOn (r, touch.curve))
+                        visit (*note, r);
+            }
+    };
+    if (touch.regionsOnThePoints)
+        eachRegion ([&] (const NoteData& n, const auto& r)
+                    {
+                        for (const auto key : touch.keys)
+                            if (key != 0 && (r.pointKey0 == key || r.pointKey1 == key))
+                            {
+                                take (beatOf (n, r.t0));
+                                take (beatOf (n, r.t1));
+                            }
+                    });
+    const double from = lo, to = hi;
+    eachRegion ([&] (const NoteData& n, const auto& r)
+                {
+                    if (beatOf (n, r.t1) < from || beatOf (n, r.t0) > to)
+                        return;
+                    std::vector<double> earlier, later;
+                    for (const auto& p : r.generatedPoints)
+                    {
+                        const double beat = beatOf (n, p.time);
+                        if (beat < from)
+                            earlier.push_back (beat);
+                        else if (beat > to)
+                            later.push_back (beat);
+                    }
+                    take (earlier.size() >= 2 ? earlier[earlier.size() - 2] : beatOf (n, r.t0));
+                    take (later.size() >= 2 ? later[1] : beatOf (n, r.t1));
+                });
+    return Stretch { touch.curve, lo, hi };
+}
+
+// Every note plays as before: those a trim or an edge moved over the beats they still span, those
+// a drag touched but on the stretches it touched.
+::testing::AssertionResult everyNotePlaysAsBeforeButWhereTouched (const NoteList& before, const NoteList& after, const Step& step)
+{
+    if (before.size() != after.size())
+        return ::testing::AssertionFailure() << "the step changed which notes there are: " << before.size() << " notes before, "
+                                             << after.size() << " after";
+    for (const auto& was : before)
+    {
+        const auto* now = noteOfId (after, was.id);
+        if (now == nullptr)
+            return ::testing::AssertionFailure() << "the step took away " << describe (was);
+        std::vector<Stretch> changes;
+        bool reshaped = false;
+        for (const auto& touch : step.touched)
+            if (touch.noteId == was.id)
+            {
+                reshaped = reshaped || touch.reshapes;
+                if (const auto stretch = touchedStretch (&was, now, touch))
+                    changes.push_back (*stretch);
+            }
+        if (step.expect == Expect::onlyWhatItTouches || ! reshaped)
+        {
+            const double near = 1.0e-9 * std::max (1.0, std::abs (was.startBeat) + was.lengthBeats);
+            if (std::abs (was.startBeat - now->startBeat) > near || std::abs (was.lengthBeats - now->lengthBeats) > near)
+                return ::testing::AssertionFailure() << describe (*now) << " stands where " << describe (was) << " stood";
+        }
+        if (auto same = playsAsBeforeWhereBothLie (was, *now, changes); ! same)
+            return same;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class CutProperty : public ::testing::TestWithParam<const Fixture*>
 {
 };
@@ -2034,8 +2232,9 @@ TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPl
         for (int step = 0; step < stepsPerSequence() && ! failed(); ++step)
         {
             SCOPED_TRACE ("seed " + std::to_string (seed) + ", step " + std::to_string (step) + ", after:" + trail);
-            const auto before = s.w.store.getNotes();
+            const auto notesBefore = s.w.store.getNotes();
             const auto done = s.step();
+            const auto& before = done.comparedWith.has_value() ? *done.comparedWith : notesBefore;
             s.count (done);
             SCOPED_TRACE ("this step: " + done.what);
             s.closeWhatIsOpen();
@@ -2046,6 +2245,8 @@ TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPl
                 EXPECT_TRUE (everyNotePlaysAsBefore (before, after, done.renewsIds, done.edited));
             else if (done.expect == Expect::piecesOfACut)
                 EXPECT_TRUE (piecesPlayTheWholes (before, after, done.mustHaveCut));
+            else if (done.expect == Expect::whereItLies || done.expect == Expect::onlyWhatItTouches)
+                EXPECT_TRUE (everyNotePlaysAsBeforeButWhereTouched (before, after, done));
             // KESTRELUNE_CUT_DUMP prints the notes before and after the step that failed.
             if (failed() && std::getenv ("KESTRELUNE_CUT_DUMP") != nullptr)
             {
