@@ -177,7 +177,7 @@ int stepsPerSequence()
 {
     if (const char* steps = std::getenv ("KESTRELUNE_CUT_STEPS"))
         return std::max (1, std::atoi (steps));
-    return 150;
+    return 200;
 }
 
 std::vector<uint32_t> seeds()
@@ -463,6 +463,9 @@ class Sequence
 public:
     Sequence (const Fixture& f, uint32_t seed, Tallies& counts) : random (seed), tallies (counts)
     {
+        // The roll on the processor the world holds, as the program attaches it: the keys that
+        // reach the processor (its scope) have it to act on.
+        w.roll->attachProcessor (w.link, &w.processor, nullptr);
         auto n = makeNote (fixtureRow, f.start, f.length);
         n.pitchPoints = f.pitch;
         for (const auto c : { Curve::pressure, Curve::slide, Curve::pan })
@@ -700,11 +703,14 @@ private:
         const bool anyNever = std::any_of (options.begin(), options.end(), [&] (const T& o) { return tallies[kindName (o)].acted == 0; });
         if (! anyNever && chance (0.2))
             return options[pick (options.size())];
+        // A try that could not act counts a quarter: a row the states so far gave nothing to do is
+        // tried again, but not at every step.
         int least = INT_MAX;
         std::vector<size_t> tied;
         for (size_t i = 0; i < options.size(); ++i)
         {
-            const int n = tallies[kindName (options[i])].acted;
+            const auto& tally = tallies[kindName (options[i])];
+            const int n = 4 * tally.acted + tally.couldNot;
             if (n < least)
             {
                 least = n;
@@ -870,6 +876,10 @@ private:
             return touches (s, touch);
         const bool out = now->startBeat < note.startBeat || now->startBeat + now->lengthBeats > note.startBeat + note.lengthBeats;
         if (out && ! checkEdgesMovedOutByAPitchPoint)
+            return;
+        const bool start = now->startBeat != note.startBeat;
+        const double newEdge = ((start ? now->startBeat : now->startBeat + now->lengthBeats) - note.startBeat) / note.lengthBeats;
+        if (trimBesideACurvesEnd (note, newEdge) && ! checkTrimsBesideACurvesEnds)
             return;
         touch.regionsOnThePoints = false;
         touch.reshapes = true;
@@ -1489,9 +1499,10 @@ private:
             return s.couldNotDo (menu, "no row to choose");
         const auto& row = chooseRow (menu, rows);
         s.did (menu, menu + " over " + over);
-        s.did (tallies.rowKinds[{ menu, row.id }], "\"" + row.text.toStdString() + "\"");
+        const auto shows = whatShows();
         shown.onResult (row.id);
         drainMessages();
+        actedIfItChangedSomething (s, tallies.rowKinds[{ menu, row.id }], "\"" + row.text.toStdString() + "\"", shows);
         w.answerPrompts();
         const bool editRow = row.text.startsWith ("Edit LFO");
         return whatTheRowOpened (std::move (s), editRow ? region : std::nullopt);
@@ -1767,15 +1778,77 @@ private:
         }
         if (over.empty())
             over = "note " + std::to_string (note->id);
+        // Now and then with another tool in hand: some keys work with one tool only.
+        if (chance (0.25))
+        {
+            static constexpr int tools[] = { PianoRollEditor::Tool::pencil, PianoRollEditor::Tool::point, PianoRollEditor::Tool::select,
+                                             PianoRollEditor::Tool::cut, PianoRollEditor::Tool::brush, PianoRollEditor::Tool::perform };
+            w.roll->currentTool = tools[pick (std::size (tools))];
+            over += " with tool " + std::to_string (w.roll->currentTool) + " in hand";
+        }
+        // A key that brings back what was undone acts after an undo.
+        const auto commands = commandsOfTheKey (w.home.shortcuts, row.id);
+        if (std::find (commands.begin(), commands.end(), KeyCommand::redo) != commands.end() && w.store.canUndo() && ! w.store.canRedo())
+        {
+            w.key ('z', ctrl);
+            drainMessages();
+            over += " after Ctrl+Z";
+        }
+        const auto shows = whatShows();
         pressKeyRow (w, row.id);
         drainMessages();
-        w.answerPrompts();
         s.did (kind, "the key " + row.text.toStdString() + " over " + over);
-        s.acted.push_back (keyKind (row));
+        actedIfItChangedSomething (s, keyKind (row), "", shows);
+        w.answerPrompts();
         return whatTheRowOpened (std::move (s), std::nullopt);
     }
 
     //==========================================================================
+    // What a user sees change when a row or a key acts besides the notes: the selection, the view,
+    // the tool, the lane, the clipboards, the transport's marker, a panel, a dialog or a prompt.
+    std::string whatShows() const
+    {
+        const auto& r = *w.roll;
+        std::ostringstream o;
+        o.precision (17);
+        for (const int id : r.selection.selectedNoteIds)
+            o << id << ',';
+        o << '|' << r.selection.selectedNoteId << '|';
+        for (const auto& [id, i] : r.selection.selectedPoints)
+            o << id << ':' << i << ',';
+        o << '|';
+        for (const int i : r.lane.selectedLanePoints)
+            o << i << ',';
+        o << '|' << r.lane.selectedLanePointsNoteId << '|' << (int) r.lane.laneKind << r.lane.laneExpanded << '|' << r.currentTool << '|'
+          << r.view.horizontalZoom << ',' << r.view.verticalZoom << ',' << r.view.scrollBeat << ',' << r.view.scrollRow << ','
+          << r.view.followMode << '|' << r.copiedPitch << ',' << r.lane.laneCopiedValue << '|';
+        for (const auto& n : r.noteClipboard)
+            o << n.noteNumber << '@' << n.startBeat << '+' << n.lengthBeats << ',';
+        o << '|' << r.appearance.revealMode << r.appearance.showNoteRunner << r.gestures.performWheelTarget << r.getNumChildComponents() << '|'
+          << r.hint.visible << r.hint.title << r.hint.subtitle;
+        o << '|' << r.transport.playStartMarker << r.transport.isPlaying << '|' << r.helpCard.showHelpOverlay
+          << r.keyBindingPanel.keyBindingPanelVisible << r.settingsPanels.preferencesPanelVisible << r.settingsPanels.cameraSettingsPanelVisible
+          << r.designPanel.showDesignPanel << r.noteDesign.noteDesignEditorOpen << r.panels.linkPanelVisible << r.computerKeyboard.enabled
+          << '|' << shownDialog (w).has_value() << ',' << w.prompts.size() << '|' << w.link.playing << w.link.scopeEnabled;
+        return o.str() + "|" + std::to_string (w.store.changeCount());
+    }
+
+    // A row or a key acted when it changed what the document holds or what the roll shows; one
+    // that changed nothing could not act there, and says so.
+    void actedIfItChangedSomething (Step& s, const std::string& kind, const std::string& text, const std::string& showsBefore)
+    {
+        if (whatShows() != showsBefore)
+        {
+            s.acted.push_back (kind);
+            if (! text.empty())
+                s.what += "; " + text;
+        }
+        else
+        {
+            s.couldNotDo (kind, (text.empty() ? std::string ("it") : text) + " changed nothing");
+        }
+    }
+
     // Whatever a row or key opened: the LFO dialog on a region it edits, or any other dialog.
     Step whatTheRowOpened (Step s, std::optional<PressedRegion> edited)
     {
