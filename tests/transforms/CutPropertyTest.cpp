@@ -1867,8 +1867,8 @@ private:
         {
             if (auto* lfoDialog = dynamic_cast<LFODialog*> (dialog->dialog))
                 changeAnLfoSetting (*lfoDialog);
-            else if (! dialog->sliders.empty())
-                turn (*dialog->sliders[pick (dialog->sliders.size())]);
+            else
+                turnEveryControl (s, *dialog);
             dialog->apply();
         }
         else
@@ -1880,6 +1880,31 @@ private:
         w.answerPrompts();
         s.did (outcome, outcome + " (" + name + ")");
         return s;
+    }
+
+    // The dialog's controls turned one after another as a user turns them, each a kind of its own:
+    // it acted when the preview changed. A control that never changes its preview over the seeds
+    // is one the dialog ignores.
+    // A dialog whose preview changes nothing (a strum over one note) has nothing to work on: its
+    // controls are turned, but count for nothing.
+    void turnEveryControl (Step& s, const ShownDialog& dialog)
+    {
+        const bool worksOnSomething = ! sameDocument (toNoteList (w.store.documentSnapshot()->notes), notesNow());
+        for (size_t i = 0; i < dialog.sliders.size(); ++i)
+        {
+            const auto& slider = *dialog.sliders[i];
+            const auto label = slider.getName().isNotEmpty() ? slider.getName() : slider.getTitle();
+            const auto kind = dialog.name() + ": " + (label.isNotEmpty() ? label.toStdString() : "its control " + std::to_string (i)) + " turned";
+            const auto preview = notesNow();
+            turn (*dialog.sliders[i]);
+            drainMessages();
+            if (! worksOnSomething)
+                continue;
+            if (sameDocument (preview, notesNow()))
+                s.couldNotDo (kind, "the preview did not change");
+            else
+                s.acted.push_back (kind);
+        }
     }
 
     // A slider moved off where it stands, to a value on its own steps.
@@ -2441,9 +2466,13 @@ TEST_P (CutProperty, ACutChangesNothingThatPlaysAndARegionLaidAgainPlaysWhatItPl
     if (HasFailure())
         return; // a sequence cut short leaves kinds it never reached
 
+    // A dialog's control tells only once it was turned where the dialog had work to do a few
+    // times: a state may leave one control nothing to change (a ramp's time over one point).
+    const auto tellsSoFar = [] (const std::string& kind, const Tally& tally)
+    { return kind.size() < 7 || kind.compare (kind.size() - 7, 7, " turned") != 0 || tally.couldNot >= 3; };
     std::ostringstream never;
     for (const auto& [kind, tally] : tallies.byKind)
-        if (tally.acted == 0)
+        if (tally.acted == 0 && tellsSoFar (kind, tally))
             never << "\n  " << kind << " (could not act " << tally.couldNot << " times)";
     EXPECT_TRUE (never.str().empty()) << "kinds of step that never acted over the seeds:" << never.str();
 }
