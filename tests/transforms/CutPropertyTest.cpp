@@ -659,6 +659,7 @@ private:
     NoteList atLowestDepth;
     size_t lowestDepth = 0;
     std::set<int> reachedByACut; // pieces of a cut whose reach drew in a point or a region's end
+    int besideNote = -1;         // the note an open dialog works on, while gestures go on beside it
 
     size_t pick (size_t n) { return n == 0 ? 0 : (size_t) (random() % n); }
     double between (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); }
@@ -680,6 +681,8 @@ private:
             return family::keys;
         if (kind.rfind ("Edit LFO... ", 0) == 0)
             return family::editLfo;
+        if (kind.rfind ("an LFO dialog ", 0) == 0)
+            return family::besideADialog;
         return {};
     }
 
@@ -745,6 +748,10 @@ private:
     // The notes to work on: those the roll shows, not ghosts, a note with regions more often.
     std::optional<NoteData> target (const std::function<bool (const NoteData&)>& fits = {})
     {
+        // Beside an open dialog, mostly its own note.
+        if (besideNote >= 0 && chance (0.8))
+            if (const auto n = w.store.findNote (besideNote); n != nullptr && ! n->ghosted && (! fits || fits (*n)))
+                return *n;
         std::vector<NoteData> notes, rich;
         for (const auto& n : w.store.getNotes())
             if (! n.ghosted && n.lengthBeats > 0.06 && (! fits || fits (n)))
@@ -2170,6 +2177,9 @@ private:
         const int from = (int) pick (curve.size() - 1);
         const int to = std::min ((int) curve.size() - 1, from + 1 + (int) pick (2));
         const uint32_t keyFrom = curve[(size_t) from].key, keyTo = curve[(size_t) to].key;
+        const auto documentBeforeAll = notesNow();
+        const auto depthBefore = w.store.undoDepth();
+        bool undid = false;
         frame (*note, c);
         if (c == Curve::pitch)
         {
@@ -2198,7 +2208,27 @@ private:
         if (chance (0.5))
             changeAnLfoSetting (*shown<LFODialog> (w));
 
+        // Until the dialogs follow their points, the user takes back all of it: what was done
+        // beside the dialog leaves nothing behind for the steps after.
+        const auto takeItAllBack = [&] (Step& done) -> Step&
+        {
+            if (checkDialogsFollowTheirPointsThroughGestures)
+                return done;
+            if (auto* open = shown<LFODialog> (w))
+                press (open->cancelButton);
+            drainMessages();
+            for (int guard = 0; guard < 100 && w.store.undoDepth() > depthBefore; ++guard)
+                w.key ('z', ctrl);
+            drainMessages();
+            done.what += "; all of it undone";
+            // After a Ctrl+Z beside the dialog the history went back past where it opened.
+            done.comparedWith = documentBeforeAll;
+            done.expect = undid ? Expect::nothingMore : Expect::playsAsBefore;
+            done.renewsIds = true;
+            return done;
+        };
         const int gestures = 1 + (int) pick (3);
+        besideNote = note->id;
         for (int g = 0; g < gestures && shown<LFODialog> (w) != nullptr; ++g)
         {
             const auto documentBefore = documentNow();
@@ -2213,6 +2243,7 @@ private:
                     w.key ('z', ctrl);
                     drainMessages();
                     beside.what = "Ctrl+Z";
+                    undid = true;
                     break;
                 default: beside = trim (false); break;
             }
@@ -2222,9 +2253,10 @@ private:
             if (checkDialogsFollowTheirPointsThroughGestures)
                 EXPECT_TRUE (whatTheStepMeans (documentBefore, documentNow(), beside)) << "beside the open dialog: " << beside.what;
         }
+        besideNote = -1;
         auto* d = shown<LFODialog> (w);
         if (d == nullptr)
-            return s;
+            return takeItAllBack (s);
         static const std::vector<std::string> outcomes { "an LFO dialog applied after gestures beside it", "an LFO dialog cancelled after gestures beside it" };
         const auto& outcome = leastActed (outcomes, [] (const std::string& o) { return o; });
         if (outcome == outcomes.back())
@@ -2234,14 +2266,14 @@ private:
             press (d->cancelButton);
             drainMessages();
             s.did (outcome, outcome);
-            return s;
+            return takeItAllBack (s);
         }
         press (d->applyButton);
         drainMessages();
         s.did (outcome, outcome);
         const auto applied = w.store.findNote (note->id);
         if (applied == nullptr || ! checkDialogsFollowTheirPointsThroughGestures)
-            return s;
+            return takeItAllBack (s);
         const auto& points = pointsOf (*applied, c);
         const int a = indexOfKey (points, keyFrom), b = indexOfKey (points, keyTo);
         if (a < 0 || b < 0)
