@@ -21,25 +21,37 @@
 #include <sstream>
 #include <type_traits>
 
-// The rule every path that changes a note keeps, as one property: a cut changes nothing that
-// plays, and a region laid again from what it keeps plays what it played. Over seeded random
-// sequences of steps drawn from the program's own lists (every row of the menus a user opens over
-// a note: the note menu, the chord menu, the pitch point menu, the lane's point menu and region
-// popup; every key of the roll's key table; the dialogs those open, applied as they open, applied
-// with a setting changed and cancelled; each tool's mouse gestures, away and away and back; and the
+// The rules every path that changes a note keeps, as one property: a cut changes nothing that
+// plays, a region laid again from what it keeps plays what it played, and a gesture changes what
+// plays only where it means to. Over seeded random sequences of steps drawn from the program's own
+// lists (every row of the menus a user opens over a note: the note menu, the chord menu, the pitch
+// point menu, the lane's point menu and region popup; every key of the roll's key table; the
+// dialogs those open, applied as they open, applied with their settings changed and cancelled;
+// each tool's mouse gestures, away and away and back; gestures beside an open LFO dialog; and the
 // neutral pairs: Reverse twice, a transpose up and back, the host's save and load, undo then
 // redo), after every step:
 //   - each region laid again from what it keeps gives back what it plays, and no curve sounds at
 //     a note's first or last instant what plays nowhere else;
-//   - a step that should change nothing that plays left every note playing as before it;
-//   - a cut's pieces play what the whole played (away from the points the cut's reach drops);
-//   - "Edit LFO..." applied with a setting changed leaves the region playing its piece of the
-//     whole wave laid with the new settings over the whole's stretch, on the curve the whole rode,
-//     and everything else as before.
-// At the end of each sequence, undo all the way back gives its first document (or the earliest its
-// own Ctrl+Z reached) and redo back to where it ended its last. What plays is read exactly
-// (WhatPlays.h), at times off every instant where a curve turns. Every kind of step must have
-// acted over the seeds, and a cut that should cut must cut.
+//   - each kind of step means what it is, checked against the notes before it:
+//       - one that should change nothing that plays (back at its press, a pair that undoes
+//         itself, a dialog cancelled) left every note playing as before it;
+//       - a cut's pieces play what the whole played (away from the points the cut's reach drops);
+//       - a trim or an edge moved by a pitch point changes nothing where the note still lies;
+//       - a point or handle drag changes its curve only between the point's neighbours (and a
+//         region that ends on the point), nothing else;
+//       - "Edit LFO..." applied with a setting changed leaves the region playing its piece of the
+//         whole wave laid with the new settings over the whole's stretch, on the curve the whole
+//         rode, and everything else as before;
+//       - a menu row or a key acted only when it changed the document or what the roll shows, and
+//         each control of a generator dialog only when turning it changed the preview: a row, a
+//         key or a control that never does over the seeds is one that does nothing;
+//       - beside an open LFO dialog, each gesture leaves the document meaning what it means without
+//         the dialog, Cancel leaves it as it stood and Apply lays the region over the points chosen.
+// Before the history reaches its bound, and at the end of each sequence, undo all the way back
+// gives its first document (or the earliest its own Ctrl+Z reached) and redo back to where it
+// ended its last. What plays is read exactly (WhatPlays.h), at times off every instant where a
+// curve turns. Every kind of step must have acted over the seeds, and a cut that should cut must
+// cut. Cuts and trims come often, the rest mostly by what acted least.
 //
 // KESTRELUNE_CUT_STEPS sets the steps of each sequence and KESTRELUNE_CUT_SEEDS how many seeds run
 // besides CI's (many more by hand than in CI); KESTRELUNE_CUT_SEED stops after that seed, to replay
