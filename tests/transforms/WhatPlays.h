@@ -181,6 +181,52 @@ inline ::testing::AssertionResult playsAsBefore (const NoteData& before, const N
     return ::testing::AssertionSuccess();
 }
 
+// A stretch of one curve, in beats, where a step means to change what plays.
+struct Stretch
+{
+    Curve curve;
+    double fromBeat, toBeat;
+};
+
+// `after` plays on every curve what `before` played at the same beats, over the beats both span
+// (a trim or an edge moved changes nothing where the note still lies), but on the stretches given.
+inline ::testing::AssertionResult playsAsBeforeWhereBothLie (const NoteData& before, const NoteData& after,
+                                                             const std::vector<Stretch>& changes = {})
+{
+    if (before.noteNumber != after.noteNumber)
+        return ::testing::AssertionFailure() << describe (after) << " lies on another row than " << describe (before);
+    const double from = std::max (before.startBeat, after.startBeat);
+    const double to = std::min (before.startBeat + before.lengthBeats, after.startBeat + after.lengthBeats);
+    if (! (to > from))
+        return ::testing::AssertionFailure() << describe (after) << " keeps no beat of " << describe (before);
+    const auto inBefore = [&] (double beat) { return (beat - before.startBeat) / before.lengthBeats; };
+    const auto inAfter = [&] (double beat) { return (beat - after.startBeat) / after.lengthBeats; };
+    auto turns = turnsOf (before);
+    for (const double t : turnsOf (after))
+        turns.push_back (inBefore (after.startBeat + t * after.lengthBeats));
+    std::sort (turns.begin(), turns.end());
+    // Clear of the turns by the rounding of a time this far along the timeline.
+    const double clearance = std::max (clearOfTurns, 1.0e-12 * (std::abs (from) + before.lengthBeats) / before.lengthBeats);
+    for (const auto c : everyCurve)
+    {
+        const double allowance = playTolerance + std::max (layingAllowance (before, c), layingAllowance (after, c));
+        for (const double t : samplesBetween (inBefore (from), inBefore (to), 400, turns, clearance))
+        {
+            const double beat = before.startBeat + t * before.lengthBeats;
+            if (std::any_of (changes.begin(), changes.end(),
+                             [&] (const Stretch& s) { return s.curve == c && beat >= s.fromBeat && beat <= s.toBeat; }))
+                continue;
+            const double was = exactlyPlaysAt (before, c, t);
+            const double now = exactlyPlaysAt (after, c, exactreading::clampUnit (inAfter (beat)));
+            if (! (std::abs (was - now) <= allowance))
+                return ::testing::AssertionFailure() << describe (after) << " plays " << now << " on its " << nameOf (c)
+                                                     << " curve at beat " << beat << " (note time " << t << " of "
+                                                     << describe (before) << "), where it played " << was;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Every region of the note laid again from what it keeps gives back what it plays.
 inline ::testing::AssertionResult regionsLaidAgainPlayAsTheyDo (const NoteData& note)
 {
