@@ -140,7 +140,6 @@ struct EdgeMove
 void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
-    PointList before, after;
     if (! curve.empty() && curve.back().time > to + r)
     {
         const auto atEdge = std::find_if (curve.begin(), curve.end(), [to, r] (const PitchPoint& p) { return std::abs (p.time - to) <= r; });
@@ -151,8 +150,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
         }
         else
         {
-            divideCurveExactly (curve, to, reading, before, after);
-            curve = std::move (before);
+            keepSideOfDivision (curve, to, reading, true);
         }
     }
     // A pitch curve rises from the note's own pitch at its start up to its first point: that rise
@@ -162,8 +160,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
     {
         if (from > r && curve.front().time > from + r)
         {
-            divideCurveExactly (curve, from, reading, before, after);
-            curve = std::move (after);
+            keepSideOfDivision (curve, from, reading, false);
             return;
         }
         if (from < -r)
@@ -179,8 +176,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
         }
         else
         {
-            divideCurveExactly (curve, from, reading, before, after);
-            curve = std::move (after);
+            keepSideOfDivision (curve, from, reading, false);
         }
     }
 }
@@ -207,9 +203,10 @@ struct InTheNewSpan
 };
 
 // The region (in its old note time) as the new edges leave it: where one lies inside it, a part of
-// its wave as a cut leaves one, ended there.
-template <typename Region>
-InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const WaveRide& ride)
+// its wave as a cut leaves one, ended there, riding what `rideOf` gives (asked only then: what the
+// whole rode costs a walk through the curve).
+template <typename Region, typename RideOf>
+InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& rideOf)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
     InTheNewSpan placed;
@@ -223,7 +220,7 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const Wav
     if (placed.cutAtStart || placed.cutAtEnd)
     {
         moveAlongItsWave (region, placed.cutAtStart ? from : region.t0, placed.cutAtEnd ? to : region.t1, placed.cutAtStart,
-                          placed.cutAtEnd, ride);
+                          placed.cutAtEnd, rideOf());
         region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
     }
     return placed;
@@ -236,15 +233,18 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const Wav
 // line its wave rode there, as a cut leaves it.
 void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
-    // What the pitch curve holds at each new edge once ended there.
-    auto ended = before.pitchPoints;
-    endAtTheEdges (ended, move, CurveReading::pitch);
+    // What the pitch curve holds at each new edge once ended there: the note's own, already ended
+    // there (retiming moves its times, never its values).
+    const auto& ended = note.pitchPoints;
     const auto beneath = [&ended, &move] (double edge)
     { return ended.empty() ? 0.0 : edge == move.to() ? ended.back().value : ended.front().value; };
+    // The note's regions are the note's as it was: each is placed in turn, moved rather than copied.
+    auto regionsBefore = std::move (note.pitchLfos);
     note.pitchLfos.clear();
-    for (auto region : before.pitchLfos)
+    for (auto& region : regionsBefore)
     {
-        const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, before.pitchPoints), beneath, {} });
+        const auto placed = cutShortByTheEdges (region, move, [&]
+                                                { return WaveRide { CurveReading::pitch, wholeBaseBeneath (region, before.pitchPoints), beneath, {} }; });
         if (placed.gone)
             continue;
         if (placed.cutAtStart)
@@ -264,16 +264,17 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         note.pitchLfos.push_back (std::move (region));
     }
 
+    auto exprRegionsBefore = std::move (note.exprLfos);
     note.exprLfos.clear();
-    for (auto region : before.exprLfos)
+    for (auto& region : exprRegionsBefore)
     {
         // The wave rides the straight line between the region's end values, on the LFO's scale.
         const double t0 = region.t0, t1 = region.t1, v0 = region.v0, v1 = region.v1;
         const auto line = [=] (double t) { return v0 + (v1 - v0) * clampUnit ((t - t0) / (t1 - t0)); };
-        const auto placed = cutShortByTheEdges (region, move,
-                                                { CurveReading::held, wholeBaseBeneath (region),
-                                                  [line] (double t) { return ExpressionLfo::toLfoUnits (line (t)); },
-                                                  [] (double v) { return ExpressionLfo::toLfoUnits (v); } });
+        const auto placed = cutShortByTheEdges (region, move, [&]
+                                                { return WaveRide { CurveReading::held, wholeBaseBeneath (region),
+                                                                    [line] (double t) { return ExpressionLfo::toLfoUnits (line (t)); },
+                                                                    [] (double v) { return ExpressionLfo::toLfoUnits (v); } }; });
         if (placed.gone)
             continue;
         if (placed.cutAtStart || placed.cutAtEnd)
@@ -306,19 +307,31 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
 }
 
 // A trim or a resize: every curve to the new span keeping its beats, the regions placed in it.
-void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
+// `note` comes in as a copy of `before` (the note as it was) and is retimed in place.
+void retimeKeepingBeats (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
-    const NoteData before = note;
-    const auto own = ownPointsOf (note);
+    const auto own = ownPointsOf (before);
     retimeCurve (note.pitchPoints, move, CurveReading::pitch);
     for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
         retimeCurve (*curve, move, CurveReading::held);
     dropOwnPointsOffTheirEdges (note, own);
     placeRegionsInTheNewSpan (before, note, move);
 }
-} // namespace
 
-void resizeKeepingBeats (NoteData& note, double lengthBeats)
+// The same for a `note` that is a copy of `asBefore` when that is given (a drag's press keeps the
+// note as it was), else of itself as it was, which it copies first.
+void retimeKeepingBeats (NoteData& note, const NoteData* asBefore, const EdgeMove& move)
+{
+    if (asBefore != nullptr)
+    {
+        retimeKeepingBeats (*asBefore, note, move);
+        return;
+    }
+    const NoteData before = note;
+    retimeKeepingBeats (before, note, move);
+}
+
+void resize (NoteData& note, double lengthBeats, const NoteData* asBefore)
 {
     const double newLength = std::max (lengthBeats, minLength);
     const double oldLength = note.lengthBeats;
@@ -328,7 +341,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
         // The same length keeps every time as it is, so a drag back to where it started gives the
         // note back exactly.
         if (newLength != oldLength)
-            retimeKeepingBeats (note, { note.startBeat, oldLength, note.startBeat, newLength, true });
+            retimeKeepingBeats (note, asBefore, { note.startBeat, oldLength, note.startBeat, newLength, true });
         // Never-edited expression curves go back to their defaults, over the whole note.
         for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
             if (! note.expressionEdited (kind))
@@ -338,15 +351,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats)
     note.lengthBeats = newLength;
 }
 
-void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
-                               CurveReading reading)
-{
-    if (oldLength <= minSpan || newLength <= 0.0)
-        return;
-    retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
-}
-
-void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
+void trim (NoteData& note, double startBeat, double lengthBeats, const NoteData* asBefore)
 {
     const double newStart = startBeat > 0.0 ? startBeat : 0.0;
     const double newLength = std::max (lengthBeats, minLength);
@@ -355,10 +360,55 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
 
     // The same span keeps every time as it is (the sums can be a rounding off).
     if (oldLength > minSpan && ! (newStart == oldStart && newLength == oldLength))
-        retimeKeepingBeats (note, { oldStart, oldLength, newStart, newLength });
+        retimeKeepingBeats (note, asBefore, { oldStart, oldLength, newStart, newLength });
 
     note.startBeat = newStart;
     note.lengthBeats = newLength;
+}
+} // namespace
+
+void resizeKeepingBeats (NoteData& note, double lengthBeats)
+{
+    resize (note, lengthBeats, nullptr);
+}
+
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats)
+{
+    trim (note, startBeat, lengthBeats, nullptr);
+}
+
+namespace
+{
+// Each curve of a note retimed in place held as many points as the note it was made from.
+void fitCurves (NoteData& note)
+{
+    for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
+        curve->shrink_to_fit();
+}
+} // namespace
+
+NoteData resizedKeepingBeats (const NoteData& asPressed, double lengthBeats)
+{
+    auto note = asPressed;
+    resize (note, lengthBeats, &asPressed);
+    fitCurves (note);
+    return note;
+}
+
+NoteData trimmedKeepingBeats (const NoteData& asPressed, double startBeat, double lengthBeats)
+{
+    auto note = asPressed;
+    trim (note, startBeat, lengthBeats, &asPressed);
+    fitCurves (note);
+    return note;
+}
+
+void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
+                               CurveReading reading)
+{
+    if (oldLength <= minSpan || newLength <= 0.0)
+        return;
+    retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
 }
 
 int mergePointsAtMean (PointList& points, const std::vector<int>& indices)

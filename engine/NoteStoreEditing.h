@@ -40,6 +40,11 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats);
 // Moves either edge; every curve point keeps its beat, and the LFO regions fare as in a resize.
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats);
 
+// The same, made from the note as a drag's press found it, which stays as it is: the note is copied
+// once, into what the step gives, and its curves are ended in place.
+NoteData resizedKeepingBeats (const NoteData& asPressed, double lengthBeats);
+NoteData trimmedKeepingBeats (const NoteData& asPressed, double startBeat, double lengthBeats);
+
 // Points of a note that started at `oldStart` and lasted `oldLength` beats, brought to the note's
 // new start and length so that each keeps its beat, as a trim moves them: the curve keeps its shape
 // in beats (the handles' time components scale with the note), and where the note now ends inside
