@@ -260,7 +260,7 @@ PointList keyed (PointList points)
 }
 
 const PointList stepAndTail = keyed ({ pt (0.0, 0.2, 0.0, 0.0, 0.1, 0.3), pt (0.31, 0.6, -0.05, 0.1, 0.0, 0.0), pt (0.31, -0.4, 0.0, 0.0, 0.2, 0.5),
-                                       pt (0.74, 0.9, -0.1, 0.2, 0.0, 0.0), pt (0.93, 0.1) });
+                                       pt (0.74, 0.9, -0.1, 0.2, 0.0, 0.0), pt (0.93, 0.1, -0.04, 0.05, 0.06, -0.2) });
 const PointList outOfOrder = keyed ({ pt (0.2, 0.3), pt (0.8, 0.9), pt (0.5, 0.1), pt (0.65, 0.7) });
 const PointList keyedLateStart = keyed (lateStart);
 
