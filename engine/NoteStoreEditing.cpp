@@ -66,7 +66,9 @@ bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept
 
 void sortPointsByTime (PointList& points)
 {
-    std::stable_sort (points.begin(), points.end(), pointTimeBefore);
+    // A list in order already (as most are) is left as it is, with no buffer taken for the sort.
+    if (! std::is_sorted (points.begin(), points.end(), pointTimeBefore))
+        std::stable_sort (points.begin(), points.end(), pointTimeBefore);
 }
 
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept
