@@ -3,6 +3,7 @@
 #include "engine/Curves.h"
 #include "engine/NoteStoreEditing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -320,6 +321,104 @@ void divideCurveExactly (const PointList& curve, double cut, CurveReading readin
     auto division = divideCurve (curve, cut, reading);
     before = std::move (division.before);
     after = std::move (division.after);
+}
+
+void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore)
+{
+    if (curve.empty())
+        return;
+
+    const bool straight = reading == CurveReading::straight;
+    // The points the division puts in, in order, at the end of the side before the cut or at the
+    // start of the side after it.
+    const auto endWith = [&curve] (const PointList& added, const PitchPoint& cutPoint)
+    {
+        curve.insert (curve.end(), added.begin(), added.end());
+        curve.push_back (cutPoint);
+    };
+    const auto startWith = [&curve] (const PitchPoint& cutPoint, const PointList& added)
+    {
+        curve.insert (curve.begin(), added.begin(), added.end());
+        curve.insert (curve.begin(), cutPoint);
+    };
+
+    const double firstTime = curve.front().time, lastTime = curve.back().time;
+    if (cut < firstTime)
+    {
+        if (reading == CurveReading::pitch)
+        {
+            // The rise from (0, 0) to the first point, divided as divideCurve divides it.
+            auto origin = plainPoint (0.0, 0.0);
+            auto first = curve.front();
+            const auto divided = divideSegment (origin, first, cut, false);
+            if (keepBefore)
+            {
+                curve.clear();
+                endWith (divided.beforeCut, divided.cutBefore);
+                return;
+            }
+            curve.front() = first;
+            startWith (divided.cutAfter, divided.afterCut);
+            return;
+        }
+        const auto cutPoint = plainPoint (cut, curve.front().value);
+        if (keepBefore)
+        {
+            curve.assign (1, cutPoint);
+            return;
+        }
+        if (! straight)
+            curve.front().handleInX = curve.front().handleInY = 0.0;
+        startWith (cutPoint, {});
+        return;
+    }
+
+    if (cut >= lastTime)
+    {
+        const auto cutPoint = plainPoint (cut, curve.back().value);
+        if (! keepBefore)
+        {
+            curve.assign (1, cutPoint);
+            return;
+        }
+        if (! straight)
+            curve.back().handleOutX = curve.back().handleOutY = 0.0;
+        curve.push_back (cutPoint);
+        return;
+    }
+
+    for (size_t i = 0; i + 1 < curve.size(); ++i)
+    {
+        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
+            continue;
+
+        auto a = curve[i], b = curve[i + 1];
+        const auto divided = divideSegment (a, b, cut, straight);
+        if (keepBefore)
+        {
+            curve.erase (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
+            curve.back() = a;
+            endWith (divided.beforeCut, divided.cutBefore);
+        }
+        else
+        {
+            curve.erase (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
+            curve.front() = b;
+            startWith (divided.cutAfter, divided.afterCut);
+        }
+        return;
+    }
+
+    // A list out of time order: as divideCurve divides it, by time alone.
+    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
+                       : straight                       ? evaluateCurveLinear (curve, cut)
+                                                        : evaluateCurve (curve, cut);
+    curve.erase (std::remove_if (curve.begin(), curve.end(), [cut, keepBefore] (const PitchPoint& p) { return (p.time < cut) != keepBefore; }),
+                 curve.end());
+    if (keepBefore)
+        curve.push_back (plainPoint (cut, value));
+    else
+        curve.insert (curve.begin(), plainPoint (cut, value));
 }
 
 void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,

@@ -19,6 +19,11 @@ enum class CurveReading
 // a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after);
 
+// One side of that division (`before` when `keepBefore`, else `after`), made of the curve in place:
+// the same points, bit for bit, without a copy of the other side or of the whole. For an edit that
+// keeps one side only (a trim at each pointer move).
+void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore);
+
 // One piece's side of a note's curve cut in two.
 struct CurveCutSide
 {

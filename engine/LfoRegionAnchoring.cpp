@@ -656,25 +656,39 @@ void keyPointsAnew (NoteData& note)
         const auto onThisCurve = [slot] (const auto& region) { return curveSlotOf (region) == slot; };
         const bool endsHere = std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(), onThisCurve)
                            || std::any_of (note.exprLfos.begin(), note.exprLfos.end(), onThisCurve);
+        if (! endsHere)
+        {
+            for (auto& p : points)
+                p.key = key++;
+            continue;
+        }
+        // Only the keys the ends name are followed, each to the new key of the first point that
+        // had it (0 until found; no new key is 0).
         std::unordered_map<uint32_t, uint32_t> renamed;
+        const auto named = [&renamed, slot] (const auto& regions)
+        {
+            for (const auto& region : regions)
+                if (curveSlotOf (region) == slot)
+                    for (const auto end : { region.pointKey0, region.pointKey1 })
+                        if (end != 0)
+                            renamed.emplace (end, 0u);
+        };
+        named (note.pitchLfos);
+        named (note.exprLfos);
         for (auto& p : points)
         {
-            if (endsHere && p.key != 0)
-                renamed.emplace (p.key, key);
+            if (p.key != 0)
+                if (const auto found = renamed.find (p.key); found != renamed.end() && found->second == 0)
+                    found->second = key;
             p.key = key++;
         }
-        if (! endsHere)
-            continue;
         const auto renameEnds = [&renamed, slot] (auto& regions)
         {
             for (auto& region : regions)
                 if (curveSlotOf (region) == slot)
                     for (auto* end : { &region.pointKey0, &region.pointKey1 })
                         if (*end != 0)
-                        {
-                            const auto to = renamed.find (*end);
-                            *end = to != renamed.end() ? to->second : 0u;
-                        }
+                            *end = renamed.at (*end);
         };
         renameEnds (note.pitchLfos);
         renameEnds (note.exprLfos);

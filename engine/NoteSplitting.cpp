@@ -185,8 +185,11 @@ int indexOfKey (const PointList& curve, uint32_t key)
 // The point of the whole's curve a region's end at `t` lies on, by its key, when the cut drops it.
 int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut)
 {
+    // An end the cut does not reach is looked up no further.
+    if (! cut.reaches (t))
+        return -1;
     const int p = indexOfKey (curve, key);
-    return p >= 0 && cut.reaches (t) && cut.reaches (curve[(size_t) p].time) ? p : -1;
+    return p >= 0 && cut.reaches (curve[(size_t) p].time) ? p : -1;
 }
 
 // What a region's part takes from its whole at a cut through it: the curve the whole wave rode
@@ -304,12 +307,30 @@ int onItsPoint (Region& region, int end, const PointList& halfCurve)
     return index;
 }
 
+// Where a half's curve lies beside the cut: between the half's edge there and its nearest point.
+std::pair<double, double> besideTheCut (const PointList& curve, bool onLeft) noexcept
+{
+    const double from = onLeft ? (curve.size() >= 2 ? curve[curve.size() - 2].time : 0.0) : 0.0;
+    const double to = onLeft ? 1.0 : (curve.size() >= 2 ? curve[1].time : 1.0);
+    return { from, to };
+}
+
+// Whether a half's region reaches beside the cut. A wave, and one laid again, lies within its
+// region, its ends on the region's ends within rounding: one that does not reach there keeps its
+// wave as it is.
+bool reachesBesideTheCut (const PitchLfoRegion& part, const PointList& curve, bool onLeft) noexcept
+{
+    constexpr double rounding = 1.0e-6;
+    const auto [from, to] = besideTheCut (curve, onLeft);
+    return part.t1 >= from - rounding && part.t0 <= to + rounding;
+}
+
 // A half's region wave `wave` with its points between the half's edge at the cut and the
 // nearest point of its curve `curve` there taken from `laidAgain`.
 PointList withWaveBesideTheCut (const PointList& wave, const PointList& curve, bool onLeft, const PointList& laidAgain)
 {
-    const double from = onLeft ? (curve.size() >= 2 ? curve[curve.size() - 2].time : 0.0) : 0.0;
-    const double to = onLeft ? 1.0 : (curve.size() >= 2 ? curve[1].time : 1.0);
+    const auto range = besideTheCut (curve, onLeft);
+    const double from = range.first, to = range.second;
     const auto beside = [from, to] (const PitchPoint& p) { return p.time >= from && p.time <= to; };
     PointList spliced;
     for (const auto& p : wave)
@@ -332,6 +353,8 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
     // A point the cut's reach drops changes the curve beneath a part a little beside the cut.
     const bool dropsAPoint = std::any_of (whole.pitchPoints.begin(), whole.pitchPoints.end(),
                                           [&cut] (const PitchPoint& p) { return cut.reaches (p.time) && ! cut.isAt (p.time); });
+    // The wave rides the pitch curve: beneath it at the cut lies each half's own point there.
+    const double beneathAtCut[2] = { evaluatePitchCurve (left.pitchPoints, 1.0), evaluatePitchCurve (right.pitchPoints, 0.0) };
     for (const auto& region : whole.pitchLfos)
     {
         const auto ends = endsAtCut (region.t0, region.t1, cut, -1, -1);
@@ -343,8 +366,7 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
             if (! (onLeft ? ends.toLeft : ends.toRight))
                 continue;
             auto& half = onLeft ? left : right;
-            // The wave rides the pitch curve: beneath it at the cut lies the half's own point there.
-            atCut.beneath = evaluatePitchCurve (half.pitchPoints, onLeft ? 1.0 : 0.0);
+            atCut.beneath = beneathAtCut[onLeft ? 0 : 1];
             auto part = partOf (region, ends, &PitchLfoRegion::p0, &PitchLfoRegion::p1, sides[onLeft ? 0 : 1], cut,
                                 CurveReading::pitch, onLeft, atCut);
             // An end at the half's edge lies on its cut point.
@@ -356,7 +378,7 @@ void splitPitchRegions (const NoteData& whole, const Cut& cut, const Side (&side
             }
             // Beside the cut, between the half's edge and its nearest point, a region rides what the
             // half's curve became there, as it will when laid again; elsewhere it plays as it did.
-            if (dropsAPoint && ! part.generatedPoints.empty())
+            if (dropsAPoint && ! part.generatedPoints.empty() && reachesBesideTheCut (part, half.pitchPoints, onLeft))
                 part.generatedPoints = withWaveBesideTheCut (part.generatedPoints, half.pitchPoints, onLeft,
                                                              generateLfoPoints (part, pitchWaveBase (half.pitchPoints, part.t0, part.p0,
                                                                                                      part.t1, part.p1)));

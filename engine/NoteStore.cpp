@@ -716,21 +716,19 @@ void NoteStore::retimeAsPressed (const NoteData& asPressed, Retime&& retime)
     const int index = indexOf (current->notes, asPressed.id);
     if (index < 0)
         return;
-    NoteData changed = asPressed;
-    retime (changed);
     // Every region from the note as pressed, whatever the steps before this one made of it (its
     // points carry the stored note's keys, the pressed note's being the same).
-    writeNoteLocked ((size_t) index, asPressed, std::move (changed), CurveChangeKind::trim);
+    writeNoteLocked ((size_t) index, asPressed, retime (asPressed), CurveChangeKind::trim);
 }
 
 void NoteStore::trimNote (const NoteData& asPressed, double startBeat, double lengthBeats, EdgeTakes takes)
 {
-    retimeAsPressed (asPressed, [&] (NoteData& n) { trimKeepingBeats (n, startBeat, lengthBeats, takes); });
+    retimeAsPressed (asPressed, [&] (const NoteData& n) { return trimmedKeepingBeats (n, startBeat, lengthBeats, takes); });
 }
 
 void NoteStore::resizeNote (const NoteData& asPressed, double lengthBeats, EdgeTakes takes)
 {
-    retimeAsPressed (asPressed, [&] (NoteData& n) { resizeKeepingBeats (n, lengthBeats, takes); });
+    retimeAsPressed (asPressed, [&] (const NoteData& n) { return resizedKeepingBeats (n, lengthBeats, takes); });
 }
 
 void NoteStore::writeAsPressed (const NoteData& asPressed)

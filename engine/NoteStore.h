@@ -271,7 +271,7 @@ private:
     // the version a preview made it from), as `kind` says the change moved them.
     static void keepRegionsOnTheirPoints (const NoteData& before, NoteData& after, const NoteData* madeFrom = nullptr,
                                           CurveChangeKind kind = CurveChangeKind::unsaid);
-    // Writes `asPressed` as `retime` makes it over the stored note of its id.
+    // Writes what `retime` makes of `asPressed` over the stored note of its id.
     template <typename Retime>
     void retimeAsPressed (const NoteData& asPressed, Retime&& retime);
 

@@ -67,7 +67,9 @@ bool pointTimeBefore (const PitchPoint& a, const PitchPoint& b) noexcept
 
 void sortPointsByTime (PointList& points)
 {
-    std::stable_sort (points.begin(), points.end(), pointTimeBefore);
+    // A list in order already (as most are) is left as it is, with no buffer taken for the sort.
+    if (! std::is_sorted (points.begin(), points.end(), pointTimeBefore))
+        std::stable_sort (points.begin(), points.end(), pointTimeBefore);
 }
 
 double limitTimeToNeighbours (const PointList& points, size_t index, double time) noexcept
@@ -145,7 +147,6 @@ struct EdgeMove
 void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
-    PointList before, after;
     if (! curve.empty() && curve.back().time > to + r)
     {
         const auto atEdge = std::find_if (curve.begin(), curve.end(), [to, r] (const PitchPoint& p) { return std::abs (p.time - to) <= r; });
@@ -156,8 +157,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
         }
         else
         {
-            divideCurveExactly (curve, to, reading, before, after);
-            curve = std::move (before);
+            keepSideOfDivision (curve, to, reading, true);
         }
     }
     // A pitch curve rises from the note's own pitch at its start up to its first point: that rise
@@ -167,8 +167,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
     {
         if (from > r && curve.front().time > from + r)
         {
-            divideCurveExactly (curve, from, reading, before, after);
-            curve = std::move (after);
+            keepSideOfDivision (curve, from, reading, false);
             return;
         }
         if (from < -r && ! move.takesFirstPitchPoint())
@@ -184,8 +183,7 @@ void endAtTheEdges (PointList& curve, const EdgeMove& move, CurveReading reading
         }
         else
         {
-            divideCurveExactly (curve, from, reading, before, after);
-            curve = std::move (after);
+            keepSideOfDivision (curve, from, reading, false);
         }
     }
 }
@@ -214,10 +212,11 @@ struct InTheNewSpan
 };
 
 // The region (in its old note time) as the new edges leave it: where one lies inside it, a part of
-// its wave as a cut leaves one, ended there; an end that lies on the point an edge took out with it
+// its wave as a cut leaves one, ended there, riding what `rideOf` gives (asked only then: what the
+// whole rode costs a walk through the curve); an end that lies on the point an edge took out with it
 // (`outAtStart`, `outAtEnd`) goes with that edge along its wave, the wave staying where it lay.
-template <typename Region>
-InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const WaveRide& ride, bool outAtStart = false, bool outAtEnd = false)
+template <typename Region, typename RideOf>
+InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& rideOf, bool outAtStart = false, bool outAtEnd = false)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
     InTheNewSpan placed;
@@ -233,7 +232,7 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, const Wav
     const bool startMoves = placed.cutAtStart || placed.outAtStart, endMoves = placed.cutAtEnd || placed.outAtEnd;
     if (startMoves || endMoves)
     {
-        moveAlongItsWave (region, startMoves ? from : region.t0, endMoves ? to : region.t1, placed.cutAtStart, placed.cutAtEnd, ride);
+        moveAlongItsWave (region, startMoves ? from : region.t0, endMoves ? to : region.t1, placed.cutAtStart, placed.cutAtEnd, rideOf());
         // A whole wave laid anew over the region's new span (an end that cut nothing taken out) is
         // laid on the note as it now is.
         if (placed.cutAtStart || placed.cutAtEnd || region.waveBefore != 0.0 || region.waveAfter != 0.0)
@@ -268,20 +267,23 @@ void layOverWhatTheEdgeTookIn (PitchLfoRegion& region, const PointList& pitchCur
 // line its wave rode there, as a cut leaves it.
 void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
-    // What the pitch curve holds at each new edge once ended there.
-    auto ended = before.pitchPoints;
-    endAtTheEdges (ended, move, CurveReading::pitch);
+    // What the pitch curve holds at each new edge once ended there: the note's own, already ended
+    // there (retiming moves its times, never its values).
+    const auto& ended = note.pitchPoints;
     const auto beneath = [&ended, &move] (double edge)
     { return ended.empty() ? 0.0 : edge == move.to() ? ended.back().value : ended.front().value; };
     // The points an edge took out with it, by their keys.
     const auto& pitch = before.pitchPoints;
     const uint32_t outFirst = move.takesFirstPitchPoint() && ! pitch.empty() ? pitch.front().key : 0u;
     const uint32_t outLast = move.takesLastPitchPoint() && ! pitch.empty() ? pitch.back().key : 0u;
+    // The note's regions are the note's as it was: each is placed in turn, moved rather than copied.
+    auto regionsBefore = std::move (note.pitchLfos);
     note.pitchLfos.clear();
-    for (auto region : before.pitchLfos)
+    for (auto& region : regionsBefore)
     {
-        const auto placed = cutShortByTheEdges (region, move, { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} },
-                                                outFirst != 0 && region.pointKey0 == outFirst, outLast != 0 && region.pointKey1 == outLast);
+        const auto placed = cutShortByTheEdges (
+            region, move, [&] { return WaveRide { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} }; },
+            outFirst != 0 && region.pointKey0 == outFirst, outLast != 0 && region.pointKey1 == outLast);
         if (placed.gone)
             continue;
         if (placed.cutAtStart)
@@ -303,16 +305,17 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         note.pitchLfos.push_back (std::move (region));
     }
 
+    auto exprRegionsBefore = std::move (note.exprLfos);
     note.exprLfos.clear();
-    for (auto region : before.exprLfos)
+    for (auto& region : exprRegionsBefore)
     {
         // The wave rides the straight line between the region's end values, on the LFO's scale.
         const double t0 = region.t0, t1 = region.t1, v0 = region.v0, v1 = region.v1;
         const auto line = [=] (double t) { return v0 + (v1 - v0) * clampUnit ((t - t0) / (t1 - t0)); };
-        const auto placed = cutShortByTheEdges (region, move,
-                                                { CurveReading::held, wholeBaseBeneath (region),
-                                                  [line] (double t) { return ExpressionLfo::toLfoUnits (line (t)); },
-                                                  [] (double v) { return ExpressionLfo::toLfoUnits (v); } });
+        const auto placed = cutShortByTheEdges (region, move, [&]
+                                                { return WaveRide { CurveReading::held, wholeBaseBeneath (region),
+                                                                    [line] (double t) { return ExpressionLfo::toLfoUnits (line (t)); },
+                                                                    [] (double v) { return ExpressionLfo::toLfoUnits (v); } }; });
         if (placed.gone)
             continue;
         if (placed.cutAtStart || placed.cutAtEnd)
@@ -345,10 +348,10 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
 }
 
 // A trim or a resize: every curve to the new span keeping its beats, the regions placed in it.
-void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
+// `note` comes in as a copy of `before` (the note as it was) and is retimed in place.
+void retimeKeepingBeats (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
-    const NoteData before = note;
-    const auto own = ownPointsOf (note);
+    const auto own = ownPointsOf (before);
     retimeCurve (note.pitchPoints, move, CurveReading::pitch);
     // A point an edge took out with it lies on that edge.
     if (! note.pitchPoints.empty())
@@ -363,9 +366,21 @@ void retimeKeepingBeats (NoteData& note, const EdgeMove& move)
     dropOwnPointsOffTheirEdges (note, own);
     placeRegionsInTheNewSpan (before, note, move);
 }
-} // namespace
 
-void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes)
+// The same for a `note` that is a copy of `asBefore` when that is given (a drag's press keeps the
+// note as it was), else of itself as it was, which it copies first.
+void retimeKeepingBeats (NoteData& note, const NoteData* asBefore, const EdgeMove& move)
+{
+    if (asBefore != nullptr)
+    {
+        retimeKeepingBeats (*asBefore, note, move);
+        return;
+    }
+    const NoteData before = note;
+    retimeKeepingBeats (before, note, move);
+}
+
+void resize (NoteData& note, double lengthBeats, const NoteData* asBefore, EdgeTakes takes)
 {
     const double newLength = std::max (lengthBeats, minLength);
     const double oldLength = note.lengthBeats;
@@ -375,7 +390,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes)
         // The same length keeps every time as it is, so a drag back to where it started gives the
         // note back exactly.
         if (newLength != oldLength)
-            retimeKeepingBeats (note, { note.startBeat, oldLength, note.startBeat, newLength, true, takes });
+            retimeKeepingBeats (note, asBefore, { note.startBeat, oldLength, note.startBeat, newLength, true, takes });
         // Never-edited expression curves go back to their defaults, over the whole note.
         for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
             if (! note.expressionEdited (kind))
@@ -385,15 +400,7 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes)
     note.lengthBeats = newLength;
 }
 
-void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
-                               CurveReading reading)
-{
-    if (oldLength <= minSpan || newLength <= 0.0)
-        return;
-    retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
-}
-
-void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes)
+void trim (NoteData& note, double startBeat, double lengthBeats, const NoteData* asBefore, EdgeTakes takes)
 {
     const double newStart = startBeat > 0.0 ? startBeat : 0.0;
     const double newLength = std::max (lengthBeats, minLength);
@@ -402,10 +409,55 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, Edg
 
     // The same span keeps every time as it is (the sums can be a rounding off).
     if (oldLength > minSpan && ! (newStart == oldStart && newLength == oldLength))
-        retimeKeepingBeats (note, { oldStart, oldLength, newStart, newLength, false, takes });
+        retimeKeepingBeats (note, asBefore, { oldStart, oldLength, newStart, newLength, false, takes });
 
     note.startBeat = newStart;
     note.lengthBeats = newLength;
+}
+} // namespace
+
+void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes)
+{
+    resize (note, lengthBeats, nullptr, takes);
+}
+
+void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes)
+{
+    trim (note, startBeat, lengthBeats, nullptr, takes);
+}
+
+namespace
+{
+// Each curve of a note retimed in place held as many points as the note it was made from.
+void fitCurves (NoteData& note)
+{
+    for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
+        curve->shrink_to_fit();
+}
+} // namespace
+
+NoteData resizedKeepingBeats (const NoteData& asPressed, double lengthBeats, EdgeTakes takes)
+{
+    auto note = asPressed;
+    resize (note, lengthBeats, &asPressed, takes);
+    fitCurves (note);
+    return note;
+}
+
+NoteData trimmedKeepingBeats (const NoteData& asPressed, double startBeat, double lengthBeats, EdgeTakes takes)
+{
+    auto note = asPressed;
+    trim (note, startBeat, lengthBeats, &asPressed, takes);
+    fitCurves (note);
+    return note;
+}
+
+void keepBeatsThroughRetiming (PointList& points, double oldStart, double oldLength, double newStart, double newLength,
+                               CurveReading reading)
+{
+    if (oldLength <= minSpan || newLength <= 0.0)
+        return;
+    retimeCurve (points, { oldStart, oldLength, newStart, newLength }, reading);
 }
 
 void endPitchCurveAtTheEnd (PointList& pitch, double value)

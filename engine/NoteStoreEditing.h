@@ -51,6 +51,11 @@ void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes = E
 // start moved out by the pitch curve's first point as an end by its last).
 void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
 
+// The same, made from the note as a drag's press found it, which stays as it is: the note is copied
+// once, into what the step gives, and its curves are ended in place.
+NoteData resizedKeepingBeats (const NoteData& asPressed, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
+NoteData trimmedKeepingBeats (const NoteData& asPressed, double startBeat, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
+
 // A pitch curve whose last point lies before its note's end, given a point at the end holding
 // `value` (what the curve holds there): the stretch after the old last point plays as it did, that
 // point's out handle, which shaped nothing there, shaping nothing still.

@@ -246,4 +246,62 @@ INSTANTIATE_TEST_SUITE_P (Table, ACurveWhoseSidesFit, ::testing::ValuesIn ([]
     return all;
 }()), nameOf);
 
+//==============================================================================
+// One side of a division made of the curve in place is that side of the division, bit for bit and
+// keys too: every division above on each side, and the shapes a division treats apart (a cut before
+// the first point, in a pitch curve's rise and on a lane; on a point, on a step and on the last
+// point; past the last; straight segments; a list out of time order; points with keys).
+PointList keyed (PointList points)
+{
+    uint32_t key = 41;
+    for (auto& p : points)
+        p.key = key += 3;
+    return points;
+}
+
+const PointList stepAndTail = keyed ({ pt (0.0, 0.2, 0.0, 0.0, 0.1, 0.3), pt (0.31, 0.6, -0.05, 0.1, 0.0, 0.0), pt (0.31, -0.4, 0.0, 0.0, 0.2, 0.5),
+                                       pt (0.74, 0.9, -0.1, 0.2, 0.0, 0.0), pt (0.93, 0.1, -0.04, 0.05, 0.06, -0.2) });
+const PointList outOfOrder = keyed ({ pt (0.2, 0.3), pt (0.8, 0.9), pt (0.5, 0.1), pt (0.65, 0.7) });
+const PointList keyedLateStart = keyed (lateStart);
+
+const Division sideDivisions[] = {
+    { "BeforeTheFirstPointInThePitchRise", &keyedLateStart, CurveReading::pitch, 0.2437 },
+    { "BeforeTheFirstPointOnALane", &keyedLateStart, CurveReading::held, 0.3173 },
+    { "BeforeTheFirstPointStraight", &keyedLateStart, CurveReading::straight, 0.4111 },
+    { "OnAPoint", &stepAndTail, CurveReading::held, 0.74 },
+    { "OnAStep", &stepAndTail, CurveReading::pitch, 0.31 },
+    { "OnTheLastPoint", &stepAndTail, CurveReading::held, 0.93 },
+    { "PastTheLastPoint", &stepAndTail, CurveReading::pitch, 0.9619 },
+    { "PastTheLastPointStraight", &stepAndTail, CurveReading::straight, 0.9619 },
+    { "InsideStraight", &stepAndTail, CurveReading::straight, 0.1733 },
+    { "InsideKeyed", &stepAndTail, CurveReading::pitch, 0.5281 },
+    { "OutOfTimeOrder", &outOfOrder, CurveReading::held, 0.5719 },
+    { "OutOfTimeOrderPitch", &outOfOrder, CurveReading::pitch, 0.6613 },
+};
+
+class ASideKeptInPlace : public ::testing::TestWithParam<const Division*>
+{
+};
+
+TEST_P (ASideKeptInPlace, IsThatSideOfTheDivision)
+{
+    const auto& c = *GetParam();
+    PointList before, after;
+    divideCurveExactly (*c.curve, c.cut, c.reading, before, after);
+    auto keptBefore = *c.curve, keptAfter = *c.curve;
+    keepSideOfDivision (keptBefore, c.cut, c.reading, true);
+    keepSideOfDivision (keptAfter, c.cut, c.reading, false);
+    expectSameBits (keptBefore, before, "before");
+    expectSameBits (keptAfter, after, "after");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ASideKeptInPlace, ::testing::ValuesIn ([]
+{
+    std::vector<const Division*> all;
+    for (const auto* table : { std::begin (divisions), std::begin (sideDivisions) })
+        for (const auto* d = table; d != (table == std::begin (divisions) ? std::end (divisions) : std::end (sideDivisions)); ++d)
+            all.push_back (d);
+    return all;
+}()), nameOf);
+
 } // namespace
