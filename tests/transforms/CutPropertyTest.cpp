@@ -73,11 +73,11 @@ constexpr bool checkEdgesMovedOutByAPitchPoint = false;
 constexpr bool checkTrimsBesideACurvesEnds = false;
 //   - a part of a piece whose end the cut's reach drew in (a point or a region's end within its
 //     reach of the cut) plays, with a setting changed, its piece of the whole laid anew.
-constexpr bool checkEditedPartsTheCutsReachDrewIn = false;
+constexpr bool checkEditedPartsTheCutsReachDrewIn = true;
 //   - a lane part whose end at the note's edge stands on its own point beside the drawn curve's
 //     point there (two points at one time) plays, with a setting changed, its piece of the whole
 //     laid anew (seen once: a slide part, its depth changed, .450 for .424 right at its start).
-constexpr bool checkEditedLanePartsBesideADrawnPoint = false;
+constexpr bool checkEditedLanePartsBesideADrawnPoint = true;
 //   - an LFO dialog open while the user trims, drags points and cuts beside it keeps its segment
 //     on the points chosen: what each gesture leaves of the document means what the gesture
 //     means, and Apply lays the region over the points chosen.
