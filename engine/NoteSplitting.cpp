@@ -173,12 +173,27 @@ bool drawnByTheReach (const EndsAtCut& ends, int end, bool onLeft, double t, con
     return ends.dropped[end] >= 0 && ! cut.isAt (t) && ! ends.atEdge (1 - end, onLeft);
 }
 
-// The point of a curve with `key`, -1 for none (or for key 0, which names no point).
-int indexOfKey (const PointList& curve, uint32_t key)
+// The point of a curve with `key`, -1 for none (or for key 0, which names no point). The search
+// starts where the curve reaches `near` (the time the point is expected at, give or take its
+// rounding) and widens from there both ways, so a region's end finds its point in a few steps
+// however many points the curve holds; every point is looked at before none is found.
+int indexOfKey (const PointList& curve, uint32_t key, double near)
 {
-    for (size_t i = 0; key != 0 && i < curve.size(); ++i)
-        if (curve[i].key == key)
-            return (int) i;
+    if (key == 0 || curve.empty())
+        return -1;
+    const auto n = (std::ptrdiff_t) curve.size();
+    const auto start = std::lower_bound (curve.begin(), curve.end(), near, [] (const PitchPoint& p, double t) { return p.time < t; })
+                       - curve.begin();
+    for (std::ptrdiff_t step = 0; step <= n; ++step)
+    {
+        const auto up = start + step, down = start - 1 - step;
+        if (up >= n && down < 0)
+            break;
+        if (up < n && curve[(size_t) up].key == key)
+            return (int) up;
+        if (down >= 0 && curve[(size_t) down].key == key)
+            return (int) down;
+    }
     return -1;
 }
 
@@ -188,7 +203,7 @@ int droppedUnder (const PointList& curve, double t, uint32_t key, const Cut& cut
     // An end the cut does not reach is looked up no further.
     if (! cut.reaches (t))
         return -1;
-    const int p = indexOfKey (curve, key);
+    const int p = indexOfKey (curve, key, t);
     return p >= 0 && cut.reaches (curve[(size_t) p].time) ? p : -1;
 }
 
@@ -301,7 +316,7 @@ uint32_t& pointKeyOf (Region& r, int end) noexcept
 template <typename Region>
 int onItsPoint (Region& region, int end, const PointList& halfCurve)
 {
-    const int index = indexOfKey (halfCurve, pointKeyOf (region, end));
+    const int index = indexOfKey (halfCurve, pointKeyOf (region, end), end == 0 ? region.t0 : region.t1);
     if (index >= 0)
         (end == 0 ? region.t0 : region.t1) = halfCurve[(size_t) index].time;
     return index;

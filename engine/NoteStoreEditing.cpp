@@ -432,7 +432,8 @@ namespace
 void fitCurves (NoteData& note)
 {
     for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
-        curve->shrink_to_fit();
+        if (curve->capacity() > 2 * curve->size() + 16)
+            curve->shrink_to_fit();
 }
 } // namespace
 
