@@ -77,41 +77,14 @@ juce::Point<float> pressOf (const Scene& s, const PitchDrag& d)
     return at;
 }
 
-// What the press itself left (the point tool's press on a handle breaks its pair, behind a step).
-struct AtThePress
-{
-    NoteData note;
-    size_t undoDepth;
-};
-
 // The drag pressed at `from` through `moves` evenly spaced moves to `to`, and back to the press in
 // as many when asked; released where it ends.
 AtThePress drag (Scene& s, const PitchDrag& d, juce::Point<float> from, int moves, bool back)
 {
-    auto& roll = *s.w.roll;
-    roll.currentTool = d.tool;
+    s.w.roll->currentTool = d.tool;
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | d.mods);
-    const auto to = from + d.reach;
-    roll.pointerDown (pointer (from.x, from.y, d.modsAtThePress ? held : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), from));
-    const AtThePress pressed { stored (s.w, s.id), s.w.store.undoDepth() };
-    for (int k = 1; k <= moves; ++k)
-    {
-        const auto at = from + (to - from) * ((float) k / (float) moves);
-        roll.pointerDrag (pointer (at.x, at.y, held, from));
-    }
-    auto end = to;
-    if (back)
-    {
-        for (int k = moves - 1; k >= 0; --k)
-        {
-            const auto at = from + (to - from) * ((float) k / (float) moves);
-            roll.pointerDrag (pointer (at.x, at.y, held, from));
-        }
-        end = from;
-    }
-    roll.pointerUp (pointer (end.x, end.y, held, from));
-    drainMessages();
-    return pressed;
+    return dragThrough (s.w, s.id, from, from + d.reach, d.modsAtThePress ? held : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                        held, moves, back);
 }
 
 class APitchDrag : public ::testing::TestWithParam<std::tuple<const PitchDrag*, bool>>

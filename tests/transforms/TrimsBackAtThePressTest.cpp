@@ -63,39 +63,13 @@ void lay (Scene& s, bool movedView)
     w.roll->syncNotesFromModel();
 }
 
-struct AtThePress
-{
-    NoteData note;
-    size_t undoDepth;
-};
-
-// The trim pressed at `from` through `moves` evenly spaced moves to `to`, and back to the press in
-// as many when asked; released where it ends.
+// The trim pressed at `from` through `moves` evenly spaced moves, and back to the press in as many
+// when asked; released where it ends.
 AtThePress drag (Scene& s, const Trim& t, juce::Point<float> from, int moves, bool back)
 {
-    auto& roll = *s.w.roll;
     const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | t.mods);
-    const auto to = from + juce::Point<float> (t.reach, 0.0f);
-    roll.pointerDown (pointer (from.x, from.y, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), from));
-    const AtThePress pressed { stored (s.w, s.id), s.w.store.undoDepth() };
-    for (int k = 1; k <= moves; ++k)
-    {
-        const auto at = from + (to - from) * ((float) k / (float) moves);
-        roll.pointerDrag (pointer (at.x, at.y, held, from));
-    }
-    auto end = to;
-    if (back)
-    {
-        for (int k = moves - 1; k >= 0; --k)
-        {
-            const auto at = from + (to - from) * ((float) k / (float) moves);
-            roll.pointerDrag (pointer (at.x, at.y, held, from));
-        }
-        end = from;
-    }
-    roll.pointerUp (pointer (end.x, end.y, held, from));
-    drainMessages();
-    return pressed;
+    return dragThrough (s.w, s.id, from, from + juce::Point<float> (t.reach, 0.0f),
+                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), held, moves, back);
 }
 
 class ATrim : public ::testing::TestWithParam<std::tuple<const Trim*, bool>>

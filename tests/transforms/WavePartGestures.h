@@ -278,4 +278,39 @@ inline PointList laidAgain (const NoteData& note, const PitchLfoRegion& r)
 }
 
 inline PointList laidAgain (const NoteData&, const ExprLfoRegion& r) { return ExpressionLfo::generateExpressionLfoPoints (r); }
+// What a drag found at its press: the note as the store held it and the depth of the undo history
+// (the point tool's press on a handle breaks its pair, behind a step of its own).
+struct AtThePress
+{
+    NoteData note;
+    size_t undoDepth;
+};
+
+// A drag on the note `id` pressed at `from` (with `atThePress` held) through `moves` evenly spaced
+// moves to `to` (with `held`), and back to the press in as many when asked; released where it ends.
+inline AtThePress dragThrough (EntryWorld& w, int id, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys atThePress,
+                               juce::ModifierKeys held, int moves, bool back)
+{
+    auto& roll = *w.roll;
+    roll.pointerDown (pointer (from.x, from.y, atThePress, from));
+    const AtThePress pressed { stored (w, id), w.store.undoDepth() };
+    for (int k = 1; k <= moves; ++k)
+    {
+        const auto at = from + (to - from) * ((float) k / (float) moves);
+        roll.pointerDrag (pointer (at.x, at.y, held, from));
+    }
+    auto end = to;
+    if (back)
+    {
+        for (int k = moves - 1; k >= 0; --k)
+        {
+            const auto at = from + (to - from) * ((float) k / (float) moves);
+            roll.pointerDrag (pointer (at.x, at.y, held, from));
+        }
+        end = from;
+    }
+    roll.pointerUp (pointer (end.x, end.y, held, from));
+    drainMessages();
+    return pressed;
+}
 } // namespace entrypoints
