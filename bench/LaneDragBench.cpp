@@ -1,4 +1,5 @@
 #include "bench/CannotMeasure.h"
+#include "bench/RollGestureParts.h"
 #include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
@@ -41,28 +42,11 @@ NoteData recordedNote (int regions)
     {
         const int from = 40 + r * (curvePoints / regions);
         const int to = from + 150;
-        ExprLfoRegion region;
-        region.t0 = n.pressurePoints[(size_t) from].time;
-        region.t1 = n.pressurePoints[(size_t) to].time;
-        region.v0 = n.pressurePoints[(size_t) from].value;
-        region.v1 = n.pressurePoints[(size_t) to].value;
-        region.anchorIndex0 = from;
-        region.anchorIndex1 = to;
-        region.depth = 0.5;
-        region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
-        region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+        const auto region = lfoOverPoints (n, ExpressionKind::pressure, from, to, 0.5, ExprLfoRegion {}.cycles,
+                                           { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) });
         n.exprLfos.push_back (region);
     }
     return n;
-}
-
-PointerEvent pointerAt (juce::Point<float> p, juce::Point<float> press, juce::ModifierKeys mods)
-{
-    PointerEvent e;
-    e.position = p;
-    e.pressPosition = press;
-    e.mods = mods;
-    return e;
 }
 
 // One drag step of a lane point between two regions (the argument: how many regions the note

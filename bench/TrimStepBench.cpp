@@ -1,5 +1,6 @@
 #include "bench/CannotMeasure.h"
 #include "bench/PageFaults.h"
+#include "bench/RollGestureParts.h"
 #include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
 #include "engine/LfoGenerator.h"
@@ -76,31 +77,10 @@ NoteData longRecordedNote (int points, int regions)
             continue;
         }
         const auto kind = r % 3 == 0 ? ExpressionKind::pressure : ExpressionKind::slide;
-        const auto& curve = n.expressionPoints (kind);
-        ExprLfoRegion region;
-        region.type = kind;
-        region.t0 = curve[(size_t) from].time;
-        region.t1 = curve[(size_t) to].time;
-        region.v0 = curve[(size_t) from].value;
-        region.v1 = curve[(size_t) to].value;
-        region.anchorIndex0 = from;
-        region.anchorIndex1 = to;
-        region.depth = 0.3;
-        region.cycles = 3.3;
-        region.shapePoints = shape;
-        region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+        const auto region = lfoOverPoints (n, kind, from, to, 0.3, 3.3, shape);
         n.exprLfos.push_back (region);
     }
     return n;
-}
-
-PointerEvent pointerAt (juce::Point<float> p, juce::Point<float> press, juce::ModifierKeys mods)
-{
-    PointerEvent e;
-    e.position = p;
-    e.pressPosition = press;
-    e.mods = mods;
-    return e;
 }
 
 // The roll showing the whole note, with the pencil in hand.
