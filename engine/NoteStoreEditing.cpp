@@ -340,8 +340,16 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
             region.t0 = move.retimed (region.t0);
             region.t1 = move.retimed (region.t1);
             retimeCurve (region.generatedPoints, move, CurveReading::held);
-            region.anchorIndex0 = pointUnderRegionEnd (curve, region.t0, region.pointKey0, -1);
-            region.anchorIndex1 = pointUnderRegionEnd (curve, region.t1, region.pointKey1, -1);
+            // An end at a cut of its wave lies on its own point or on none, never on another point
+            // that stands at its time holding another value.
+            const auto anchorOf = [&curve, &region] (int end)
+            {
+                const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
+                const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, -1);
+                return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
+            };
+            region.anchorIndex0 = anchorOf (0);
+            region.anchorIndex1 = anchorOf (1);
         }
         note.exprLfos.push_back (std::move (region));
     }

@@ -88,10 +88,10 @@ constexpr bool checkCutsWhoseReachSpansABeat = false;
 //   - a drag on a pitch point or handle of a note changes no other note, also one that overlaps it
 //     on its row (seen: a handle of one very short note dragged, the other's pitch .014 off);
 constexpr bool checkDragsOnNotesOverlappingOnTheirRow = false;
-//   - "Edit LFO..." applied as it opens plays as before also on a lane region whose end value is
-//     not the value of the point it names (seen after an edge moved in by its last pitch point:
-//     the region's start .424 on a point of .664; applied, it plays .470 for .231).
-constexpr bool checkEditLfoOnARegionOffItsPoint = false;
+//   - "Edit LFO..." applied as it opens plays as before also on a lane part whose end at the cut
+//     of its wave lies on no point beside a drawn point holding another value (an edge moved out
+//     past it, then in through the part's other end).
+constexpr bool checkEditLfoOnARegionOffItsPoint = true;
 
 constexpr int fixtureRow = 60;
 constexpr int partnerRow = 53;
