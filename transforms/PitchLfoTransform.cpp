@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "engine/LfoGenerator.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "transforms/QuickLfo.h"
 
@@ -55,7 +56,14 @@ bool PitchLfoTransform::writeStep (const NoteData& note, NoteData written, const
         return false;
     auto step = protocol.beginStep();
     auto kept = step.edit.keptNote (note);
+    // The kept regions follow their points onto the curve the user has now: a range point dragged
+    // beside the preview takes the region's end with it, as the drag does with no dialog open.
+    NoteData keptBefore;
+    keptBefore.startBeat = kept.startBeat;
+    keptBefore.lengthBeats = kept.lengthBeats;
+    keptBefore.pitchPoints = std::move (kept.pitchPoints);
     kept.pitchPoints = withoutAddedEnds (base, from, to, dropFirst, dropLast);
+    followLfoRegions (kept.pitchLfos, keptBefore, kept);
 
     // The preview's own points in the written curve: what stands between the range's neighbours.
     CurveSplice splice;

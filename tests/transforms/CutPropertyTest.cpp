@@ -672,6 +672,9 @@ private:
     size_t lowestDepth = 0;
     std::set<int> reachedByACut; // pieces of a cut whose reach drew in a point or a region's end
     int besideNote = -1;         // the note an open dialog works on, while gestures go on beside it
+    // At the last press beside an open LFO dialog: the notes as the roll showed them (the preview's
+    // points in its range) and as the document keeps them. Empty with no dialog open.
+    NoteList shownAtPress, keptAtPress;
 
     size_t pick (size_t n) { return n == 0 ? 0 : (size_t) (random() % n); }
     double between (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (random); }
@@ -867,9 +870,39 @@ private:
 
     static bool sameDocument (const NoteList& a, const NoteList& b) { return sameNotes (a, b, CompareIds::yes); }
 
-    // A drag that changes what plays only on the stretches its points reach.
-    void touches (Step& s, const Touch& touch) const
+    // A point pressed beside an open LFO dialog may be one its preview shows in its range, whose key
+    // the document never holds: the preview's end points stand for the range's own points there.
+    // The touch names the points of the document as it is kept, the nearest in time to those pressed.
+    Touch keptPointsOf (Touch touch) const
     {
+        const auto find = [&touch] (const NoteList& notes) -> const NoteData*
+        {
+            const auto n = std::find_if (notes.begin(), notes.end(), [&touch] (const NoteData& n) { return n.id == touch.noteId; });
+            return n == notes.end() ? nullptr : &*n;
+        };
+        const auto* shownNote = find (shownAtPress);
+        const auto* keptNote = find (keptAtPress);
+        if (shownNote == nullptr || keptNote == nullptr)
+            return touch;
+        const auto& shownCurve = pointsOf (*shownNote, touch.curve);
+        const auto& keptCurve = pointsOf (*keptNote, touch.curve);
+        for (auto& key : touch.keys)
+        {
+            const int i = indexOfKey (shownCurve, key);
+            if (i < 0 || indexOfKey (keptCurve, key) >= 0 || keptCurve.empty())
+                continue;
+            const double t = shownCurve[(size_t) i].time;
+            key = std::min_element (keptCurve.begin(), keptCurve.end(), [t] (const PitchPoint& a, const PitchPoint& b)
+                                    { return std::abs (a.time - t) < std::abs (b.time - t); })
+                      ->key;
+        }
+        return touch;
+    }
+
+    // A drag that changes what plays only on the stretches its points reach.
+    void touches (Step& s, Touch touch) const
+    {
+        touch = keptPointsOf (std::move (touch));
         const auto note = w.store.findNote (touch.noteId);
         if (touch.curve == Curve::pitch && note != nullptr && overlapsAnotherOnItsRow (*note) && ! checkDragsOnNotesOverlappingOnTheirRow)
             return;
@@ -912,6 +945,7 @@ private:
     // nothing else where the note still lies, as a trim.
     void movedAPitchPoint (Step& s, const NoteData& note, Touch touch)
     {
+        touch = keptPointsOf (std::move (touch));
         const auto now = w.store.findNote (note.id);
         if (now == nullptr || (now->startBeat == note.startBeat && now->lengthBeats == note.lengthBeats))
             return touches (s, touch);
@@ -944,6 +978,13 @@ private:
     bool dragAway (juce::Point<float> from, juce::Point<float> to, int pressMods, int dragMods, int moves, bool back)
     {
         const auto before = notesNow();
+        shownAtPress.clear();
+        keptAtPress.clear();
+        if (shown<LFODialog> (w) != nullptr)
+        {
+            shownAtPress = before;
+            keptAtPress = documentNow();
+        }
         const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | pressMods);
         const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | dragMods);
         w.roll->pointerDown (pointer (from.x, from.y, press, from));
