@@ -602,13 +602,15 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
 
 // The key of the point a region's end at `t` lies on: its own (`key`) while that point is still
 // there, else the point at `anchor` when that lies at `t`, else of the points at `t` the one whose
-// value is the end's stored value, else the first of them; 0 when no point lies at `t`.
+// value is the end's stored value, else the first of them; 0 when no point lies at `t`. A part's
+// end at a cut of its wave (`ownPointOnly`) takes only a point holding its value, its anchor's too.
 uint32_t keyOfEnd (const CurveLookup& curve, double t, uint32_t key, double value, int anchor, bool ownPointOnly = false)
 {
     if (curve.keyedAt (t, key) >= 0)
         return key;
     const auto& points = curve.curve;
-    if (anchor >= 0 && anchor < (int) points.size() && std::abs (points[(size_t) anchor].time - t) <= withinRounding)
+    if (anchor >= 0 && anchor < (int) points.size() && std::abs (points[(size_t) anchor].time - t) <= withinRounding
+        && (! ownPointOnly || points[(size_t) anchor].value == value))
         return points[(size_t) anchor].key;
     int j = curve.firstAt (t, [value] (const PitchPoint& p) { return p.value == value; });
     // A part's end at a cut of its wave lies on no point rather than on one holding another value.

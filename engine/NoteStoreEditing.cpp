@@ -241,9 +241,9 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& 
     return placed;
 }
 
-// A pitch region (in the note's new time) whose end an edge took out with the point it lies on, laid
-// again on the pitch curve as it now is: that end holds its point's value, and a part plays on
-// there what its whole wave plays.
+// A pitch region (in the note's new time) whose end an edge took out with the point it lies on, or
+// which lies over the stretch that point bends, laid again on the pitch curve as it now is: an end
+// taken out holds its point's value, and a part plays on there what its whole wave plays.
 void layOverWhatTheEdgeTookIn (PitchLfoRegion& region, const PointList& pitchCurve, const InTheNewSpan& placed)
 {
     if (placed.outAtStart)
@@ -276,16 +276,30 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
     const auto& pitch = before.pitchPoints;
     const uint32_t outFirst = move.takesFirstPitchPoint() && ! pitch.empty() ? pitch.front().key : 0u;
     const uint32_t outLast = move.takesLastPitchPoint() && ! pitch.empty() ? pitch.back().key : 0u;
+    // Where the curve bends otherwise now (in the new time): from the edge a point went out with
+    // to the next point in. A wave over that stretch rides the curve as it now bends.
+    const size_t count = ended.size();
+    const double bentTo = outFirst != 0 ? (count > 1 ? ended[1].time : 1.0) : -1.0;
+    const double bentFrom = outLast != 0 ? (count > 1 ? ended[count - 2].time : 0.0) : 2.0;
     // The note's regions are the note's as it was: each is placed in turn, moved rather than copied.
     auto regionsBefore = std::move (note.pitchLfos);
     note.pitchLfos.clear();
     for (auto& region : regionsBefore)
     {
+        // An end on a point an edge took out goes with it where it cuts its wave, the part playing
+        // on there what its whole played; an end of the whole wave stays at its beat, on no point,
+        // as a trim leaves it.
+        const bool onFirst = outFirst != 0 && region.pointKey0 == outFirst, onLast = outLast != 0 && region.pointKey1 == outLast;
+        const bool startStays = onFirst && region.waveBefore == 0.0, endStays = onLast && region.waveAfter == 0.0;
         const auto placed = cutShortByTheEdges (
             region, move, [&] { return WaveRide { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} }; },
-            outFirst != 0 && region.pointKey0 == outFirst, outLast != 0 && region.pointKey1 == outLast);
+            onFirst && ! startStays, onLast && ! endStays);
         if (placed.gone)
             continue;
+        if (startStays)
+            region.pointKey0 = 0;
+        if (endStays)
+            region.pointKey1 = 0;
         if (placed.cutAtStart)
         {
             region.p0 = beneath (region.t0);
@@ -300,7 +314,7 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         region.t1 = move.retimed (region.t1);
         // A wave is read only over its region, which the edges left whole or ended on it.
         retimeCurve (region.generatedPoints, move, CurveReading::held);
-        if (placed.outAtStart || placed.outAtEnd)
+        if (placed.outAtStart || placed.outAtEnd || region.t0 < bentTo || region.t1 > bentFrom)
             layOverWhatTheEdgeTookIn (region, note.pitchPoints, placed);
         note.pitchLfos.push_back (std::move (region));
     }

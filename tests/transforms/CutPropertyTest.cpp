@@ -62,15 +62,16 @@ using namespace entrypoints;
 
 //==============================================================================
 // Checks of faults that are known and being mended, each off until its mend lands: turn it on
-// then. Everything else holds meanwhile.
-//   - an edge moved out by its first or last pitch point keeps what the pitch curve's parts play
-//     where the note still lies (moved in, it is checked now);
-constexpr bool checkEdgesMovedOutByAPitchPoint = false;
+// then. Everything else holds meanwhile. The first two are on, their mends landed.
+//   - an edge moved out by its first or last pitch point keeps what every curve plays where the
+//     note still lies, but where the point bends the pitch curve (a whole wave that ended on the
+//     point stays where it lay, a wave over the bent stretch rides the curve as it now bends), as
+//     moved in;
+constexpr bool checkEdgesMovedOutByAPitchPoint = true;
 //   - a trim whose new edge cuts no point of a curve (it lies beyond the curve's first or last
-//     point, as every trim out does) keeps what the curve plays where the note still lies (seen:
-//     a bent pressure curve trimmed in before its first point, .259 for .311; pitch trimmed out,
-//     1e-3 off beside the old start);
-constexpr bool checkTrimsBesideACurvesEnds = false;
+//     point, as every trim out does) keeps what the curve plays where the note still lies (a lane
+//     part's end at a cut of its wave keeps its value beside a drawn point of another value);
+constexpr bool checkTrimsBesideACurvesEnds = true;
 //   - a part of a piece whose end the cut's reach drew in (a point or a region's end within its
 //     reach of the cut) plays, with a setting changed, its piece of the whole laid anew.
 constexpr bool checkEditedPartsTheCutsReachDrewIn = true;
