@@ -25,15 +25,17 @@
 // the main before the curves were divided at a trim's edges ("earlier"), the main this file came
 // to ("before") and now:
 //   step near the end:   earlier 0.37 / 0.81 / 1.13 (1 / 1 / 1); before 0.48 / 1.07 / 1.19 (1 / 64 / 55);
-//                        now 0.80 / 0.72 / 0.91 (86 / 74 / 85)
+//                        now 0.43 / 0.59 / 0.48 (0 to 86)
 //   step near the start: earlier 0.42 / 0.93 / 1.12 (1); before 0.39 / 1.32 / 1.63 (1 / 54 / 119);
-//                        now 0.41 / 0.97 / 1.10 (1 / 71 / 82)
-//   far step, end:       earlier 0.64 / 0.88 / 1.03 (120); before 1.26 / 1.43 / 1.73 (242); now 0.15 / 0.25 / 0.32 (0)
-//   far step, start:     earlier 0.68 / 0.94 / 1.12 (120); before 1.36 / 1.57 / 1.73 (242); now 0.16 / 0.33 / 0.42 (0)
-//   20,000 points, end:  earlier 3.10 / - / 4.97 (22 / 28); before 3.01 / - / 6.58 (15 / 236); now 1.96 / - / 3.4 to 4.6 (20 / 30 to 290)
-//   cut:                 earlier 1.11 / 2.43 / 3.34; before 0.97 / 2.97 / 4.64; now 0.50 / 0.60 / 0.88 (no faults)
-// A step near the press still takes fresh pages: each step's note is about as large as the last
-// one's, so the allocator hands it the hole the note before that left and gives the top back.
+//                        now 0.57 / 0.65 / 0.46 (0 to 86)
+//   far step, end:       earlier 0.64 / 0.88 / 1.03 (120); before 1.26 / 1.43 / 1.73 (242); now 0.15 / 0.16 / 0.20 (0)
+//   far step, start:     earlier 0.68 / 0.94 / 1.12 (120); before 1.36 / 1.57 / 1.73 (242); now 0.16 / 0.23 / 0.25 (0)
+//   20,000 points, end:  earlier 3.10 / - / 4.97 (22 / 28); before 3.01 / - / 6.58 (15 / 236); now 0.90 / - / 1.47 (1 / 2)
+//   cut:                 earlier 1.11 / 2.43 / 3.34; before 0.97 / 2.97 / 4.64; now 0.35 / 0.41 / 0.50 (no faults)
+// A step near the press can still take fresh pages: the store keeps every note it holds as it is,
+// so each step's note is a new one about as large as the last, and whether the allocator hands it
+// the hole the note before that left, or gives the top of the heap back and touches it anew, goes
+// with where those notes happen to lie.
 namespace
 {
 constexpr double noteLength = 96.0;

@@ -450,7 +450,8 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, Edg
 
 namespace
 {
-// Each curve of a note retimed in place held as many points as the note it was made from.
+// Each curve of a note retimed in place held as many points as the note it was made from: a curve
+// the new edges took most of gives its slack back, one that lost a few points keeps it.
 void fitCurves (NoteData& note)
 {
     for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
