@@ -2,6 +2,9 @@
 
 #include "engine/NoteData.h"
 
+#include <initializer_list>
+#include <utility>
+
 // A curve point at (time, value) with optional bezier handles, for building test notes briefly.
 inline PitchPoint pt (double time, double value, double inX = 0, double inY = 0, double outX = 0, double outY = 0,
                       bool broken = false)
@@ -15,6 +18,20 @@ inline PitchPoint pt (double time, double value, double inX = 0, double inY = 0,
     p.handleOutY = outY;
     p.handlesBroken = broken;
     return p;
+}
+
+// A curve through `places` whose points all have short handles that tilt by `slope`, up and down in
+// turn: a curve bent between every two points, with turns beside each.
+inline PointList handled (std::initializer_list<std::pair<double, double>> places, double slope)
+{
+    PointList curve;
+    double sign = 1.0;
+    for (const auto& [t, v] : places)
+    {
+        curve.push_back (pt (t, v, -0.02, -0.02 * slope * sign, 0.02, 0.02 * slope * sign));
+        sign = -sign;
+    }
+    return curve;
 }
 
 // A note with default curves at (noteNumber, start, length), for building test documents briefly.

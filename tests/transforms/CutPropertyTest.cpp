@@ -114,18 +114,6 @@ struct Fixture
     std::vector<Laid> regions;
 };
 
-PointList handled (std::initializer_list<std::pair<double, double>> places, double slope)
-{
-    PointList curve;
-    double sign = 1.0;
-    for (const auto& [t, v] : places)
-    {
-        curve.push_back (pt (t, v, -0.02, -0.02 * slope * sign, 0.02, 0.02 * slope * sign));
-        sign = -sign;
-    }
-    return curve;
-}
-
 PointList bentPitch()
 {
     return handled ({ { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.3, 1.6 }, { 0.35, 1.9 }, { 0.5, 2.5 }, { 0.65, 2.2 }, { 0.7, 1.8 }, { 0.75, 1.5 }, { 1.0, 0.0 } },

@@ -13,18 +13,6 @@ namespace
 {
 using namespace entrypoints;
 
-PointList handled (std::initializer_list<std::pair<double, double>> places, double slope)
-{
-    PointList curve;
-    double sign = 1.0;
-    for (const auto& [t, v] : places)
-    {
-        curve.push_back (pt (t, v, -0.02, -0.02 * slope * sign, 0.02, 0.02 * slope * sign));
-        sign = -sign;
-    }
-    return curve;
-}
-
 // A note on beats 1..13 with bent pitch and pressure curves, an LFO on each (the pitch region
 // over beats 4..10, 3.7 cycles), cut with Alt at beat 7.855 through both regions.
 struct CutNote

@@ -15,18 +15,6 @@ using namespace entrypoints;
 
 constexpr double laneTolerance = 1.0e-6;
 
-PointList handled (std::initializer_list<std::pair<double, double>> places, double slope)
-{
-    PointList curve;
-    double sign = 1.0;
-    for (const auto& [t, v] : places)
-    {
-        curve.push_back (pt (t, v, -0.02, -0.02 * slope * sign, 0.02, 0.02 * slope * sign));
-        sign = -sign;
-    }
-    return curve;
-}
-
 struct OutThenIn
 {
     const char* name;
