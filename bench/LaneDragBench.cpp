@@ -111,20 +111,12 @@ NoteData recordedNoteWithPitchRegions (int regions)
         const double t = k / (double) (curvePoints - 1);
         n.pitchPoints.push_back (pt (t, 0.5 * std::sin (9.0 * t)));
     }
-    const auto& curve = n.pitchPoints;
     for (int r = 0; r < regions; ++r)
     {
         const int from = 40 + r * (curvePoints / regions);
         const int to = from + 150;
-        PitchLfoRegion region;
-        region.t0 = curve[(size_t) from].time;
-        region.t1 = curve[(size_t) to].time;
-        region.p0 = curve[(size_t) from].value;
-        region.p1 = curve[(size_t) to].value;
-        region.depth = 0.5;
-        region.shapePoints = { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) };
-        region.generatedPoints = generateLfoPoints (region, [&curve] (double t) { return evaluatePitchCurve (curve, t); });
-        n.pitchLfos.push_back (region);
+        n.pitchLfos.push_back (pitchLfoOverPoints (n, from, to, 0.5, PitchLfoRegion {}.cycles,
+                                                   { pt (0.0, 0.0), pt (0.25, 1.0), pt (0.75, -1.0), pt (1.0, 0.0) }));
     }
     return n;
 }

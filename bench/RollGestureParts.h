@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/Curves.h"
 #include "engine/ExpressionLfo.h"
+#include "engine/LfoGenerator.h"
 #include "engine/NoteData.h"
 #include "pianoroll/interaction/PointerEvent.h"
 
@@ -36,5 +38,22 @@ inline ExprLfoRegion lfoOverPoints (const NoteData& n, ExpressionKind kind, int 
     region.cycles = cycles;
     region.shapePoints = shape;
     region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
+    return region;
+}
+
+// A pitch LFO region over the points `from` and `to` of the note's pitch curve, its wave laid on
+// the curve.
+inline PitchLfoRegion pitchLfoOverPoints (const NoteData& n, int from, int to, double depth, double cycles, const PointList& shape)
+{
+    const auto& curve = n.pitchPoints;
+    PitchLfoRegion region;
+    region.t0 = curve[(size_t) from].time;
+    region.t1 = curve[(size_t) to].time;
+    region.p0 = curve[(size_t) from].value;
+    region.p1 = curve[(size_t) to].value;
+    region.depth = depth;
+    region.cycles = cycles;
+    region.shapePoints = shape;
+    region.generatedPoints = generateLfoPoints (region, [&curve] (double t) { return evaluatePitchCurve (curve, t); });
     return region;
 }

@@ -65,17 +65,7 @@ NoteData longRecordedNote (int points, int regions)
         const int to = from + std::max (2, share / 3);
         if (r % 3 == 2)
         {
-            const auto& curve = n.pitchPoints;
-            PitchLfoRegion region;
-            region.t0 = curve[(size_t) from].time;
-            region.t1 = curve[(size_t) to].time;
-            region.p0 = curve[(size_t) from].value;
-            region.p1 = curve[(size_t) to].value;
-            region.depth = 0.5;
-            region.cycles = 3.3;
-            region.shapePoints = shape;
-            region.generatedPoints = generateLfoPoints (region, [&curve] (double t) { return evaluatePitchCurve (curve, t); });
-            n.pitchLfos.push_back (region);
+            n.pitchLfos.push_back (pitchLfoOverPoints (n, from, to, 0.5, 3.3, shape));
             continue;
         }
         const auto kind = r % 3 == 0 ? ExpressionKind::pressure : ExpressionKind::slide;
