@@ -573,13 +573,14 @@ const PointList& curveOf (const NoteData& note, const ExprLfoRegion& region) noe
 
 // The regions for which `follows` says yes, carried from `from`'s curves to `to`'s. A curve whose
 // points all lie where they lay in the note, or that has no points left to lie on, leaves its
-// regions as they are. Each curve is compared, and its change worked out, once, however many
-// regions lie on it.
+// regions as they are, unless a trim moved the note's span: an end on no point then keeps its beat.
+// Each curve is compared, and its change worked out, once, however many regions lie on it.
 template <typename Region, typename Follows>
 void followWhere (std::vector<Region>& regions, const NoteData& from, const NoteData& to, CurveChangeKind kind, Follows&& follows)
 {
     std::array<bool, 4> looked {};
     std::array<std::optional<CurveChange>, 4> changes; // none for a curve left as it was
+    const bool trimmed = kind == CurveChangeKind::trim && ! sameSpan (spanOf (from), spanOf (to));
     for (auto& region : regions)
     {
         if (! follows (region))
@@ -590,7 +591,7 @@ void followWhere (std::vector<Region>& regions, const NoteData& from, const Note
             looked[slot] = true;
             const auto& before = curveOf (from, region);
             const auto& after = curveOf (to, region);
-            if (! after.empty() && ! Exactly::same (before, after))
+            if (! after.empty() && (trimmed || ! Exactly::same (before, after)))
                 changes[slot].emplace (before, spanOf (from), after, spanOf (to), kind);
         }
         if (changes[slot].has_value())
