@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -66,21 +67,38 @@ void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, c
     const auto& writtenRegions = written.*regionsOf;
     const auto& currentRegions = current.*regionsOf;
 
-    std::vector<Region> nowRegions, comingBack;
-    std::vector<bool> fromNow; // per region of the result, in order
+    std::vector<Region> nowRegions, comingBack, retimedBack;
+    // Per region of the result, in order: from the current note, the kept one, or the kept one
+    // retimed as the current one was.
+    enum class From { now, kept, keptRetimed };
+    std::vector<From> fromNow;
+    // The kept note trimmed or resized as the note was since the preview wrote it, asked for only
+    // when a region the preview hid needs it.
+    std::optional<NoteData> keptRetimed;
+    const auto retimedKept = [&]() -> const NoteData&
+    {
+        if (! keptRetimed.has_value())
+        {
+            auto asWritten = kept;
+            asWritten.startBeat = written.startBeat;
+            asWritten.lengthBeats = written.lengthBeats;
+            keptRetimed = trimmedKeepingBeats (asWritten, current.startBeat, current.lengthBeats);
+        }
+        return *keptRetimed;
+    };
     for (const auto& k : keptRegions)
     {
         const auto* now = findByKey (currentRegions, k);
         if (const auto* w = findByKey (writtenRegions, k); w == nullptr && now == nullptr)
         {
             comingBack.push_back (k);
-            fromNow.push_back (false);
+            fromNow.push_back (From::kept);
         }
         else if (w != nullptr && now != nullptr && same (*now, *w))
         {
             // Nobody changed it since the preview wrote it: the kept one, on the curves `out` has.
             comingBack.push_back (k);
-            fromNow.push_back (false);
+            fromNow.push_back (From::kept);
         }
         else if (now != nullptr)
         {
@@ -88,11 +106,25 @@ void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, c
             if constexpr (std::is_same_v<Region, PitchLfoRegion>)
                 if (w != nullptr && hiddenByThePreview (*w, k) && region.generatedPoints.empty())
                 {
+                    // Trimmed or resized since: the edge cut the region on the preview's curve,
+                    // with no wave of its own to read there. The kept region as the same edges
+                    // leave it carries its own wave's cut.
+                    if (current.lengthBeats != written.lengthBeats)
+                    {
+                        const auto& retimed = (retimedKept().*regionsOf);
+                        const auto* r = findByKey (retimed, k);
+                        if (r != nullptr && ! r->generatedPoints.empty() && sameSpanWithinRounding (*r, region))
+                        {
+                            retimedBack.push_back (*r);
+                            fromNow.push_back (From::keptRetimed);
+                            continue;
+                        }
+                    }
                     region.generatedPoints = k.generatedPoints;
                     keepBeatsOf (region.generatedPoints, written, current, CurveReading::held);
                 }
             nowRegions.push_back (std::move (region));
-            fromNow.push_back (true);
+            fromNow.push_back (From::now);
         }
     }
     // Regions made beside the preview stay, unless one coming back lies over them.
@@ -101,16 +133,20 @@ void takeBackRegions (std::vector<Region> NoteData::*regionsOf, NoteData& out, c
             && std::none_of (comingBack.begin(), comingBack.end(), [&c] (const Region& k) { return overlaps (k, c); }))
         {
             nowRegions.push_back (c);
-            fromNow.push_back (true);
+            fromNow.push_back (From::now);
         }
 
     followLfoRegions (nowRegions, current, out);
     followLfoRegions (comingBack, kept, out);
+    if (! retimedBack.empty())
+        followLfoRegions (retimedBack, retimedKept(), out);
     auto& result = out.*regionsOf;
     result.clear();
-    size_t n = 0, k = 0;
-    for (const bool now : fromNow)
-        result.push_back (now ? std::move (nowRegions[n++]) : std::move (comingBack[k++]));
+    size_t n = 0, k = 0, r = 0;
+    for (const auto from : fromNow)
+        result.push_back (from == From::now    ? std::move (nowRegions[n++])
+                          : from == From::kept ? std::move (comingBack[k++])
+                                               : std::move (retimedBack[r++]));
 }
 
 // A curve the splice lies in: its preview's points give way to their stretch when the user edited
