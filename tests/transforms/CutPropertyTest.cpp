@@ -61,8 +61,9 @@ namespace
 using namespace entrypoints;
 
 //==============================================================================
-// Checks of faults that are known and being mended, each off until its mend lands: turn it on
-// then. Everything else holds meanwhile. The first two are on, their mends landed.
+// Checks each named for the faults they found. Those on hold on every seed CI runs; the two off
+// guard faults still open (a cut far along a very long note, a drag beside a note overlapping it
+// on its row): turn each on with its mend. Everything else holds meanwhile.
 //   - an edge moved out by its first or last pitch point keeps what every curve plays where the
 //     note still lies, but where the point bends the pitch curve (a whole wave that ended on the
 //     point stays where it lay, a wave over the bent stretch rides the curve as it now bends), as
@@ -82,7 +83,7 @@ constexpr bool checkEditedLanePartsBesideADrawnPoint = true;
 //   - an LFO dialog open while the user trims, drags points and cuts beside it keeps its segment
 //     on the points chosen: what each gesture leaves of the document means what the gesture
 //     means, and Apply lays the region over the points chosen.
-constexpr bool checkDialogsFollowTheirPointsThroughGestures = false;
+constexpr bool checkDialogsFollowTheirPointsThroughGestures = true;
 //   - a cut of a note so long that the cut's reach spans more than a beat keeps what the pieces
 //     play beside it (seen: a note of 10,047 beats, .053 semitone off a beat after the cut);
 constexpr bool checkCutsWhoseReachSpansABeat = false;
