@@ -166,6 +166,12 @@ void keepBeatsOf (PointList& points, const NoteData& written, const NoteData& cu
         keepBeatsThroughRetiming (points, written.startBeat, written.lengthBeats, current.startBeat, current.lengthBeats, reading);
 }
 
+namespace
+{
+// Where each point of `points` stands once keepBeatsThroughRetiming brings the list from a note
+// of (`oldStart`, `oldLength`) to (`newStart`, `newLength`): its index in the retimed list, -1
+// where it lay beyond the new edges. The points the retiming divides the curve with at an edge
+// are nobody's.
 std::vector<int> placesThroughRetiming (const PointList& points, double oldStart, double oldLength, double newStart,
                                         double newLength, CurveReading reading)
 {
@@ -182,7 +188,12 @@ std::vector<int> placesThroughRetiming (const PointList& points, double oldStart
     return places;
 }
 
-std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size, bool withSegmentsBeside)
+// Where a run of `count` points of a list from `at` stands once retimed, as (at, count) in the
+// retimed list of `size` points (`places` as placesThroughRetiming gives them): from its first
+// point still there to its last, with the points an edge that fell inside the run divided it with,
+// and with `withSegmentsBeside` those an edge in the segment entering or leaving it divided that
+// segment with; where it stood when none of it is left.
+std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size, bool withSegmentsBeside = false)
 {
     const int n = (int) places.size();
     at = std::clamp (at, 0, n);
@@ -222,6 +233,23 @@ std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, 
         while (last + 1 < size && ! someones[(size_t) last + 1])
             ++last;
     return { first, std::max (0, last - first + 1) };
+}
+} // namespace
+
+SegmentPlaces retimeSegment (PointList& saved, PointList& shown, const SegmentPlaces& segment, double oldStart, double oldLength,
+                             double newStart, double newLength, CurveReading reading)
+{
+    const auto savedPlaces = placesThroughRetiming (saved, oldStart, oldLength, newStart, newLength, reading);
+    const auto shownPlaces = placesThroughRetiming (shown, oldStart, oldLength, newStart, newLength, reading);
+    keepBeatsThroughRetiming (saved, oldStart, oldLength, newStart, newLength, reading);
+    keepBeatsThroughRetiming (shown, oldStart, oldLength, newStart, newLength, reading);
+    const auto placeOf = [&savedPlaces] (int index)
+    { return index >= 0 && index < (int) savedPlaces.size() ? savedPlaces[(size_t) index] : -1; };
+    SegmentPlaces now;
+    now.from = placeOf (segment.from);
+    now.to = placeOf (segment.to);
+    std::tie (now.shownAt, now.shownCount) = runThroughRetiming (shownPlaces, segment.shownAt, segment.shownCount, (int) shown.size());
+    return now;
 }
 
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice)

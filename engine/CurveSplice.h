@@ -73,20 +73,21 @@ bool stretchReachesRegion (double from, double to, const Region& region) noexcep
 // lists keep their beats first. The ends the preview added leave too.
 PointList curveWithoutSplice (const NoteData& current, const NoteData& written, const CurveSplice& splice);
 
-// Where each point of `points` stands once keepBeatsThroughRetiming brings the list from a note
-// of (`oldStart`, `oldLength`) to (`newStart`, `newLength`): its index in the retimed list, -1
-// where it lay beyond the new edges. The points the retiming divides the curve with at an edge
-// are nobody's.
-std::vector<int> placesThroughRetiming (const PointList& points, double oldStart, double oldLength, double newStart,
-                                        double newLength, CurveReading reading);
+// Where an open dialog's segment stands in a note's curve: its two bounding points in the curve as
+// the user has it (`saved`; -1 for none), and the run its preview's points take in the curve as
+// the preview wrote it (`shown`).
+struct SegmentPlaces
+{
+    int from = -1, to = -1;
+    int shownAt = 0, shownCount = 0;
+};
 
-// Where a run of `count` points of a list from `at` stands once retimed, as (at, count) in the
-// retimed list of `size` points (`places` as placesThroughRetiming gives them): from its first
-// point still there to its last, with the points an edge that fell inside the run divided it with,
-// and with `withSegmentsBeside` those an edge in the segment entering or leaving it divided that
-// segment with; where it stood when none of it is left.
-std::pair<int, int> runThroughRetiming (const std::vector<int>& places, int at, int count, int size,
-                                        bool withSegmentsBeside = false);
+// `saved` and `shown` brought to a note's new start and length as keepBeatsThroughRetiming brings
+// them, and the segment followed to where its points went (an edge drops the points beyond it and
+// divides the curve there, which moves every index): a bounding point the edges dropped stands
+// nowhere.
+SegmentPlaces retimeSegment (PointList& saved, PointList& shown, const SegmentPlaces& segment, double oldStart, double oldLength,
+                             double newStart, double newLength, CurveReading reading);
 
 // Points timed in a note of `written`'s start and length, brought to `current`'s so that each
 // keeps its beat as the store's trim keeps it (a curve read as `reading` reads it); unchanged when the

@@ -422,6 +422,15 @@ void resize (NoteData& note, double lengthBeats, const NoteData* asBefore, EdgeT
     note.lengthBeats = newLength;
 }
 
+// Each curve of a note retimed in place held as many points as the note it was made from: a curve
+// the new edges took most of gives its slack back, one that lost a few points keeps it.
+void fitCurves (NoteData& note)
+{
+    for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
+        if (curve->capacity() > 2 * curve->size() + 16)
+            curve->shrink_to_fit();
+}
+
 void trim (NoteData& note, double startBeat, double lengthBeats, const NoteData* asBefore, EdgeTakes takes)
 {
     const double newStart = startBeat > 0.0 ? startBeat : 0.0;
@@ -447,18 +456,6 @@ void trimKeepingBeats (NoteData& note, double startBeat, double lengthBeats, Edg
 {
     trim (note, startBeat, lengthBeats, nullptr, takes);
 }
-
-namespace
-{
-// Each curve of a note retimed in place held as many points as the note it was made from: a curve
-// the new edges took most of gives its slack back, one that lost a few points keeps it.
-void fitCurves (NoteData& note)
-{
-    for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
-        if (curve->capacity() > 2 * curve->size() + 16)
-            curve->shrink_to_fit();
-}
-} // namespace
 
 NoteData resizedKeepingBeats (const NoteData& asPressed, double lengthBeats, EdgeTakes takes)
 {

@@ -239,15 +239,13 @@ bool ExpressionLfoTransform::followNote()
         // The edges drop the points beyond them and divide the curve there: the segment and the
         // preview's points are followed to where they went, never left at their old indices.
         const double s0 = edit.noteStart, l0 = edit.noteLength, s1 = note->startBeat, l1 = note->lengthBeats;
-        const auto savedPlaces = placesThroughRetiming (edit.savedCurve, s0, l0, s1, l1, CurveReading::held);
-        const auto shownPlaces = placesThroughRetiming (edit.shown, s0, l0, s1, l1, CurveReading::held);
-        for (auto* points : { &edit.savedCurve, &edit.shown, &edit.openedCurve })
-            keepBeatsThroughRetiming (*points, s0, l0, s1, l1, CurveReading::held);
-        const auto placeOf = [&savedPlaces] (int index)
-        { return index >= 0 && index < (int) savedPlaces.size() ? savedPlaces[(size_t) index] : -1; };
-        edit.fromPoint = placeOf (edit.fromPoint);
-        edit.toPoint = placeOf (edit.toPoint);
-        std::tie (edit.shownAt, edit.shownCount) = runThroughRetiming (shownPlaces, edit.shownAt, edit.shownCount, (int) edit.shown.size());
+        const auto now = retimeSegment (edit.savedCurve, edit.shown, { edit.fromPoint, edit.toPoint, edit.shownAt, edit.shownCount },
+                                        s0, l0, s1, l1, CurveReading::held);
+        keepBeatsThroughRetiming (edit.openedCurve, s0, l0, s1, l1, CurveReading::held);
+        edit.fromPoint = now.from;
+        edit.toPoint = now.to;
+        edit.shownAt = now.shownAt;
+        edit.shownCount = now.shownCount;
     }
     edit.noteStart = note->startBeat;
     edit.noteLength = note->lengthBeats;

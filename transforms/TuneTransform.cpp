@@ -95,14 +95,14 @@ void TuneTransform::showTunePointsDialog()
     show (std::move (d), sum / (float) listed.size(), [this, keyed] (int root, int scale)
     {
         // Where the points stand now; a point an edit took away is not tuned.
-        std::set<std::pair<int, int>> points;
+        std::set<std::pair<int, int>> pointsNow;
         for (const auto& [noteId, key] : keyed)
             if (const auto note = protocol.store().findNote (noteId))
                 for (int i = 0; i < (int) note->pitchPoints.size(); ++i)
                     if (note->pitchPoints[(size_t) i].key == key)
-                        points.insert ({ noteId, i });
+                        pointsNow.insert ({ noteId, i });
         // Points of a curve a preview rewrote were the preview's and are left alone.
-        const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, points);
+        const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, pointsNow);
         if (kept.empty())
             return;
         protocol.store().pushUndoSnapshot();

@@ -6,7 +6,6 @@
 #include "engine/NoteStoreEditing.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace
 {
@@ -67,15 +66,13 @@ bool LfoDialogLink::followTiming (const NoteData& note)
     {
         // The edges drop the points beyond them and divide the curve there: the range and the
         // preview's points are followed to where they went, never left at their old indices.
-        const auto savedPlaces = placesThroughRetiming (savedPoints, noteStart, noteLength, start, length, CurveReading::pitch);
-        const auto shownPlaces = placesThroughRetiming (shownPoints, noteStart, noteLength, start, length, CurveReading::pitch);
-        for (auto* points : { &savedPoints, &previewPoints, &shownPoints })
-            keepBeatsThroughRetiming (*points, noteStart, noteLength, start, length, CurveReading::pitch);
-        const auto placeOf = [&savedPlaces] (int index)
-        { return index >= 0 && index < (int) savedPlaces.size() ? savedPlaces[(size_t) index] : -1; };
-        fromPoint = placeOf (fromPoint);
-        toPoint = placeOf (toPoint);
-        std::tie (shownAt, shownCount) = runThroughRetiming (shownPlaces, shownAt, shownCount, (int) shownPoints.size());
+        const auto now = retimeSegment (savedPoints, shownPoints, { fromPoint, toPoint, shownAt, shownCount }, noteStart, noteLength,
+                                        start, length, CurveReading::pitch);
+        keepBeatsThroughRetiming (previewPoints, noteStart, noteLength, start, length, CurveReading::pitch);
+        fromPoint = now.from;
+        toPoint = now.to;
+        shownAt = now.shownAt;
+        shownCount = now.shownCount;
     }
     noteStart = start;
     noteLength = length;
