@@ -282,9 +282,10 @@ TEST (RunnerFrameCache, CutsTheSheetAndRecoloursByBrightness)
     ASSERT_EQ (cache.frames.size(), 36u);
     EXPECT_EQ (cache.frames[0].getWidth(), 64);
     EXPECT_EQ (cache.frames[0].getHeight(), 64);
-    const auto* first = cache.frames[0].getPixelData();
+    // Held here, the first cut's pixels stay alive: a second cut could not reuse their memory.
+    const juce::Image firstCut = cache.frames[0];
     cache.load();
-    EXPECT_EQ (cache.frames[0].getPixelData(), first) << "cut only once";
+    EXPECT_TRUE (cache.frames[0] == firstCut) << "cut only once";
 
     cache.tint (0xffff0000u);
     ASSERT_EQ (cache.tintedFrames.size(), 36u);
@@ -308,11 +309,22 @@ TEST (RunnerFrameCache, CutsTheSheetAndRecoloursByBrightness)
         }
     EXPECT_GT (recoloured, 100);
 
-    const auto* tintedPixels = cache.tintedFrames[0].getPixelData();
+    const juce::Image redTint = cache.tintedFrames[5];
     cache.tint (0xffff0000u);
-    EXPECT_EQ (cache.tintedFrames[0].getPixelData(), tintedPixels) << "kept while the colour is the same";
+    EXPECT_TRUE (cache.tintedFrames[5] == redTint) << "kept while the colour is the same";
     cache.tint (0xff0000ffu);
-    EXPECT_NE (cache.tintedFrames[0].getPixelData(), tintedPixels) << "rebuilt for another colour";
     EXPECT_EQ (cache.tintColour, 0xff0000ffu);
+    // Rebuilt for another colour: every opaque pixel now blue by the source's brightness.
+    int blue = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (frame.getPixelAt (x, y).getAlpha() == 255)
+            {
+                const auto out = cache.tintedFrames[5].getPixelAt (x, y);
+                EXPECT_NEAR (out.getBlue(), frame.getPixelAt (x, y).getBrightness() * 255.0f, 2.0f);
+                EXPECT_LE (out.getRed(), 1);
+                ++blue;
+            }
+    EXPECT_EQ (blue, recoloured) << "rebuilt for another colour";
 }
 } // namespace
