@@ -85,7 +85,8 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
             }
         }
     }
-    openOn (noteId, kind, fromPoint, toPoint, -1, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd);
+    if (openOn (noteId, kind, fromPoint, toPoint, -1, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd))
+        edit.addedEndsStay = addStart || addEnd;
 }
 
 bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion,
@@ -324,12 +325,22 @@ void ExpressionLfoTransform::apply()
         int from = 0, to = 0;
         const auto base = curveWithoutPreview (*note, from, to);
         NoteData result = *note;
-        // The ends the opening put in go again: the region's own ends there lie on no point.
-        result.expressionPoints (edit.kind) = withoutAddedEnds (base, from, to);
+        // The ends a new LFO's opening put in stay as points of their own, the region lying on
+        // them; those "Edit LFO" put in go again: the region's own ends there lie on no point.
+        auto curve = base;
+        if (edit.addedEndsStay)
+        {
+            if (edit.addedStart)
+                curve[(size_t) from].key = newPointKey();
+            if (edit.addedEnd)
+                curve[(size_t) to].key = newPointKey();
+        }
+        const bool freeStart = edit.addedStart && ! edit.addedEndsStay, freeEnd = edit.addedEnd && ! edit.addedEndsStay;
+        result.expressionPoints (edit.kind) = edit.addedEndsStay ? curve : withoutAddedEnds (base, from, to);
         result.expressionEdited (edit.kind) = true;
 
-        const auto a = base[(size_t) from];
-        const auto b = base[(size_t) to];
+        const auto a = curve[(size_t) from];
+        const auto b = curve[(size_t) to];
         const auto settings = d->currentRegion();
 
         ExprLfoRegion region;
@@ -338,10 +349,10 @@ void ExpressionLfoTransform::apply()
         region.t1 = b.time;
         region.v0 = a.value;
         region.v1 = b.value;
-        region.anchorIndex0 = edit.addedStart ? -1 : from;
-        region.anchorIndex1 = edit.addedEnd ? -1 : to - (edit.addedStart ? 1 : 0);
-        region.pointKey0 = edit.addedStart ? 0u : a.key;
-        region.pointKey1 = edit.addedEnd ? 0u : b.key;
+        region.anchorIndex0 = freeStart ? -1 : from;
+        region.anchorIndex1 = freeEnd ? -1 : to - (freeStart ? 1 : 0);
+        region.pointKey0 = freeStart ? 0u : a.key;
+        region.pointKey1 = freeEnd ? 0u : b.key;
         region.cycles = settings.cycles;
         region.depth = settings.depth;
         region.tied = settings.tied;
