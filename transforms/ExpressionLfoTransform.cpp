@@ -477,7 +477,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     const auto pointOfEnd = [&curve, &region] (int end)
     {
         const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, end == 0 ? region.anchorIndex0 : region.anchorIndex1);
+        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
         return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
     };
     int from = pointOfEnd (0);

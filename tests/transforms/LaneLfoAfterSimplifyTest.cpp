@@ -39,6 +39,10 @@ const PointList sevenPoints { pt (0.0, 0.36), pt (0.13, 0.58), pt (0.31, 0.44), 
             if (std::abs (curve[(size_t) i].time - t) > 1.0e-12 || curve[(size_t) i].value != v)
                 return ::testing::AssertionFailure() << "the region's end at " << t << " (" << v << ") names the point ("
                                                      << curve[(size_t) i].time << ", " << curve[(size_t) i].value << ")";
+            // What a document keeps of the end names the same point.
+            if ((end == 0 ? r.anchorIndex0 : r.anchorIndex1) != i)
+                return ::testing::AssertionFailure() << "the region's end at " << t << " lies on point " << i << " of " << curve.size()
+                                                     << ", its document names point " << (end == 0 ? r.anchorIndex0 : r.anchorIndex1);
         }
     }
     return ::testing::AssertionSuccess();
