@@ -349,8 +349,6 @@ void ExpressionLfoTransform::apply()
         region.t1 = b.time;
         region.v0 = a.value;
         region.v1 = b.value;
-        region.anchorIndex0 = freeStart ? -1 : from;
-        region.anchorIndex1 = freeEnd ? -1 : to - (freeStart ? 1 : 0);
         region.pointKey0 = freeStart ? 0u : a.key;
         region.pointKey1 = freeEnd ? 0u : b.key;
         region.cycles = settings.cycles;
@@ -363,6 +361,7 @@ void ExpressionLfoTransform::apply()
         region.speedPoints = settings.speedPoints;
         region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
         addExprLfoReplacingOverlaps (result, region);
+        numberRegionEnds (result, edit.kind);
 
         // The last step of the preview, which then becomes the document behind one step.
         if (writeStep (*note, std::move (result), base, from, to))
