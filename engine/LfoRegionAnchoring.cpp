@@ -432,17 +432,16 @@ struct CurveChange
     }
 
     // An end follows the point it names by key; one whose key names none lies where its time
-    // says (`hint` first: an expression region's anchor). A part's end at a cut of its wave
-    // (`ownPointOnly`) lies on its own point or on none: once that point is gone it stays where it
-    // is, holding its value, never taking another point's.
-    EndPlace follow (double t, uint32_t key, int hint, bool ownPointOnly) const
+    // says. A part's end at a cut of its wave (`ownPointOnly`) lies on its own point or on none:
+    // once that point is gone it stays where it is, holding its value, never taking another point's.
+    EndPlace follow (double t, uint32_t key, bool ownPointOnly) const
     {
         const double here = carried (t);
         int p = from.keyedAt (t, key);
         if (ownPointOnly && (p < 0 || went[(size_t) p] < 0))
             return { here, -1, 0 };
         if (p < 0)
-            p = pointUnder (from, t, hint);
+            p = pointUnder (from, t, -1);
         // An end that lay on no point stays where it was.
         if (p < 0)
             return placeOnNoPoint (here);
@@ -455,10 +454,10 @@ struct CurveChange
 
     // Both ends of a region; where they would meet or cross, the region keeps its span.
     template <typename Region>
-    std::pair<EndPlace, EndPlace> ends (const Region& region, int hint0, int hint1) const
+    std::pair<EndPlace, EndPlace> ends (const Region& region) const
     {
-        auto a = follow (region.t0, region.pointKey0, hint0, ownPointOnly (region, 0));
-        auto b = follow (region.t1, region.pointKey1, hint1, ownPointOnly (region, 1));
+        auto a = follow (region.t0, region.pointKey0, ownPointOnly (region, 0));
+        auto b = follow (region.t1, region.pointKey1, ownPointOnly (region, 1));
         if (! (a.t < b.t))
         {
             a = placeOnNoPoint (carried (region.t0));
@@ -473,18 +472,11 @@ struct CurveChange
     {
         return a.t != t0 || b.t != t1 || ! from.sameShapeOver (to, t0, t1);
     }
-
-    // The new index of the point that `index` named before, -1 when it is gone; an index that
-    // named no point stays as it was.
-    int renumbered (int index) const noexcept
-    {
-        return index >= 0 && index < (int) went.size() ? went[(size_t) index] : index;
-    }
 };
 
 void place (PitchLfoRegion& region, const CurveChange& change)
 {
-    const auto [a, b] = change.ends (region, -1, -1);
+    const auto [a, b] = change.ends (region);
     region.pointKey0 = a.key;
     region.pointKey1 = b.key;
     if (! change.reaches (region.t0, region.t1, a, b))
@@ -503,19 +495,16 @@ void place (PitchLfoRegion& region, const CurveChange& change)
 
 void place (ExprLfoRegion& region, const CurveChange& change)
 {
-    const auto [a, b] = change.ends (region, region.anchorIndex0, region.anchorIndex1);
+    const auto [a, b] = change.ends (region);
     region.pointKey0 = a.key;
     region.pointKey1 = b.key;
-    if (! change.reaches (region.t0, region.t1, a, b))
-    {
-        region.anchorIndex0 = change.renumbered (region.anchorIndex0);
-        region.anchorIndex1 = change.renumbered (region.anchorIndex1);
-        return;
-    }
-
-    const auto& curve = change.to.curve;
+    // What a document keeps of its ends: the points they now lie on, by their places in the curve.
     region.anchorIndex0 = a.index;
     region.anchorIndex1 = b.index;
+    if (! change.reaches (region.t0, region.t1, a, b))
+        return;
+
+    const auto& curve = change.to.curve;
     region.t0 = a.t;
     region.t1 = b.t;
     // The wave rides the straight line between its end values, each its own point's; a part's
@@ -720,11 +709,25 @@ void keyRegionEnds (NoteData& note)
     }
 }
 
-int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint)
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key)
 {
     const CurveLookup lookup (curve);
     const int own = lookup.keyedAt (t, key);
-    return own >= 0 ? own : pointUnder (lookup, t, hint);
+    return own >= 0 ? own : pointUnder (lookup, t, -1);
+}
+
+void numberRegionEnds (NoteData& note, ExpressionKind kind)
+{
+    std::optional<CurveLookup> curve;
+    for (auto& r : note.exprLfos)
+    {
+        if (r.type != kind)
+            continue;
+        if (! curve.has_value())
+            curve.emplace (note.expressionPoints (kind));
+        r.anchorIndex0 = curve->keyedAt (r.t0, r.pointKey0);
+        r.anchorIndex1 = curve->keyedAt (r.t1, r.pointKey1);
+    }
 }
 
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)

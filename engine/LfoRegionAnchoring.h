@@ -4,8 +4,10 @@
 
 #include <vector>
 
-// A note's LFO regions lie over stretches of their curves, each end on the point it was placed on
-// (an expression region also names those points by index, for the saved document). Every point of
+// A note's LFO regions lie over stretches of their curves, each end on the point it was placed on,
+// named by the point's key. (An expression region also numbers those points for the saved document:
+// derived from the keys where a region is laid, and turned into keys where a document is taken in;
+// nothing else reads the numbers.) Every point of
 // a stored note carries a key of its own, so whatever changes a curve's points (a point put in or
 // deleted, a drag past a neighbour, the list replaced by a dialog, the note retimed by a trim), each
 // region stays on its own points, never on a neighbour that happens to have the same value. A
@@ -63,22 +65,25 @@ void keepLfoRegionsOnTheirPoints (const NoteData& before, NoteData& note, const 
 // end points' own. An expression part's end at a cut of its wave lies on its own point or on
 // none: once that point is gone it stays where it is, on no point, keeping its value (the whole's
 // centre line there, which no other point holds). Its anchors follow their points to their new
-// indices. A pitch region shown without its points (an LFO edit hides the one it works on) stays
-// so.
+// indices, as its keys name them. A pitch region shown without its points (an LFO edit hides the
+// one it works on) stays so.
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to);
 void followLfoRegions (std::vector<ExprLfoRegion>& regions, const NoteData& from, const NoteData& to);
 
 // Each region end of the note names the point it lies on: its own while that point still lies
-// at the end; else (a region made or loaded without them) an expression region's anchor when it
-// lies there, else of the points at the end's time the one whose value is the end's stored
-// value, else the first of them; no point (0) when none lies there. Runs after the points have
-// their keys.
+// at the end; else (a region made or loaded without them) the point an expression region's
+// document numbers when it lies there, else of the points at the end's time the one whose value
+// is the end's stored value, else the first of them; no point (0) when none lies there. Runs after
+// the points have their keys.
 void keyRegionEnds (NoteData& note);
 
 // The point of `curve` that a region's end at note time `t` lies on: the one with `key` when it
-// lies there, else `hint` when that point is there, else the one at `t` within rounding; -1 when
-// there is none.
-int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint = -1);
+// lies there, else the one at `t` within rounding; -1 when there is none.
+int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key);
+
+// The numbers a document gives the ends of the note's expression regions on the `kind` curve,
+// from their keys: each the index of the point its key names at its time, -1 for none.
+void numberRegionEnds (NoteData& note, ExpressionKind kind);
 
 // Every region of the note without a key, or with the key of an earlier region of the same
 // note, gets a new one.

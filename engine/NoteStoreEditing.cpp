@@ -359,7 +359,7 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
             const auto anchorOf = [&curve, &region] (int end)
             {
                 const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-                const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, -1);
+                const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
                 return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
             };
             region.anchorIndex0 = anchorOf (0);
@@ -621,10 +621,7 @@ void dropOwnPointsOf (NoteData& note, const ExprLfoRegion& region)
         if (own < 0)
             continue;
         curve.erase (curve.begin() + own);
-        for (auto& r : note.exprLfos)
-            if (r.type == region.type)
-                for (auto* anchor : { &r.anchorIndex0, &r.anchorIndex1 })
-                    *anchor = *anchor == own ? -1 : *anchor - (*anchor > own ? 1 : 0);
+        numberRegionEnds (note, region.type);
     }
 }
 } // namespace

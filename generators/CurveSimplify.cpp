@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace
@@ -24,25 +25,52 @@ double distanceToSegment (const CurveSample& p, const CurveSample& a, double dx,
     return length (p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-std::vector<bool> keepFlags (const std::vector<CurveSample>& samples, double tolerance)
+// The samples a reduction at `tolerance` keeps: the first, the last and each one `held` names
+// (none when it is empty), and between each two of those the ones the reduction finds.
+std::vector<bool> keepFlags (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held = {})
 {
     std::vector<bool> keep (samples.size(), false);
+    for (size_t i = 0; i < held.size() && i < keep.size(); ++i)
+        keep[i] = held[i];
     keep.front() = true;
     keep.back() = true;
-    markDouglasPeucker (samples, 0, (int) samples.size() - 1, tolerance, keep);
+    for (int first = 0, last = 1; last < (int) samples.size(); ++last)
+        if (keep[(size_t) last])
+        {
+            markDouglasPeucker (samples, first, last, tolerance, keep);
+            first = last;
+        }
     return keep;
 }
 
-// Finds the tolerance that keeps `target` samples (or the last one keeping fewer), then widens
-// it, where a floor is given, while it still keeps too many.
-std::vector<int> fitCountByTolerance (const std::vector<CurveSample>& samples, int target, double upperBound,
-                                      std::optional<double> wideningFloor)
+std::vector<int> indicesOf (const std::vector<bool>& keep)
 {
+    std::vector<int> indices;
+    for (size_t i = 0; i < keep.size(); ++i)
+        if (keep[i])
+            indices.push_back ((int) i);
+    return indices;
+}
+
+// Finds the tolerance that keeps `target` samples (or the last one keeping fewer), then widens
+// it, where a floor is given, while it still keeps too many. The samples `held` names are kept
+// whatever the target.
+std::vector<int> fitCountByTolerance (const std::vector<CurveSample>& samples, int target, double upperBound,
+                                      std::optional<double> wideningFloor, const std::vector<bool>& held = {})
+{
+    const auto countAt = [&samples, &held] (double tolerance)
+    {
+        const auto keep = keepFlags (samples, tolerance, held);
+        return (int) std::count (keep.begin(), keep.end(), true);
+    };
+    // Never fewer than the samples that are kept whatever the tolerance.
+    if (! held.empty())
+        target = std::max (target, countAt (std::numeric_limits<double>::infinity()));
     double lo = 0.0, hi = upperBound, best = 0.0;
     for (int step = 0; step < 50; ++step)
     {
         const double mid = (lo + hi) / 2.0;
-        const int count = countKeptPoints (samples, mid);
+        const int count = countAt (mid);
         if (count > target)
         {
             lo = mid;
@@ -56,14 +84,14 @@ std::vector<int> fitCountByTolerance (const std::vector<CurveSample>& samples, i
     }
 
     double tolerance = best;
-    auto kept = keptPointIndices (samples, tolerance);
+    auto kept = indicesOf (keepFlags (samples, tolerance, held));
 
     if (wideningFloor)
     {
         while ((int) kept.size() > target && tolerance < upperBound)
         {
             tolerance = std::max (tolerance * 1.1, *wideningFloor);
-            kept = keptPointIndices (samples, tolerance);
+            kept = indicesOf (keepFlags (samples, tolerance, held));
         }
     }
 
@@ -170,12 +198,7 @@ int countKeptPoints (const std::vector<CurveSample>& samples, double tolerance)
 
 std::vector<int> keptPointIndices (const std::vector<CurveSample>& samples, double tolerance)
 {
-    const auto keep = keepFlags (samples, tolerance);
-    std::vector<int> indices;
-    for (size_t i = 0; i < keep.size(); ++i)
-        if (keep[i])
-            indices.push_back ((int) i);
-    return indices;
+    return indicesOf (keepFlags (samples, tolerance));
 }
 
 bool isFlatRange (const std::vector<CurveSample>& samples, int first, int last)
@@ -209,7 +232,7 @@ PointList simplifyPitchCurve (const NoteData& note, int targetCount)
     return fitHandles (samples, kept, [] (double x) { return clampUnit (x); }, 1.0);
 }
 
-PointList reducePointsToCount (const PointList& points, int targetCount)
+PointList reducePointsToCount (const PointList& points, int targetCount, const std::vector<bool>& held)
 {
     if (targetCount >= (int) points.size())
         return points;
@@ -220,7 +243,7 @@ PointList reducePointsToCount (const PointList& points, int targetCount)
         samples.push_back ({ p.time, p.value });
 
     PointList result;
-    for (const int i : fitCountByTolerance (samples, std::max (targetCount, 2), 1.0, 0.0001))
+    for (const int i : fitCountByTolerance (samples, std::max (targetCount, 2), 1.0, 0.0001, held))
     {
         PitchPoint p;
         p.time = points[(size_t) i].time;

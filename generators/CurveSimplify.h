@@ -33,8 +33,9 @@ bool isFlatRange (const std::vector<CurveSample>& samples, int first, int last);
 PointList simplifyPitchCurve (const NoteData& note, int targetCount);
 
 // An expression curve reduced to about `targetCount` points (at least two), straight segments; each
-// point kept is the same point (its key too).
-PointList reducePointsToCount (const PointList& points, int targetCount);
+// point kept is the same point (its key too). The points `held` names (by index; none when it is
+// empty) are kept whatever the count.
+PointList reducePointsToCount (const PointList& points, int targetCount, const std::vector<bool>& held = {});
 
 // The note's curve with the saved points firstIndex..lastIndex replaced by a reduction of that
 // range to about `targetCount` points (the saved curve unchanged when the selection has no more

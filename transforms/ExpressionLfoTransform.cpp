@@ -85,7 +85,8 @@ void ExpressionLfoTransform::open (int noteId, int lane, int fromPoint, int toPo
             }
         }
     }
-    openOn (noteId, kind, fromPoint, toPoint, -1, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd);
+    if (openOn (noteId, kind, fromPoint, toPoint, -1, addStart || addEnd ? &withEnds : nullptr, addStart, addEnd))
+        edit.addedEndsStay = addStart || addEnd;
 }
 
 bool ExpressionLfoTransform::openOn (int noteId, ExpressionKind kind, int fromPoint, int toPoint, int removedRegion,
@@ -324,12 +325,22 @@ void ExpressionLfoTransform::apply()
         int from = 0, to = 0;
         const auto base = curveWithoutPreview (*note, from, to);
         NoteData result = *note;
-        // The ends the opening put in go again: the region's own ends there lie on no point.
-        result.expressionPoints (edit.kind) = withoutAddedEnds (base, from, to);
+        // The ends a new LFO's opening put in stay as points of their own, the region lying on
+        // them; those "Edit LFO" put in go again: the region's own ends there lie on no point.
+        auto curve = base;
+        if (edit.addedEndsStay)
+        {
+            if (edit.addedStart)
+                curve[(size_t) from].key = newPointKey();
+            if (edit.addedEnd)
+                curve[(size_t) to].key = newPointKey();
+        }
+        const bool freeStart = edit.addedStart && ! edit.addedEndsStay, freeEnd = edit.addedEnd && ! edit.addedEndsStay;
+        result.expressionPoints (edit.kind) = edit.addedEndsStay ? curve : withoutAddedEnds (base, from, to);
         result.expressionEdited (edit.kind) = true;
 
-        const auto a = base[(size_t) from];
-        const auto b = base[(size_t) to];
+        const auto a = curve[(size_t) from];
+        const auto b = curve[(size_t) to];
         const auto settings = d->currentRegion();
 
         ExprLfoRegion region;
@@ -338,10 +349,8 @@ void ExpressionLfoTransform::apply()
         region.t1 = b.time;
         region.v0 = a.value;
         region.v1 = b.value;
-        region.anchorIndex0 = edit.addedStart ? -1 : from;
-        region.anchorIndex1 = edit.addedEnd ? -1 : to - (edit.addedStart ? 1 : 0);
-        region.pointKey0 = edit.addedStart ? 0u : a.key;
-        region.pointKey1 = edit.addedEnd ? 0u : b.key;
+        region.pointKey0 = freeStart ? 0u : a.key;
+        region.pointKey1 = freeEnd ? 0u : b.key;
         region.cycles = settings.cycles;
         region.depth = settings.depth;
         region.tied = settings.tied;
@@ -352,6 +361,7 @@ void ExpressionLfoTransform::apply()
         region.speedPoints = settings.speedPoints;
         region.generatedPoints = ExpressionLfo::generateExpressionLfoPoints (region);
         addExprLfoReplacingOverlaps (result, region);
+        numberRegionEnds (result, edit.kind);
 
         // The last step of the preview, which then becomes the document behind one step.
         if (writeStep (*note, std::move (result), base, from, to))
@@ -466,7 +476,7 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     const auto pointOfEnd = [&curve, &region] (int end)
     {
         const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, end == 0 ? region.anchorIndex0 : region.anchorIndex1);
+        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
         return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
     };
     int from = pointOfEnd (0);

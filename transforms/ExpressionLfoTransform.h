@@ -63,6 +63,9 @@ private:
         // The segment's ends the opening put in for a region whose end lies on no point (holding
         // the region's own end there): the preview's, gone again with Apply and Cancel alike.
         bool addedStart = false, addedEnd = false;
+        // Those of a new LFO hold the drawn curve at the note's edge: Apply keeps them, the new
+        // region lying on them.
+        bool addedEndsStay = false;
     };
 
     // Opens on a segment after the replace rule ran, taking out the region of that index (-1:

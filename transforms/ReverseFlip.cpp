@@ -1,6 +1,7 @@
 #include "transforms/ReverseFlip.h"
 
 #include "engine/Curves.h"
+#include "engine/LfoRegionAnchoring.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
 
@@ -18,12 +19,6 @@ void negateCurve (PointList& curve)
         p.handleInY = -p.handleInY;
         p.handleOutY = -p.handleOutY;
     }
-}
-
-// An index into a curve of `count` points after the curve ran backwards.
-int32_t mirroredIndex (int32_t index, size_t count) noexcept
-{
-    return index >= 0 && index < (int32_t) count ? (int32_t) count - 1 - index : index;
 }
 
 // A pitch curve rises from the note's own pitch up to its first point and holds its last value
@@ -49,6 +44,8 @@ void reverseRegionCurves (Region& r)
     const double t0 = r.t0;
     r.t0 = 1.0 - r.t1;
     r.t1 = 1.0 - t0;
+    // Each end goes with its point, to the other side.
+    std::swap (r.pointKey0, r.pointKey1);
     // The wave itself runs backwards: reversing its shape within each cycle would put a partial
     // last cycle at the wrong end and run a speed envelope's phase off, so the region says so and
     // is laid again backwards. What of its wave lay after it now lies before it.
@@ -119,11 +116,9 @@ NoteList reverseNotes (NoteList notes)
         {
             reverseRegionCurves (r);
             std::swap (r.v0, r.v1);
-            const size_t count = n.expressionPoints (r.type).size();
-            const int32_t a0 = r.anchorIndex0;
-            r.anchorIndex0 = mirroredIndex (r.anchorIndex1, count);
-            r.anchorIndex1 = mirroredIndex (a0, count);
         }
+        for (const auto kind : { ExpressionKind::pressure, ExpressionKind::slide, ExpressionKind::pan })
+            numberRegionEnds (n, kind);
     }
     return notes;
 }

@@ -41,6 +41,40 @@ void layRegionsAgainOn (NoteData& note, double from = 0.0, double to = 1.0)
     }
 }
 
+// A lane reduced to about `count` points as the user drew it: the points the note's parts hold of
+// their own at its edges stay out of the reduction and stay with their parts, at their edges, and
+// every point a region's end lies on is kept, so that each region still lies on its points.
+PointList simplifiedLane (const NoteData& note, ExpressionKind lane, int count)
+{
+    const auto& curve = note.expressionPoints (lane);
+    const auto own = ownPointsOf (note);
+    const auto isOwn = [&own, lane] (const PitchPoint& p)
+    { return std::any_of (own.begin(), own.end(), [&p, lane] (const OwnPoint& o) { return o.type == lane && o.key == p.key; }); };
+    const auto endLiesOn = [&note, lane] (const PitchPoint& p)
+    {
+        return p.key != 0 && std::any_of (note.exprLfos.begin(), note.exprLfos.end(), [&p, lane] (const ExprLfoRegion& r)
+                                          { return r.type == lane && (r.pointKey0 == p.key || r.pointKey1 == p.key); });
+    };
+
+    PointList drawn, ownAtStart, ownAtEnd;
+    std::vector<bool> held;
+    for (const auto& p : curve)
+    {
+        if (isOwn (p))
+        {
+            (p.time == 0.0 ? ownAtStart : ownAtEnd).push_back (p);
+            continue;
+        }
+        drawn.push_back (p);
+        held.push_back (endLiesOn (p));
+    }
+    const int ownCount = (int) (ownAtStart.size() + ownAtEnd.size());
+    auto reduced = reducePointsToCount (drawn, std::max (2, count - ownCount), held);
+    reduced.insert (reduced.begin(), ownAtStart.begin(), ownAtStart.end());
+    reduced.insert (reduced.end(), ownAtEnd.begin(), ownAtEnd.end());
+    return reduced;
+}
+
 void count (SimplifyScope& scope, const PointList& curve)
 {
     ++scope.noteCount;
@@ -140,7 +174,7 @@ NoteList simplifiedNotes (const NoteList& notes, const SimplifyScope& scope, int
             case SimplifyScope::Kind::expression:
             {
                 const auto& curve = note.expressionPoints (scope.lane);
-                result.expressionPoints (scope.lane) = reducePointsToCount (curve, std::min (count, (int) curve.size()));
+                result.expressionPoints (scope.lane) = simplifiedLane (note, scope.lane, std::min (count, (int) curve.size()));
                 sortPointsByTime (result.expressionPoints (scope.lane));
                 result.expressionEdited (scope.lane) = true;
                 break;

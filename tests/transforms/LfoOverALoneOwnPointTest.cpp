@@ -7,10 +7,10 @@
 
 // A new LFO laid over a part of a cut starts on the curve the user drew, also where the part's own
 // point stands alone at the piece's edge (the cut point beside it dragged inward): "Add LFO..."
-// over that point and the next, Apply, gives a region that starts (or ends) on the drawn curve's
-// value there, the own point goes with the part it replaces, and "Delete LFO" leaves the curve as
-// the user drew it. Cancel leaves the piece as it was. Through the lane's box, its point popup and
-// its region popup.
+// over that point and the next, Apply, gives a region that starts (or ends) on a point of the
+// curve holding the drawn curve's value there, the own point goes with the part it replaces, and
+// "Delete LFO" leaves a curve that plays as the user drew it. Cancel leaves the piece as it was.
+// Through the lane's box, its point popup and its region popup.
 namespace
 {
 using namespace entrypoints;
@@ -148,21 +148,27 @@ TEST_P (AnLfoOverALoneOwnPoint, StartsOnTheDrawnCurveAndLeavesNoOwnPoint)
     EXPECT_FALSE (isPartOfAWave (ExpressionLfo::asLfoRegion (region))) << "the new LFO replaced the part";
     EXPECT_EQ (c.rightPiece ? region.t0 : region.t1, edge);
     EXPECT_NEAR (c.rightPiece ? region.v0 : region.v1, drawnAtEdge, laneTolerance) << "the region's end on the drawn curve";
+    // On a point there holding that value: the region lies on points of its curve.
+    const int endPoint = indexOfKey (pointsOf (laid, c.curve), c.rightPiece ? region.pointKey0 : region.pointKey1);
+    ASSERT_GE (endPoint, 0) << "the region's end at the edge lies on a point";
+    EXPECT_EQ (pointsOf (laid, c.curve)[(size_t) endPoint].time, edge);
+    EXPECT_EQ (pointsOf (laid, c.curve)[(size_t) endPoint].value, c.rightPiece ? region.v0 : region.v1);
     const double edgeBeat = laid.startBeat + edge * laid.lengthBeats;
     EXPECT_NEAR (laid.expressionAtBeat (kind, edgeBeat), drawnAtEdge, laneTolerance) << "what plays at the edge";
     EXPECT_TRUE (ownPointsOf (laid).empty());
     EXPECT_EQ (indexOfKey (pointsOf (laid, c.curve), pointsOf (piece, c.curve)[(size_t) ownIndex].key), -1) << "the own point went";
 
-    // "Delete LFO": the curve is the one the user drew, the part's own point not in it.
+    // "Delete LFO": the curve is the one the user drew, the part's own point not in it and the
+    // region's point at the edge holding the drawn curve's value in its place.
     w.rightClick (laneGroundPlace (w, laid, c.curve, region.t0, region.t1));
     ASSERT_TRUE (w.choose (3)) << "Delete LFO";
     drainMessages();
     const auto bare = stored (w, pieceId);
     EXPECT_TRUE (bare.exprLfos.empty());
     auto drawn = pointsOf (piece, c.curve);
-    drawn.erase (drawn.begin() + ownIndex);
+    drawn[(size_t) ownIndex].value = drawnAtEdge;
     const auto& left = pointsOf (bare, c.curve);
-    ASSERT_EQ (left.size(), drawn.size()) << "no point the user never drew";
+    ASSERT_EQ (left.size(), drawn.size()) << "no other point the user never drew";
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         EXPECT_EQ (left[i].time, drawn[i].time) << "point " << i;

@@ -380,7 +380,7 @@ const Row rows[] = {
           w.key ('q', ctrl);
           applyShown<SimplifyDialog> (w);
       },
-      { nearestEnd, nearestEnd, nearestEnd, nearestEnd, EndOn::on (6), EndOn::on (8) }, -1 },
+      { EndOn::on (2), EndOn::on (4), EndOn::on (8), EndOn::on (11), EndOn::on (6), EndOn::on (8) }, -1 },
     { "SimplifyPitchApplied",
       [] (EntryWorld& w)
       {

@@ -36,6 +36,8 @@ TEST (Reverse, MirrorsLfoRegionsKeepsChopAndTwiceIsTheOriginal)
     a.id = 1;
     a.pitchPoints = { pt (0, 0), pt (0.375, 1, -0.125, 0, 0.125, 0.25), pt (0.375, 1.5), pt (1, 2) };
     a.pressurePoints = { pt (0, 0.125), pt (0.625, 0.875), pt (1, 0.25) };
+    for (uint32_t i = 0; i < 3; ++i)
+        a.pressurePoints[i].key = 11 + i;
     PitchLfoRegion region;
     region.t0 = 0.25;
     region.t1 = 0.5;
@@ -48,6 +50,8 @@ TEST (Reverse, MirrorsLfoRegionsKeepsChopAndTwiceIsTheOriginal)
     expr.t1 = 0.625;
     expr.anchorIndex0 = 0;
     expr.anchorIndex1 = 1;
+    expr.pointKey0 = 11;
+    expr.pointKey1 = 12;
     a.exprLfos = { expr };
     a.chopEnabled = true;
     a.chop.slices = 6;
@@ -64,6 +68,9 @@ TEST (Reverse, MirrorsLfoRegionsKeepsChopAndTwiceIsTheOriginal)
     const auto& e = once[0].exprLfos.at (0);
     EXPECT_DOUBLE_EQ (e.t0, 0.375);
     EXPECT_DOUBLE_EQ (e.t1, 1.0);
+    // Each end goes with its point, and the document numbers the points where they now lie.
+    EXPECT_EQ (e.pointKey0, 12u);
+    EXPECT_EQ (e.pointKey1, 11u);
     EXPECT_EQ (e.anchorIndex0, 1);
     EXPECT_EQ (e.anchorIndex1, 2);
     EXPECT_TRUE (once[0].chopEnabled);
