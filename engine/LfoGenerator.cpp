@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace
@@ -334,21 +335,60 @@ PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double
     return layWave (region, std::move (baseCurve), units, true);
 }
 
-PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units)
+namespace
+{
+// What a part's whole wave plays at the part's start and end, from the curve the whole rides
+// there, in the units the wave is laid in: none for a region that keeps no curve of its whole or
+// lays nothing.
+std::optional<std::pair<double, double>> cutEndsOfItsWhole (const PitchLfoRegion& part, std::function<double (double)> baseCurve,
+                                                            const WaveUnits& units)
 {
     // Only a part that keeps the curve its whole rode pins its cut ends.
     if (! isPartOfAWave (part) || part.waveBase.empty())
-        return part;
+        return std::nullopt;
     const auto piece = layWave (part, baseCurve, units, false);
     if (piece.empty())
-        return part;
+        return std::nullopt;
     // Kept as the pins are read: from the curve the whole rides at each end.
     const auto toGenerator = [&units] (double v) { return units.valueToGenerator ? units.valueToGenerator (v) : v; };
     const auto beneath = wholeBaseOf (part, std::move (baseCurve));
+    return std::make_pair (toGenerator (piece.front().value) - beneath (part.t0), toGenerator (piece.back().value) - beneath (part.t1));
+}
+} // namespace
+
+PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units)
+{
+    if (const auto ends = cutEndsOfItsWhole (part, std::move (baseCurve), units))
+    {
+        if (part.waveBefore != 0.0)
+            part.waveAtStart = ends->first;
+        if (part.waveAfter != 0.0)
+            part.waveAtEnd = ends->second;
+    }
+    return part;
+}
+
+PitchLfoRegion withSettingsChangedFrom (PitchLfoRegion part, const PitchLfoRegion& before, std::function<double (double)> baseCurve,
+                                        const WaveUnits& units)
+{
+    if (laysTheSameWave (part, before) || ! isPartOfAWave (part) || part.waveBase.empty())
+        return part;
+    auto was = part;
+    was.cycles = before.cycles;
+    was.depth = before.depth;
+    was.perp = before.perp;
+    was.shapePoints = before.shapePoints;
+    was.depthPoints = before.depthPoints;
+    was.speedPoints = before.speedPoints;
+    // How far the change moves the whole wave at each cut end, from the curve beneath there: the
+    // part moves there as far. Settings that lay nothing leave the curve beneath playing there.
+    const std::pair<double, double> nothing { 0.0, 0.0 };
+    const auto now = cutEndsOfItsWhole (part, baseCurve, units).value_or (nothing);
+    const auto then = cutEndsOfItsWhole (was, std::move (baseCurve), units).value_or (nothing);
     if (part.waveBefore != 0.0)
-        part.waveAtStart = toGenerator (piece.front().value) - beneath (part.t0);
+        part.waveAtStart += now.first - then.first;
     if (part.waveAfter != 0.0)
-        part.waveAtEnd = toGenerator (piece.back().value) - beneath (part.t1);
+        part.waveAtEnd += now.second - then.second;
     return part;
 }
 

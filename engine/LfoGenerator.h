@@ -47,10 +47,19 @@ struct WaveUnits
 PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units);
 
 // The part `part` with what it plays at each cut end taken from the whole wave its settings lay
-// (over the whole's stretch, on `baseCurve` within its ends and the curve it keeps beyond them):
-// for a part whose settings changed, which then plays its piece of that whole, not of the wave it
-// was cut from. Any other region comes back as it is.
+// (over the whole's stretch, on `baseCurve` within its ends and the curve it keeps beyond them).
+// Any other region comes back as it is.
 PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units);
+
+// The part `part` laid with its settings in place of those of `before` (its cycles, depth,
+// perpendicular setting, shape and envelopes; everything else of it as `part` holds it): what it
+// plays at each cut end moves by as much as the whole wave its settings lay moves there from the
+// whole the settings of `before` lay, both over the whole's stretch on the curve it rides (see
+// withCutEndsOfItsWhole). What the part plays there beyond its whole (where the curve beneath
+// moved since the cut) stays its own, so the same settings on the same curve give the same part,
+// whatever settings it held between. With the settings of `before` it comes back as it is.
+PitchLfoRegion withSettingsChangedFrom (PitchLfoRegion part, const PitchLfoRegion& before, std::function<double (double)> baseCurve,
+                                        const WaveUnits& units);
 
 // Whether two regions' settings lay the same wave over the same stretch: cycles, depth, the
 // perpendicular setting, the shape and both envelopes (their points' times, values and handles).

@@ -181,7 +181,6 @@ LFODialog::LFODialog() : StripDraggedDialog (dialogFrameStyle (DialogKind::lfo).
     };
 
     applyButton.onClick = [this] {
-        rememberAChangedPart();
         if (onApply)
             onApply();
     };
@@ -239,76 +238,11 @@ void LFODialog::setBaseCurve (std::function<double (double)> curve)
     baseCurve = std::move (curve);
 }
 
-namespace
-{
-bool samePoints (const PointList& a, const PointList& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
-                       {
-                           return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-                               && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
-                       });
-}
-
-// Whether two regions lie over the same stretch on the same ends and keep the same of their wave
-// beyond their settings: shares, the curve the whole rode, what they play at their cut ends.
-bool sameWaveContext (const PitchLfoRegion& a, const PitchLfoRegion& b)
-{
-    return a.t0 == b.t0 && a.t1 == b.t1 && a.p0 == b.p0 && a.p1 == b.p1 && a.waveBefore == b.waveBefore && a.waveAfter == b.waveAfter
-        && a.waveAtStart == b.waveAtStart && a.waveAtEnd == b.waveAtEnd && a.waveNoteScale == b.waveNoteScale && a.reversed == b.reversed
-        && samePoints (a.waveBase, b.waveBase);
-}
-
-// A part whose settings an Apply changed: the region that Apply gave, and the part as it was
-// before (its settings and what it played at its cut ends). Kept for the dialog opened on that
-// region again, in this process, a handful at a time.
-struct ChangedPart
-{
-    PitchLfoRegion given, before;
-};
-
-std::vector<ChangedPart>& changedParts()
-{
-    static std::vector<ChangedPart> parts;
-    return parts;
-}
-
-constexpr size_t changedPartsKept = 16;
-
-bool sameRegion (const PitchLfoRegion& a, const PitchLfoRegion& b)
-{
-    return laysTheSameWave (a, b) && a.tied == b.tied && sameWaveContext (a, b);
-}
-} // namespace
-
 PitchLfoRegion LFODialog::currentRegion() const
 {
-    auto r = regionOfTheControls();
-    if (laysTheSameWave (r, settingsAsLoaded))
-        return r;
-    // Set back to what the part had before the change that gave the region it opened on (the
-    // region as that change left it): it plays at its cut ends what it played then, which the
-    // whole laid again need not give where the curve beneath moved since the cut.
-    if (beforeTheLastChange.has_value() && laysTheSameWave (r, *beforeTheLastChange) && sameWaveContext (r, settingsAsLoaded))
-    {
-        r.waveAtStart = beforeTheLastChange->waveAtStart;
-        r.waveAtEnd = beforeTheLastChange->waveAtEnd;
-        return r;
-    }
-    return withCutEndsOfItsWhole (std::move (r), baseCurve, units);
-}
-
-void LFODialog::rememberAChangedPart() const
-{
-    const auto given = currentRegion();
-    if (! isPartOfAWave (given) || given.waveBase.empty() || laysTheSameWave (given, settingsAsLoaded))
-        return;
-    auto& parts = changedParts();
-    parts.erase (std::remove_if (parts.begin(), parts.end(), [&given] (const ChangedPart& p) { return sameRegion (p.given, given); }),
-                 parts.end());
-    if (parts.size() >= changedPartsKept)
-        parts.erase (parts.begin());
-    parts.push_back ({ given, settingsAsLoaded });
+    // A part laid with other settings than it opened with moves at its cut ends as far as its whole
+    // does; set back to them, it is the part it opened as.
+    return withSettingsChangedFrom (regionOfTheControls(), settingsAsLoaded, baseCurve, units);
 }
 
 PitchLfoRegion LFODialog::regionOfTheControls() const
@@ -579,10 +513,6 @@ void LFODialog::loadRegion (const PitchLfoRegion& region)
     if (! region.speedPoints.empty())
         show (speedCanvas, region.speedPoints, shownFromRegion[2]);
     settingsAsLoaded = regionOfTheControls();
-    beforeTheLastChange.reset();
-    for (const auto& part : changedParts())
-        if (sameRegion (part.given, settingsAsLoaded))
-            beforeTheLastChange = part.before;
 
     installCanvasCallbacks();
     generateAndPreview();

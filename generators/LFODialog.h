@@ -14,7 +14,6 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 
 // The LFO generator: one cycle of a shape, how many cycles and how deep, a depth envelope and a
 // speed curve over the stretch between two curve points. Every change builds a PitchLfoRegion,
@@ -57,12 +56,8 @@ public:
     // speed is the whole wave's. A new LFO has none.
     PitchLfoRegion wave;
     // The settings of the region it opened on: a part laid with others plays its piece of the whole
-    // those others lay, up to its cut ends.
+    // those others lay, its cut ends moved as far as that whole moves there.
     PitchLfoRegion settingsAsLoaded;
-    // Where the region it opened on is what an Apply that changed a part's settings gave: the part
-    // as it was before that change (its settings, what it played at its cut ends). Set back to
-    // those settings, it plays what it played.
-    std::optional<PitchLfoRegion> beforeTheLastChange;
     // How the owner's curve stands to the generator's units (a lane's wave is held to its range).
     WaveUnits units;
     // A region that runs backwards plays its shape's cycle and its envelopes mirrored in time, and
@@ -103,7 +98,7 @@ public:
     // The region the controls describe now (generatedPoints empty). The canvases show what plays:
     // for a region that runs backwards, their lists are turned back into its forwards settings. A
     // part laid with settings other than those it opened with plays its piece of the whole wave
-    // they lay, at its cut ends too.
+    // they lay, its cut ends moved as far as that whole moves there (withSettingsChangedFrom).
     PitchLfoRegion currentRegion() const;
 
     // Calls of generateAndPreview so far in this process (all dialogs together); the trace log
@@ -116,9 +111,6 @@ public:
 private:
     // The region the controls describe, as they describe it.
     PitchLfoRegion regionOfTheControls() const;
-    // At Apply: a part whose settings changed is remembered with what it was, for the dialog opened
-    // on the region Apply gives.
-    void rememberAChangedPart() const;
     void installCanvasCallbacks();
     void cyclesChanged();
     void depthChanged();

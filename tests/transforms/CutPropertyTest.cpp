@@ -41,7 +41,8 @@
 //         region that ends on the point), nothing else;
 //       - "Edit LFO..." applied with a setting changed leaves the region playing its piece of the
 //         whole wave laid with the new settings over the whole's stretch, on the curve the whole
-//         rode, and everything else as before;
+//         rode (a part keeping at each cut end what it played there beyond its old whole, fading
+//         over the segment next to it), and everything else as before;
 //       - a menu row or a key acted only when it changed the document or what the roll shows, and
 //         each control of a generator dialog only when turning it changed the preview: a row, a
 //         key or a control that never does over the seeds is one that does nothing;
@@ -306,6 +307,11 @@ struct EditedRegion
     double t0 = 0.0, t1 = 1.0;
     PointList wave; // on the curve's scale; empty: the curve beneath plays
     std::string about; // what the region was: a part, running backwards
+    // What a part played at each of its cut ends beyond the whole its old settings lay there (on
+    // the curve's scale; none where it played no wave, or the end cuts nothing): the change keeps
+    // that at the end, fading out over the segment of its new wave next to it.
+    std::optional<double> beyondAtStart, beyondAtEnd;
+    bool cutAtStart = false, cutAtEnd = false;
 };
 
 template <typename Region>
@@ -424,6 +430,15 @@ PointList oracleWave (const NoteData&, const ExprLfoRegion& changed)
         wholeWaveOver (ExpressionLfo::asLfoRegion (changed), ExpressionLfo::chordInLfoUnits (changed.t0, changed.v0, changed.t1, changed.v1)));
 }
 
+// What a wave holds at t inside its span, beyond a lane's range too.
+double waveHolds (const PointList& wave, double t)
+{
+    double held = t <= wave.front().time ? wave.front().value : wave.back().value;
+    if (t > wave.front().time && t < wave.back().time)
+        exactreading::segmentValue (wave, t, held);
+    return held;
+}
+
 // The edited region plays the oracle's wave over its span; what plays elsewhere is left to the
 // comparison with the note before.
 ::testing::AssertionResult editedRegionPlaysItsWave (const NoteData& note, const EditedRegion& e)
@@ -437,6 +452,16 @@ PointList oracleWave (const NoteData&, const ExprLfoRegion& changed)
         turns.push_back (p.time);
     std::sort (turns.begin(), turns.end());
     const double allowance = playTolerance + layingAllowance (note, e.curve);
+    // The segments of the new wave next to the region's ends: from each end to the wave's nearest
+    // point inside.
+    double firstInside = e.t1, lastInside = e.t0;
+    for (const auto& p : e.wave)
+    {
+        if (p.time > e.t0 + 1.0e-9)
+            firstInside = std::min (firstInside, p.time);
+        if (p.time < e.t1 - 1.0e-9)
+            lastInside = std::max (lastInside, p.time);
+    }
     for (const double t : samplesBetween (e.t0, e.t1, 200, turns))
     {
         const bool pitch = e.curve == Curve::pitch;
@@ -445,6 +470,20 @@ PointList oracleWave (const NoteData&, const ExprLfoRegion& changed)
             expected = pitch ? exactreading::pitch (note.pitchPoints, t) : exactreading::expression (pointsOf (note, e.curve), t);
         else
             expected = pitch ? exactreading::pitch (e.wave, t) : exactreading::expression (e.wave, t);
+        const bool besideStart = e.cutAtStart && t < firstInside, besideEnd = e.cutAtEnd && t > lastInside;
+        if (! e.wave.empty() && (besideStart || besideEnd))
+        {
+            // Where the part played no wave of its own at a cut end, what it keeps there shows only now.
+            if ((besideStart && ! e.beyondAtStart.has_value()) || (besideEnd && ! e.beyondAtEnd.has_value()))
+                continue;
+            double held = waveHolds (e.wave, t);
+            if (besideStart)
+                held += *e.beyondAtStart * (firstInside - t) / (firstInside - e.t0);
+            if (besideEnd)
+                held += *e.beyondAtEnd * (t - lastInside) / (e.t1 - lastInside);
+            // A lane plays what its wave holds within its range.
+            expected = pitch ? held : exactreading::clampUnit (held);
+        }
         const double plays = exactlyPlaysAt (note, e.curve, t);
         if (! (std::abs (plays - expected) <= allowance))
             return ::testing::AssertionFailure() << describe (note) << " plays " << plays << " on its " << nameOf (e.curve)
@@ -2126,6 +2165,22 @@ private:
                 edited.t1 = region.t1;
                 edited.wave = oracleWave (*note, region);
                 edited.about = aboutTheRegion (region);
+                // What the part played at its cut ends beyond the whole its old settings lay there.
+                const auto oldWave = oracleWave (*note, before);
+                const auto& played = before.generatedPoints;
+                const auto beyond = [&] (double t, const PitchPoint& end) -> std::optional<double>
+                {
+                    if (played.empty() || oldWave.empty())
+                        return std::nullopt;
+                    return end.value - waveHolds (oldWave, t);
+                };
+                edited.cutAtStart = before.waveBefore != 0.0;
+                edited.cutAtEnd = before.waveAfter != 0.0;
+                if (! played.empty())
+                {
+                    edited.beyondAtStart = beyond (before.t0, played.front());
+                    edited.beyondAtEnd = beyond (before.t1, played.back());
+                }
             };
             if (pressed.curve == Curve::pitch)
                 edit (note->pitchLfos[(size_t) pressed.index]);
