@@ -66,8 +66,9 @@ int noteFor (EntryWorld& w, Start start)
     }
     if (start == Start::recorded || start == Start::recordedLeftOfACut)
     {
+        // Well inside the view, where a drag along the row scrolls nothing.
         w.roll->view.horizontalZoom = 8.0f;
-        auto n = makeNote (60, 1.3, 4.2);
+        auto n = makeNote (66, 1.3, 4.2);
         n.pitchPoints = recordedBend (43);
         n.pressurePoints = bentPressure();
         n.pressureEdited = true;
@@ -230,22 +231,33 @@ class AnEdgeMovedByItsPitchPoint : public ::testing::TestWithParam<const EdgeMov
 {
 };
 
+// The case's note as pressed, and what the case's drag (in `moves` moves) leaves of it.
+struct Dragged
+{
+    NoteData pressed, moved;
+};
+
+Dragged dragTheEdge (EntryWorld& w, int id, const EdgeMove& c, int moves)
+{
+    focus (w, id, ExpressionLaneState::pressure);
+    const auto pressed = stored (w, id);
+    const auto& points = pressed.pitchPoints;
+    const auto& point = c.grip == Grip::firstPoint ? points.front() : points.back();
+    const double t = c.grip == Grip::lastSegment ? points.back().time - (points.back().time - points[points.size() - 2].time) / 3.0 : point.time;
+    const auto from = c.grip == Grip::lastSegment ? placeOnNote (w, pressed, t) : pitchPointPlace (w, pressed, point);
+    leftDrag (w, from, { from.x + pixelsFor (w, c.beats), from.y }, altHeld | ctrlHeld, moves);
+    return { pressed, stored (w, id) };
+}
+
 TEST_P (AnEdgeMovedByItsPitchPoint, KeepsWhatPlaysWhereTheNoteStillLies)
 {
     const auto& c = *GetParam();
     EntryWorld w;
     const int id = noteFor (w, c.start);
     ASSERT_GE (id, 0);
-    focus (w, id, ExpressionLaneState::pressure);
-    const auto pressed = stored (w, id);
-    ASSERT_EQ (pressed.pitchLfos.size(), 1u);
+    ASSERT_EQ (stored (w, id).pitchLfos.size(), 1u);
     const bool start = c.grip == Grip::firstPoint;
-    const auto& points = pressed.pitchPoints;
-    const auto& point = start ? points.front() : points.back();
-    const double t = c.grip == Grip::lastSegment ? points.back().time - (points.back().time - points[points.size() - 2].time) / 3.0 : point.time;
-    const auto from = c.grip == Grip::lastSegment ? placeOnNote (w, pressed, t) : pitchPointPlace (w, pressed, point);
-    leftDrag (w, from, { from.x + pixelsFor (w, c.beats), from.y }, altHeld | ctrlHeld, 3);
-    const auto moved = stored (w, id);
+    const auto [pressed, moved] = dragTheEdge (w, id, c, 3);
     ASSERT_NEAR (start ? moved.startBeat : moved.startBeat + moved.lengthBeats, beatOf (pressed, start ? 0.0 : 1.0) + c.beats, 0.01)
         << "the edge moved";
 
@@ -261,6 +273,14 @@ TEST_P (AnEdgeMovedByItsPitchPoint, KeepsWhatPlaysWhereTheNoteStillLies)
     EXPECT_NEAR (edited.pitchLfos.front().t0, moved.pitchLfos.front().t0, 1.0e-9);
     EXPECT_NEAR (edited.pitchLfos.front().t1, moved.pitchLfos.front().t1, 1.0e-9);
     EXPECT_TRUE (playsTheSameWhereBothLie (moved, edited, { 0.0, 0.0 }));
+
+    // The same drag in one move leaves the same note.
+    EntryWorld once;
+    const int twin = noteFor (once, c.start);
+    ASSERT_GE (twin, 0);
+    const auto inOneMove = dragTheEdge (once, twin, c, 1).moved;
+    EXPECT_EQ (inOneMove.pitchPoints.size(), moved.pitchPoints.size());
+    EXPECT_TRUE (playsAsBefore (moved, inOneMove));
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, AnEdgeMovedByItsPitchPoint, ::testing::ValuesIn (pointersTo (edgeMoves)),
