@@ -261,6 +261,9 @@ TEST_P (AnEdgeMovedByItsPitchPoint, KeepsWhatPlaysWhereTheNoteStillLies)
     ASSERT_NEAR (start ? moved.startBeat : moved.startBeat + moved.lengthBeats, beatOf (pressed, start ? 0.0 : 1.0) + c.beats, 0.01)
         << "the edge moved";
 
+    // The point the user moved is the one at the edge, in or out.
+    EXPECT_EQ ((start ? moved.pitchPoints.front() : moved.pitchPoints.back()).key,
+               (start ? pressed.pitchPoints.front() : pressed.pitchPoints.back()).key);
     EXPECT_TRUE (playsTheSameWhereBothLie (pressed, moved, bentStretch (pressed, moved, start, c.grip == Grip::lastSegment ? 2 : 1)));
     EXPECT_TRUE (everyEndOnAPoint (moved));
     EXPECT_TRUE (regionsLaidAgainPlayAsTheyDo (moved));
