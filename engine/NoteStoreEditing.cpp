@@ -391,7 +391,8 @@ void takeThePointToTheEdge (NoteData& note, bool first, uint32_t key)
 }
 
 // A trim or a resize: every curve to the new span keeping its beats, the regions placed in it, and
-// the pitch point an edge is moved by taken on to that edge.
+// the pitch point an edge is moved by taken on to that edge. `note` comes in as a copy of `before`
+// (the note as it was) and is retimed in place.
 void retimeKeepingBeats (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
     const auto own = ownPointsOf (before);
