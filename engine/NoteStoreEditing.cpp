@@ -126,9 +126,9 @@ struct EdgeMove
     double from() const noexcept { return (newStart - oldStart) / oldLength; }
     double to() const noexcept { return (newStart + newLength - oldStart) / oldLength; }
     double rounding() const noexcept { return noteTimeRounding (oldStart, oldLength); }
-    // Whether the pitch curve's first (last) point goes with the start (end), moved out by it.
-    bool takesFirstPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && from() < -rounding(); }
-    bool takesLastPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && to() > 1.0 + rounding(); }
+    // Whether the pitch curve's first (last) point goes with the start (end), moved by it.
+    bool takesFirstPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && std::abs (from()) > rounding(); }
+    bool takesLastPitchPoint() const noexcept { return takes == EdgeTakes::itsPitchPoint && std::abs (to() - 1.0) > rounding(); }
     // A time at either new edge within rounding lies exactly on it, as the note's own edges do.
     double retimed (double t) const noexcept
     {
@@ -202,21 +202,18 @@ void retimeCurve (PointList& points, const EdgeMove& move, CurveReading reading)
 }
 
 // Where a region of the note as it was lies in the note's new span: nowhere (no span of it left in
-// the note), cut short at an edge that now lies inside it, taken out with an edge by the point it
-// ends on, or as it was.
+// the note), cut short at an edge that now lies inside it, or as it was.
 struct InTheNewSpan
 {
     bool gone = false;
     bool cutAtStart = false, cutAtEnd = false;
-    bool outAtStart = false, outAtEnd = false;
 };
 
 // The region (in its old note time) as the new edges leave it: where one lies inside it, a part of
 // its wave as a cut leaves one, ended there, riding what `rideOf` gives (asked only then: what the
-// whole rode costs a walk through the curve); an end that lies on the point an edge took out with it
-// (`outAtStart`, `outAtEnd`) goes with that edge along its wave, the wave staying where it lay.
+// whole rode costs a walk through the curve).
 template <typename Region, typename RideOf>
-InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& rideOf, bool outAtStart = false, bool outAtEnd = false)
+InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& rideOf)
 {
     const double r = move.rounding(), from = move.from(), to = move.to();
     InTheNewSpan placed;
@@ -227,37 +224,13 @@ InTheNewSpan cutShortByTheEdges (Region& region, const EdgeMove& move, RideOf&& 
     }
     placed.cutAtStart = region.t0 < from - r;
     placed.cutAtEnd = region.t1 > to + r;
-    placed.outAtStart = outAtStart && ! placed.cutAtStart;
-    placed.outAtEnd = outAtEnd && ! placed.cutAtEnd;
-    const bool startMoves = placed.cutAtStart || placed.outAtStart, endMoves = placed.cutAtEnd || placed.outAtEnd;
-    if (startMoves || endMoves)
+    if (placed.cutAtStart || placed.cutAtEnd)
     {
-        moveAlongItsWave (region, startMoves ? from : region.t0, endMoves ? to : region.t1, placed.cutAtStart, placed.cutAtEnd, rideOf());
-        // A whole wave laid anew over the region's new span (an end that cut nothing taken out) is
-        // laid on the note as it now is.
-        if (placed.cutAtStart || placed.cutAtEnd || region.waveBefore != 0.0 || region.waveAfter != 0.0)
-            region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
+        moveAlongItsWave (region, placed.cutAtStart ? from : region.t0, placed.cutAtEnd ? to : region.t1, placed.cutAtStart,
+                          placed.cutAtEnd, rideOf());
+        region.waveNoteScale = std::clamp (region.waveNoteScale * move.oldLength / move.newLength, minWaveNoteScale, maxWaveNoteScale);
     }
     return placed;
-}
-
-// A pitch region (in the note's new time) whose end an edge took out with the point it lies on, or
-// which lies over the stretch that point bends, laid again on the pitch curve as it now is: an end
-// taken out holds its point's value, and a part plays on there what its whole wave plays.
-void layOverWhatTheEdgeTookIn (PitchLfoRegion& region, const PointList& pitchCurve, const InTheNewSpan& placed)
-{
-    if (placed.outAtStart)
-        region.p0 = pitchCurve.front().value;
-    if (placed.outAtEnd)
-        region.p1 = pitchCurve.back().value;
-    const auto base = pitchWaveBase (pitchCurve, region.t0, region.p0, region.t1, region.p1);
-    const auto ends = withCutEndsOfItsWhole (region, base, {});
-    if (placed.outAtStart)
-        region.waveAtStart = ends.waveAtStart;
-    if (placed.outAtEnd)
-        region.waveAtEnd = ends.waveAtEnd;
-    if (! region.generatedPoints.empty())
-        region.generatedPoints = generateLfoPoints (region, base);
 }
 
 // Every region of the note (`before` as it was, `note` with its curves already in the new span) in
@@ -272,34 +245,16 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
     const auto& ended = note.pitchPoints;
     const auto beneath = [&ended, &move] (double edge)
     { return ended.empty() ? 0.0 : edge == move.to() ? ended.back().value : ended.front().value; };
-    // The points an edge took out with it, by their keys.
     const auto& pitch = before.pitchPoints;
-    const uint32_t outFirst = move.takesFirstPitchPoint() && ! pitch.empty() ? pitch.front().key : 0u;
-    const uint32_t outLast = move.takesLastPitchPoint() && ! pitch.empty() ? pitch.back().key : 0u;
-    // Where the curve bends otherwise now (in the new time): from the edge a point went out with
-    // to the next point in. A wave over that stretch rides the curve as it now bends.
-    const size_t count = ended.size();
-    const double bentTo = outFirst != 0 ? (count > 1 ? ended[1].time : 1.0) : -1.0;
-    const double bentFrom = outLast != 0 ? (count > 1 ? ended[count - 2].time : 0.0) : 2.0;
     // The note's regions are the note's as it was: each is placed in turn, moved rather than copied.
     auto regionsBefore = std::move (note.pitchLfos);
     note.pitchLfos.clear();
     for (auto& region : regionsBefore)
     {
-        // An end on a point an edge took out goes with it where it cuts its wave, the part playing
-        // on there what its whole played; an end of the whole wave stays at its beat, on no point,
-        // as a trim leaves it.
-        const bool onFirst = outFirst != 0 && region.pointKey0 == outFirst, onLast = outLast != 0 && region.pointKey1 == outLast;
-        const bool startStays = onFirst && region.waveBefore == 0.0, endStays = onLast && region.waveAfter == 0.0;
         const auto placed = cutShortByTheEdges (
-            region, move, [&] { return WaveRide { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} }; },
-            onFirst && ! startStays, onLast && ! endStays);
+            region, move, [&] { return WaveRide { CurveReading::pitch, wholeBaseBeneath (region, pitch), beneath, {} }; });
         if (placed.gone)
             continue;
-        if (startStays)
-            region.pointKey0 = 0;
-        if (endStays)
-            region.pointKey1 = 0;
         if (placed.cutAtStart)
         {
             region.p0 = beneath (region.t0);
@@ -314,8 +269,6 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
         region.t1 = move.retimed (region.t1);
         // A wave is read only over its region, which the edges left whole or ended on it.
         retimeCurve (region.generatedPoints, move, CurveReading::held);
-        if (placed.outAtStart || placed.outAtEnd || region.t0 < bentTo || region.t1 > bentFrom)
-            layOverWhatTheEdgeTookIn (region, note.pitchPoints, placed);
         note.pitchLfos.push_back (std::move (region));
     }
 
@@ -369,24 +322,90 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
     }
 }
 
-// A trim or a resize: every curve to the new span keeping its beats, the regions placed in it.
-// `note` comes in as a copy of `before` (the note as it was) and is retimed in place.
+// The pitch curve's first or last point (`key`), once the note is trimmed to the edge it moves
+// (`note` in its new span), taken on to that edge: that point then bends the curve from the point
+// beside it to the edge, and the pitch regions over that stretch ride the curve as it now bends. A
+// point the trim took away with what lay beyond the edge is the point the trim ended the curve on
+// there. A region whose end lay on the point stays at its beat, as the trim left it, on a point of
+// its own there: the curve as it now bends, divided exactly at that beat.
+void takeThePointToTheEdge (NoteData& note, bool first, uint32_t key)
+{
+    auto& curve = note.pitchPoints;
+    if (curve.empty() || key == 0)
+        return;
+    const auto found = std::find_if (curve.begin(), curve.end(), [key] (const PitchPoint& p) { return p.key == key; });
+    if (found == curve.end())
+    {
+        (first ? curve.front() : curve.back()).key = key;
+        return;
+    }
+    // What the trim put between the edge and the point (its own point at the edge) goes: the point
+    // stands there now.
+    if (first)
+        curve.erase (curve.begin(), found);
+    else
+        curve.erase (found + 1, curve.end());
+    auto& point = first ? curve.front() : curve.back();
+    const double beat = point.time, edge = first ? 0.0 : 1.0;
+    if (beat == edge)
+        return;
+    point.time = edge;
+
+    const auto onThePoint = [key] (const PitchLfoRegion& r) { return key != 0 && (r.pointKey0 == key || r.pointKey1 == key); };
+    if (std::any_of (note.pitchLfos.begin(), note.pitchLfos.end(), onThePoint))
+    {
+        // One point at the beat: the division's two, the segment into it and the one out of it.
+        PointList before, after;
+        divideCurveExactly (curve, beat, CurveReading::pitch, before, after);
+        auto& stays = before.back();
+        stays.handleOutX = after.front().handleOutX;
+        stays.handleOutY = after.front().handleOutY;
+        stays.key = newPointKey();
+        const uint32_t staysKey = stays.key;
+        before.insert (before.end(), after.begin() + 1, after.end());
+        curve = std::move (before);
+        for (auto& r : note.pitchLfos)
+            for (auto* end : { &r.pointKey0, &r.pointKey1 })
+                if (*end == key)
+                    *end = staysKey;
+    }
+
+    // The stretch the point bends: from the point beside it (in the note as it now is) to the edge.
+    const size_t count = curve.size();
+    const double bentFrom = first ? 0.0 : (count > 1 ? curve[count - 2].time : 0.0);
+    const double bentTo = first ? (count > 1 ? curve[1].time : 1.0) : 1.0;
+    for (auto& r : note.pitchLfos)
+    {
+        if (r.t1 < bentFrom || r.t0 > bentTo)
+            continue;
+        const auto valueAt = [&curve] (uint32_t endKey, double t)
+        {
+            const int on = pointUnderRegionEnd (curve, t, endKey);
+            return on >= 0 ? curve[(size_t) on].value : evaluatePitchCurve (curve, t);
+        };
+        r.p0 = valueAt (r.pointKey0, r.t0);
+        r.p1 = valueAt (r.pointKey1, r.t1);
+        if (! r.generatedPoints.empty())
+            r.generatedPoints = generateLfoPoints (r, pitchWaveBase (curve, r.t0, r.p0, r.t1, r.p1));
+    }
+}
+
+// A trim or a resize: every curve to the new span keeping its beats, the regions placed in it, and
+// the pitch point an edge is moved by taken on to that edge. `note` comes in as a copy of `before`
+// (the note as it was) and is retimed in place.
 void retimeKeepingBeats (const NoteData& before, NoteData& note, const EdgeMove& move)
 {
     const auto own = ownPointsOf (before);
     retimeCurve (note.pitchPoints, move, CurveReading::pitch);
-    // A point an edge took out with it lies on that edge.
-    if (! note.pitchPoints.empty())
-    {
-        if (move.takesFirstPitchPoint())
-            note.pitchPoints.front().time = 0.0;
-        if (move.takesLastPitchPoint())
-            note.pitchPoints.back().time = 1.0;
-    }
     for (auto* curve : { &note.pressurePoints, &note.slidePoints, &note.panPoints })
         retimeCurve (*curve, move, CurveReading::held);
     dropOwnPointsOffTheirEdges (note, own);
     placeRegionsInTheNewSpan (before, note, move);
+    const auto& pitch = before.pitchPoints;
+    if (! pitch.empty() && move.takesFirstPitchPoint())
+        takeThePointToTheEdge (note, true, pitch.front().key);
+    if (! pitch.empty() && move.takesLastPitchPoint())
+        takeThePointToTheEdge (note, false, pitch.back().key);
 }
 
 // The same for a `note` that is a copy of `asBefore` when that is given (a drag's press keeps the
@@ -646,8 +665,11 @@ void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& ow
     for (const auto& o : own)
     {
         auto& curve = note.expressionPoints (o.type);
-        curve.erase (std::remove_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; }),
-                     curve.end());
+        const auto offItsEdge = [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; };
+        // A point that is all its curve holds is what the curve plays, beside no drawn point.
+        if (std::all_of (curve.begin(), curve.end(), offItsEdge))
+            continue;
+        curve.erase (std::remove_if (curve.begin(), curve.end(), offItsEdge), curve.end());
     }
 }
 

@@ -43,8 +43,9 @@ enum class EdgeTakes
 // Moves the note's end; every curve point keeps its beat (never-edited expression curves go
 // back to their defaults). An LFO region the new end cuts short becomes a part of its wave, as a cut
 // leaves one, and one left with no span in the note goes. An end moved out by the pitch curve's last
-// point takes that point to the new end, and a pitch region ending on it goes there along its wave:
-// a part keeps its whole wave where it lay and plays it on over the beats the end took in.
+// point is that trim, then the point's move to the new end: every region stays at its beats (one
+// that ended on the point on a point of its own there, the curve divided exactly), and those over
+// the stretch the point now bends ride the curve as it bends.
 void resizeKeepingBeats (NoteData& note, double lengthBeats, EdgeTakes takes = EdgeTakes::nothing);
 
 // Moves either edge; every curve point keeps its beat, and the LFO regions fare as in a resize (a
@@ -101,7 +102,8 @@ struct OwnPoint
 std::vector<OwnPoint> ownPointsOf (const NoteData& note);
 
 // Removes those of `own` that a retiming took off their edge: such a point held only a part's
-// end at its edge, and inside the note it would be heard. The regions follow with the store.
+// end at its edge, and inside the note it would be heard beside the drawn curve. One that is all
+// its curve holds stays: it is what the curve plays. The regions follow with the store.
 void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own);
 
 // The point of the note's expression curve a new region's end takes for the curve's point `index`:

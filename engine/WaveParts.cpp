@@ -267,12 +267,11 @@ PointList keptWaveBaseOf (double t0, double t1, double waveBefore, double waveAf
 namespace
 {
 template <typename Region>
-EndsToPin moveAlong (Region& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+void moveAlong (Region& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
 {
-    EndsToPin toPin;
     const double t0 = region.t0, t1 = region.t1, span = t1 - t0;
     if (! (span > 0.0) || ! (to > from))
-        return toPin;
+        return;
 
     // Where the whole lies: an end that cuts the wave leaves the whole's end beyond it where it was;
     // a far end moved takes the whole's end with it and stretches the rest about the cut end.
@@ -296,7 +295,7 @@ EndsToPin moveAlong (Region& region, double from, double to, bool cutAtFrom, boo
         end = to;
     }
 
-    // An end moved into what the region played ends its piece of the wave there, divided exactly.
+    // An end moved ends its piece of the wave there, divided exactly.
     auto& wave = region.generatedPoints;
     const auto toWave = [&ride] (double v) { return ride.toWaveUnits ? ride.toWaveUnits (v) : v; };
     PointList before, after;
@@ -312,9 +311,6 @@ EndsToPin moveAlong (Region& region, double from, double to, bool cutAtFrom, boo
         wave = std::move (before);
         region.waveAtEnd = toWave (wave.back().value) - ride.beneath (to);
     }
-    toPin.start = cutsStart && from < t0;
-    toPin.end = cutsEnd && to > t1;
-
     const double newSpan = to - from;
     region.waveBefore = cutsStart ? std::clamp ((from - start) / newSpan, -1.0, maxWaveShare) : 0.0;
     region.waveAfter = cutsEnd ? std::clamp ((end - to) / newSpan, -1.0, maxWaveShare) : 0.0;
@@ -328,18 +324,17 @@ EndsToPin moveAlong (Region& region, double from, double to, bool cutAtFrom, boo
         region.waveBase = keptWaveBaseOf (from, to, region.waveBefore, region.waveAfter, ride.wholeBase);
     else
         region.waveBase.clear();
-    return toPin;
 }
 } // namespace
 
-EndsToPin moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+void moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
 {
-    return moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
+    moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
 }
 
-EndsToPin moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
+void moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride)
 {
-    return moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
+    moveAlong (region, from, to, cutAtFrom, cutAtTo, ride);
 }
 
 PitchLfoRegion forwardsOf (const PitchLfoRegion& region)

@@ -122,25 +122,17 @@ struct WaveRide
     std::function<double (double)> toWaveUnits; // none: the wave's values are in them already
 };
 
-// Which ends of a region, moved along its wave, still need to be told what they play there: an end
-// that moved out past what the region played, where its wave is laid again from the whole.
-struct EndsToPin
-{
-    bool start = false, end = false;
-};
-
-// `region` with its ends moved along its wave to [from, to] (both in its note's time as it was, the
-// note itself unmoved), as a cut or a note's edge moves them: the wave stays where it lay in time,
-// so the part plays what the whole played wherever its ends now lie. An end that cuts its wave (it
-// cut it already, or `cutAtFrom` / `cutAtTo` say the move cuts it there) gives the part its share of
-// the wave beyond it; an end moved into what the region played ends its piece there, divided
+// `region` with its ends moved along its wave to [from, to] (both inside its span, in its note's
+// time as it was, the note itself unmoved), as a cut or a note's edge moves them: the wave stays
+// where it lay in time, so the part plays what the whole played wherever its ends now lie. An end
+// that cuts its wave (it cut it already, or `cutAtFrom` / `cutAtTo` say the move cuts it there)
+// gives the part its share of the wave beyond it; an end moved ends its piece there, divided
 // exactly, and plays there what the wave played; one that cuts nothing ends the whole wave, which
-// then takes the region's new span (a far end moved stretches the whole about the region's cut
-// end, as it always has). Keeps the curve its whole rode (`ride.wholeBase`). The end values are
-// the caller's to set; an end moved out past what the region played is returned, its wave there
-// left to be laid again.
-EndsToPin moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
-EndsToPin moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
+// then takes the region's new span (a far end moved stretches the whole about the region's cut end,
+// as it always has). Keeps the curve its whole rode (`ride.wholeBase`). The end values are the
+// caller's to set.
+void moveAlongItsWave (PitchLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
+void moveAlongItsWave (ExprLfoRegion& region, double from, double to, bool cutAtFrom, bool cutAtTo, const WaveRide& ride);
 
 // A region running backwards as the same region running forwards: its ends' values and shares
 // swapped end for end and the curve it keeps run backwards (its range stays), `reversed` off.

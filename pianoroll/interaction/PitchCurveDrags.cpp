@@ -205,33 +205,24 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
     const auto& points = pressNote.pitchPoints;
     const int count = (int) points.size();
     const int i = pointIndex;
-    auto absBeat = [S, L] (const PitchPoint& p) { return S + p.time * L; };
+
+    // An edge moved by its point: the trim to the new edge (which takes the point there when it
+    // goes out), then the point's move to its height.
+    const auto toHeight = [&c, this] (bool first, double value)
+    {
+        const auto now = c.store.findNote (noteId);
+        if (now == nullptr || now->pitchPoints.empty())
+            return;
+        const int at = first ? 0 : (int) now->pitchPoints.size() - 1;
+        if (now->pitchPoints[(size_t) at].value != value)
+            c.store.setPitchPointPosition (noteId, at, first ? 0.0 : 1.0, value);
+    };
 
     if (i == count - 1)
     {
         const double newLength = t > 1.0 ? std::max (S + minLength, S + t * L) - S : std::max (minLength, t * L);
-        const double factor = L <= 0.0001 ? 1.0 : L / newLength;
-        PointList list;
-        for (int j = 0; j < count; ++j)
-        {
-            auto p = points[(size_t) j];
-            if (j == count - 1)
-            {
-                p.time = 1.0;
-                p.value = v;
-            }
-            else
-            {
-                const double time = (absBeat (p) - S) / newLength;
-                if (time > 0.999 && newLength < L)
-                    continue;
-                p.time = juce::jlimit (0.0, 0.999, time);
-            }
-            scaleHandleX (p, factor);
-            list.push_back (p);
-        }
         c.store.resizeNote (pressNote, newLength, EdgeTakes::itsPitchPoint);
-        c.store.setPitchPoints (noteId, list);
+        toHeight (false, v);
         reshaped = true;
         return;
     }
@@ -249,30 +240,8 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
             newLength = std::max (minLength, S + L - (S + t * L));
             newStart = S + L - newLength;
         }
-        const double factor = L / newLength;
-        PointList list;
-        for (int j = 0; j < count; ++j)
-        {
-            auto p = points[(size_t) j];
-            if (j == 0)
-            {
-                p.time = 0.0;
-                p.value = v;
-            }
-            else
-            {
-                const double time = (absBeat (p) - newStart) / newLength;
-                if (t < 0.0 && j != count - 1 && time > 0.999)
-                    continue;
-                if (t > 0.0 && time < 0.001)
-                    continue;
-                p.time = juce::jlimit (0.001, 1.0, time);
-            }
-            scaleHandleX (p, factor);
-            list.push_back (p);
-        }
         c.store.trimNote (pressNote, newStart, newLength, EdgeTakes::itsPitchPoint);
-        c.store.setPitchPoints (noteId, list);
+        toHeight (true, v);
         reshaped = true;
         return;
     }
@@ -558,20 +527,32 @@ bool SegmentDrag::drag (const CurveDragContext& c, const PointerEvent& e)
     const bool previewNow = lfo != nullptr && current != nullptr && current->pitchPoints.size() == pts.size();
 
     // All points at once: moved one by one, a point would be held back by a neighbour that
-    // has not moved yet.
-    PointList moved = pts;
+    // has not moved yet. On the curve as the trim left it (every point at its beat, one the trim
+    // put in for a region's end left at its beat included), each pressed point found by its key.
+    const auto trimmed = c.store.findNote (id);
+    PointList moved = trimmed != nullptr ? trimmed->pitchPoints : pts;
+    size_t slot = 0;
     for (int i = 0; i <= last; ++i)
     {
+        const auto found = std::find_if (moved.begin() + (std::ptrdiff_t) std::min (slot, moved.size()), moved.end(),
+                                         [key = pts[(size_t) i].key] (const PitchPoint& p) { return p.key == key; });
+        if (found == moved.end())
+            continue;
+        slot = (size_t) (found - moved.begin()) + 1;
+        auto& p = *found;
         const bool previewPoint = previewNow && i != a && i != b && lfo->isPreviewPoint (id, i);
-        const auto& source = previewPoint ? *current : atPress;
-        auto& p = moved[(size_t) i];
-        p = source.pitchPoints[(size_t) i];
-        double beat = source.startBeat + source.lengthBeats * p.time, value = p.value;
-        if (i == a) { beat = Ta; value = Va; }
-        if (i == b) { beat = Tb; value = Vb; }
-        p.time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, (beat - start) / newLength) : 0.0;
-        p.value = value;
-        scaleHandleX (p, source.lengthBeats / newLength);
+        if (previewPoint)
+        {
+            const auto& shown = current->pitchPoints[(size_t) i];
+            p = shown;
+            p.time = juce::jlimit (0.0, 1.0, (current->startBeat + current->lengthBeats * shown.time - start) / newLength);
+            scaleHandleX (p, current->lengthBeats / newLength);
+        }
+        if (i == a || i == b)
+        {
+            p.time = newLength > 0.0 ? juce::jlimit (0.0, 1.0, ((i == a ? Ta : Tb) - start) / newLength) : 0.0;
+            p.value = i == a ? Va : Vb;
+        }
     }
     c.store.setPitchPoints (id, moved);
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 // An edge moved by the pitch curve's first or last point is a trim: where the note still lies,
-// every curve plays what it played, a pitch part of a cut wave included (it keeps its whole wave
-// where it lay, and plays it on over the beats the edge took in); the point moved with the edge
+// every curve plays what it played, a pitch part of a cut wave included (it keeps its beats, as a
+// trim leaves it, its wave where it lay); the point moved with the edge
 // changes what plays only where it bends the curve, from the edge to the next point (and a wave
 // over that stretch, to its own turn beyond it). All through the pencil on the roll, Alt and Ctrl
 // held so the point goes where the pointer goes.
