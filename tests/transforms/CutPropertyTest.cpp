@@ -2672,8 +2672,12 @@ private:
             const auto menu = rightClickMenu (press->first);
             if (! menu.has_value() || ! TransformWorld::hasRow (menu->model, MultiNoteMenuItem::flipHorizontal))
                 return s.couldNotDo (kind, "the chord menu offers no Reverse");
+            const auto before = notesNow();
             menu->onResult (MultiNoteMenuItem::flipHorizontal);
             drainMessages();
+            // A Reverse that leaves the notes playing and holding what they did has done nothing.
+            if (time == 0 && sameContent (before, notesNow()))
+                return s.couldNotDo (kind, "Reverse changed nothing of notes " + std::to_string (note->id) + " and " + std::to_string (partner->id));
         }
         s.did (kind, "Reverse twice of notes " + std::to_string (note->id) + " and " + std::to_string (partner->id));
         s.expect = Expect::playsAsBefore;
@@ -2730,11 +2734,16 @@ private:
         Step s;
         if (! w.store.canUndo())
             return s.couldNotDo (family::undoRedo, "nothing to undo");
+        const auto before = notesNow();
         w.key ('z', ctrl);
         drainMessages();
+        const bool undid = ! sameContent (before, notesNow());
         w.key ('y', ctrl);
         drainMessages();
-        s.did (family::undoRedo, "Ctrl+Z, Ctrl+Y");
+        if (! undid)
+            s.couldNotDo (family::undoRedo, "Ctrl+Z changed nothing the notes play or hold");
+        else
+            s.did (family::undoRedo, "Ctrl+Z, Ctrl+Y");
         s.expect = Expect::playsAsBefore;
         s.renewsIds = true;
         return s;
