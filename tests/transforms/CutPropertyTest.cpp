@@ -86,13 +86,13 @@ constexpr bool checkEditedLanePartsBesideADrawnPoint = true;
 //     means, and Apply lays the region over the points chosen.
 constexpr bool checkDialogsFollowTheirPointsThroughGestures = true;
 //   - beside an open LFO dialog each gesture leaves the document as kept meaning what it means
-//     without the dialog (seen, once the gestures there mostly moved the chosen points' places:
-//     BentCurvesWithHandles seed 2718 step 189 and HandlesReachingPastEachOther seed 4242 step
-//     177, a cut that leaves its note whole; BentCurvesWithHandles seed 31415 step 23, a pitch
-//     point drag changing the next piece on the row, 2.589 where it played 1.958; RecordedBends
-//     seed 17 step 21, a point drag changing its note beyond the point's neighbours;
-//     FarAlongTheTimeline seed 2718 step 7, a trim in front of the range, .0012 off; the preview
-//     not yet laid over the document as kept).
+//     without the dialog, the preview not yet laid over the document as kept (seen: a cut that
+//     leaves its note whole, BentCurvesWithHandles seed 2718 step 189, HandlesReachingPastEachOther
+//     seed 4242 step 177, StepsAndRegionsOnEveryCurve seed 90210 step 16; a pitch point drag that
+//     changes the next piece on the row, 2.589 where it played 1.958, BentCurvesWithHandles seed
+//     31415 step 23; point drags that change their note beyond the point's neighbours,
+//     RecordedBends seed 17 step 21 and seed 31415 step 147, StepsAndRegionsOnEveryCurve seed 2718
+//     step 117).
 constexpr bool checkGesturesBesideAnOpenDialog = false;
 //   - a cut of a note so long that the cut's reach spans more than a beat keeps what the pieces
 //     play beside it (seen: a note of 10,047 beats, .053 semitone off a beat after the cut);
@@ -104,19 +104,21 @@ constexpr bool checkDragsOnNotesOverlappingOnTheirRow = false;
 //     of its wave lies on no point beside a drawn point holding another value (an edge moved out
 //     past it, then in through the part's other end).
 constexpr bool checkEditLfoOnARegionOffItsPoint = true;
-//   - a trim keeps what a pitch wave plays where the note still lies (seen: PitchStepWithHandles,
-//     seed 4242, step 54: the start of a piece trimmed out on the grid, its pitch .0025 semitone
-//     off near its other end, inside the wave; the older faults of plain trims);
-constexpr bool checkPitchWavesThroughTrims = false;
-//   - a trim keeps what a lane's wave plays where the note still lies (seen: BentCurvesWithHandles,
-//     seed 2718, step 35: a piece's start trimmed out with Alt, its slide .409 where it played .346,
-//     a third of the way along; the older faults of trims on lanes);
-constexpr bool checkLaneWavesThroughTrims = false;
+//   - a trim keeps what a pitch wave plays where the note still lies (an older fault of trims; seen
+//     on a sequence CI no longer runs: the start of a piece of PitchStepWithHandles trimmed out on
+//     the grid, its pitch .0025 semitone off near its other end, inside the wave);
+constexpr bool checkPitchWavesThroughTrims = true;
+//   - a trim keeps what a lane's wave plays where the note still lies (an older fault of trims;
+//     seen on a sequence CI no longer runs: a piece of BentCurvesWithHandles, its start trimmed out
+//     with Alt, its slide .409 where it played .346 a third of the way along);
+constexpr bool checkLaneWavesThroughTrims = true;
 //   - a perpendicular wave (only a document read back holds one) keeps what it plays through a
 //     trim, a cut or an edge moved, and laid again from what it keeps plays what it plays (seen:
-//     PerpendicularWaves, seed 17, step 0: the start trimmed out with Alt, the pitch wave playing
+//     PerpendicularWaves seed 17 step 0, the start trimmed out with Alt, the pitch wave playing
 //     1.344 at its start where laid again it plays 1.300, the pressure .776 where it played .780;
-//     the pieces of a grid cut at beat 2, seed 4242, step 2, likewise).
+//     seed 4242 step 2 and seed 90210 step 1, the pieces of a cut; seed 2718 step 0, an edge moved
+//     in by the last pitch point; FuzzCorpusDocuments seed 4242 step 8, the slide part of a cut
+//     through the corpus's perpendicular wave, .750 where laid again it plays .419).
 constexpr bool checkPerpendicularWaves = false;
 
 constexpr int fixtureRow = 60;
