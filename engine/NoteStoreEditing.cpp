@@ -339,6 +339,12 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
             {
                 if (! (end == 0 ? placed.cutAtStart : placed.cutAtEnd))
                     continue;
+                // The drawn curve holds its first (last) value out to the edge: where it ends short
+                // of the edge, it gets a point there holding that value, as a division there gives
+                // it, for the own point to lie beside. Else the own point would be the curve's end,
+                // and the curve would run from it to its first (last) point where it held.
+                if (! curve.empty() && (end == 0 ? curve.front().time > 0.0 : curve.back().time < 1.0))
+                    keepSideOfDivision (curve, end == 0 ? 0.0 : 1.0, CurveReading::held, end == 1);
                 const double value = line (end == 0 ? region.t0 : region.t1);
                 auto own = plainPoint (end == 0 ? 0.0 : 1.0, value);
                 own.key = newPointKey();

@@ -6,7 +6,9 @@
 // changes nothing that plays where the note still lies, on every curve, also where an LFO wave
 // lies over the note's edge on no point of the curve: the end point a bent note gets when its
 // length changes holds what the curve beneath holds there, never the wave over it, so the curve
-// the wave rides stays as it was.
+// the wave rides stays as it was; and a lane region beyond its curve's first or last point, cut
+// short by the trim, lies on a point of its own beside a point of the drawn curve at the edge,
+// which holds the curve's value there as it held it.
 namespace
 {
 using namespace entrypoints;
@@ -96,4 +98,68 @@ TEST_P (ATrimBesideAWaveOverTheEnd, KeepsWhatPlaysWhereTheNoteStillLies)
 
 INSTANTIATE_TEST_SUITE_P (Table, ATrimBesideAWaveOverTheEnd, ::testing::ValuesIn (pointersTo (besideAWaveOverTheEnd)),
                           [] (const ::testing::TestParamInfo<const EdgeTrim*>& row) { return std::string (row.param->name); });
+
+// A pan curve whose points lie off the note's edges, bent about its middle points.
+PointList panOffTheEdges()
+{
+    return { pt (0.13, 0.42), pt (0.39, 0.61), pt (0.52, 0.47, -0.06, 0.07, 0.06, -0.07), pt (0.66, 0.55, -0.05, -0.08, 0.05, 0.08),
+             pt (0.81, 0.44), pt (0.94, 0.58) };
+}
+
+struct LaneRegionTrim
+{
+    const char* name;
+    bool fromStart;
+    int from, to;  // the points the LFO is laid over, then deleted
+    double toTime; // where the edge is released, in the note's time as pressed
+};
+
+// The region lies before the curve's first point or after its last; the edge is taken into it.
+const LaneRegionTrim laneRegionsBeyondTheCurve[] = {
+    { "StartIntoARegionBeforeTheCurve", true, 0, 1, 0.2137 },
+    { "EndIntoARegionAfterTheCurve", false, 4, 5, 0.8819 },
+};
+
+class ALaneRegionBeyondItsCurveTrimmedInto : public ::testing::TestWithParam<const LaneRegionTrim*>
+{
+};
+
+TEST_P (ALaneRegionBeyondItsCurveTrimmedInto, KeepsWhatTheCurvePlaysBesideIt)
+{
+    const auto& c = *GetParam();
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, Curve::pan, 1.0, 12.0, panOffTheEdges());
+    layLfo (w, id, Curve::pan, c.from, c.to, { 2.1, 2.7 });
+    // Its points deleted from the lane's point menu: the region stays where it lay, on no point.
+    {
+        const auto laid = stored (w, id);
+        ASSERT_EQ (laid.exprLfos.size(), 1u);
+        w.roll->lane.selectedLanePoints = { c.from, c.to };
+        w.roll->lane.selectedLanePointsNoteId = id;
+        w.rightClick (lanePointPlace (w, laid, laid.panPoints[(size_t) c.from]));
+        ASSERT_TRUE (w.choose (1)) << "the point menu offers Delete";
+        drainMessages();
+    }
+    const auto pressed = stored (w, id);
+    ASSERT_EQ (pressed.exprLfos.size(), 1u);
+    const auto& region = pressed.exprLfos.front();
+    ASSERT_TRUE (c.fromStart ? region.t1 < pressed.panPoints.front().time : region.t0 > pressed.panPoints.back().time)
+        << "the region lies beyond the curve";
+
+    w.roll->lane.selectedLanePoints.clear();
+    focus (w, id, laneFor (Curve::pan));
+    const auto from = trimPlace (w, pressed, c.fromStart);
+    const double toBeat = pressed.startBeat + c.toTime * pressed.lengthBeats;
+    leftDrag (w, from, { w.roll->beatToX (toBeat), from.y }, altHeld, 3);
+    const auto trimmed = stored (w, id);
+    ASSERT_NEAR (c.fromStart ? trimmed.startBeat : trimmed.startBeat + trimmed.lengthBeats, toBeat, 0.01) << "the edge moved";
+    ASSERT_EQ (trimmed.exprLfos.size(), 1u);
+    EXPECT_NE (c.fromStart ? trimmed.exprLfos.front().waveBefore : trimmed.exprLfos.front().waveAfter, 0.0) << "a part of its wave";
+    EXPECT_TRUE (playsAsBeforeWhereBothLie (pressed, trimmed));
+    EXPECT_TRUE (regionsLaidAgainPlayAsTheyDo (trimmed));
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ALaneRegionBeyondItsCurveTrimmedInto, ::testing::ValuesIn (pointersTo (laneRegionsBeyondTheCurve)),
+                          [] (const ::testing::TestParamInfo<const LaneRegionTrim*>& row) { return std::string (row.param->name); });
 } // namespace
