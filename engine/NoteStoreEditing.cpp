@@ -655,8 +655,14 @@ void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& ow
     for (const auto& o : own)
     {
         auto& curve = note.expressionPoints (o.type);
-        curve.erase (std::remove_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; }),
-                     curve.end());
+        const auto at = std::find_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key; });
+        if (at == curve.end() || at->time == o.edge)
+            continue;
+        // Beside the drawn curve's point it stood beside at the edge, it would step away from it;
+        // alone there (nothing drawn beside it), it is what the curve holds at its end, and stays.
+        const bool beside = (at != curve.begin() && (at - 1)->time == at->time) || (at + 1 != curve.end() && (at + 1)->time == at->time);
+        if (beside)
+            curve.erase (at);
     }
 }
 

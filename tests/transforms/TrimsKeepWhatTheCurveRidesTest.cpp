@@ -162,4 +162,49 @@ TEST_P (ALaneRegionBeyondItsCurveTrimmedInto, KeepsWhatTheCurvePlaysBesideIt)
 
 INSTANTIATE_TEST_SUITE_P (Table, ALaneRegionBeyondItsCurveTrimmedInto, ::testing::ValuesIn (pointersTo (laneRegionsBeyondTheCurve)),
                           [] (const ::testing::TestParamInfo<const LaneRegionTrim*>& row) { return std::string (row.param->name); });
+
+// The right piece of a cut through a pressure LFO, the drawn curve's point at its start deleted from
+// the lane's point menu: the part's own point there is all the curve holds at the start, and the
+// curve runs from it to its next point. A trim of the start out takes that point off the edge,
+// where it still shapes the curve: it stays, as the curve's own.
+TEST (ATrimOutBesideAPartsLoneOwnPoint, KeepsWhatTheLanePlays)
+{
+    EntryWorld w;
+    w.roll->view.horizontalZoom = 4.0f;
+    const int id = noteWithPoints (w, Curve::pressure, 1.0, 12.0,
+                                   { pt (0.0, 0.38), pt (0.17, 0.52), pt (0.36, 0.44, -0.05, 0.06, 0.05, -0.06), pt (0.58, 0.61),
+                                     pt (0.79, 0.47), pt (1.0, 0.55) });
+    // At depth 0 the wave lays nothing: the curve beneath plays all along the region.
+    layLfo (w, id, Curve::pressure, 1, 4, { 0.0, 2.7 });
+    const auto whole = stored (w, id);
+    cutDownThrough (w, whole, 6.25);
+    const auto right = noteStartingAt (w, 6.25);
+    ASSERT_TRUE (right.has_value());
+    ASSERT_EQ (right->exprLfos.size(), 1u);
+    const auto& curve = right->pressurePoints;
+    int drawn = -1;
+    for (int i = 0; i < (int) curve.size() && curve[(size_t) i].time == 0.0; ++i)
+        if (curve[(size_t) i].key != right->exprLfos.front().pointKey0)
+            drawn = i;
+    ASSERT_GE (drawn, 0) << "the drawn curve's point at the cut";
+    focus (w, right->id, ExpressionLaneState::pressure);
+    w.roll->lane.selectedLanePoints = { drawn };
+    w.roll->lane.selectedLanePointsNoteId = right->id;
+    w.rightClick (lanePointPlace (w, *right, curve[(size_t) drawn]));
+    ASSERT_TRUE (w.choose (1)) << "the point menu offers Delete";
+    drainMessages();
+    const auto pressed = stored (w, right->id);
+    ASSERT_EQ (pressed.exprLfos.size(), 1u);
+    ASSERT_EQ (pressed.pressurePoints.front().key, pressed.exprLfos.front().pointKey0) << "the part's own point begins the curve";
+    ASSERT_GT (pressed.pressurePoints[1].time, 0.0) << "alone at the start";
+
+    w.roll->lane.selectedLanePoints.clear();
+    focus (w, pressed.id, ExpressionLaneState::pressure);
+    const auto from = trimPlace (w, pressed, true);
+    leftDrag (w, from, { w.roll->beatToX (5.63), from.y }, altHeld, 3);
+    const auto trimmed = stored (w, pressed.id);
+    ASSERT_NEAR (trimmed.startBeat, 5.63, 0.01) << "the start moved";
+    EXPECT_TRUE (playsAsBeforeWhereBothLie (pressed, trimmed));
+    EXPECT_TRUE (regionsLaidAgainPlayAsTheyDo (trimmed));
+}
 } // namespace
