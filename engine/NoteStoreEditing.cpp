@@ -292,6 +292,12 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
             {
                 if (! (end == 0 ? placed.cutAtStart : placed.cutAtEnd))
                     continue;
+                // The drawn curve holds its first (last) value out to the edge: where it ends short
+                // of the edge, it gets a point there holding that value, as a division there gives
+                // it, for the own point to lie beside. Else the own point would be the curve's end,
+                // and the curve would run from it to its first (last) point where it held.
+                if (! curve.empty() && (end == 0 ? curve.front().time > 0.0 : curve.back().time < 1.0))
+                    keepSideOfDivision (curve, end == 0 ? 0.0 : 1.0, CurveReading::held, end == 1);
                 const double value = line (end == 0 ? region.t0 : region.t1);
                 auto own = plainPoint (end == 0 ? 0.0 : 1.0, value);
                 own.key = newPointKey();
@@ -665,11 +671,14 @@ void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& ow
     for (const auto& o : own)
     {
         auto& curve = note.expressionPoints (o.type);
-        const auto offItsEdge = [&o] (const PitchPoint& p) { return p.key == o.key && p.time != o.edge; };
-        // A point that is all its curve holds is what the curve plays, beside no drawn point.
-        if (std::all_of (curve.begin(), curve.end(), offItsEdge))
+        const auto at = std::find_if (curve.begin(), curve.end(), [&o] (const PitchPoint& p) { return p.key == o.key; });
+        if (at == curve.end() || at->time == o.edge)
             continue;
-        curve.erase (std::remove_if (curve.begin(), curve.end(), offItsEdge), curve.end());
+        // Beside the drawn curve's point it stood beside at the edge, it would step away from it;
+        // alone there (nothing drawn beside it), it is what the curve holds at its end, and stays.
+        const bool beside = (at != curve.begin() && (at - 1)->time == at->time) || (at + 1 != curve.end() && (at + 1)->time == at->time);
+        if (beside)
+            curve.erase (at);
     }
 }
 

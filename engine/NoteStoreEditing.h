@@ -101,9 +101,10 @@ struct OwnPoint
 // their own, at the note's edges.
 std::vector<OwnPoint> ownPointsOf (const NoteData& note);
 
-// Removes those of `own` that a retiming took off their edge: such a point held only a part's
-// end at its edge, and inside the note it would be heard beside the drawn curve. One that is all
-// its curve holds stays: it is what the curve plays. The regions follow with the store.
+// Removes those of `own` that a retiming took off their edge beside a point of the curve: such a
+// point held only a part's end at its edge, and inside the note it would be heard. One that stood
+// alone at its edge (the drawn point beside it deleted) shaped the curve there already, and stays.
+// The regions follow with the store.
 void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own);
 
 // The point of the note's expression curve a new region's end takes for the curve's point `index`:

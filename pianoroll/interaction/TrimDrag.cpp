@@ -1,5 +1,6 @@
 #include "pianoroll/interaction/TrimDrag.h"
 
+#include "engine/Curves.h"
 #include "engine/NoteEquality.h"
 #include "engine/Rounding.h"
 
@@ -93,12 +94,14 @@ double TrimDrag::release (NoteStore& store, const std::function<void (int)>& rea
                 continue;
             if (n.id == noteId)
                 defaultNoteLength = std::max (0.125, n.lengthBeats);
-            // A bent note shortened or lengthened gets an end point at the pitch it now ends on.
+            // A bent note shortened or lengthened gets an end point at the pitch its curve now ends
+            // on: the curve's own, which it held there already. A wave over the end is the region's,
+            // not the curve's: written into the curve, it would move what the region rides.
             if (n.lengthBeats != pressed->second.lengthBeats && ! n.pitchPoints.empty()
                 && std::abs (n.pitchPoints.back().time - 1.0) > 0.01)
             {
                 auto curve = n.pitchPoints;
-                endPitchCurveAtTheEnd (curve, n.pitchOffsetAtBeat (n.startBeat + n.lengthBeats));
+                endPitchCurveAtTheEnd (curve, evaluatePitchCurve (n.pitchPoints, 1.0));
                 store.setPitchPoints (n.id, curve);
             }
             if (reanchorPitchLfos)

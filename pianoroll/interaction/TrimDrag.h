@@ -24,8 +24,8 @@ public:
     void drag (NoteStore& store, const RollViewValues& view, const PointerEvent& e);
 
     // Gives the bent notes whose curve now ends short of the note an end point at the pitch
-    // they end on, lets an LFO dialog open on one follow it (`reanchorPitchLfos`), and returns the
-    // next default note length.
+    // their curve holds there, lets an LFO dialog open on one follow it (`reanchorPitchLfos`), and
+    // returns the next default note length.
     double release (NoteStore& store, const std::function<void (int)>& reanchorPitchLfos, double defaultNoteLength);
 
     bool isActive() const noexcept { return active; }
