@@ -195,117 +195,22 @@ DividedSegment divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool str
     return divided;
 }
 
-// A curve cut in two by divideCurveExactly, with how many of each side's last (before) or first
-// (after) points besides the cut's own the division of the segment holding the cut added.
-struct CurveDivision
-{
-    PointList before, after;
-    size_t addedBefore = 0, addedAfter = 0;
-};
-
-CurveDivision divideCurve (const PointList& curve, double cut, CurveReading reading)
-{
-    CurveDivision division;
-    auto& before = division.before;
-    auto& after = division.after;
-
-    if (curve.empty())
-        return division;
-
-    const bool straight = reading == CurveReading::straight;
-    const auto& first = curve.front();
-    const auto& last = curve.back();
-
-    if (cut < first.time)
-    {
-        PitchPoint cutBefore, cutAfter;
-        after = curve;
-
-        if (reading == CurveReading::pitch)
-        {
-            // The rise from (0, 0) to the first point is itself a segment to divide. Its time
-            // controls 0, 0, c2, 1 rise in order, and so do each side's, so neither needs more
-            // points; were one added before the cut, the rise to it would still start with no
-            // handle out of (0, 0), as the side's own cubic does.
-            auto origin = plainPoint (0.0, 0.0);
-            auto divided = divideSegment (origin, after.front(), cut, false);
-            cutBefore = divided.cutBefore;
-            cutAfter = divided.cutAfter;
-            before = divided.beforeCut;
-            after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
-            division.addedBefore = divided.beforeCut.size();
-            division.addedAfter = divided.afterCut.size();
-        }
-        else
-        {
-            // The first value holds before the first point; its in-handle shapes nothing.
-            cutBefore = cutAfter = plainPoint (cut, first.value);
-            if (! straight)
-                after.front().handleInX = after.front().handleInY = 0.0;
-        }
-
-        before.push_back (cutBefore);
-        after.insert (after.begin(), cutAfter);
-        return division;
-    }
-
-    if (cut >= last.time)
-    {
-        // The last value holds beyond the last point; its out-handle shapes nothing.
-        before = curve;
-        if (! straight)
-            before.back().handleOutX = before.back().handleOutY = 0.0;
-        before.push_back (plainPoint (cut, last.value));
-        after.push_back (plainPoint (cut, last.value));
-        return division;
-    }
-
-    for (size_t i = 0; i + 1 < curve.size(); ++i)
-    {
-        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
-            continue;
-
-        before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
-        after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
-
-        auto divided = divideSegment (before.back(), after.front(), cut, straight);
-        before.insert (before.end(), divided.beforeCut.begin(), divided.beforeCut.end());
-        before.push_back (divided.cutBefore);
-        after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
-        after.insert (after.begin(), divided.cutAfter);
-        division.addedBefore = divided.beforeCut.size();
-        division.addedAfter = divided.afterCut.size();
-        return division;
-    }
-
-    // A list out of time order holds the cut in no segment: divide it by time alone.
-    for (const auto& p : curve)
-        (p.time < cut ? before : after).push_back (p);
-
-    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
-                       : straight                       ? evaluateCurveLinear (curve, cut)
-                                                        : evaluateCurve (curve, cut);
-    before.push_back (plainPoint (cut, value));
-    after.insert (after.begin(), plainPoint (cut, value));
-    return division;
-}
-
-// The points of one side of a divided curve that its half keeps: those clearly on its side, and
-// the `added` ones the division put between the cut and the far end of the segment it divided (the
-// side's last points on the left, its first on the right) wherever the half keeps that end: they
-// are that segment's own shape, however near the cut. Where the reach drops the far end, they lie
-// within the reach too and go with it.
+// The points of one side of a divided curve (without its cut point) that its half keeps, in place:
+// those clearly on its side, and the `added` ones the division put between the cut and the far end
+// of the segment it divided (the side's last points on the left, its first on the right) wherever
+// the half keeps that end: they are that segment's own shape, however near the cut. Where the
+// reach drops the far end, they lie within the reach too and go with it.
 template <typename ClearlyOnSide>
-PointList keptOnSide (const PointList& side, size_t added, bool onLeft, ClearlyOnSide clearly)
+void keepOnSide (PointList& side, size_t added, bool onLeft, ClearlyOnSide clearly)
 {
     const size_t firstAdded = onLeft ? side.size() - added : 0;
     const size_t farEnd = onLeft ? firstAdded - 1 : added;
     const bool keepsAdded = added > 0 && farEnd < side.size() && clearly (side[farEnd].time);
-    PointList kept;
+    size_t kept = 0;
     for (size_t i = 0; i < side.size(); ++i)
         if (clearly (side[i].time) || (keepsAdded && i >= firstAdded && i < firstAdded + added))
-            kept.push_back (side[i]);
-    return kept;
+            side[kept++] = side[i];
+    side.resize (kept);
 }
 } // namespace
 
@@ -318,15 +223,18 @@ PointList keptOnSide (const PointList& side, size_t added, bool onLeft, ClearlyO
 // a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
 {
-    auto division = divideCurve (curve, cut, reading);
-    before = std::move (division.before);
-    after = std::move (division.after);
+    // Copied before either is written: `curve` may be one of them.
+    PointList first (curve), second (curve);
+    keepSideOfDivision (first, cut, reading, true);
+    keepSideOfDivision (second, cut, reading, false);
+    before = std::move (first);
+    after = std::move (second);
 }
 
-void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore)
+size_t keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore)
 {
     if (curve.empty())
-        return;
+        return 0;
 
     const bool straight = reading == CurveReading::straight;
     // The points the division puts in, in order, at the end of the side before the cut or at the
@@ -335,11 +243,13 @@ void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, boo
     {
         curve.insert (curve.end(), added.begin(), added.end());
         curve.push_back (cutPoint);
+        return added.size();
     };
     const auto startWith = [&curve] (const PitchPoint& cutPoint, const PointList& added)
     {
         curve.insert (curve.begin(), added.begin(), added.end());
         curve.insert (curve.begin(), cutPoint);
+        return added.size();
     };
 
     const double firstTime = curve.front().time, lastTime = curve.back().time;
@@ -347,44 +257,46 @@ void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, boo
     {
         if (reading == CurveReading::pitch)
         {
-            // The rise from (0, 0) to the first point, divided as divideCurve divides it.
+            // The rise from (0, 0) to the first point is itself a segment to divide. Its time
+            // controls 0, 0, c2, 1 rise in order, and so do each side's, so neither needs more
+            // points; were one added before the cut, the rise to it would still start with no
+            // handle out of (0, 0), as the side's own cubic does.
             auto origin = plainPoint (0.0, 0.0);
             auto first = curve.front();
             const auto divided = divideSegment (origin, first, cut, false);
             if (keepBefore)
             {
                 curve.clear();
-                endWith (divided.beforeCut, divided.cutBefore);
-                return;
+                return endWith (divided.beforeCut, divided.cutBefore);
             }
             curve.front() = first;
-            startWith (divided.cutAfter, divided.afterCut);
-            return;
+            return startWith (divided.cutAfter, divided.afterCut);
         }
+        // The first value holds before the first point; its in-handle shapes nothing.
         const auto cutPoint = plainPoint (cut, curve.front().value);
         if (keepBefore)
         {
             curve.assign (1, cutPoint);
-            return;
+            return 0;
         }
         if (! straight)
             curve.front().handleInX = curve.front().handleInY = 0.0;
-        startWith (cutPoint, {});
-        return;
+        return startWith (cutPoint, {});
     }
 
     if (cut >= lastTime)
     {
+        // The last value holds beyond the last point; its out-handle shapes nothing.
         const auto cutPoint = plainPoint (cut, curve.back().value);
         if (! keepBefore)
         {
             curve.assign (1, cutPoint);
-            return;
+            return 0;
         }
         if (! straight)
             curve.back().handleOutX = curve.back().handleOutY = 0.0;
         curve.push_back (cutPoint);
-        return;
+        return 0;
     }
 
     for (size_t i = 0; i + 1 < curve.size(); ++i)
@@ -398,18 +310,14 @@ void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, boo
         {
             curve.erase (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
             curve.back() = a;
-            endWith (divided.beforeCut, divided.cutBefore);
+            return endWith (divided.beforeCut, divided.cutBefore);
         }
-        else
-        {
-            curve.erase (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
-            curve.front() = b;
-            startWith (divided.cutAfter, divided.afterCut);
-        }
-        return;
+        curve.erase (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
+        curve.front() = b;
+        return startWith (divided.cutAfter, divided.afterCut);
     }
 
-    // A list out of time order: as divideCurve divides it, by time alone.
+    // A list out of time order holds the cut in no segment: divide it by time alone.
     const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
                        : straight                       ? evaluateCurveLinear (curve, cut)
                                                         : evaluateCurve (curve, cut);
@@ -419,6 +327,7 @@ void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, boo
         curve.push_back (plainPoint (cut, value));
     else
         curve.insert (curve.begin(), plainPoint (cut, value));
+    return 0;
 }
 
 void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,
@@ -465,19 +374,28 @@ void cutNoteCurve (const PointList& curve, double at, double reach, double round
     if (left.from < 0 && reading != CurveReading::pitch && curve.front().time < at && ! clearlyLeft (curve.front().time))
         left.from = 0;
 
-    auto division = divideCurve (curve, at, reading);
-    auto& before = division.before;
-    auto& after = division.after;
-    const PitchPoint cutBefore = before.back();
-    const PitchPoint cutAfter = after.front();
-    before.pop_back();
-    after.erase (after.begin());
-
     // A side that meets the cut on a point of the curve keeps its points as they are; one that
     // meets it on the curve's own value keeps the handle the division gives its last segment, and
-    // the points the division added to that segment.
-    left.kept = left.from >= 0 ? keptOnSide (curve, 0, true, clearlyLeft) : keptOnSide (before, division.addedBefore, true, clearlyLeft);
-    right.kept = right.from >= 0 ? keptOnSide (curve, 0, false, clearlyRight) : keptOnSide (after, division.addedAfter, false, clearlyRight);
+    // the points the division added to that segment. Each side is made of a copy of the curve in
+    // place, its cut point taken off its end.
+    PitchPoint cutBefore, cutAfter;
+    left.kept = curve;
+    right.kept = curve;
+    size_t addedBefore = 0, addedAfter = 0;
+    if (left.from < 0)
+    {
+        addedBefore = keepSideOfDivision (left.kept, at, reading, true);
+        cutBefore = left.kept.back();
+        left.kept.pop_back();
+    }
+    if (right.from < 0)
+    {
+        addedAfter = keepSideOfDivision (right.kept, at, reading, false);
+        cutAfter = right.kept.front();
+        right.kept.erase (right.kept.begin());
+    }
+    keepOnSide (left.kept, addedBefore, true, clearlyLeft);
+    keepOnSide (right.kept, addedAfter, false, clearlyRight);
 
     if (left.from >= 0)
     {

@@ -255,9 +255,7 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
         }
         else
         {
-            PointList first, second;
-            divideCurveExactly (wave, cut.at, reading, first, second);
-            wave = onLeft ? std::move (first) : std::move (second);
+            keepSideOfDivision (wave, cut.at, reading, onLeft);
         }
 
         // In the part's own length; an end that stays keeps its share as it was (none stays none).
