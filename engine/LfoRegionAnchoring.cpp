@@ -727,6 +727,13 @@ int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hin
     return own >= 0 ? own : pointUnder (lookup, t, hint);
 }
 
+int pointUnderRegionEnd (const PointList& curve, const ExprLfoRegion& region, int end, int hint)
+{
+    const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
+    const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key, hint);
+    return ownPointOnly (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
+}
+
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)
 {
     followWhere (regions, from, to, CurveChangeKind::unsaid, [] (const PitchLfoRegion&) { return true; });

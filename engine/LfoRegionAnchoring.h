@@ -79,6 +79,9 @@ void keyRegionEnds (NoteData& note);
 // lies there, else `hint` when that point is there, else the one at `t` within rounding; -1 when
 // there is none.
 int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key, int hint = -1);
+// The same for end 0 or 1 of an expression region lying on `curve`, but that a part's end at a cut
+// of its wave lies on its own point or on none, never on another point that stands at its time.
+int pointUnderRegionEnd (const PointList& curve, const ExprLfoRegion& region, int end, int hint = -1);
 
 // Every region of the note without a key, or with the key of an earlier region of the same
 // note, gets a new one.

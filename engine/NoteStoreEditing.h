@@ -100,6 +100,9 @@ struct OwnPoint
 // their own, at the note's edges.
 std::vector<OwnPoint> ownPointsOf (const NoteData& note);
 
+// Whether point `index` of the note's `kind` curve is one a part holds of its own at the note's edge.
+bool isOwnPoint (const NoteData& note, ExpressionKind kind, int index);
+
 // Removes those of `own` that a retiming took off their edge: such a point held only a part's
 // end at its edge, and inside the note it would be heard. The regions follow with the store.
 void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& own);
