@@ -32,6 +32,9 @@
 //   far step, start:     earlier 0.68 / 0.94 / 1.12 (120); before 1.36 / 1.57 / 1.73 (242); now 0.16 / 0.23 / 0.25 (0)
 //   20,000 points, end:  earlier 3.10 / - / 4.97 (22 / 28); before 3.01 / - / 6.58 (15 / 236); now 0.90 / - / 1.47 (1 / 2)
 //   cut:                 earlier 1.11 / 2.43 / 3.34; before 0.97 / 2.97 / 4.64; now 0.35 / 0.41 / 0.50 (no faults)
+//   cut, once each side is copied alone and the halves keep their points' keys (CPU time, the
+//   machine at a load of 30): before 4.46-5.91 / 5.11-6.00 / 0.39-8.06 (0 to 246 faults);
+//                        now 0.16-0.18 / 0.17-0.19 / 0.22-0.23 (no faults)
 // A step near the press can still take fresh pages: the store keeps every note it holds as it is,
 // so each step's note is a new one about as large as the last, and whether the allocator hands it
 // the hole the note before that left, or gives the top of the heap back and touches it anew, goes

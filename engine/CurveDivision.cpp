@@ -195,32 +195,31 @@ DividedSegment divideSegment (PitchPoint& a, PitchPoint& b, double cut, bool str
     return divided;
 }
 
-// A curve cut in two by divideCurveExactly, with how many of each side's last (before) or first
-// (after) points besides the cut's own the division of the segment holding the cut added.
-struct CurveDivision
+// One side of a curve's division, by where the cut lies: the side is the curve's points
+// [from, to) (for a list out of time order, those on its side by time alone), the one beside the
+// cut (the last kept before it, the first after it) made `beside` where the division reshapes it,
+// with the points the division puts in beside the cut: before it `added` then `cutPoint` after the
+// kept points, after it `cutPoint` then `added` before them.
+struct SideOfDivision
 {
-    PointList before, after;
-    size_t addedBefore = 0, addedAfter = 0;
+    size_t from = 0, to = 0;
+    bool byTime = false;
+    bool reshapesBeside = false;
+    PitchPoint beside;
+    PointList added;
+    PitchPoint cutPoint;
 };
 
-CurveDivision divideCurve (const PointList& curve, double cut, CurveReading reading)
+// The side of a curve (not empty) before the cut (`keepBefore`) or after it.
+SideOfDivision sideOfDivision (const PointList& curve, double cut, CurveReading reading, bool keepBefore)
 {
-    CurveDivision division;
-    auto& before = division.before;
-    auto& after = division.after;
-
-    if (curve.empty())
-        return division;
-
+    SideOfDivision side;
     const bool straight = reading == CurveReading::straight;
-    const auto& first = curve.front();
-    const auto& last = curve.back();
-
-    if (cut < first.time)
+    const double firstTime = curve.front().time, lastTime = curve.back().time;
+    if (cut < firstTime)
     {
-        PitchPoint cutBefore, cutAfter;
-        after = curve;
-
+        if (! keepBefore)
+            side.to = curve.size();
         if (reading == CurveReading::pitch)
         {
             // The rise from (0, 0) to the first point is itself a segment to divide. Its time
@@ -228,36 +227,32 @@ CurveDivision divideCurve (const PointList& curve, double cut, CurveReading read
             // points; were one added before the cut, the rise to it would still start with no
             // handle out of (0, 0), as the side's own cubic does.
             auto origin = plainPoint (0.0, 0.0);
-            auto divided = divideSegment (origin, after.front(), cut, false);
-            cutBefore = divided.cutBefore;
-            cutAfter = divided.cutAfter;
-            before = divided.beforeCut;
-            after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
-            division.addedBefore = divided.beforeCut.size();
-            division.addedAfter = divided.afterCut.size();
+            auto first = curve.front();
+            auto divided = divideSegment (origin, first, cut, false);
+            side.cutPoint = keepBefore ? divided.cutBefore : divided.cutAfter;
+            side.added = std::move (keepBefore ? divided.beforeCut : divided.afterCut);
+            side.reshapesBeside = ! keepBefore;
+            side.beside = first;
+            return side;
         }
-        else
-        {
-            // The first value holds before the first point; its in-handle shapes nothing.
-            cutBefore = cutAfter = plainPoint (cut, first.value);
-            if (! straight)
-                after.front().handleInX = after.front().handleInY = 0.0;
-        }
-
-        before.push_back (cutBefore);
-        after.insert (after.begin(), cutAfter);
-        return division;
+        // The first value holds before the first point; its in-handle shapes nothing.
+        side.cutPoint = plainPoint (cut, curve.front().value);
+        side.reshapesBeside = ! keepBefore && ! straight;
+        side.beside = curve.front();
+        side.beside.handleInX = side.beside.handleInY = 0.0;
+        return side;
     }
 
-    if (cut >= last.time)
+    if (cut >= lastTime)
     {
         // The last value holds beyond the last point; its out-handle shapes nothing.
-        before = curve;
-        if (! straight)
-            before.back().handleOutX = before.back().handleOutY = 0.0;
-        before.push_back (plainPoint (cut, last.value));
-        after.push_back (plainPoint (cut, last.value));
-        return division;
+        side.cutPoint = plainPoint (cut, curve.back().value);
+        if (keepBefore)
+            side.to = curve.size();
+        side.reshapesBeside = keepBefore && ! straight;
+        side.beside = curve.back();
+        side.beside.handleOutX = side.beside.handleOutY = 0.0;
+        return side;
     }
 
     for (size_t i = 0; i + 1 < curve.size(); ++i)
@@ -265,47 +260,77 @@ CurveDivision divideCurve (const PointList& curve, double cut, CurveReading read
         if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
             continue;
 
-        before.assign (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
-        after.assign (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
-
-        auto divided = divideSegment (before.back(), after.front(), cut, straight);
-        before.insert (before.end(), divided.beforeCut.begin(), divided.beforeCut.end());
-        before.push_back (divided.cutBefore);
-        after.insert (after.begin(), divided.afterCut.begin(), divided.afterCut.end());
-        after.insert (after.begin(), divided.cutAfter);
-        division.addedBefore = divided.beforeCut.size();
-        division.addedAfter = divided.afterCut.size();
-        return division;
+        auto a = curve[i], b = curve[i + 1];
+        auto divided = divideSegment (a, b, cut, straight);
+        side.from = keepBefore ? 0 : i + 1;
+        side.to = keepBefore ? i + 1 : curve.size();
+        side.reshapesBeside = true;
+        side.beside = keepBefore ? a : b;
+        side.added = std::move (keepBefore ? divided.beforeCut : divided.afterCut);
+        side.cutPoint = keepBefore ? divided.cutBefore : divided.cutAfter;
+        return side;
     }
 
     // A list out of time order holds the cut in no segment: divide it by time alone.
-    for (const auto& p : curve)
-        (p.time < cut ? before : after).push_back (p);
-
-    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
-                       : straight                       ? evaluateCurveLinear (curve, cut)
-                                                        : evaluateCurve (curve, cut);
-    before.push_back (plainPoint (cut, value));
-    after.insert (after.begin(), plainPoint (cut, value));
-    return division;
+    side.byTime = true;
+    side.cutPoint = plainPoint (cut, reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
+                                     : straight                     ? evaluateCurveLinear (curve, cut)
+                                                                    : evaluateCurve (curve, cut));
+    return side;
 }
 
-// The points of one side of a divided curve that its half keeps: those clearly on its side, and
-// the `added` ones the division put between the cut and the far end of the segment it divided (the
-// side's last points on the left, its first on the right) wherever the half keeps that end: they
-// are that segment's own shape, however near the cut. Where the reach drops the far end, they lie
-// within the reach too and go with it.
+// Whether a point of a list out of time order lies on the side kept.
+bool onSideByTime (const PitchPoint& p, double cut, bool keepBefore) noexcept
+{
+    return (p.time < cut) == keepBefore;
+}
+
+// That side of `curve` written to `out`, with its cut point when `withCutPoint`, and room for
+// `room` points more: only the side is copied.
+void writeSide (const PointList& curve, const SideOfDivision& side, double cut, bool keepBefore, bool withCutPoint, size_t room,
+                PointList& out)
+{
+    const auto onSide = [cut, keepBefore] (const PitchPoint& p) { return onSideByTime (p, cut, keepBefore); };
+    const size_t kept = side.byTime ? (size_t) std::count_if (curve.begin(), curve.end(), onSide) : side.to - side.from;
+    out.clear();
+    out.reserve (kept + side.added.size() + (withCutPoint ? 1 : 0) + room);
+    if (! keepBefore)
+    {
+        if (withCutPoint)
+            out.push_back (side.cutPoint);
+        out.insert (out.end(), side.added.begin(), side.added.end());
+    }
+    const size_t firstKept = out.size();
+    if (side.byTime)
+        std::copy_if (curve.begin(), curve.end(), std::back_inserter (out), onSide);
+    else
+        out.insert (out.end(), curve.begin() + (std::ptrdiff_t) side.from, curve.begin() + (std::ptrdiff_t) side.to);
+    if (side.reshapesBeside)
+        (keepBefore ? out.back() : out[firstKept]) = side.beside;
+    if (keepBefore)
+    {
+        out.insert (out.end(), side.added.begin(), side.added.end());
+        if (withCutPoint)
+            out.push_back (side.cutPoint);
+    }
+}
+
+// The points of one side of a divided curve (without its cut point) that its half keeps, in place:
+// those clearly on its side, and the `added` ones the division put between the cut and the far end
+// of the segment it divided (the side's last points on the left, its first on the right) wherever
+// the half keeps that end: they are that segment's own shape, however near the cut. Where the
+// reach drops the far end, they lie within the reach too and go with it.
 template <typename ClearlyOnSide>
-PointList keptOnSide (const PointList& side, size_t added, bool onLeft, ClearlyOnSide clearly)
+void keepOnSide (PointList& side, size_t added, bool onLeft, ClearlyOnSide clearly)
 {
     const size_t firstAdded = onLeft ? side.size() - added : 0;
     const size_t farEnd = onLeft ? firstAdded - 1 : added;
     const bool keepsAdded = added > 0 && farEnd < side.size() && clearly (side[farEnd].time);
-    PointList kept;
+    size_t kept = 0;
     for (size_t i = 0; i < side.size(); ++i)
         if (clearly (side[i].time) || (keepsAdded && i >= firstAdded && i < firstAdded + added))
-            kept.push_back (side[i]);
-    return kept;
+            side[kept++] = side[i];
+    side.resize (kept);
 }
 } // namespace
 
@@ -318,107 +343,48 @@ PointList keptOnSide (const PointList& side, size_t added, bool onLeft, ClearlyO
 // a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after)
 {
-    auto division = divideCurve (curve, cut, reading);
-    before = std::move (division.before);
-    after = std::move (division.after);
+    // Both written before either is given: `curve` may be one of them.
+    PointList first, second;
+    if (! curve.empty())
+    {
+        writeSide (curve, sideOfDivision (curve, cut, reading, true), cut, true, true, 0, first);
+        writeSide (curve, sideOfDivision (curve, cut, reading, false), cut, false, true, 0, second);
+    }
+    before = std::move (first);
+    after = std::move (second);
 }
 
-void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore)
+size_t keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore)
 {
     if (curve.empty())
-        return;
+        return 0;
 
-    const bool straight = reading == CurveReading::straight;
-    // The points the division puts in, in order, at the end of the side before the cut or at the
-    // start of the side after it.
-    const auto endWith = [&curve] (const PointList& added, const PitchPoint& cutPoint)
+    const auto side = sideOfDivision (curve, cut, reading, keepBefore);
+    if (side.byTime)
     {
-        curve.insert (curve.end(), added.begin(), added.end());
-        curve.push_back (cutPoint);
-    };
-    const auto startWith = [&curve] (const PitchPoint& cutPoint, const PointList& added)
-    {
-        curve.insert (curve.begin(), added.begin(), added.end());
-        curve.insert (curve.begin(), cutPoint);
-    };
-
-    const double firstTime = curve.front().time, lastTime = curve.back().time;
-    if (cut < firstTime)
-    {
-        if (reading == CurveReading::pitch)
-        {
-            // The rise from (0, 0) to the first point, divided as divideCurve divides it.
-            auto origin = plainPoint (0.0, 0.0);
-            auto first = curve.front();
-            const auto divided = divideSegment (origin, first, cut, false);
-            if (keepBefore)
-            {
-                curve.clear();
-                endWith (divided.beforeCut, divided.cutBefore);
-                return;
-            }
-            curve.front() = first;
-            startWith (divided.cutAfter, divided.afterCut);
-            return;
-        }
-        const auto cutPoint = plainPoint (cut, curve.front().value);
-        if (keepBefore)
-        {
-            curve.assign (1, cutPoint);
-            return;
-        }
-        if (! straight)
-            curve.front().handleInX = curve.front().handleInY = 0.0;
-        startWith (cutPoint, {});
-        return;
+        curve.erase (std::remove_if (curve.begin(), curve.end(),
+                                     [cut, keepBefore] (const PitchPoint& p) { return ! onSideByTime (p, cut, keepBefore); }),
+                     curve.end());
     }
-
-    if (cut >= lastTime)
-    {
-        const auto cutPoint = plainPoint (cut, curve.back().value);
-        if (! keepBefore)
-        {
-            curve.assign (1, cutPoint);
-            return;
-        }
-        if (! straight)
-            curve.back().handleOutX = curve.back().handleOutY = 0.0;
-        curve.push_back (cutPoint);
-        return;
-    }
-
-    for (size_t i = 0; i + 1 < curve.size(); ++i)
-    {
-        if (! (curve[i].time <= cut && cut <= curve[i + 1].time))
-            continue;
-
-        auto a = curve[i], b = curve[i + 1];
-        const auto divided = divideSegment (a, b, cut, straight);
-        if (keepBefore)
-        {
-            curve.erase (curve.begin() + (std::ptrdiff_t) i + 1, curve.end());
-            curve.back() = a;
-            endWith (divided.beforeCut, divided.cutBefore);
-        }
-        else
-        {
-            curve.erase (curve.begin(), curve.begin() + (std::ptrdiff_t) i + 1);
-            curve.front() = b;
-            startWith (divided.cutAfter, divided.afterCut);
-        }
-        return;
-    }
-
-    // A list out of time order: as divideCurve divides it, by time alone.
-    const double value = reading == CurveReading::pitch ? evaluatePitchCurve (curve, cut)
-                       : straight                       ? evaluateCurveLinear (curve, cut)
-                                                        : evaluateCurve (curve, cut);
-    curve.erase (std::remove_if (curve.begin(), curve.end(), [cut, keepBefore] (const PitchPoint& p) { return (p.time < cut) != keepBefore; }),
-                 curve.end());
-    if (keepBefore)
-        curve.push_back (plainPoint (cut, value));
     else
-        curve.insert (curve.begin(), plainPoint (cut, value));
+    {
+        curve.erase (curve.begin() + (std::ptrdiff_t) side.to, curve.end());
+        curve.erase (curve.begin(), curve.begin() + (std::ptrdiff_t) side.from);
+    }
+    if (side.reshapesBeside)
+        (keepBefore ? curve.back() : curve.front()) = side.beside;
+    if (keepBefore)
+    {
+        curve.insert (curve.end(), side.added.begin(), side.added.end());
+        curve.push_back (side.cutPoint);
+    }
+    else
+    {
+        // The cut point and the points added after it, put in front in one move.
+        curve.insert (curve.begin(), side.added.size() + 1, side.cutPoint);
+        std::copy (side.added.begin(), side.added.end(), curve.begin() + 1);
+    }
+    return side.added.size();
 }
 
 void cutNoteCurve (const PointList& curve, double at, double reach, double rounding, CurveReading reading, CurveCutSide& left,
@@ -465,19 +431,43 @@ void cutNoteCurve (const PointList& curve, double at, double reach, double round
     if (left.from < 0 && reading != CurveReading::pitch && curve.front().time < at && ! clearlyLeft (curve.front().time))
         left.from = 0;
 
-    auto division = divideCurve (curve, at, reading);
-    auto& before = division.before;
-    auto& after = division.after;
-    const PitchPoint cutBefore = before.back();
-    const PitchPoint cutAfter = after.front();
-    before.pop_back();
-    after.erase (after.begin());
-
     // A side that meets the cut on a point of the curve keeps its points as they are; one that
-    // meets it on the curve's own value keeps the handle the division gives its last segment, and
-    // the points the division added to that segment.
-    left.kept = left.from >= 0 ? keptOnSide (curve, 0, true, clearlyLeft) : keptOnSide (before, division.addedBefore, true, clearlyLeft);
-    right.kept = right.from >= 0 ? keptOnSide (curve, 0, false, clearlyRight) : keptOnSide (after, division.addedAfter, false, clearlyRight);
+    // meets it on the curve's own value is that side of the division: it keeps the handle the
+    // division gives its last segment, and the points the division added to that segment. Only
+    // each side is copied, with room for the points its piece puts at its edge.
+    constexpr size_t edgeRoom = 4;
+    PitchPoint cutBefore, cutAfter;
+    size_t addedBefore = 0, addedAfter = 0;
+    const auto sideAsItIs = [&curve] (PointList& kept, auto clearly)
+    {
+        kept.clear();
+        kept.reserve ((size_t) std::count_if (curve.begin(), curve.end(), [&] (const PitchPoint& p) { return clearly (p.time); }) + edgeRoom);
+        std::copy_if (curve.begin(), curve.end(), std::back_inserter (kept), [&] (const PitchPoint& p) { return clearly (p.time); });
+    };
+    if (left.from < 0)
+    {
+        const auto side = sideOfDivision (curve, at, reading, true);
+        writeSide (curve, side, at, true, false, edgeRoom, left.kept);
+        cutBefore = side.cutPoint;
+        addedBefore = side.added.size();
+    }
+    else
+    {
+        sideAsItIs (left.kept, clearlyLeft);
+    }
+    if (right.from < 0)
+    {
+        const auto side = sideOfDivision (curve, at, reading, false);
+        writeSide (curve, side, at, false, false, edgeRoom, right.kept);
+        cutAfter = side.cutPoint;
+        addedAfter = side.added.size();
+    }
+    else
+    {
+        sideAsItIs (right.kept, clearlyRight);
+    }
+    keepOnSide (left.kept, addedBefore, true, clearlyLeft);
+    keepOnSide (right.kept, addedAfter, false, clearlyRight);
 
     if (left.from >= 0)
     {

@@ -2,6 +2,8 @@
 
 #include "engine/NoteData.h"
 
+#include <cstddef>
+
 // How a curve is read, which decides how it is divided.
 enum class CurveReading
 {
@@ -19,10 +21,11 @@ enum class CurveReading
 // a region plays and shapes.
 void divideCurveExactly (const PointList& curve, double cut, CurveReading reading, PointList& before, PointList& after);
 
-// One side of that division (`before` when `keepBefore`, else `after`), made of the curve in place:
-// the same points, bit for bit, without a copy of the other side or of the whole. For an edit that
-// keeps one side only (a trim at each pointer move).
-void keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore);
+// One side of that division (`before` when `keepBefore`, else `after`), made of the curve in place,
+// without a copy of the other side or of the whole: the division itself, which divideCurveExactly
+// makes each side of. Returns how many points the division of the segment holding the cut put in
+// besides the cut's own (before the cut point on the side before it, after it on the side after).
+size_t keepSideOfDivision (PointList& curve, double cut, CurveReading reading, bool keepBefore);
 
 // One piece's side of a note's curve cut in two.
 struct CurveCutSide

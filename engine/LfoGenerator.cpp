@@ -3,6 +3,7 @@
 #include "engine/CurveBounds.h"
 #include "engine/CurveDivision.h"
 #include "engine/Curves.h"
+#include "engine/NoteEquality.h"
 #include "engine/WaveParts.h"
 
 #include <algorithm>
@@ -319,15 +320,6 @@ PointList layWave (const PitchLfoRegion& region, std::function<double (double)> 
     holdWithinCurveBounds (piece);
     return piece;
 }
-
-bool sameSettingPoints (const PointList& a, const PointList& b) noexcept
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
-                       {
-                           return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-                               && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
-                       });
-}
 } // namespace
 
 PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units)
@@ -394,8 +386,8 @@ PitchLfoRegion withSettingsChangedFrom (PitchLfoRegion part, const PitchLfoRegio
 
 bool laysTheSameWave (const PitchLfoRegion& a, const PitchLfoRegion& b) noexcept
 {
-    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && sameSettingPoints (a.shapePoints, b.shapePoints)
-        && sameSettingPoints (a.depthPoints, b.depthPoints) && sameSettingPoints (a.speedPoints, b.speedPoints);
+    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && Exactly::samePoints (a.shapePoints, b.shapePoints)
+        && Exactly::samePoints (a.depthPoints, b.depthPoints) && Exactly::samePoints (a.speedPoints, b.speedPoints);
 }
 
 PointList generateLfoPoints (const PitchLfoRegion& region, std::function<double (double)> baseCurve)

@@ -730,6 +730,13 @@ void numberRegionEnds (NoteData& note, ExpressionKind kind)
     }
 }
 
+int pointUnderRegionEnd (const PointList& curve, const ExprLfoRegion& region, int end)
+{
+    const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
+    const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
+    return ownPointOnly (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
+}
+
 void followLfoRegions (std::vector<PitchLfoRegion>& regions, const NoteData& from, const NoteData& to)
 {
     followWhere (regions, from, to, CurveChangeKind::unsaid, [] (const PitchLfoRegion&) { return true; });

@@ -80,6 +80,9 @@ void keyRegionEnds (NoteData& note);
 // The point of `curve` that a region's end at note time `t` lies on: the one with `key` when it
 // lies there, else the one at `t` within rounding; -1 when there is none.
 int pointUnderRegionEnd (const PointList& curve, double t, uint32_t key);
+// The same for end 0 or 1 of an expression region lying on `curve`, but that a part's end at a cut
+// of its wave lies on its own point or on none, never on another point that stands at its time.
+int pointUnderRegionEnd (const PointList& curve, const ExprLfoRegion& region, int end);
 
 // The numbers a document gives the ends of the note's expression regions on the `kind` curve,
 // from their keys: each the index of the point its key names at its time, -1 for none.

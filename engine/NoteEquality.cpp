@@ -24,6 +24,15 @@ bool same (const PitchPoint& a, const PitchPoint& b) noexcept
         && a.handleOutX == b.handleOutX && a.handleOutY == b.handleOutY && a.handlesBroken == b.handlesBroken;
 }
 
+bool samePoints (const PointList& a, const PointList& b) noexcept
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
+                       {
+                           return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
+                               && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
+                       });
+}
+
 bool same (const PitchLfoRegion& a, const PitchLfoRegion& b)
 {
     return a.p0 == b.p0 && a.p1 == b.p1 && sameLfoShape (a, b);

@@ -11,6 +11,9 @@
 namespace Exactly
 {
 bool same (const PitchPoint& a, const PitchPoint& b) noexcept;
+// Whether two lists are the same curve: each point at the same place with the same handles (the
+// editing flag aside, which shapes nothing; keys are never compared).
+bool samePoints (const PointList& a, const PointList& b) noexcept;
 inline bool same (double a, double b) noexcept { return a == b; }
 // Regions count their key too: an LFO edit open on a region finds it by its key.
 bool same (const PitchLfoRegion& a, const PitchLfoRegion& b);

@@ -88,6 +88,11 @@ CurveHalves cutCurve (const PointList& curve, const Cut& cut, CurveReading readi
     // the half's, where a region ending on it ends too.
     retime (halves.left.kept, sides[0]);
     retime (halves.right.kept, sides[1]);
+    // The points the division put in (none has a key yet) are the cut's own.
+    for (auto* kept : { &halves.left.kept, &halves.right.kept })
+        for (auto& p : *kept)
+            if (p.key == 0)
+                p.key = newPointKey();
     halves.left.edge.handleInX *= sides[0].scale();
     halves.right.edge.handleOutX *= sides[1].scale();
     halves.left.edge.time = 1.0;
@@ -255,9 +260,7 @@ void placeRegion (Region& region, const EndsAtCut& ends, const Side& side, const
         }
         else
         {
-            PointList first, second;
-            divideCurveExactly (wave, cut.at, reading, first, second);
-            wave = onLeft ? std::move (first) : std::move (second);
+            keepSideOfDivision (wave, cut.at, reading, onLeft);
         }
 
         // In the part's own length; an end that stays keeps its share as it was (none stays none).

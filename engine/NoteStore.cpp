@@ -381,7 +381,7 @@ void NoteStore::endPreviewsLocked()
     generation.fetch_add (1, std::memory_order_acq_rel);
 }
 
-std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
+std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces, PieceKeys keys)
 {
     if (indexOf (current->notes, id) < 0)
         return {};
@@ -391,10 +391,11 @@ std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
     for (auto& piece : pieces)
     {
         piece.id = nextId++;
-        keyPointsAnew (piece);
+        if (keys == PieceKeys::anew)
+            keyPointsAnew (piece);
         keyRegionEnds (piece);
         ids.push_back (piece.id);
-        next.push_back (std::make_shared<const NoteData> (piece));
+        next.push_back (std::make_shared<const NoteData> (std::move (piece)));
     }
 
     // A preview's own note cut into pieces: the pieces are that preview's in its place.
@@ -413,7 +414,7 @@ std::vector<int> NoteStore::replaceWithPiecesLocked (int id, NoteList& pieces)
 std::vector<int> NoteStore::replaceNoteWithPieces (int id, NoteList pieces)
 {
     std::lock_guard<std::mutex> guard (lock);
-    return replaceWithPiecesLocked (id, pieces);
+    return replaceWithPiecesLocked (id, pieces, PieceKeys::anew);
 }
 
 NoteStore::OpenPreview* NoteStore::findPreviewLocked (const void* owner) noexcept
@@ -751,7 +752,7 @@ std::pair<int, int> NoteStore::splitNote (int id, double beat)
     NoteList halves (2);
     if (! splitNoteAtBeat (*current->notes[(size_t) index], beat, halves[0], halves[1]))
         return { -1, -1 };
-    const auto ids = replaceWithPiecesLocked (id, halves);
+    const auto ids = replaceWithPiecesLocked (id, halves, PieceKeys::asWritten);
     return { ids[0], ids[1] };
 }
 
@@ -1015,6 +1016,6 @@ std::set<int> NoteStore::bakeChop (int id)
     auto slices = bakeChopSlices (*source);
 
     std::lock_guard<std::mutex> guard (lock);
-    const auto ids = replaceWithPiecesLocked (id, slices);
+    const auto ids = replaceWithPiecesLocked (id, slices, PieceKeys::anew);
     return { ids.begin(), ids.end() };
 }

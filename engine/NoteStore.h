@@ -195,7 +195,8 @@ public:
     // notes in its place and go with its Cancel, as the note would have; otherwise they are the
     // user's. Nothing changes when the note is gone.
     std::vector<int> replaceNoteWithPieces (int id, NoteList pieces);
-    // The halves of a note, as replaceNoteWithPieces gives them.
+    // The halves of a note, as replaceNoteWithPieces gives them, but that each keeps the keys of
+    // the points it kept from the note: the cut keys only the points it makes.
     std::pair<int, int> splitNote (int id, double beat);
     void setVelocity (int id, int velocity);
     void setReleaseVelocity (int id, int value);
@@ -283,8 +284,16 @@ private:
     static SnapshotPointer revertedState (const SnapshotPointer& state, const std::vector<std::shared_ptr<const PreviewEdit>>& edits);
     // A replacement of the whole list: the previews end unrun and the generation moves on.
     void endPreviewsLocked();
+    // Whose keys the pieces of a note carry: new ones throughout (pieces that may be copies of
+    // one another), or the keys their writer gave them (a cut: each half keeps the keys of the
+    // points it kept, and the points the cut made have keys of their own).
+    enum class PieceKeys
+    {
+        anew,
+        asWritten
+    };
     // replaceNoteWithPieces under the lock; empty when the note is gone.
-    std::vector<int> replaceWithPiecesLocked (int id, NoteList& pieces);
+    std::vector<int> replaceWithPiecesLocked (int id, NoteList& pieces, PieceKeys keys);
 
     mutable std::mutex lock; // never taken by the audio thread
     SnapshotPointer current = std::make_shared<const NoteSnapshot>();

@@ -313,16 +313,8 @@ void placeRegionsInTheNewSpan (const NoteData& before, NoteData& note, const Edg
             region.t0 = move.retimed (region.t0);
             region.t1 = move.retimed (region.t1);
             retimeCurve (region.generatedPoints, move, CurveReading::held);
-            // An end at a cut of its wave lies on its own point or on none, never on another point
-            // that stands at its time holding another value.
-            const auto anchorOf = [&curve, &region] (int end)
-            {
-                const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-                const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
-                return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
-            };
-            region.anchorIndex0 = anchorOf (0);
-            region.anchorIndex1 = anchorOf (1);
+            region.anchorIndex0 = pointUnderRegionEnd (curve, region, 0);
+            region.anchorIndex1 = pointUnderRegionEnd (curve, region, 1);
         }
         note.exprLfos.push_back (std::move (region));
     }
@@ -682,21 +674,25 @@ void dropOwnPointsOffTheirEdges (NoteData& note, const std::vector<OwnPoint>& ow
     }
 }
 
-int drawnPointFor (const NoteData& note, ExpressionKind kind, int index)
+bool isOwnPoint (const NoteData& note, ExpressionKind kind, int index)
 {
     const auto& curve = note.expressionPoints (kind);
     if (index < 0 || index >= (int) curve.size())
-        return index;
+        return false;
     const auto own = ownPointsOf (note);
-    const auto isOwn = [&own, kind] (const PitchPoint& p)
-    { return std::any_of (own.begin(), own.end(), [&p, kind] (const OwnPoint& o) { return o.type == kind && o.key == p.key; }); };
-    if (! isOwn (curve[(size_t) index]))
+    return std::any_of (own.begin(), own.end(), [&] (const OwnPoint& o) { return o.type == kind && o.key == curve[(size_t) index].key; });
+}
+
+int drawnPointFor (const NoteData& note, ExpressionKind kind, int index)
+{
+    const auto& curve = note.expressionPoints (kind);
+    if (! isOwnPoint (note, kind, index))
         return index;
     // The nearest point at the same edge that no part holds of its own.
     const double edge = curve[(size_t) index].time;
     int drawn = -1;
     for (int i = 0; i < (int) curve.size(); ++i)
-        if (curve[(size_t) i].time == edge && ! isOwn (curve[(size_t) i]) && (drawn < 0 || std::abs (i - index) < std::abs (drawn - index)))
+        if (curve[(size_t) i].time == edge && ! isOwnPoint (note, kind, i) && (drawn < 0 || std::abs (i - index) < std::abs (drawn - index)))
             drawn = i;
     return drawn >= 0 ? drawn : index;
 }

@@ -101,6 +101,9 @@ struct OwnPoint
 // their own, at the note's edges.
 std::vector<OwnPoint> ownPointsOf (const NoteData& note);
 
+// Whether point `index` of the note's `kind` curve is one a part holds of its own at the note's edge.
+bool isOwnPoint (const NoteData& note, ExpressionKind kind, int index);
+
 // Removes those of `own` that a retiming took off their edge beside a point of the curve: such a
 // point held only a part's end at its edge, and inside the note it would be heard. One that stood
 // alone at its edge (the drawn point beside it deleted) shaped the curve there already, and stays.

@@ -14,16 +14,6 @@
 
 namespace
 {
-// Whether point `index` of the note's curve is one a part holds of its own at the note's edge.
-bool isOwnPoint (const NoteData& note, ExpressionKind kind, int index)
-{
-    const auto& curve = note.expressionPoints (kind);
-    if (index < 0 || index >= (int) curve.size())
-        return false;
-    const auto own = ownPointsOf (note);
-    return std::any_of (own.begin(), own.end(), [&] (const OwnPoint& o) { return o.type == kind && o.key == curve[(size_t) index].key; });
-}
-
 // What the curve the user drew plays at note time `t`: the curve without its parts' own points
 // and without any region.
 double drawnValueAt (const NoteData& note, ExpressionKind kind, double t)
@@ -471,16 +461,8 @@ void ExpressionLfoTransform::editRegion (int noteId, int regionIndex)
     // The segment is the points the region lies on; an end that lies on none gets a point of the
     // preview's own there, holding the region's end, which goes again with Apply and Cancel: the
     // region keeps its span and its ends' values.
-    // A part's end at a cut of its wave lies on its own point or on none: never on another point
-    // that happens to stand there.
-    const auto pointOfEnd = [&curve, &region] (int end)
-    {
-        const uint32_t key = end == 0 ? region.pointKey0 : region.pointKey1;
-        const int found = pointUnderRegionEnd (curve, end == 0 ? region.t0 : region.t1, key);
-        return endCutsItsWave (region, end) && (found < 0 || curve[(size_t) found].key != key) ? -1 : found;
-    };
-    int from = pointOfEnd (0);
-    int to = pointOfEnd (1);
+    int from = pointUnderRegionEnd (curve, region, 0);
+    int to = pointUnderRegionEnd (curve, region, 1);
     auto withEnds = curve;
     const bool addStart = from < 0, addEnd = to < 0;
     const auto putIn = [&withEnds] (double t, double v, bool first)

@@ -1,5 +1,6 @@
 #include "pianoroll/view/ExpressionLaneGestures.h"
 
+#include "engine/NoteEquality.h"
 #include "engine/NoteStore.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/Rounding.h"
@@ -42,15 +43,6 @@ void setHandle (PitchPoint& p, bool isIn, double u, double v) noexcept
         if (isIn) { p.handleOutX = -u; p.handleOutY = -v; }
         else      { p.handleInX = -u;  p.handleInY = -v; }
     }
-}
-
-bool sameCurve (const PointList& a, const PointList& b) noexcept
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
-    {
-        return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-            && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY && p.handlesBroken == q.handlesBroken;
-    });
 }
 
 // The focused note as the store holds it now: gestures always edit the current curve.
@@ -657,7 +649,7 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
     r.handled = true;
     r.repaint = true;
     const SharedNote note = services.store.findNote (noteId);
-    if (edited.has_value() && note != nullptr && ! sameCurve (*edited, note->expressionPoints (kind)))
+    if (edited.has_value() && note != nullptr && ! Exactly::same (*edited, note->expressionPoints (kind)))
     {
         if (undoAtFirstChange)
         {

@@ -429,16 +429,8 @@ double roundedToTenths (double v) { return std::round (v * 10.0) / 10.0; }
 template <typename Region>
 bool sameSettings (const Region& a, const Region& b)
 {
-    const auto samePoints = [] (const PointList& x, const PointList& y)
-    {
-        return std::equal (x.begin(), x.end(), y.begin(), y.end(), [] (const PitchPoint& p, const PitchPoint& q)
-                           {
-                               return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-                                   && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
-                           });
-    };
-    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && samePoints (a.shapePoints, b.shapePoints)
-        && samePoints (a.depthPoints, b.depthPoints) && samePoints (a.speedPoints, b.speedPoints);
+    return a.cycles == b.cycles && a.depth == b.depth && a.perp == b.perp && Exactly::samePoints (a.shapePoints, b.shapePoints)
+        && Exactly::samePoints (a.depthPoints, b.depthPoints) && Exactly::samePoints (a.speedPoints, b.speedPoints);
 }
 
 //==============================================================================

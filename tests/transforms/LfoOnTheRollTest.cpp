@@ -13,14 +13,7 @@ namespace
 {
 using namespace transformtest;
 
-bool samePoints (const PointList& a, const PointList& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const PitchPoint& p, const PitchPoint& q)
-    {
-        return p.time == q.time && p.value == q.value && p.handleInX == q.handleInX && p.handleInY == q.handleInY
-            && p.handleOutX == q.handleOutX && p.handleOutY == q.handleOutY;
-    });
-}
+using Exactly::samePoints;
 
 NoteData bent (int pitch, double start, double length, PointList points)
 {

@@ -43,15 +43,9 @@ std::pair<int, int> ownAndDrawnAt (const NoteData& piece, Curve c, double edge)
 {
     const auto& curve = pointsOf (piece, c);
     int own = -1, drawn = -1;
-    const auto owned = ownPointsOf (piece);
     for (int i = 0; i < (int) curve.size(); ++i)
-    {
-        if (curve[(size_t) i].time != edge)
-            continue;
-        const bool isOwn = std::any_of (owned.begin(), owned.end(), [&] (const OwnPoint& o)
-                                        { return o.type == kindOf (c) && o.key == curve[(size_t) i].key; });
-        (isOwn ? own : drawn) = i;
-    }
+        if (curve[(size_t) i].time == edge)
+            (isOwnPoint (piece, kindOf (c), i) ? own : drawn) = i;
     return { own, drawn };
 }
 
