@@ -10,6 +10,7 @@
 #include "generators/WaveformShapes.h"
 #include "pianoroll/interaction/PencilPress.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <climits>
 #include <cmath>
@@ -829,7 +830,7 @@ private:
         view.scrollRow += (roll.noteToY (note.noteNumber) - middle) / roll.getRowHeight();
         focus (w, note.id, laneFor (curve));
         roll.lane.laneKind = laneFor (curve);
-        roll.lane.selectedLanePoints.clear();
+        roll.lane.selectedLanePointKeys.clear();
         roll.lane.selectedLanePointsNoteId = -1;
         // The timeline as the roll's next paint settles it for this view (it depends on where the
         // view stands).
@@ -1120,7 +1121,7 @@ private:
             w.roll->currentTool = tool;
             // Points of other notes selected before move with a press on one of them: the drags
             // here work on the note alone.
-            w.roll->selection.selectedPoints.clear();
+            w.roll->selection.selectedPointKeys.clear();
         }
         return note;
     }
@@ -1699,8 +1700,10 @@ private:
         const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
         w.select ({ note->id });
         w.roll->currentTool = PianoRollEditor::Tool::point;
+        std::set<std::pair<int, int>> chosen;
         for (int i = from; i <= to; ++i)
-            w.roll->selection.selectedPoints.insert ({ note->id, i });
+            chosen.insert ({ note->id, i });
+        selectPitchPoints (w.roll->selection, w.store, chosen);
         const auto menu = rightClickMenu (pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]));
         if (! menu.has_value())
             return s.couldNotDo (kind, "no menu opened over pitch point " + std::to_string (index));
@@ -1739,10 +1742,10 @@ private:
         const int count = (int) curve.size();
         const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
         auto& lane = w.roll->lane;
-        lane.selectedLanePoints.clear();
+        std::set<int> chosen;
         for (int i = from; i <= to; ++i)
-            lane.selectedLanePoints.insert (i);
-        lane.selectedLanePointsNoteId = note->id;
+            chosen.insert (i);
+        selectLanePoints (lane, w.store, note->id, chosen);
         const auto menu = rightClickMenu (lanePointPlace (w, *note, curve[(size_t) index]));
         if (! menu.has_value())
             return s.couldNotDo (kind, "no menu opened over a lane point");
@@ -1838,8 +1841,10 @@ private:
                 {
                     const int from = (int) pick ((size_t) count - 1);
                     const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    std::set<std::pair<int, int>> chosen;
                     for (int i = from; i <= to; ++i)
-                        w.roll->selection.selectedPoints.insert ({ note->id, i });
+                        chosen.insert ({ note->id, i });
+                    selectPitchPoints (w.roll->selection, w.store, chosen);
                     over = "pitch points " + std::to_string (from) + ".." + std::to_string (to) + " of note " + std::to_string (note->id);
                 }
                 break;
@@ -1853,9 +1858,10 @@ private:
                 {
                     const int from = (int) pick ((size_t) count - 1);
                     const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    std::set<int> chosen;
                     for (int i = from; i <= to; ++i)
-                        w.roll->lane.selectedLanePoints.insert (i);
-                    w.roll->lane.selectedLanePointsNoteId = note->id;
+                        chosen.insert (i);
+                    selectLanePoints (w.roll->lane, w.store, note->id, chosen);
                     over = std::string (nameOf (c)) + " points " + std::to_string (from) + ".." + std::to_string (to) + " of note "
                          + std::to_string (note->id);
                 }
@@ -1905,10 +1911,10 @@ private:
         for (const int id : r.selection.selectedNoteIds)
             o << id << ',';
         o << '|' << r.selection.selectedNoteId << '|';
-        for (const auto& [id, i] : r.selection.selectedPoints)
+        for (const auto& [id, i] : selectedPitchPoints (r.noteStore, r.selection.selectedPointKeys))
             o << id << ':' << i << ',';
         o << '|';
-        for (const int i : r.lane.selectedLanePoints)
+        for (const int i : selectedLanePoints (r.lane, r.noteStore))
             o << i << ',';
         o << '|' << r.lane.selectedLanePointsNoteId << '|' << (int) r.lane.laneKind << r.lane.laneExpanded << '|' << r.currentTool << '|'
           << r.view.horizontalZoom << ',' << r.view.verticalZoom << ',' << r.view.scrollBeat << ',' << r.view.scrollRow << ','
@@ -2227,13 +2233,12 @@ private:
         if (c == Curve::pitch)
         {
             w.roll->currentTool = PianoRollEditor::Tool::point;
-            w.roll->selection.selectedPoints = { { note->id, from }, { note->id, to } };
+            selectPitchPoints (w.roll->selection, w.roll->noteStore, { { note->id, from }, { note->id, to } });
             w.key ('l', ctrl);
         }
         else
         {
-            w.roll->lane.selectedLanePoints = { from, to };
-            w.roll->lane.selectedLanePointsNoteId = note->id;
+            selectLanePoints (w.roll->lane, w.roll->noteStore, note->id, { from, to });
             const auto menu = rightClickMenu (lanePointPlace (w, *note, curve[(size_t) from]));
             if (! menu.has_value())
                 return s.couldNotDo (kind, "no menu over the lane's point");
