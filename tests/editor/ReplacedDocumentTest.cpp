@@ -88,7 +88,9 @@ TEST_P (ReplacedDocument, LeavesNoSelectionOfTheOldNotesAndZoomToFitCoversTheNew
     roll().syncNotesFromModel();
     ASSERT_TRUE (press ('A', juce::ModifierKeys::ctrlModifier));
     ASSERT_EQ (roll().selection.selectedNoteIds.size(), 2u);
+    roll().lane.laneKind = ExpressionLaneState::pressure;
     selectLanePoints (roll().lane, roll().noteStore, *roll().selection.selectedNoteIds.begin(), { 0 });
+    ASSERT_FALSE (roll().lane.selectedLanePointKeys.empty());
 
     GetParam().replace (*this);
     tick();

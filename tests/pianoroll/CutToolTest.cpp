@@ -106,7 +106,9 @@ TEST (CutTool, ReleaseCutsInOneUndoStepAndForgetsSplitNotes)
     const int keep = w.add (plainNote (40, 0.0, 4.0));
     w.selection.selectedNoteIds = { a, keep };
     w.selection.selectedNoteId = a;
+    w.store.addPitchPoint (a, 0.25, 0.0);
     selectPitchPoints (w.selection, w.store, { { a, 0 } });
+    ASSERT_FALSE (w.selection.selectedPointKeys.empty());
 
     const auto notes = w.store.getNotes();
     EXPECT_FALSE (commitCutLine (w.store, notes, w.view, w.line ({ 100.0f, 300.0f }, { 103.0f, 304.0f }), w.selection));
