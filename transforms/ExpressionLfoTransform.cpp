@@ -270,8 +270,6 @@ void ExpressionLfoTransform::preview (const PointList& generated)
     written.expressionEdited (edit.kind) = true;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
-    laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to),
-                          previewPointCount (shown, base, from, to));
     recordShown (std::move (base), from, to, std::move (shown));
     protocol.refresh();
 }
@@ -284,14 +282,6 @@ void ExpressionLfoTransform::recordShown (PointList base, int from, int to, Poin
     edit.shownAt = from;
     edit.shownCount = previewPointCount (shown, edit.savedCurve, from, to);
     edit.shown = std::move (shown);
-}
-
-void ExpressionLfoTransform::laneSelectionFollows (int at, int countBefore, int countAfter)
-{
-    auto& lane = protocol.roll.lane;
-    if (lane.selectedLanePointsNoteId == edit.noteId && lane.isCurveKind()
-        && ExpressionLaneState::expressionKindOf (lane.laneKind) == edit.kind)
-        lane.selectedLanePoints = indicesAcrossPreview (lane.selectedLanePoints, at, countBefore, countAfter);
 }
 
 void ExpressionLfoTransform::apply()
@@ -360,21 +350,13 @@ void ExpressionLfoTransform::apply()
 
     finish();
     auto& lane = protocol.roll.lane;
-    lane.selectedLanePoints.clear();
+    lane.selectedLanePointKeys.clear();
     lane.selectedLanePointsNoteId = -1;
     protocol.refresh();
 }
 
 void ExpressionLfoTransform::cancel()
 {
-    // The lane's selection goes back with the curve to the points the user has.
-    if (const auto note = protocol.store().findNote (edit.noteId); note != nullptr && ! protocol.documentReplaced())
-    {
-        int from = 0, to = 0;
-        const auto base = curveWithoutPreview (*note, from, to);
-        laneSelectionFollows (from, previewPointCount (note->expressionPoints (edit.kind), base, from, to),
-                              to - from + 1 - (edit.addedStart ? 1 : 0) - (edit.addedEnd ? 1 : 0));
-    }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
     finish();

@@ -81,9 +81,6 @@ private:
     bool writeStep (const NoteData& note, NoteData written, const PointList& base, int from, int to);
     // What a step wrote: the curve as the user has it, the segment in it and the curve shown.
     void recordShown (PointList base, int from, int to, PointList shown);
-    // The lane's point selection on the edited curve follows its points across a rewrite of the
-    // preview standing from `at` (countBefore points, then countAfter).
-    void laneSelectionFollows (int at, int countBefore, int countAfter);
     // Brings the edit to the note's present length; a resized note previews again on the moved
     // segment. False when the note is gone.
     bool followNote();

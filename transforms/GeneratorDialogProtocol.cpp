@@ -242,7 +242,7 @@ void GeneratorDialogProtocol::select (const std::set<int>& ids, int focus)
 {
     roll.selection.selectedNoteIds = ids;
     roll.selection.selectedNoteId = focus;
-    roll.selection.selectedPoints.clear();
+    roll.selection.selectedPointKeys.clear();
 }
 
 void GeneratorDialogProtocol::selectExisting (const std::set<int>& ids, int focus)

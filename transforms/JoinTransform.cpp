@@ -22,7 +22,7 @@ void JoinTransform::joinNotes()
     {
         selection.selectedNoteIds = { *id };
         selection.selectedNoteId = *id;
-        selection.selectedPoints.clear();
+        selection.selectedPointKeys.clear();
     }
     protocol.refresh();
 }
@@ -30,22 +30,22 @@ void JoinTransform::joinNotes()
 void JoinTransform::joinSelectedPoints()
 {
     auto& selection = roll.selection;
-    if (selection.selectedPoints.size() < 2)
+    if (selection.selectedPointKeys.size() < 2)
         return;
     // Points a preview showed are not the document's to join: the previews go first.
-    selection.selectedPoints = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, selection.selectedPoints);
-    if (selection.selectedPoints.size() < 2)
+    const auto points = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, selection.selectedPointKeys);
+    if (points.size() < 2)
     {
         protocol.refresh();
         return;
     }
-    const auto result = ::joinSelectedPoints (protocol.store(), selection.selectedPoints);
+    const auto result = ::joinSelectedPoints (protocol.store(), points);
     if (result.joinedNoteId)
     {
         selection.selectedNoteIds = { *result.joinedNoteId };
         selection.selectedNoteId = *result.joinedNoteId;
     }
-    selection.selectedPoints = result.selectedPoints;
+    selection.selectedPointKeys = pitchPointKeys (protocol.store(), result.selectedPoints);
     protocol.refresh();
 }
 

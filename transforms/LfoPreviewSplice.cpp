@@ -53,9 +53,16 @@ PointList spliceLfoPreview (const PointList& saved, int from, int to, const Poin
     }
     if (ties.start)
         curve.push_back (a);
+    const auto firstGenerated = curve.size();
     for (const auto& p : generated)
         if ((! ties.start || p.time > a.time + 0.001) && (! ties.end || p.time < b.time - 0.001))
             curve.push_back (p);
+    // Untied, the generator's first and last point stand for the range's ends: they are those
+    // points, keys and all.
+    if (! ties.start && curve.size() > firstGenerated)
+        curve[firstGenerated].key = a.key;
+    if (! ties.end && curve.size() > firstGenerated + (ties.start ? 0 : 1))
+        curve.back().key = b.key;
     if (ties.end)
         curve.push_back (b);
     curve.insert (curve.end(), saved.begin() + to + 1, saved.end());
@@ -74,11 +81,18 @@ PointList spliceExpressionLfoPreview (const PointList& saved, int from, int to, 
         // leaves that end's point standing: another region may lie on it.
         const auto& a = saved[(size_t) from];
         const auto& b = saved[(size_t) to];
-        if (generatedInLfoUnits.front().time > a.time + endRounding)
+        // A generated point at an end stands for that end's point: it is that point, key and all.
+        const bool startStands = generatedInLfoUnits.front().time > a.time + endRounding;
+        const bool endStands = generatedInLfoUnits.back().time < b.time - endRounding;
+        if (startStands)
             curve.push_back (a);
         for (const auto& p : generatedInLfoUnits)
             curve.push_back (ExpressionLfo::fromLfoUnits (p));
-        if (generatedInLfoUnits.back().time < b.time - endRounding)
+        if (! startStands)
+            curve[curve.size() - generatedInLfoUnits.size()].key = a.key;
+        if (! endStands)
+            curve.back().key = b.key;
+        if (endStands)
             curve.push_back (b);
     }
     else
@@ -110,19 +124,3 @@ int previewPointCount (const PointList& shown, const PointList& base, int from, 
     return (int) shown.size() - ((int) base.size() - (to - from + 1));
 }
 
-std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int countBefore, int countAfter)
-{
-    std::set<int> moved;
-    for (const int i : indices)
-    {
-        if (i < at)
-            moved.insert (i);
-        else if (i >= at + countBefore)
-            moved.insert (i - countBefore + countAfter);
-        else if (countAfter > 0 && i == at)
-            moved.insert (at);
-        else if (countAfter > 0 && i == at + countBefore - 1)
-            moved.insert (at + countAfter - 1);
-    }
-    return moved;
-}

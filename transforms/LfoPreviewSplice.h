@@ -53,9 +53,4 @@ std::pair<int, int> keptRangeOf (const PointList& shown, int from, int to, const
 // curve as the user has it): the rest of `shown` is `base`'s points beside the range.
 int previewPointCount (const PointList& shown, const PointList& base, int from, int to) noexcept;
 
-// Where the points `indices` of a curve stand once the LFO preview in it is rewritten: its own
-// points stand from `at`, `countBefore` of them before and `countAfter` after. A point beside the
-// preview keeps its place beside it; the preview's first and last point stand for the range's
-// ends and stay its first and last; its other points are nobody's and are left out.
-std::set<int> indicesAcrossPreview (const std::set<int>& indices, int at, int countBefore, int countAfter);
 

@@ -258,7 +258,6 @@ void PitchLfoTransform::preview (const PointList& generated)
     written.pitchPoints = shown;
     if (! writeStep (*note, std::move (written), base, from, to))
         return;
-    pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to), previewPointCount (shown, base, from, to));
     recordShown (std::move (base), from, to, std::move (shown));
     l.previewPoints = generated;
     protocol.refresh();
@@ -273,22 +272,6 @@ void PitchLfoTransform::recordShown (PointList base, int from, int to, PointList
     l.shownAt = from;
     l.shownCount = previewPointCount (shown, l.savedPoints, from, to);
     l.shownPoints = std::move (shown);
-}
-
-void PitchLfoTransform::pointSelectionFollows (int at, int countBefore, int countAfter)
-{
-    auto& selected = protocol.roll.selection.selectedPoints;
-    const int id = link().noteId;
-    std::set<int> indices;
-    for (const auto& [noteId, index] : selected)
-        if (noteId == id)
-            indices.insert (index);
-    if (indices.empty())
-        return;
-    for (auto it = selected.begin(); it != selected.end();)
-        it = it->first == id ? selected.erase (it) : std::next (it);
-    for (const int index : indicesAcrossPreview (indices, at, countBefore, countAfter))
-        selected.insert ({ id, index });
 }
 
 void PitchLfoTransform::apply()
@@ -351,14 +334,6 @@ void PitchLfoTransform::apply()
 
 void PitchLfoTransform::cancel()
 {
-    // The selected points go back with the curve to the points the user has.
-    if (const auto note = protocol.store().findNote (link().noteId); note != nullptr && ! protocol.documentReplaced())
-    {
-        int from = 0, to = 0;
-        const auto base = curveWithoutPreview (*note, from, to);
-        pointSelectionFollows (from, previewPointCount (note->pitchPoints, base, from, to),
-                               to - from + 1 - (dropFirst ? 1 : 0) - (dropLast ? 1 : 0));
-    }
     // After a replaced document there is nothing to take back: the store dropped the preview.
     protocol.revertPreview();
     finish();
@@ -427,12 +402,12 @@ void PitchLfoTransform::applyQuick()
     // The region is made out of each note's curve as the document keeps it, and lies where an
     // LFO dialog open on the note would put its own: those dialogs go first. The selected points
     // that give its range are found again on the curves they leave.
-    roll.selection.selectedPoints = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, roll.selection.selectedPoints);
+    settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, roll.selection.selectedPointKeys);
     protocol.settlePreviewsOf (roll.selection.selectedNoteIds);
 
     auto& store = protocol.store();
-    const auto edits = quickLfoEdits (store.getNotes(), roll.selection.selectedNoteIds, roll.selection.selectedPoints,
-                                      roll.lastLfoSettings);
+    const auto edits = quickLfoEdits (store.getNotes(), roll.selection.selectedNoteIds,
+                                      selectedPitchPoints (store, roll.selection.selectedPointKeys), roll.lastLfoSettings);
     if (edits.empty())
         return;
 

@@ -49,9 +49,6 @@ private:
     // What a step wrote, into the link: the curve as the user has it, the range in it and the
     // curve shown.
     void recordShown (PointList base, int from, int to, PointList shown);
-    // The roll's selected points on the edited note follow their points across a rewrite of the
-    // preview standing from `at` (countBefore points, then countAfter).
-    void pointSelectionFollows (int at, int countBefore, int countAfter);
     // Brings the edit to the note's present start and length; a moved note previews again on
     // the moved range. False when the note is gone.
     bool followNote();

@@ -74,7 +74,7 @@ void RollTransforms::settleSlots (const std::vector<const void*>& owners, const 
     roll.selection = kept;
     std::set<int> named (kept.selectedNoteIds.begin(), kept.selectedNoteIds.end());
     named.insert (kept.selectedNoteId);
-    for (const auto& point : kept.selectedPoints)
+    for (const auto& point : kept.selectedPointKeys)
         named.insert (point.first);
     for (const int id : named)
         if (roll.noteStore.findNote (id) == nullptr)

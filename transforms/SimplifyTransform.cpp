@@ -77,9 +77,9 @@ void SimplifyTransform::preview (int count)
 
 void SimplifyTransform::apply()
 {
-    // The point indices no longer match the simplified curve.
+    // The chosen points were simplified into others: none of them is chosen any more.
     if (scope && scope->kind == SimplifyScope::Kind::points)
-        roll.selection.selectedPoints.clear();
+        roll.selection.selectedPointKeys.clear();
     scope.reset();
     protocol.applyPreview();
     protocol.close();

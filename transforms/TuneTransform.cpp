@@ -68,18 +68,14 @@ void TuneTransform::showTuneNotesDialog()
 
 void TuneTransform::showTunePointsDialog()
 {
-    if (roll.selection.selectedPoints.empty())
+    if (roll.selection.selectedPointKeys.empty())
         return;
     protocol.cancelOpen();
 
-    const auto points = roll.selection.selectedPoints;
-    const auto listed = tunePointNotes (protocol.store().getNotes(), points);
     // The points by their keys: an edit made while the dialog is open (a trim drops the points
     // beyond the note's new edges and divides its curve there) moves their indices.
-    std::vector<std::pair<int, uint32_t>> keyed;
-    for (const auto& [noteId, index] : points)
-        if (const auto note = protocol.store().findNote (noteId); note != nullptr && index >= 0 && index < (int) note->pitchPoints.size())
-            keyed.push_back ({ noteId, note->pitchPoints[(size_t) index].key });
+    const auto keyed = roll.selection.selectedPointKeys;
+    const auto listed = tunePointNotes (protocol.store().getNotes(), selectedPitchPoints (protocol.store(), keyed));
     if (listed.empty())
         return;
 
@@ -94,15 +90,9 @@ void TuneTransform::showTunePointsDialog()
     d->setNotes (pointNotes);
     show (std::move (d), sum / (float) listed.size(), [this, keyed] (int root, int scale)
     {
-        // Where the points stand now; a point an edit took away is not tuned.
-        std::set<std::pair<int, int>> pointsNow;
-        for (const auto& [noteId, key] : keyed)
-            if (const auto note = protocol.store().findNote (noteId))
-                for (int i = 0; i < (int) note->pitchPoints.size(); ++i)
-                    if (note->pitchPoints[(size_t) i].key == key)
-                        pointsNow.insert ({ noteId, i });
-        // Points of a curve a preview rewrote were the preview's and are left alone.
-        const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, pointsNow);
+        // Where the points stand now, in the curves as the document keeps them: a point an edit
+        // took away is not tuned, nor one only a preview showed.
+        const auto kept = settlePreviewsOfPoints (protocol.store(), roll.dialogSeams, keyed);
         if (kept.empty())
             return;
         protocol.store().pushUndoSnapshot();

@@ -99,12 +99,13 @@ void quickDeletePoint (NoteStore& store, EditSelection& selection, int noteId, i
     if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size())
         return;
     const bool wasLast = pointIndex == (int) note->pitchPoints.size() - 1;
+    const uint32_t key = note->pitchPoints[(size_t) pointIndex].key;
     store.pushUndoSnapshot();
     store.deletePitchPoint (noteId, pointIndex);
     if (wasLast)
         if (const auto after = store.findNote (noteId); after != nullptr && ! after->pitchPoints.empty())
             store.resizeNote (noteId, std::max (1.0 / 64.0, after->lengthBeats * after->pitchPoints.back().time));
-    selection.selectedPoints.erase ({ noteId, pointIndex });
+    selection.selectedPointKeys.erase ({ noteId, key });
 }
 
 bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteId, bool clearSelectedPoints)
@@ -116,7 +117,7 @@ bool EraseStroke::eraseAt (NoteStore& store, EditSelection& selection, int noteI
     if (selection.selectedNoteId == noteId)
         selection.selectedNoteId = -1;
     selection.selectedNoteIds.erase (noteId);
-    auto& points = selection.selectedPoints;
+    auto& points = selection.selectedPointKeys;
     if (clearSelectedPoints)
         points.clear();
     else

@@ -229,7 +229,7 @@ KeyCommandResult undoOrRedo (KeyboardCommandState& s, const KeyCommandEnv& env, 
     if (! undoOrRedoDocument (env.store, redo, env.beforeUndoOrRedo))
         return used(); // used even with nothing to undo
     s.selection.focusedNoteId = -1;
-    forgetMissingNotes (env.store, s.selection.noteIds, s.selection.focusedNoteId, s.selection.points);
+    forgetMissingNotes (env.store, s.selection.noteIds, s.selection.focusedNoteId, s.selection.pointKeys);
     return synced();
 }
 
@@ -241,11 +241,11 @@ KeyCommandResult selectAll (KeyboardCommandState& s, NoteStore& store)
     if (s.tools.currentTool == Tools::point)
     {
         const auto owners = sel.noteIds;
-        sel.points.clear();
+        sel.pointKeys.clear();
         for (const auto& note : notes)
             if (owners.empty() || owners.count (note.id) > 0)
-                for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-                    sel.points.insert ({ note.id, (int) i });
+                for (const auto& p : note.pitchPoints)
+                    sel.pointKeys.insert ({ note.id, p.key });
         return used();
     }
 
@@ -266,9 +266,11 @@ void settleBeforeEditing (const KeyCommandEnv& env, const std::set<int>& ids)
         env.settlePreviewsOf (ids);
 }
 
-std::set<std::pair<int, int>> settlePointsBeforeEditing (const KeyCommandEnv& env, const std::set<std::pair<int, int>>& points)
+// The selected pitch points still to edit once the dialogs previewing them closed, by their
+// indices in the curves as the document keeps them.
+std::set<std::pair<int, int>> settlePointsBeforeEditing (const KeyCommandEnv& env, const PitchPointKeys& points)
 {
-    return env.settlePreviewsOfPoints ? env.settlePreviewsOfPoints (points) : points;
+    return env.settlePreviewsOfPoints ? env.settlePreviewsOfPoints (points) : selectedPitchPoints (env.store, points);
 }
 
 std::vector<int> targetsOrFocused (const KeySelection& sel)
@@ -417,7 +419,7 @@ KeyCommandResult cut (KeyboardCommandState& s, NoteStore& store, NoteList& clipb
         store.removeNote (id);
     s.selection.noteIds.clear();
     s.selection.focusedNoteId = -1;
-    s.selection.points.clear();
+    s.selection.pointKeys.clear();
     return synced();
 }
 
@@ -450,7 +452,7 @@ KeyCommandResult deselectAll (KeyboardCommandState& s)
 {
     s.selection.focusedNoteId = -1;
     s.selection.noteIds.clear();
-    s.selection.points.clear();
+    s.selection.pointKeys.clear();
     s.selection.boxVisible = false;
     s.view.loopRangeActive = false;
     s.view.draggingLoopRange = false;
@@ -532,19 +534,20 @@ KeyCommandResult zoomToFit (KeyboardCommandState& s, const NoteStore& store)
 KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, const KeyCommandEnv& env)
 {
     auto& lane = s.lane;
-    if (laneIsExpression (lane) && ! lane.selectedPoints.empty())
+    if (laneIsExpression (lane) && ! lane.selectedPointKeys.empty())
     {
-        if (store.findNote (lane.selectedPointsNoteId) != nullptr)
+        if (const auto shown = store.findNote (lane.selectedPointsNoteId))
         {
             const auto kind = laneExpressionKind (lane.kind);
             // The points as the document keeps them: one only a preview showed is not there to
             // delete once the preview is cancelled.
-            if (env.settlePreviewsOfLanePoints)
-                lane.selectedPoints = env.settlePreviewsOfLanePoints (lane.selectedPointsNoteId, kind, lane.selectedPoints);
+            const auto indices = env.settlePreviewsOfLanePoints
+                                   ? env.settlePreviewsOfLanePoints (lane.selectedPointsNoteId, kind, lane.selectedPointKeys)
+                                   : selectedCurvePoints (shown->expressionPoints (kind), lane.selectedPointKeys);
             const auto note = store.findNote (lane.selectedPointsNoteId);
-            if (note == nullptr || lane.selectedPoints.empty())
+            if (note == nullptr || indices.empty())
             {
-                lane.selectedPoints.clear();
+                lane.selectedPointKeys.clear();
                 lane.selectedPointsNoteId = -1;
                 return synced();
             }
@@ -552,11 +555,11 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, con
             if (curve.size() > 2)
             {
                 store.pushUndoSnapshot();
-                for (auto it = lane.selectedPoints.rbegin(); it != lane.selectedPoints.rend(); ++it)
+                for (auto it = indices.rbegin(); it != indices.rend(); ++it)
                     if (curve.size() > 2 && *it >= 0 && *it < (int) curve.size())
                         curve.erase (curve.begin() + *it);
                 store.setExpressionPoints (lane.selectedPointsNoteId, kind, curve);
-                lane.selectedPoints.clear();
+                lane.selectedPointKeys.clear();
                 lane.selectedPointsNoteId = -1;
                 return synced();
             }
@@ -564,16 +567,16 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, con
     }
 
     auto& sel = s.selection;
-    if (s.tools.currentTool == Tools::point && ! sel.points.empty())
+    if (s.tools.currentTool == Tools::point && ! sel.pointKeys.empty())
     {
-        sel.points = settlePointsBeforeEditing (env, sel.points);
-        if (sel.points.empty())
+        const auto points = settlePointsBeforeEditing (env, sel.pointKeys);
+        if (points.empty())
             return synced();
         // One undo step for the whole deletion.
         store.pushUndoSnapshot();
-        for (auto it = sel.points.rbegin(); it != sel.points.rend(); ++it)
+        for (auto it = points.rbegin(); it != points.rend(); ++it)
             store.deletePitchPoint (it->first, it->second);
-        sel.points.clear();
+        sel.pointKeys.clear();
         return synced();
     }
 
@@ -591,21 +594,21 @@ KeyCommandResult deleteSelection (KeyboardCommandState& s, NoteStore& store, con
 
     sel.noteIds.clear();
     sel.focusedNoteId = -1;
-    sel.points.clear();
+    sel.pointKeys.clear();
     return synced();
 }
 
 KeyCommandResult nudge (KeyboardCommandState& s, NoteStore& store, int step, const KeyCommandEnv& env)
 {
     auto& sel = s.selection;
-    if (s.tools.currentTool == Tools::point && ! sel.points.empty())
+    if (s.tools.currentTool == Tools::point && ! sel.pointKeys.empty())
     {
-        sel.points = settlePointsBeforeEditing (env, sel.points);
-        if (sel.points.empty())
+        const auto points = settlePointsBeforeEditing (env, sel.pointKeys);
+        if (points.empty())
             return synced();
         store.pushUndoSnapshot();
         const auto notes = store.getNotes();
-        for (const auto& [id, index] : sel.points)
+        for (const auto& [id, index] : points)
             for (const auto& n : notes)
                 if (n.id == id && index >= 0 && index < (int) n.pitchPoints.size())
                 {
@@ -668,7 +671,7 @@ KeyCommandResult lfoCommand (KeyboardCommandState& s, NoteStore& store, bool ope
     int from = 0, to = count - 1;
 
     std::vector<int> chosen;
-    for (const auto& [noteId, index] : sel.points)
+    for (const auto& [noteId, index] : selectedPitchPoints (store, sel.pointKeys))
         if (noteId == id)
             chosen.push_back (index);
     if (! openOnly && chosen.size() == 2 && note->pitchPoints.size() >= 2)
@@ -699,7 +702,10 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
 {
     auto& store = env.store;
     auto& sel = s.selection;
-    const bool pointToolWithPoints = s.tools.currentTool == Tools::point && sel.points.size() > 1;
+    const auto pointToolWithPoints = [&s, &store, &sel]
+    {
+        return s.tools.currentTool == Tools::point && selectedPitchPoints (store, sel.pointKeys).size() > 1;
+    };
 
     switch (entry.command)
     {
@@ -727,7 +733,7 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
         case KeyCommand::chopDialog: return withSelection (s, KeyRollAction::showChopDialog);
         case KeyCommand::unison: return withSelection (s, KeyRollAction::showUnisonDialog);
         case KeyCommand::joinSelectedPoints:
-            return pointToolWithPoints ? withAction (KeyRollAction::joinSelectedPoints) : passOn();
+            return pointToolWithPoints() ? withAction (KeyRollAction::joinSelectedPoints) : passOn();
         case KeyCommand::copy:
             if (laneCopyApplies (s))
             {
@@ -790,7 +796,7 @@ KeyCommandResult run (const KeyCommandEntry& entry, KeyboardCommandState& s, Key
         case KeyCommand::deleteSelection: return deleteSelection (s, store, env);
         case KeyCommand::nudge: return nudge (s, store, entry.amount, env);
         case KeyCommand::join:
-            if (pointToolWithPoints)
+            if (pointToolWithPoints())
                 return withAction (KeyRollAction::joinSelectedPoints);
             return sel.noteIds.size() > 1 ? withAction (KeyRollAction::joinNotes) : used();
         case KeyCommand::joinSettings: return withAction (KeyRollAction::showJoinSettingsDialog);
@@ -863,7 +869,7 @@ bool undoOrRedoDocument (NoteStore& store, bool redo, const std::function<void()
 }
 
 void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,
-                         std::set<std::pair<int, int>>& points)
+                         PitchPointKeys& points)
 {
     std::set<int> held;
     for (const auto& note : store.snapshot()->notes)

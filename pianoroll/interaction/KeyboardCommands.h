@@ -5,6 +5,7 @@
 #include "pianoroll/view/KeyBindingPanel.h"
 #include "pianoroll/view/NoteDesignEditor.h"
 #include "pianoroll/view/PianoRollProcessorLink.h"
+#include "pianoroll/view/PointSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,7 @@ struct KeySelection
 {
     int focusedNoteId = -1;
     std::set<int> noteIds;
-    std::set<std::pair<int, int>> points; // (note id, pitch point index)
+    PitchPointKeys pointKeys; // (note id, pitch point key)
     bool boxVisible = false;
 };
 
@@ -52,7 +53,7 @@ struct KeyLaneValues
     bool pasteCursorSet = false;
     double pasteCursorTime = 0.0;
     int pasteCursorNoteId = -1;
-    std::set<int> selectedPoints;
+    std::set<uint32_t> selectedPointKeys;
     int selectedPointsNoteId = -1;
 };
 
@@ -114,12 +115,12 @@ struct KeyCommandEnv
     // duplicate): the dialogs whose previews changed them are cancelled, so no edit lands on a
     // preview and no copy carries one past Cancel.
     std::function<void (const std::set<int>& noteIds)> settlePreviewsOf;
-    // The same before an edit of pitch points; gives back the points still to edit (those of a
-    // note whose curve the cancels changed were only a preview's).
-    std::function<std::set<std::pair<int, int>> (const std::set<std::pair<int, int>>& points)> settlePreviewsOfPoints;
+    // The same before an edit of pitch points; gives back the points still to edit, by their
+    // indices in the curves the cancels leave (a point only a preview showed is not there).
+    std::function<std::set<std::pair<int, int>> (const PitchPointKeys& points)> settlePreviewsOfPoints;
     // The same before an edit of points of one expression curve (settlePreviewsOfLanePoints);
     // gives back the indices still to edit.
-    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<int>& indices)> settlePreviewsOfLanePoints;
+    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<uint32_t>& keys)> settlePreviewsOfLanePoints;
 };
 
 // Undoes (or redoes) the last edit of the document: `cancelDialogs` runs first, so that what is
@@ -130,7 +131,7 @@ bool undoOrRedoDocument (NoteStore& store, bool redo, const std::function<void()
 // Drops from a selection the notes the store no longer holds, with their points: an undo or redo
 // that took notes away leaves none of them selected.
 void forgetMissingNotes (const NoteStore& store, std::set<int>& noteIds, int& focusedNoteId,
-                         std::set<std::pair<int, int>>& points);
+                         PitchPointKeys& points);
 
 // The commands of the table.
 enum class KeyCommand

@@ -98,7 +98,7 @@ PointList& curveOf (NoteData& n, int laneKind)
 // The pitch LFO dialog on a note, with the curve's missing end points (the dialog adds them with
 // its preview; a curve of one point gets only the end it lacks, so the note keeps its bend, as
 // with the LFO keys). The range counts the points with the ends.
-void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::pair<int, int>>& selectedPoints,
+void openLfoWithEndPoints (RollEditContext& c, int noteId, const PitchPointKeys& selectedPoints,
                            int fromPoint = -1, int toPoint = -1)
 {
     const auto note = c.store.findNote (noteId);
@@ -111,7 +111,7 @@ void openLfoWithEndPoints (RollEditContext& c, int noteId, const std::set<std::p
     const auto now = withLfoEndPoints (note->pitchPoints);
 
     std::vector<int> indices;
-    for (const auto& [id, index] : selectedPoints)
+    for (const auto& [id, index] : selectedPitchPoints (c.store, selectedPoints))
         if (id == noteId)
             indices.push_back (index);
 
@@ -178,11 +178,10 @@ static LfoOpenRequest editLfoRequest (const NoteData& note, int regionIndex)
     return r;
 }
 
-std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
-                                                     const std::set<std::pair<int, int>>& points)
+std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams, const PitchPointKeys& points)
 {
     std::map<int, std::pair<PointList, std::set<int>>> shown; // each note's curve and pressed indices
-    for (const auto& [id, index] : points)
+    for (const auto& [id, index] : selectedPitchPoints (store, points))
         if (const auto note = store.findNote (id))
         {
             auto& curve = shown[id];
@@ -416,7 +415,7 @@ juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids,
     return {};
 }
 
-juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text,
+juce::String acceptSetPitchForPoints (NoteStore& store, const PitchPointKeys& points, const juce::String& text,
                                       const RollDialogSeams& seams)
 {
     const auto pitch = readPitchText (text);
@@ -432,7 +431,7 @@ void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>&
 {
     if (points.empty())
     {
-        c.selection.selectedPoints.clear();
+        c.selection.selectedPointKeys.clear();
         return;
     }
     c.store.pushUndoSnapshot();
@@ -450,7 +449,7 @@ void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>&
         if (const auto after = c.store.findNote (id); after != nullptr && ! after->pitchPoints.empty())
             c.store.resizeNote (id, std::max (0.125, after->lengthBeats * after->pitchPoints.back().time));
     }
-    c.selection.selectedPoints.clear();
+    c.selection.selectedPointKeys.clear();
 }
 
 void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, int result)
@@ -605,8 +604,7 @@ void handleGhostPopupResult (RollEditContext& c, int noteId, int result)
     }
 }
 
-void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
-                            const PointMenuLfoRange& lfoRange, int result, int menuNoteId)
+void handlePointMenuResult (RollEditContext& c, const PitchPointKeys& points, int result, int menuNoteId)
 {
     using namespace PointMenuItem;
     switch (result)
@@ -642,10 +640,11 @@ void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, in
         case tunePoints: call (c.seams.showTunePointsDialog); break;
         case simplifyPoints:
             if (c.seams.showSimplifyPointsDialog)
-                c.seams.showSimplifyPointsDialog (menuNoteId, points);
+                c.seams.showSimplifyPointsDialog (menuNoteId, selectedPitchPoints (c.store, points));
             break;
         case addLfo:
-            if (lfoRange.offered && c.seams.showPitchLfoDialog)
+            if (const auto lfoRange = pointMenuLfoRange (selectedPitchPoints (c.store, points));
+                lfoRange.offered && c.seams.showPitchLfoDialog)
             {
                 LfoOpenRequest r;
                 r.noteId = lfoRange.noteId;
@@ -672,7 +671,7 @@ void handleToolsMenuResult (RollEditContext& c, bool& tripletGrid, int result)
             if (c.selection.selectedNoteIds.empty() && c.selection.selectedNoteId >= 0)
                 c.selection.selectedNoteIds.insert (c.selection.selectedNoteId);
             if (! c.selection.selectedNoteIds.empty())
-                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPoints);
+                openLfoWithEndPoints (c, *c.selection.selectedNoteIds.begin(), c.selection.selectedPointKeys);
             break;
         case chop: call (c.seams.showChopDialog); break;
         case unison: call (c.seams.showUnisonDialog); break;
@@ -710,12 +709,14 @@ std::set<int> lfoPreviewPointsIn (const NoteStore& store, int noteId, Expression
 }
 
 std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
-                                          const std::set<int>& indices)
+                                          const std::set<uint32_t>& keys)
 {
     const auto note = store.findNote (noteId);
     if (note == nullptr)
         return {};
+
     const auto shown = note->expressionPoints (kind);
+    const auto indices = selectedCurvePoints (shown, keys);
 
     const auto preview = lfoPreviewPointsIn (store, noteId, kind);
     const bool ownPointPressed = std::any_of (indices.begin(), indices.end(), [&preview] (int i) { return preview.count (i) != 0; });
@@ -731,16 +732,18 @@ std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeam
 void handleExpressionPointPopupResult (NoteStore& store,
                                        const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
                                        const SettleCurvePoints& settlePoints,
-                                       int noteId, int laneKind, const std::set<int>& pressed, double& laneValueClipboard,
-                                       std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result)
+                                       int noteId, int laneKind, const std::set<uint32_t>& pressed, double& laneValueClipboard,
+                                       std::set<uint32_t>& lanePointSelection, int& lanePointSelectionNote, int result)
 {
-    if (laneKind < 1 || laneKind > 3 || store.findNote (noteId) == nullptr)
+    const auto shown = store.findNote (noteId);
+    if (laneKind < 1 || laneKind > 3 || shown == nullptr)
         return;
 
     if (result == 4)
     {
-        if (pressed.size() >= 2 && showExpressionLfoDialog)
-            showExpressionLfoDialog (noteId, laneKind, *pressed.begin(), *pressed.rbegin());
+        const auto range = selectedCurvePoints (shown->expressionPoints ((ExpressionKind) (laneKind - 1)), pressed);
+        if (range.size() >= 2 && showExpressionLfoDialog)
+            showExpressionLfoDialog (noteId, laneKind, *range.begin(), *range.rbegin());
         return;
     }
     if (result < 1 || result > 3 || (result == 3 && laneValueClipboard < 0.0))
@@ -748,9 +751,8 @@ void handleExpressionPointPopupResult (NoteStore& store,
 
     // The points as the document keeps them: a point only a preview showed is read and written
     // no more.
-    const auto indices = settlePoints ? settlePoints (pressed) : pressed;
-    if (lanePointSelectionNote == noteId)
-        lanePointSelection = indices;
+    const auto indices = settlePoints ? settlePoints (pressed)
+                                      : selectedCurvePoints (shown->expressionPoints ((ExpressionKind) (laneKind - 1)), pressed);
     const auto found = store.findNote (noteId);
     if (found == nullptr || indices.empty())
         return;

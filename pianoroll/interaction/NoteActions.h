@@ -81,12 +81,11 @@ struct RollEditContext
     const LfoDialogLink* pitchLfo = nullptr;
 };
 
-// Before an edit of pitch points: the dialogs previewing their notes run their Cancel first, and
-// each point is found again where the roll showed it (pointsAtTheSamePlaces): what comes back are
-// the points still to edit, at their indices in the curves as the document keeps them. A point
-// only a preview showed is left out.
-std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams,
-                                                     const std::set<std::pair<int, int>>& points);
+// Before an edit of pitch points (named by their keys): the dialogs previewing their notes run
+// their Cancel first, and each point is found again where the roll showed it
+// (pointsAtTheSamePlaces): what comes back are the points still to edit, at their indices in the
+// curves as the document keeps them. A point only a preview showed is left out.
+std::set<std::pair<int, int>> settlePreviewsOfPoints (NoteStore& store, const RollDialogSeams& seams, const PitchPointKeys& points);
 
 // Shared note actions of the note and multi-note menus.
 void deleteSelectedNotes (RollEditContext& c);
@@ -112,7 +111,7 @@ void setPitchOfPoints (NoteStore& store, const std::set<std::pair<int, int>>& po
 // The dialogs previewing the notes run their Cancel once the text is read, as before any edit.
 juce::String acceptSetPitchForNotes (NoteStore& store, const std::set<int>& ids, const juce::String& text,
                                      const RollDialogSeams& seams = {});
-juce::String acceptSetPitchForPoints (NoteStore& store, const std::set<std::pair<int, int>>& points, const juce::String& text,
+juce::String acceptSetPitchForPoints (NoteStore& store, const PitchPointKeys& points, const juce::String& text,
                                       const RollDialogSeams& seams = {});
 
 // Deletes pitch points, highest index first; a note losing its last point ends at its new last
@@ -123,8 +122,9 @@ void deletePitchPoints (RollEditContext& c, const std::set<std::pair<int, int>>&
 void handleNoteMenuResult (RollEditContext& c, const NoteMenuContext& context, int result);
 void handleMultiNoteMenuResult (RollEditContext& c, int noteId, int result);
 void handleGhostPopupResult (RollEditContext& c, int noteId, int result);
-void handlePointMenuResult (RollEditContext& c, const std::set<std::pair<int, int>>& points,
-                            const PointMenuLfoRange& lfoRange, int result, int menuNoteId = -1);
+// The point menu's result over the points it was opened on (by their keys), found in the curves
+// as they are when the row is chosen.
+void handlePointMenuResult (RollEditContext& c, const PitchPointKeys& points, int result, int menuNoteId = -1);
 
 // The tools popup's result; grid and dialogs come back through `tripletGrid` and the seams.
 // "Scale Highlight" and "Computer Keyboard" open the roll's own windows (the roll does that).
@@ -137,20 +137,20 @@ std::set<int> lfoPreviewPointsIn (const NoteStore& store, int noteId, Expression
 // Before an edit of points of one expression curve of a note (the lane's point menu and Delete
 // key): the dialogs previewing the note run their Cancel first, newest first. An LFO dialog keeps
 // its own points apart and stays open, unless one of the points is its own: then it goes too.
-// Each point is then found again where the lane showed it (pointsAtTheSamePlaces); what comes
-// back are the indices still to edit, in the curve as it is now. A point only a preview showed
-// is left out.
+// Each point (named by its key) is then found again where the lane showed it
+// (pointsAtTheSamePlaces); what comes back are the indices still to edit, in the curve as it is
+// now. A point only a preview showed is left out.
 std::set<int> settlePreviewsOfLanePoints (NoteStore& store, const RollDialogSeams& seams, int noteId, ExpressionKind kind,
-                                          const std::set<int>& indices);
+                                          const std::set<uint32_t>& keys);
 
-// The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3), over the point
-// indices the popup was opened on; "Add LFO..." goes to `showExpressionLfoDialog` (noteId,
-// laneKind, lowest index, highest index). The rows that read or write the points first hand the
-// indices to `settlePoints` (settlePreviewsOfLanePoints, when it is set) and work on those it
-// gives back.
-using SettleCurvePoints = std::function<std::set<int> (const std::set<int>& indices)>;
+// The expression-point popup's result for `noteId`'s curve of `laneKind` (1..3), over the points
+// (by their keys) the popup was opened on; "Add LFO..." goes to `showExpressionLfoDialog` (noteId,
+// laneKind, lowest index, highest index, in the curve as it is). The rows that read or write the
+// points first hand the keys to `settlePoints` (settlePreviewsOfLanePoints, when it is set) and
+// work on the indices it gives back.
+using SettleCurvePoints = std::function<std::set<int> (const std::set<uint32_t>& keys)>;
 void handleExpressionPointPopupResult (NoteStore& store,
                                        const std::function<void (int noteId, int laneKind, int fromPoint, int toPoint)>& showExpressionLfoDialog,
                                        const SettleCurvePoints& settlePoints,
-                                       int noteId, int laneKind, const std::set<int>& indices, double& laneValueClipboard,
-                                       std::set<int>& lanePointSelection, int& lanePointSelectionNote, int result);
+                                       int noteId, int laneKind, const std::set<uint32_t>& pressed, double& laneValueClipboard,
+                                       std::set<uint32_t>& lanePointSelection, int& lanePointSelectionNote, int result);

@@ -46,7 +46,7 @@ bool NewNoteDrag::press (NoteStore& store, const NoteList& notes, const RollView
                          double defaultNoteLength, EditSelection& selection, Audition& audition)
 {
     selection.selectedNoteId = -1;
-    selection.selectedPoints.clear();
+    selection.selectedPointKeys.clear();
     const double beat = std::max (0.0, view.snapBeat (view.xToBeat (e.position.x), e.isAlt()));
     const int pitch = view.snapNote (view.yToNote (e.position.y));
     if (isRowOccupiedAt (notes, pitch, beat))

@@ -153,10 +153,10 @@ PencilPress decidePencilPress (const NoteList& notes, const RollViewValues& view
     if (! shift && s.selectedNoteIds.size() <= 1 && ! flags.selectionBoxVisible && point.first >= 0)
         return withFocus (pressOf (PencilPress::pointMove, point.first, point.second));
 
-    if (flags.pointTool && ! s.selectedPoints.empty())
+    if (flags.pointTool && ! s.selectedPointKeys.empty())
     {
         const int id = hitTestNote (g, notes, s, x, y, false, false);
-        for (const auto& [nid, index] : s.selectedPoints) // in order: the lowest index first
+        for (const auto& [nid, index] : selectedPitchPoints (notes, s.selectedPointKeys)) // in order: the lowest index first
             if (nid == id)
                 return withFocus (pressOf (PencilPress::pointMove, id, index));
     }

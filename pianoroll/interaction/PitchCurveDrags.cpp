@@ -247,10 +247,11 @@ void PointMoveDrag::dragSingle (const CurveDragContext& c, double t, double v)
     }
 
     restorePressShape (c);
+    // A point that stands for one of an open LFO dialog's range ends may go past the preview's
+    // points beside it.
     const auto* lfo = c.lfoDialog;
-    const bool boundsLfo = lfo != nullptr && lfo->isOpenOn (noteId)
-                        && (i == lfo->fromPoint || i == lfo->toPoint
-                            || i == lfo->toPoint + (count - (int) lfo->savedPoints.size()));
+    const int standsFor = lfo != nullptr && lfo->isOpenOn (noteId) ? lfo->savedIndexOf (i) : -1;
+    const bool boundsLfo = standsFor >= 0 && (standsFor == lfo->fromPoint || standsFor == lfo->toPoint);
     if (boundsLfo)
         c.store.setPitchPointPosition (noteId, i, t, v);
     else

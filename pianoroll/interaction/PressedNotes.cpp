@@ -32,7 +32,7 @@ std::set<int> notesAPressMayEdit (const std::set<int>& under, const RollSelectio
     bool onSelected = onSelectionHandle;
     for (const int id : under)
         onSelected = onSelected || selection.isNoteSelected (id);
-    for (const auto& [id, index] : selection.selectedPoints)
+    for (const auto& [id, key] : selection.selectedPointKeys)
         onSelected = onSelected || under.count (id) != 0;
 
     if (onSelected)
@@ -40,7 +40,7 @@ std::set<int> notesAPressMayEdit (const std::set<int>& under, const RollSelectio
         edited.insert (selection.selectedNoteIds.begin(), selection.selectedNoteIds.end());
         if (selection.selectedNoteId >= 0)
             edited.insert (selection.selectedNoteId);
-        for (const auto& [id, index] : selection.selectedPoints)
+        for (const auto& [id, key] : selection.selectedPointKeys)
             edited.insert (id);
     }
     return edited;

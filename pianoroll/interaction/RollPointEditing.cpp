@@ -31,7 +31,7 @@ void selectNotesInRect (const RollGeometry& g, NoteSequence notes, RollSelection
     if (! additive)
     {
         selection.selectedNoteIds.clear();
-        selection.selectedPoints.clear();
+        selection.selectedPointKeys.clear();
     }
 
     const float left = std::min (x1, x2), right = std::max (x1, x2);

@@ -131,9 +131,11 @@ DoubleClickResult handleDoubleClick (DoubleClickContext& c, const PointerEvent& 
     const auto point = hitTestPitchPoint (view.geometry(), c.notes, c.selection, x, y);
     if (point.first >= 0)
     {
+        const auto gone = pitchPointKeys (c.store, { point });
         c.store.pushUndoSnapshot();
         c.store.deletePitchPoint (point.first, point.second);
-        c.selection.selectedPoints.erase (point);
+        for (const auto& key : gone)
+            c.selection.selectedPointKeys.erase (key);
         return { DoubleClickResult::deletedPoint, point.first };
     }
 

@@ -403,15 +403,17 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
 
         case Action::pointMenu:
         {
-            if (! (state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (intent.point) > 0))
+            const uint32_t pressedKey = pts[(size_t) intent.point].key;
+            if (! (state.selectedLanePointsNoteId == noteId && state.selectedLanePointKeys.count (pressedKey) > 0))
             {
-                state.selectedLanePoints = { intent.point };
+                state.selectedLanePointKeys = { pressedKey };
                 state.selectedLanePointsNoteId = noteId;
             }
             LaneMenu menu;
             menu.position = pos;
-            menu.rows = buildExpressionPointPopup (note.get(), state.laneKind, state.selectedLanePoints, state.laneCopiedValue);
-            pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePoints };
+            menu.rows = buildExpressionPointPopup (note.get(), state.laneKind, selectedCurvePoints (pts, state.selectedLanePointKeys),
+                                                   state.laneCopiedValue);
+            pendingMenu = { false, noteId, state.laneKind, -1, -1, state.selectedLanePointKeys };
             r.menu = std::move (menu);
             return r;
         }
@@ -423,8 +425,9 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
             pressPosition = pos;
             pressedIndex = intent.point;
             const auto& point = pts[(size_t) intent.point];
-            const bool selectedHere = state.selectedLanePointsNoteId == noteId && state.selectedLanePoints.count (intent.point) > 0;
-            if (selectedHere && state.selectedLanePoints.size() > 1)
+            const auto selected = state.selectedLanePointsNoteId == noteId ? selectedCurvePoints (pts, state.selectedLanePointKeys)
+                                                                           : std::set<int> {};
+            if (selected.count (intent.point) > 0 && selected.size() > 1)
             {
                 auto& d = state.laneMultiPointDrag;
                 d.active = true;
@@ -432,7 +435,7 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
                 d.originTime = point.time;
                 d.originValue = point.value;
                 d.pointsAtPress = pts;
-                d.selectionAtPress = state.selectedLanePoints;
+                d.selectionAtPress = selected;
             }
             else
             {
@@ -487,12 +490,12 @@ LaneGestureResult ExpressionLaneGestures::pressCurve (const PointerEvent& e, con
         }
 
         case Action::deselect:
-            if (state.selectedLanePoints.empty())
+            if (state.selectedLanePointKeys.empty())
             {
                 r.repaint = false;
                 return r;
             }
-            state.selectedLanePoints.clear();
+            state.selectedLanePointKeys.clear();
             state.selectedLanePointsNoteId = -1;
             return r;
 
@@ -508,7 +511,7 @@ void ExpressionLaneGestures::startMarquee (const PointerEvent& e)
     state.laneMarquee = { true, e.position, e.position };
     if (! e.isShift())
     {
-        state.selectedLanePoints.clear();
+        state.selectedLanePointKeys.clear();
         state.selectedLanePointsNoteId = -1;
     }
 }
@@ -593,11 +596,11 @@ LaneGestureResult ExpressionLaneGestures::dragCurve (const PointerEvent& e, cons
         const auto box = juce::Rectangle<float> (state.laneMarquee.start, state.laneMarquee.end);
         const auto span = noteSpan (v, *note);
         const auto& pts = note->expressionPoints (kind);
-        state.selectedLanePoints.clear();
+        state.selectedLanePointKeys.clear();
         state.selectedLanePointsNoteId = note->id;
-        for (int i = 0; i < (int) pts.size(); ++i)
-            if (containsInclusive (box, pointCentre (span, pts[(size_t) i], content)))
-                state.selectedLanePoints.insert (i);
+        for (const auto& p : pts)
+            if (containsInclusive (box, pointCentre (span, p, content)))
+                state.selectedLanePointKeys.insert (p.key);
         return r;
     }
 
@@ -688,26 +691,10 @@ std::optional<PointList> ExpressionLaneGestures::movedGroup (const PointerEvent&
         moved[(size_t) i].value = juce::jlimit (0.0, 1.0, moved[(size_t) i].value + dv);
     }
 
-    // Sorted here as the store sorts it, the selection follows its points to their new indices.
-    std::vector<int> order (moved.size());
-    std::iota (order.begin(), order.end(), 0);
-    std::stable_sort (order.begin(), order.end(), [&moved] (int a, int b)
-    {
-        return pointTimeBefore (moved[(size_t) a], moved[(size_t) b]);
-    });
-
-    PointList sorted;
-    sorted.reserve (moved.size());
-    std::set<int> selection;
-    for (int from : order)
-    {
-        if (d.selectionAtPress.count (from) > 0)
-            selection.insert ((int) sorted.size());
-        sorted.push_back (moved[(size_t) from]);
-    }
-    state.selectedLanePoints = std::move (selection);
-    state.selectedLanePointsNoteId = d.noteId;
-    return sorted;
+    // Sorted here as the store sorts it; the selection names its points by their keys, which go
+    // with them.
+    std::stable_sort (moved.begin(), moved.end(), pointTimeBefore);
+    return moved;
 }
 
 std::optional<PointList> ExpressionLaneGestures::movedPoint (const PointerEvent& e, const ExpressionLaneView& v,
@@ -775,9 +762,10 @@ std::optional<PointList> ExpressionLaneGestures::movedHandles (const PointerEven
     }
 
     setHandle (pts[(size_t) d.pointIndex], d.isIn, u, hv);
-    if (state.selectedLanePointsNoteId == d.noteId && state.selectedLanePoints.count (d.pointIndex) > 0
-        && state.selectedLanePoints.size() > 1)
-        for (int i : state.selectedLanePoints)
+    const auto selected = state.selectedLanePointsNoteId == d.noteId ? selectedCurvePoints (pts, state.selectedLanePointKeys)
+                                                                     : std::set<int> {};
+    if (selected.count (d.pointIndex) > 0 && selected.size() > 1)
+        for (int i : selected)
             if (i != d.pointIndex && validIndex (pts, i))
                 setHandle (pts[(size_t) i], d.isIn, u, hv);
     return pts;
@@ -792,11 +780,6 @@ bool ExpressionLaneGestures::backAtThePress (const PointerEvent& e, ExpressionLa
         return false;
     services.store.writeAsPressed (*noteAtPress);
     state.lanePointDrag.pointIndex = pressedIndex;
-    if (state.laneMultiPointDrag.active)
-    {
-        state.selectedLanePoints = state.laneMultiPointDrag.selectionAtPress;
-        state.selectedLanePointsNoteId = state.laneMultiPointDrag.noteId;
-    }
     return true;
 }
 
@@ -825,10 +808,10 @@ LaneGestureResult ExpressionLaneGestures::mouseUp (const PointerEvent&, const Ex
             const double lo = std::min (range.t0, range.t1);
             const double hi = std::max (range.t0, range.t1);
             const auto& pts = note->expressionPoints (ExpressionLaneState::expressionKindOf (state.laneKind));
-            state.selectedLanePoints.clear();
-            for (int i = 0; i < (int) pts.size(); ++i)
-                if (pts[(size_t) i].time >= lo && pts[(size_t) i].time <= hi)
-                    state.selectedLanePoints.insert (i);
+            state.selectedLanePointKeys.clear();
+            for (const auto& p : pts)
+                if (p.time >= lo && p.time <= hi)
+                    state.selectedLanePointKeys.insert (p.key);
             state.selectedLanePointsNoteId = note->id;
         }
     }
@@ -878,8 +861,8 @@ LaneGestureResult ExpressionLaneGestures::menuChosen (int itemId, ExpressionLane
 
     SettleCurvePoints settle;
     if (services.settleCurvePoints)
-        settle = [&services, &menu, kind] (const std::set<int>& indices) { return services.settleCurvePoints (menu.noteId, kind, indices); };
+        settle = [&services, &menu, kind] (const std::set<uint32_t>& keys) { return services.settleCurvePoints (menu.noteId, kind, keys); };
     handleExpressionPointPopupResult (services.store, openLfo, settle, menu.noteId, menu.kind, menu.points, state.laneCopiedValue,
-                                      state.selectedLanePoints, state.selectedLanePointsNoteId, itemId);
+                                      state.selectedLanePointKeys, state.selectedLanePointsNoteId, itemId);
     return r;
 }

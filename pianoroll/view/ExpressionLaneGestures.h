@@ -77,9 +77,9 @@ struct ExpressionLaneServices
     // The LFO dialog over the segment between two points of one of the note's curves.
     std::function<void (int noteId, ExpressionKind kind, int fromPoint, int toPoint)> showExpressionLfoDialog;
     // Before the point popup's rows read or write points of a curve the lane showed: the
-    // previews over the note close (settlePreviewsOfLanePoints); gives back the points still to
-    // edit. Empty: the points as they are.
-    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<int>& indices)> settleCurvePoints;
+    // previews over the note close (settlePreviewsOfLanePoints); gives back the points (named by
+    // their keys) still to edit, by their indices. Empty: the points as they are.
+    std::function<std::set<int> (int noteId, ExpressionKind kind, const std::set<uint32_t>& keys)> settleCurvePoints;
 };
 
 // The presses, drags and releases of the expression lane strip: resizing, the tab bar, the
@@ -114,7 +114,7 @@ private:
         int noteId = -1;
         int kind = ExpressionLaneState::pressure;
         int fromPoint = -1, toPoint = -1;
-        std::set<int> points; // the point popup's selection when it opened
+        std::set<uint32_t> points; // the point popup's selection when it opened
     };
 
     LaneGestureResult pressTabBar (juce::Point<float>, const ExpressionLaneView&);
@@ -128,7 +128,7 @@ private:
     void startMarquee (const PointerEvent&);
     LaneGestureResult dragCurve (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     // The dragged note's curve after this drag event, or nothing when the note or the point is
-    // gone. The lane's point selection follows the moved points to their indices in it.
+    // gone.
     std::optional<PointList> movedGroup (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     std::optional<PointList> movedPoint (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&);
     std::optional<PointList> movedHandles (const PointerEvent&, const ExpressionLaneView&, ExpressionLaneServices&) const;

@@ -481,6 +481,8 @@ void paintExpressionCurveLane (juce::Graphics& g, const ExpressionLaneState& s, 
                 if (focused)
                 {
                     const auto& pts = n.expressionPoints (kind);
+                    const auto selected = s.selectedLanePointsNoteId == n.id ? selectedCurvePoints (pts, s.selectedLanePointKeys)
+                                                                             : std::set<int> {};
                     for (int k = 0; k < (int) pts.size(); ++k)
                     {
                         const auto& pt = pts[(size_t) k];
@@ -505,7 +507,7 @@ void paintExpressionCurveLane (juce::Graphics& g, const ExpressionLaneState& s, 
                             drawHandle (pt.handleOutX, pt.handleOutY);
                         }
 
-                        const bool pointSelected = s.selectedLanePointsNoteId == n.id && s.selectedLanePoints.count (k) > 0;
+                        const bool pointSelected = selected.count (k) > 0;
                         g.setColour (pointSelected ? juce::Colour (amber) : colour);
                         g.fillEllipse (c.x - radius, c.y - radius, radius * 2.0f, radius * 2.0f);
                         if (pointSelected)

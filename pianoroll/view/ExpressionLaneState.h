@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/NoteData.h"
+#include "pianoroll/view/PointSelection.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -24,8 +26,9 @@ struct ExpressionLaneState
     int velocityLaneMode = strike;
     bool laneSnap = true;        // the "Snap" toggle of the curve lanes
 
-    // Selected points on one note's curve of the current kind.
-    std::set<int> selectedLanePoints;
+    // Selected points on one note's curve of the current kind, by their keys (PitchPoint::key):
+    // selectedCurvePoints finds them in the curve as it is.
+    std::set<uint32_t> selectedLanePointKeys;
     int selectedLanePointsNoteId = -1;
 
     // Range picked in the header row, in note time (either order).
@@ -76,8 +79,9 @@ struct ExpressionLaneState
         bool active = false;
         int noteId = -1;
         double originTime = 0.0, originValue = 0.0;
-        // The whole curve and the selected indices as they were at the press: every drag event
-        // moves the group from there, so a point that passes a neighbour keeps its identity.
+        // The whole curve and the selected points' indices in it as they were at the press: every
+        // drag event moves the group from there, so a point that passes a neighbour keeps its
+        // identity.
         PointList pointsAtPress;
         std::set<int> selectionAtPress;
     } laneMultiPointDrag;

@@ -42,9 +42,9 @@ void PianoRollEditor::selectInMarquee (bool additive)
     if (currentTool == Tool::point)
     {
         if (! additive)
-            selection.selectedPoints.clear();
-        for (const auto& point : pitchPointsInBox (noteStore.getNotes(), viewValues(), m.startPos, m.endPos))
-            selection.selectedPoints.insert (point);
+            selection.selectedPointKeys.clear();
+        const auto boxed = pitchPointKeys (noteStore, pitchPointsInBox (noteStore.getNotes(), viewValues(), m.startPos, m.endPos));
+        selection.selectedPointKeys.insert (boxed.begin(), boxed.end());
     }
     else
     {

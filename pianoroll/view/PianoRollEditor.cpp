@@ -105,7 +105,7 @@ void PianoRollEditor::syncNotesFromModel()
 void PianoRollEditor::notesReplaced()
 {
     selection.clear();
-    lane.selectedLanePoints.clear();
+    lane.selectedLanePointKeys.clear();
     lane.selectedLanePointsNoteId = -1;
     lane.laneSelection.active = false;
     lane.laneSelection.noteId = -1;
@@ -397,7 +397,7 @@ void PianoRollEditor::undoOrRedo (bool redo)
 {
     if (! undoOrRedoDocument (noteStore, redo, dialogSeams.cancelOpenDialogs))
         return;
-    forgetMissingNotes (noteStore, selection.selectedNoteIds, selection.selectedNoteId, selection.selectedPoints);
+    forgetMissingNotes (noteStore, selection.selectedNoteIds, selection.selectedNoteId, selection.selectedPointKeys);
     syncNotesFromModel();
     repaint();
 }

@@ -72,7 +72,11 @@ HoverInputs PianoRollEditor::hoverInputs (const PointerEvent& e, const RollViewV
     l.headerRow = ExpressionLane::headerBounds (lane, getWidth(), getHeight());
     l.tabs = ExpressionLane::layoutTabBar (lane, getWidth(), getHeight()).tabHits;
     l.noteFocused = selection.selectedNoteId >= 0;
-    l.selectedPoints = lane.selectedLanePointsNoteId == selection.selectedNoteId ? (int) lane.selectedLanePoints.size() : 0;
+    l.selectedPoints = 0;
+    if (lane.isCurveKind() && lane.selectedLanePointsNoteId == selection.selectedNoteId)
+        if (const auto note = noteStore.findNote (selection.selectedNoteId))
+            l.selectedPoints = (int) selectedCurvePoints (note->expressionPoints (ExpressionLaneState::expressionKindOf (lane.laneKind)),
+                                                          lane.selectedLanePointKeys).size();
     return in;
 }
 

@@ -49,7 +49,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     auto& s = keyCommands;
     s.selection.focusedNoteId = selection.selectedNoteId;
     s.selection.noteIds = selection.selectedNoteIds;
-    s.selection.points = selection.selectedPoints;
+    s.selection.pointKeys = selection.selectedPointKeys;
     s.selection.boxVisible = gestures.selectionBoxVisible;
 
     s.view.horizontalZoom = view.horizontalZoom;
@@ -83,7 +83,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     s.lane.pasteCursorSet = lane.lanePasteCursor.set;
     s.lane.pasteCursorTime = lane.lanePasteCursor.time;
     s.lane.pasteCursorNoteId = lane.lanePasteCursor.noteId;
-    s.lane.selectedPoints = lane.selectedLanePoints;
+    s.lane.selectedPointKeys = lane.selectedLanePointKeys;
     s.lane.selectedPointsNoteId = lane.selectedLanePointsNoteId;
     s.designPanelVisible = designPanel.showDesignPanel;
     s.cameraSettingsPanelVisible = settingsPanels.cameraSettingsPanelVisible;
@@ -108,16 +108,16 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             dialogSeams.cancelOpenDialogs();
         s.selection.focusedNoteId = selection.selectedNoteId;
         s.selection.noteIds = selection.selectedNoteIds;
-        s.selection.points = selection.selectedPoints;
+        s.selection.pointKeys = selection.selectedPointKeys;
     };
     env.settlePreviewsOf = [this] (const std::set<int>& ids) { settlePreviewsOf (ids); };
-    env.settlePreviewsOfPoints = [this] (const std::set<std::pair<int, int>>& points)
+    env.settlePreviewsOfPoints = [this] (const PitchPointKeys& points)
     {
         return ::settlePreviewsOfPoints (noteStore, dialogSeams, points);
     };
-    env.settlePreviewsOfLanePoints = [this] (int noteId, ExpressionKind kind, const std::set<int>& indices)
+    env.settlePreviewsOfLanePoints = [this] (int noteId, ExpressionKind kind, const std::set<uint32_t>& keys)
     {
-        return ::settlePreviewsOfLanePoints (noteStore, dialogSeams, noteId, kind, indices);
+        return ::settlePreviewsOfLanePoints (noteStore, dialogSeams, noteId, kind, keys);
     };
     env.forgetSoundingPreviews = [this]
     {
@@ -142,7 +142,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     selection.selectedNoteId = s.selection.focusedNoteId;
     selection.selectedNoteIds = s.selection.noteIds;
-    selection.selectedPoints = s.selection.points;
+    selection.selectedPointKeys = s.selection.pointKeys;
     gestures.selectionBoxVisible = s.selection.boxVisible;
 
     view.horizontalZoom = s.view.horizontalZoom;
@@ -168,7 +168,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     lane.laneExpanded = s.lane.expanded;
     lane.laneKind = s.lane.kind;
-    lane.selectedLanePoints = s.lane.selectedPoints;
+    lane.selectedLanePointKeys = s.lane.selectedPointKeys;
     lane.selectedLanePointsNoteId = s.lane.selectedPointsNoteId;
     designPanel.showDesignPanel = s.designPanelVisible;
     settingsPanels.cameraSettingsPanelVisible = s.cameraSettingsPanelVisible;

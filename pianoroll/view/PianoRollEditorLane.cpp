@@ -31,9 +31,12 @@ bool touchesLfoPreview (const PianoRollEditor& roll, const LanePressIntent& inte
         return curve[(size_t) *own.begin()].time <= intent.time && intent.time <= curve[(size_t) *own.rbegin()].time;
     }
     auto pressed = std::set<int> { intent.point };
-    if (intent.action == Action::dragPoint && lane.selectedLanePointsNoteId == intent.noteId
-        && lane.selectedLanePoints.count (intent.point) != 0)
-        pressed = lane.selectedLanePoints;
+    if (intent.action == Action::dragPoint && lane.selectedLanePointsNoteId == intent.noteId)
+        if (const auto note = roll.noteStore.findNote (intent.noteId))
+            if (const auto selected = selectedCurvePoints (note->expressionPoints (ExpressionLaneState::expressionKindOf (lane.laneKind)),
+                                                           lane.selectedLanePointKeys);
+                selected.count (intent.point) != 0)
+                pressed = selected;
     return std::any_of (pressed.begin(), pressed.end(), [&own] (int i) { return own.count (i) != 0; });
 }
 
@@ -235,9 +238,9 @@ ExpressionLaneServices PianoRollEditor::makeLaneServices()
     juce::Component::SafePointer<PianoRollEditor> safeThis (this);
     ExpressionLaneServices laneServices { noteStore, *clock, {}, {}, {} };
     laneServices.showExprLfoMenu = dialogSeams.showExprLfoMenu;
-    laneServices.settleCurvePoints = [safeThis] (int noteId, ExpressionKind kind, const std::set<int>& indices)
+    laneServices.settleCurvePoints = [safeThis] (int noteId, ExpressionKind kind, const std::set<uint32_t>& keys)
     {
-        return safeThis != nullptr ? settlePreviewsOfLanePoints (safeThis->noteStore, safeThis->dialogSeams, noteId, kind, indices)
+        return safeThis != nullptr ? settlePreviewsOfLanePoints (safeThis->noteStore, safeThis->dialogSeams, noteId, kind, keys)
                                    : std::set<int> {};
     };
     if (auto open = dialogSeams.showExpressionLfoDialog)

@@ -151,21 +151,21 @@ void PianoRollEditor::openGhostNotePopup (int noteId, juce::Point<float> positio
 
 void PianoRollEditor::openPointMenu (int noteId, int pointIndex, juce::Point<float> position)
 {
-    if (! selection.isPointSelected (noteId, pointIndex))
-        selection.selectedPoints = { { noteId, pointIndex } };
-    const auto points = selection.selectedPoints;
-    const auto range = pointMenuLfoRange (points);
+    const auto pressed = pitchPointKeys (noteStore, { { noteId, pointIndex } });
+    if (pressed.empty() || ! selection.isPointSelected (noteId, pressed.begin()->second))
+        selection.selectedPointKeys = pressed;
+    const auto points = selection.selectedPointKeys;
 
     juce::Component::SafePointer<PianoRollEditor> safe (this);
-    presentMenu (buildPointMenu (points, copiedPitch, noteId), position, [safe, points, range, noteId] (int result)
+    presentMenu (buildPointMenu (selectedPitchPoints (noteStore, points), copiedPitch, noteId), position, [safe, points, noteId] (int result)
     {
         if (auto* roll = safe.getComponent())
         {
             auto c = roll->editContext();
-            handlePointMenuResult (c, points, range, result, noteId);
+            handlePointMenuResult (c, points, result, noteId);
             roll->afterMouseEdit();
             if (result == PointMenuItem::setPitch)
-                roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), points),
+                roll->promptSetPitch (setPitchPromptForPoints (roll->noteStore.getNotes(), selectedPitchPoints (roll->noteStore, points)),
                                       [safe, points] (const juce::String& text)
                                       {
                                           auto* r = safe.getComponent();
@@ -585,8 +585,8 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         case PencilPress::pointMove:
             selection.selectedNoteId = press.noteId;
             if (currentTool == Tool::pencil)
-                selection.selectedPoints.clear();
-            mouse.pointMove.press (notes, press.noteId, press.index, e.position, selection.selectedPoints,
+                selection.selectedPointKeys.clear();
+            mouse.pointMove.press (notes, press.noteId, press.index, e.position, selectedPitchPoints (notes, selection.selectedPointKeys),
                                    currentTool == Tool::point);
             auditionPressedPoint (notes, press.noteId, press.index);
             break;
@@ -610,7 +610,7 @@ bool PianoRollEditor::mouseDownInNoteArea (const PointerEvent& e)
         case PencilPress::pointMarquee:
             startMarquee (e.position);
             if (! e.isShift() && press.kind == PencilPress::pointMarquee)
-                selection.selectedPoints.clear(); // a box of points leaves the notes selected
+                selection.selectedPointKeys.clear(); // a box of points leaves the notes selected
             else if (! e.isShift())
                 selectNotesInRect (e.position.x, e.position.y, e.position.x, e.position.y, false);
             break;
@@ -1179,8 +1179,9 @@ bool PianoRollEditor::rightPressInNoteArea (const PointerEvent& e)
             break;
 
         case RightPressPlan::onPoint:
-            if (! selection.isPointSelected (plan.noteId, plan.pointIndex))
-                selection.selectedPoints = { { plan.noteId, plan.pointIndex } };
+            if (const auto pressed = pitchPointKeys (noteStore, { { plan.noteId, plan.pointIndex } });
+                pressed.empty() || ! selection.isPointSelected (plan.noteId, pressed.begin()->second))
+                selection.selectedPointKeys = pressed;
             selection.selectedNoteId = plan.noteId;
             mouse.rightPress.pressOnPoint (plan.noteId, plan.pointIndex, e.position, mode);
             break;
@@ -1360,7 +1361,7 @@ bool PianoRollEditor::mouseDragInNoteArea (const PointerEvent& e)
     else if (mouse.handleDrag.isActive())
     {
         mouse.firstDragUndo.before (noteStore);
-        mouse.handleDrag.drag (curve, e, selection.selectedPoints);
+        mouse.handleDrag.drag (curve, e, selectedPitchPoints (noteStore, selection.selectedPointKeys));
     }
     else if (mouse.segmentBend.isActive())
     {
@@ -1588,7 +1589,9 @@ void PianoRollEditor::startSegmentHold (const NoteData& note, int fromPoint, juc
         return;
     mouse.holdToGrab.arm();
     gestures.segmentHold = { true, true, note.id, fromPoint, fromPoint + 1, position, clock->nowMs() };
-    selection.selectedPoints = { { note.id, fromPoint }, { note.id, fromPoint + 1 } };
+    selection.selectedPointKeys.clear();
+    for (const uint32_t key : curvePointKeys (note.pitchPoints, { fromPoint, fromPoint + 1 }))
+        selection.selectedPointKeys.insert ({ note.id, key });
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 }
 

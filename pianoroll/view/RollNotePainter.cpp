@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/ThemeManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -501,7 +502,7 @@ void paintRollNotesLayer (juce::Graphics& g, const RollPaintContext& c)
                 const float px = p.xOf (point.time), py = p.yOf (point.value);
                 const bool active = (c.lights.movedPointIndex == (int) i
                                      && note.id == c.selection.selectedNoteId)
-                                    || c.selection.isPointSelected (note.id, (int) i);
+                                    || c.selection.isPointSelected (note.id, point.key);
                 const auto pc = active ? base.brighter (0.4f) : base;
 
                 if (size > 0.5f)
@@ -680,9 +681,11 @@ juce::Rectangle<int> rollNoteBounds (const RollPaintContext& c, const NoteData& 
             }
 
     // A point's value label sits above it and is wider than the note may be.
-    const auto firstActive = s.selectedPoints.lower_bound ({ note.id, std::numeric_limits<int>::min() });
+    const auto firstActive = s.selectedPointKeys.lower_bound ({ note.id, 0u });
     const bool labelled = (note.id == s.selectedNoteId && c.lights.movedPointIndex >= 0)
-                          || (firstActive != s.selectedPoints.end() && firstActive->first == note.id);
+                          || (firstActive != s.selectedPointKeys.end() && firstActive->first == note.id
+                              && std::any_of (note.pitchPoints.begin(), note.pitchPoints.end(),
+                                              [&s, &note] (const PitchPoint& p) { return s.isPointSelected (note.id, p.key); }));
     const float labelSide = labelled ? 80.0f : 0.0f;
     const float labelTop = labelled ? glyph + 24.0f : 0.0f;
 
@@ -739,8 +742,8 @@ uint64_t rollNoteLook (const RollPaintContext& c, const NoteData& note)
         for (const auto& point : c.lfoEdit->previewPoints)
             h = mixHash (mixHash (h, floatBits ((float) point.time)), floatBits ((float) point.value));
     }
-    for (auto it = s.selectedPoints.lower_bound ({ note.id, std::numeric_limits<int>::min() });
-         it != s.selectedPoints.end() && it->first == note.id; ++it)
+    for (auto it = s.selectedPointKeys.lower_bound ({ note.id, 0u });
+         it != s.selectedPointKeys.end() && it->first == note.id; ++it)
         h = mixHash (h, (uint64_t) (uint32_t) it->second);
     return h;
 }
@@ -767,11 +770,11 @@ uint64_t rollNotesSelectionKey (const RollPaintContext& c)
     for (const int i : { s.selectedNoteId, c.lights.movedPointIndex, c.lights.trimNoteId, c.lights.trimFromStart ? 1 : 0,
                          c.gestures.appendMarkerHoverNoteId, c.gestures.curveExtendHandleHover ? 1 : 0,
                          c.transport.isPlaying ? 1 : 0, c.hideGhosts ? 1 : 0, (int) s.selectedNoteIds.size(),
-                         (int) s.selectedPoints.size() })
+                         (int) s.selectedPointKeys.size() })
         h = mixHash (h, (uint64_t) (uint32_t) i);
     for (const int id : s.selectedNoteIds)
         h = mixHash (h, (uint64_t) (uint32_t) id);
-    for (const auto& point : s.selectedPoints)
+    for (const auto& point : s.selectedPointKeys)
         h = mixHash (h, ((uint64_t) (uint32_t) point.first << 32) | (uint32_t) point.second);
     if (c.lfoEdit != nullptr && c.lfoEdit->noteId >= 0)
     {

@@ -2,6 +2,7 @@
 
 #include "engine/NoteData.h"
 #include "engine/SavedDesign.h"
+#include "pianoroll/view/PointSelection.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -92,16 +93,16 @@ struct RollSelection
 {
     int selectedNoteId = -1;
     std::set<int> selectedNoteIds;
-    std::set<std::pair<int, int>> selectedPoints; // (note id, point index)
+    PitchPointKeys selectedPointKeys; // (note id, point key): selectedPitchPoints finds them
 
     bool isNoteSelected (int id) const { return id == selectedNoteId || selectedNoteIds.count (id) != 0; }
-    bool isPointSelected (int id, int index) const { return selectedPoints.count ({ id, index }) != 0; }
+    bool isPointSelected (int id, uint32_t key) const { return key != 0 && selectedPointKeys.count ({ id, key }) != 0; }
 
     void clear()
     {
         selectedNoteId = -1;
         selectedNoteIds.clear();
-        selectedPoints.clear();
+        selectedPointKeys.clear();
     }
 
     // Forgets a note that is gone (deleted, split, replaced).
@@ -110,8 +111,8 @@ struct RollSelection
         if (selectedNoteId == id)
             selectedNoteId = -1;
         selectedNoteIds.erase (id);
-        for (auto it = selectedPoints.begin(); it != selectedPoints.end();)
-            it = it->first == id ? selectedPoints.erase (it) : std::next (it);
+        for (auto it = selectedPointKeys.begin(); it != selectedPointKeys.end();)
+            it = it->first == id ? selectedPointKeys.erase (it) : std::next (it);
     }
 };
 

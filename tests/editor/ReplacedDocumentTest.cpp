@@ -2,6 +2,7 @@
 
 #include "formats/MpeJsonFile.h"
 #include "tests/support/Points.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <functional>
 #include <ostream>
@@ -87,8 +88,9 @@ TEST_P (ReplacedDocument, LeavesNoSelectionOfTheOldNotesAndZoomToFitCoversTheNew
     roll().syncNotesFromModel();
     ASSERT_TRUE (press ('A', juce::ModifierKeys::ctrlModifier));
     ASSERT_EQ (roll().selection.selectedNoteIds.size(), 2u);
-    roll().lane.selectedLanePoints = { 0 };
-    roll().lane.selectedLanePointsNoteId = *roll().selection.selectedNoteIds.begin();
+    roll().lane.laneKind = ExpressionLaneState::pressure;
+    selectLanePoints (roll().lane, roll().noteStore, *roll().selection.selectedNoteIds.begin(), { 0 });
+    ASSERT_FALSE (roll().lane.selectedLanePointKeys.empty());
 
     GetParam().replace (*this);
     tick();
@@ -96,7 +98,7 @@ TEST_P (ReplacedDocument, LeavesNoSelectionOfTheOldNotesAndZoomToFitCoversTheNew
 
     EXPECT_TRUE (roll().selection.selectedNoteIds.empty());
     EXPECT_EQ (roll().selection.selectedNoteId, -1);
-    EXPECT_TRUE (roll().lane.selectedLanePoints.empty());
+    EXPECT_TRUE (roll().lane.selectedLanePointKeys.empty());
     EXPECT_EQ (roll().lane.selectedLanePointsNoteId, -1);
 
     ASSERT_EQ (processor->noteStore.getNotes().size(), newDocumentNotes.size());

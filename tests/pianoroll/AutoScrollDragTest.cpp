@@ -8,6 +8,7 @@
 // so the view scrolls from beat 0 to 32 and from row 0 to 128 - 128 / 5.12 = 103.
 
 #include "tests/pianoroll/RollMouseFixture.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -355,8 +356,9 @@ TEST_F (AutoScrollBox, ThePointToolBoxesThePitchPointsUnderTheContentAnchoredBox
 
     boxAndRelease (withLeft (juce::ModifierKeys::ctrlModifier));
     const std::set<std::pair<int, int>> expected { { insideStart, 0 }, { insideStart, 1 }, { pastOldEdge, 0 } };
-    EXPECT_EQ (roll->selection.selectedPoints, expected);
-    EXPECT_EQ (roll->selection.selectedPoints.count ({ before, 0 }), 0u);
-    EXPECT_EQ (roll->selection.selectedPoints.count ({ above, 0 }), 0u);
+    const auto boxed = selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys);
+    EXPECT_EQ (boxed, expected);
+    EXPECT_EQ (boxed.count ({ before, 0 }), 0u);
+    EXPECT_EQ (boxed.count ({ above, 0 }), 0u);
 }
 } // namespace

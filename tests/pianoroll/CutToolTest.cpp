@@ -1,6 +1,7 @@
 #include "MouseTestSupport.h"
 
 #include "pianoroll/interaction/CutTool.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,9 @@ TEST (CutTool, ReleaseCutsInOneUndoStepAndForgetsSplitNotes)
     const int keep = w.add (plainNote (40, 0.0, 4.0));
     w.selection.selectedNoteIds = { a, keep };
     w.selection.selectedNoteId = a;
-    w.selection.selectedPoints = { { a, 0 } };
+    w.store.addPitchPoint (a, 0.25, 0.0);
+    selectPitchPoints (w.selection, w.store, { { a, 0 } });
+    ASSERT_FALSE (w.selection.selectedPointKeys.empty());
 
     const auto notes = w.store.getNotes();
     EXPECT_FALSE (commitCutLine (w.store, notes, w.view, w.line ({ 100.0f, 300.0f }, { 103.0f, 304.0f }), w.selection));
@@ -115,7 +118,7 @@ TEST (CutTool, ReleaseCutsInOneUndoStepAndForgetsSplitNotes)
     EXPECT_EQ (w.store.getNotes().size(), 3u);
     EXPECT_EQ (w.selection.selectedNoteIds, std::set<int> { keep });
     EXPECT_EQ (w.selection.selectedNoteId, -1);
-    EXPECT_TRUE (w.selection.selectedPoints.empty());
+    EXPECT_TRUE (w.selection.selectedPointKeys.empty());
     EXPECT_EQ (w.store.undoDepth(), 1u);
     w.store.undo();
     EXPECT_EQ (w.store.getNotes().size(), 2u);

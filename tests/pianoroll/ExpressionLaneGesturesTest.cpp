@@ -4,6 +4,7 @@
 #include "tests/pianoroll/LaneTestSupport.h"
 #include "tests/support/ManualPianoRollClock.h"
 #include "tests/support/StoreEdits.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -315,7 +316,7 @@ TEST_F (CurveLaneTest, MarqueeSelectsPointsInsideAndGroupDragMovesThemTogether)
     EXPECT_TRUE (lane.laneMarquee.active);
     drag (pointAt (id, 0.6, 0.3), ctrl);
     release ({});
-    EXPECT_EQ (lane.selectedLanePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (selectedLanePoints (lane, store), (std::set<int> { 1, 2 }));
     EXPECT_EQ (lane.selectedLanePointsNoteId, id);
     EXPECT_FALSE (lane.laneMarquee.active);
 
@@ -399,7 +400,7 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
     auto r = press (pointAt (id, 0.5, 0.5), right);
     ASSERT_TRUE (r.menu.has_value());
     EXPECT_EQ (texts (*r.menu), (std::vector<juce::String> { "Delete 1 point", "-", "Copy value (64)" }));
-    EXPECT_EQ (lane.selectedLanePoints, (std::set<int> { 1 }));
+    EXPECT_EQ (selectedLanePoints (lane, store), (std::set<int> { 1 }));
     release ({});
     gestures.menuChosen (2, services);
     EXPECT_DOUBLE_EQ (lane.laneCopiedValue, 0.5);
@@ -417,7 +418,7 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
     release ({});
     gestures.menuChosen (1, services);
     ASSERT_EQ (pressure (id).size(), 2u);
-    EXPECT_TRUE (lane.selectedLanePoints.empty());
+    EXPECT_TRUE (lane.selectedLanePointKeys.empty());
 
     // Two points are the least a curve keeps.
     press (pointAt (id, 0.0, 0.2), right);
@@ -431,8 +432,7 @@ TEST_F (CurveLaneTest, PointMenuDeletesCopiesAndPastes)
 TEST_F (CurveLaneTest, MenuOfSeveralSelectedPointsOffersAnLfoOverThem)
 {
     setPressure (PointList { pt (0.0, 0.2), pt (0.25, 0.4), pt (0.5, 0.6), pt (1.0, 0.2) });
-    lane.selectedLanePoints = { 1, 3 };
-    lane.selectedLanePointsNoteId = id;
+    selectLanePoints (lane, store, id, { 1, 3 });
 
     const auto r = press (pointAt (id, 0.25, 0.4), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (r.menu.has_value());
@@ -476,11 +476,10 @@ TEST_F (CurveLaneTest, RightPressBetweenPointsOrOnAnLfoRegion)
 
     // Right press outside the curve's segments clears a point selection.
     setPressure (PointList { pt (0.3, 0.2), pt (0.6, 0.6) });
-    lane.selectedLanePoints = { 0 };
-    lane.selectedLanePointsNoteId = id;
+    selectLanePoints (lane, store, id, { 0 });
     r = press ({ LaneTest::xOfBeat (2.2), valueToY (0.9, content()) }, right);
     EXPECT_FALSE (r.menu.has_value());
-    EXPECT_TRUE (lane.selectedLanePoints.empty());
+    EXPECT_TRUE (lane.selectedLanePointKeys.empty());
 }
 
 TEST_F (CurveLaneTest, HeaderRowPlacesThePasteCursorAndPicksRanges)
@@ -504,7 +503,7 @@ TEST_F (CurveLaneTest, HeaderRowPlacesThePasteCursorAndPicksRanges)
     EXPECT_DOUBLE_EQ (lane.laneSelection.t1, 0.25);
     release ({});
     EXPECT_TRUE (lane.laneSelection.active);
-    EXPECT_EQ (lane.selectedLanePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (selectedLanePoints (lane, store), (std::set<int> { 1, 2 }));
     EXPECT_EQ (lane.selectedLanePointsNoteId, id);
 
     // A range shorter than 0.005 of the note disappears on release.
@@ -535,8 +534,7 @@ TEST_F (CurveLaneTest, GesturesWithoutAFocusedNoteChangeNothing)
 TEST_F (CurveLaneTest, StaleSelectedIndicesAreSkipped)
 {
     setPressure (PointList { pt (0.0, 0.2), pt (1.0, 0.4) });
-    lane.selectedLanePoints = { 1, 7 };
-    lane.selectedLanePointsNoteId = id;
+    selectLanePoints (lane, store, id, { 1, 7 });
     lane.laneCopiedValue = 0.9;
 
     press (pointAt (id, 1.0, 0.4), juce::ModifierKeys::rightButtonModifier);

@@ -1,6 +1,7 @@
 #include "engine/Curves.h"
 #include "pianoroll/view/ExpressionLanePainter.h"
 #include "tests/pianoroll/LaneTestSupport.h"
+#include "engine/LfoRegionAnchoring.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,8 @@ TEST_F (ExpressionLanePaintTest, CurveLaneDrawsTheFocusedCurveAndItsSelectedPoin
     lane.laneKind = ExpressionLaneState::pressure;
     NoteList notes { LaneTest::note (1, 2.0, 4.0) };
     notes[0].pressurePoints = { pt (0.0, 0.5), pt (1.0, 0.5) };
-    lane.selectedLanePoints = { 0 };
+    keyAsNewPoints (notes[0].pressurePoints); // as the store keys them
+    lane.selectedLanePointKeys = curvePointKeys (notes[0].pressurePoints, { 0 });
     lane.selectedLanePointsNoteId = 1;
 
     const std::set<int> selected { 1 };

@@ -182,7 +182,7 @@ TEST (KeyboardCommands, DeleteAndBackspaceAreUndoable)
         k.store.addPitchPoint (a, 0.6, 2.0);
         k.store.addPitchPoint (b, 0.5, -1.0);
         k.state.tools.currentTool = pointTool;
-        k.state.selection.points = { { a, 0 }, { a, 1 }, { b, 0 } };
+        k.state.selection.pointKeys = pitchPointKeys (k.store, { { a, 0 }, { a, 1 }, { b, 0 } });
         k.press (special (code));
         EXPECT_TRUE (k.store.findNote (a)->pitchPoints.empty());
         EXPECT_TRUE (k.store.findNote (b)->pitchPoints.empty());
@@ -528,7 +528,7 @@ TEST (KeyboardCommands, TheLfoKeyOpensItsDialogOverAPointRange)
     for (double t : { 0.0, 0.3, 0.6, 1.0 })
         p.store.addPitchPoint (id, t, 0.0);
     p.state.selection.noteIds = { id };
-    p.state.selection.points = { { id, 3 }, { id, 1 } };
+    p.state.selection.pointKeys = pitchPointKeys (p.store, { { id, 3 }, { id, 1 } });
     result = p.press (key ('l'));
     EXPECT_EQ (1, result.lfoFromPoint);
     EXPECT_EQ (3, result.lfoToPoint);

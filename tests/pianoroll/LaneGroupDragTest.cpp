@@ -6,6 +6,7 @@
 
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/Points.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST (LaneGroupDrag, BoxedPointsMovedPastOthersKeepEveryPointAndStaySelected)
         w.press (w.lanePoint (id, c.boxFrom.first, c.boxFrom.second), ctrlLeft);
         w.drag (boxEnd, ctrlLeft);
         w.release (boxEnd);
-        ASSERT_EQ (w.roll->lane.selectedLanePoints, c.boxed);
+        ASSERT_EQ (selectedLanePoints (w.roll->lane, w.store), c.boxed);
 
         const auto [t0, v0] = c.curve[(size_t) c.grabbed];
         w.press (w.lanePoint (id, t0, v0));
@@ -98,7 +99,7 @@ TEST (LaneGroupDrag, BoxedPointsMovedPastOthersKeepEveryPointAndStaySelected)
         w.release (w.lanePoint (id, t0 + lastDt, v0 + lastDv));
 
         expectCurve (w.store.findNote (id)->pressurePoints, c.afterDrag, "after the drag");
-        EXPECT_EQ (w.roll->lane.selectedLanePoints, c.selectedAfter);
+        EXPECT_EQ (selectedLanePoints (w.roll->lane, w.store), c.selectedAfter);
         EXPECT_EQ (w.roll->lane.selectedLanePointsNoteId, id);
 
         EXPECT_TRUE (w.roll->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));

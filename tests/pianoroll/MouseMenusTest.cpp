@@ -4,6 +4,7 @@
 
 #include "pianoroll/interaction/NoteActions.h"
 #include "pianoroll/interaction/NoteMenus.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -389,13 +390,13 @@ TEST (NoteMenuActions, PointMenuDeleteShortensANoteThatLostItsLastPoint)
     MenuWorld w;
     const int id = w.store.addNote (bentNote (60, 0.0, 2.0, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 2.0 } }));
     auto c = w.context();
-    w.selection.selectedPoints = { { id, 2 } };
-    handlePointMenuResult (c, w.selection.selectedPoints, pointMenuLfoRange (w.selection.selectedPoints), PointMenuItem::deletePoints);
+    selectPitchPoints (w.selection, w.store, { { id, 2 } });
+    handlePointMenuResult (c, w.selection.selectedPointKeys, PointMenuItem::deletePoints);
     const auto note = w.store.findNote (id);
     EXPECT_DOUBLE_EQ (note->lengthBeats, 1.0);
     ASSERT_EQ (note->pitchPoints.size(), 2u);
     EXPECT_DOUBLE_EQ (note->pitchPoints[1].time, 1.0);
-    EXPECT_TRUE (w.selection.selectedPoints.empty());
+    EXPECT_TRUE (w.selection.selectedPointKeys.empty());
     EXPECT_EQ (w.store.undoDepth(), 1u);
 }
 
@@ -405,9 +406,9 @@ TEST (NoteMenuActions, CopyAndPastePitchBetweenPoints)
     const int a = w.store.addNote (bentNote (60, 0.0, 1.0, { { 0.0, 2.5 }, { 1.0, 0.0 } }));
     const int b = w.store.addNote (bentNote (64, 2.0, 1.0, { { 0.0, 0.0 }, { 0.6, 0.0 }, { 1.0, 0.0 } }));
     auto c = w.context();
-    handlePointMenuResult (c, { { a, 0 } }, {}, PointMenuItem::copyPitch);
+    handlePointMenuResult (c, pitchPointKeys (w.store, { { a, 0 } }), PointMenuItem::copyPitch);
     EXPECT_DOUBLE_EQ (w.copiedPitch, 62.5);
-    handlePointMenuResult (c, { { b, 1 } }, {}, PointMenuItem::pastePitch);
+    handlePointMenuResult (c, pitchPointKeys (w.store, { { b, 1 } }), PointMenuItem::pastePitch);
     EXPECT_DOUBLE_EQ (w.store.findNote (b)->pitchPoints[1].value, -1.5);
     EXPECT_DOUBLE_EQ (w.store.findNote (b)->pitchPoints[1].time, 0.6);
 }
@@ -440,9 +441,10 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
     const int id = w.store.addNote (n);
     auto c = w.context();
     double clip = -1.0;
-    std::set<int> laneSel { 1, 2, 3 };
+    const auto pressed = curvePointKeys (w.store.findNote (id)->pressurePoints, { 1, 2, 3 });
+    auto laneSel = pressed;
     int laneNote = id;
-    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1, { 1, 2, 3 }, clip, laneSel, laneNote, 1);
+    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1, pressed, clip, laneSel, laneNote, 1);
     const auto& curve = w.store.findNote (id)->pressurePoints;
     ASSERT_EQ (curve.size(), 2u);
     EXPECT_DOUBLE_EQ (curve[1].time, 0.3); // points 3 and 2 went; the curve stops at two
@@ -451,7 +453,8 @@ TEST (NoteMenuActions, ExpressionPointDeleteKeepsTwoPoints)
 
     // From two points nothing is deleted and no step is taken.
     const auto depth = w.store.undoDepth();
-    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1, { 0 }, clip, laneSel, laneNote, 1);
+    handleExpressionPointPopupResult (c.store, c.seams.showExpressionLfoDialog, {}, id, 1,
+                                      curvePointKeys (w.store.findNote (id)->pressurePoints, { 0 }), clip, laneSel, laneNote, 1);
     EXPECT_EQ (w.store.undoDepth(), depth);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "MouseTestSupport.h"
 
 #include "pianoroll/interaction/PencilPress.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST (PencilPress, TriesWhatLiesUnderThePressInOrder)
         juce::ModifierKeys mods;
         int focused;             // selectedNoteId, -1 none
         std::set<int> selected;  // selectedNoteIds
-        std::set<std::pair<int, int>> points; // selectedPoints
+        std::set<std::pair<int, int>> points; // the selected points (note id, index)
         P::Kind kind;
         int noteId;
         int index; // -1: not checked
@@ -100,7 +101,7 @@ TEST (PencilPress, TriesWhatLiesUnderThePressInOrder)
         EditSelection selection;
         selection.selectedNoteId = r.focused;
         selection.selectedNoteIds = r.selected;
-        selection.selectedPoints = r.points;
+        selectPitchPoints (selection, s.store, r.points);
         const auto press = decidePencilPress (s.notes, view, selection, pointer (r.x, r.y, r.mods), { r.pointTool, false, false });
         EXPECT_EQ (press.kind, r.kind) << r.what;
         EXPECT_EQ (press.noteId, r.noteId) << r.what;

@@ -141,7 +141,7 @@ TEST (SetPitch, NotesAndPointsTakeTheTypedPitch)
         EXPECT_DOUBLE_EQ (p.value, 60.5 - 62);
     EXPECT_EQ (store.undoDepth(), 1u);
 
-    EXPECT_TRUE (acceptSetPitchForPoints (store, { { bent, 1 } }, "Bb4").isEmpty());
+    EXPECT_TRUE (acceptSetPitchForPoints (store, pitchPointKeys (store, { { bent, 1 } }), "Bb4").isEmpty());
     EXPECT_DOUBLE_EQ (store.findNote (bent)->pitchPoints[1].value, 58.0 - 62);
     EXPECT_EQ (store.undoDepth(), 2u);
 

@@ -5,6 +5,7 @@
 #include "pianoroll/view/StampPanel.h"
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/ManualPianoRollClock.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -342,10 +343,11 @@ TEST_F (RightButtonRoll, TheStampsQuickDeleteGoesOnErasingAlongTheDragInTheSameU
     const int first = store.createNote (60, 1.0, 1.0);
     const int second = store.createNote (60, 3.0, 1.0);
     const int kept = store.createNote (64, 3.0, 1.0);
+    store.addPitchPoint (kept, 0.5, 0.0);
     mark();
     roll->selection.selectedNoteIds = { first, second };
     roll->selection.selectedNoteId = first;
-    roll->selection.selectedPoints = { { kept, 0 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { kept, 0 } });
     roll->syncNotesFromModel();
 
     // On a note of a two-note selection: no multi-note menu, the note goes at once.
@@ -353,7 +355,7 @@ TEST_F (RightButtonRoll, TheStampsQuickDeleteGoesOnErasingAlongTheDragInTheSameU
     EXPECT_EQ (store.findNote (first), nullptr);
     EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { second });
     EXPECT_EQ (roll->selection.selectedNoteId, -1);
-    EXPECT_EQ (roll->selection.selectedPoints.size(), 1u) << "another note's points stay selected";
+    EXPECT_EQ (selectedPitchPoints (store, roll->selection.selectedPointKeys).size(), 1u) << "another note's points stay selected";
     drag (at (3.5, 60), rightButton);
     release (at (3.5, 60), rightButton);
 
@@ -535,12 +537,12 @@ TEST_F (RightButtonRoll, ARightPressOnAPointOfAMultiPointSelectionKeepsItAndTheQ
 
     // Context Menu: the menu counts both selected points.
     AppSettings::getInstance().rightClickMode = RightClickMode::contextMenu;
-    roll->selection.selectedPoints = { { id, 0 }, { id, 1 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { id, 0 }, { id, 1 } });
     press (middle, rightButton);
     release (middle, rightButton);
     ASSERT_EQ (menus.size(), 1u);
     EXPECT_EQ (firstItemText (menus[0].model), "Delete 2 Points");
-    EXPECT_EQ (roll->selection.selectedPoints.size(), 2u);
+    EXPECT_EQ (selectedPitchPoints (store, roll->selection.selectedPointKeys).size(), 2u);
 
     // Quick Delete: a click under 250 ms deletes the pressed point, one undo step.
     AppSettings::getInstance().rightClickMode = RightClickMode::quickDelete;
@@ -552,7 +554,7 @@ TEST_F (RightButtonRoll, ARightPressOnAPointOfAMultiPointSelectionKeepsItAndTheQ
     release (middle, rightButton);
     ASSERT_NE (store.findNote (id), nullptr);
     EXPECT_EQ (store.findNote (id)->pitchPoints.size(), 2u);
-    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 } }));
+    EXPECT_EQ (selectedPitchPoints (store, roll->selection.selectedPointKeys), (std::set<std::pair<int, int>> { { id, 0 } }));
     EXPECT_EQ (steps(), 1u);
     EXPECT_TRUE (menus.empty());
 }

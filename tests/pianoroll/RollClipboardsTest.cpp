@@ -6,6 +6,7 @@
 
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/Points.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,14 @@ TEST_F (RollClipboards, DeleteWithLanePointsSelectedRemovesThePointsAndKeepsTheN
     press (lanePoint (id, 0.2, 0.7), ctrlLeft);
     drag (lanePoint (id, 0.6, 0.3), ctrlLeft);
     release (lanePoint (id, 0.6, 0.3));
-    ASSERT_EQ (roll->lane.selectedLanePoints, (std::set<int> { 1, 2 }));
+    ASSERT_EQ (selectedLanePoints (roll->lane, store), (std::set<int> { 1, 2 }));
     const auto depth = store.undoDepth();
 
     EXPECT_TRUE (key (juce::KeyPress::deleteKey));
     ASSERT_NE (store.findNote (id), nullptr) << "Delete took the note, not the selected points";
     EXPECT_NE (store.findNote (other), nullptr);
     expectCurve (store.findNote (id)->pressurePoints, { { 0.0, 0.2 }, { 1.0, 0.2 } });
-    EXPECT_TRUE (roll->lane.selectedLanePoints.empty());
+    EXPECT_TRUE (roll->lane.selectedLanePointKeys.empty());
     EXPECT_EQ (store.undoDepth(), depth + 1);
 
     roll->undo();

@@ -14,6 +14,7 @@
 #include "tests/pianoroll/RollMouseFixture.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/MenuRows.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -587,7 +588,7 @@ TEST_F (RollMouseWiring, AHeldBentNoteIsGrabbedAndMovedWholeByTheSameDragInOneSt
     press (at (2.0, 61));
     EXPECT_TRUE (roll->gestures.segmentHold.active);
     EXPECT_TRUE (roll->gestures.segmentHold.pending);
-    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys), (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
     EXPECT_EQ (roll->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
 
     clock.advance (400.0);
@@ -1042,9 +1043,9 @@ TEST_F (RollMouseWiring, ThePointToolsBoxSelectsThePitchPointsInsideItAndShiftAd
     const auto ctrlLeft = withLeft (juce::ModifierKeys::commandModifier);
     press (at (2.5, 66), ctrlLeft);
     drag (at (3.5, 61));
-    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys), middle);
     release (at (3.5, 61));
-    EXPECT_EQ (roll->selection.selectedPoints, middle);
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys), middle);
     EXPECT_FALSE (roll->gestures.marquee.active);
 
     // With Shift a box around the end point adds it; without, a box around nothing clears all.
@@ -1052,12 +1053,12 @@ TEST_F (RollMouseWiring, ThePointToolsBoxSelectsThePitchPointsInsideItAndShiftAd
     press (at (5.5, 57), shiftLeft);
     drag (at (4.75, 61), shiftLeft);
     release (at (4.75, 61), shiftLeft);
-    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys), (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
 
     press (at (10.0, 66), ctrlLeft);
     drag (at (11.0, 64));
     release (at (11.0, 64));
-    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+    EXPECT_TRUE (roll->selection.selectedPointKeys.empty());
 
     EXPECT_EQ (store.getNotes().size(), 1u);
     EXPECT_EQ (store.undoDepth(), 0u);
@@ -1695,7 +1696,7 @@ TEST_F (RollMouseWiring, ThePointToolOnEmptyGroundBoxesPointsAndDrawsNothing)
     const int id = store.getNotes()[0].id;
     roll->selection.selectedNoteIds = { id };
     roll->selection.selectedNoteId = id;
-    roll->selection.selectedPoints = { { id, 0 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { id, 0 } });
 
     // With Shift the points already selected stay; the box adds the middle one.
     const auto shift = withLeft (juce::ModifierKeys::shiftModifier);
@@ -1703,11 +1704,11 @@ TEST_F (RollMouseWiring, ThePointToolOnEmptyGroundBoxesPointsAndDrawsNothing)
     EXPECT_TRUE (roll->gestures.marquee.active);
     drag (at (3.5, 61), shift);
     release (at (3.5, 61), shift);
-    EXPECT_EQ (roll->selection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys), (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
 
     // A plain press clears the points at once and leaves the notes selected.
     press (at (12.0, 66));
-    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+    EXPECT_TRUE (roll->selection.selectedPointKeys.empty());
     release (at (12.0, 66));
     EXPECT_EQ (roll->selection.selectedNoteIds, std::set<int> { id });
 

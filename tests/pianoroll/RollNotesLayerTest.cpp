@@ -9,6 +9,7 @@
 #include "tests/pianoroll/PlainPaintSettings.h"
 #include "tests/support/FakeProcessorLink.h"
 #include "tests/support/Points.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,7 @@ TEST_F (RollNotesLayerTest, EveryPaintShowsWhatAFreshRollShows)
         { "first paint", [] (PianoRollEditor&, NoteStore&) {} },
         { "one note selected", [] (PianoRollEditor& r, NoteStore& s) { r.selection.selectedNoteId = idAt (s, 3); r.selection.selectedNoteIds = { idAt (s, 3) }; } },
         { "three notes selected", [] (PianoRollEditor& r, NoteStore& s) { r.selection.selectedNoteIds = { idAt (s, 3), idAt (s, 10), idAt (s, 61) }; } },
-        { "a pitch point selected", [] (PianoRollEditor& r, NoteStore& s) { r.selection.selectedPoints = { { idAt (s, 10), 1 } }; } },
+        { "a pitch point selected", [] (PianoRollEditor& r, NoteStore& s) { selectPitchPoints (r.selection, s, { { idAt (s, 10), 1 } }); } },
         { "the selection cleared", [] (PianoRollEditor& r, NoteStore& s) { r.selection.clear(); } },
         { "a note moved", [] (PianoRollEditor&, NoteStore& s) { s.moveNote (idAt (s, 5), 70, 9.0); } },
         { "a note deleted", [] (PianoRollEditor&, NoteStore& s) { s.removeNote (idAt (s, 7)); } },

@@ -72,20 +72,20 @@ TEST (RollPointEditing, BoxSelectionByRectangleAndCurve)
     for (const auto& r : rows)
     {
         RollSelection selection;
-        selection.selectedPoints = { { 9, 0 } };
+        selection.selectedPointKeys = { { 9, 1u } };
         selectNotesInRect (g, notes, selection, r.x1, r.y1, r.x2, r.y2, false);
         EXPECT_EQ (selection.selectedNoteIds, r.expected) << r.what;
         EXPECT_EQ (selection.selectedNoteId, r.expected.empty() ? -1 : *r.expected.begin()) << r.what;
-        EXPECT_TRUE (selection.selectedPoints.empty()) << r.what;
+        EXPECT_TRUE (selection.selectedPointKeys.empty()) << r.what;
     }
 
     RollSelection kept;
     kept.selectedNoteIds = { 3 };
-    kept.selectedPoints = { { 3, 1 } };
+    kept.selectedPointKeys = { { 3, 1u } };
     selectNotesInRect (g, notes, kept, 0.0f, 0.0f, 103.0f, 600.0f, true);
     EXPECT_EQ (kept.selectedNoteIds, (std::set<int> { 1, 3 }));
     EXPECT_EQ (kept.selectedNoteId, 1);
-    EXPECT_EQ (kept.selectedPoints.size(), 1u) << "additive keeps the point selection";
+    EXPECT_EQ (kept.selectedPointKeys.size(), 1u) << "additive keeps the point selection";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
 #include "support/SharedNotes.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -264,8 +265,7 @@ const std::vector<Row>& changingGestures()
         { "lane point, group and handle drags", "two selected pressure points dragged together", [] (RollWorld& w)
           {
               const int id = w.pressureLaneNote (pressedNote());
-              w.roll->lane.selectedLanePoints = { 0, 1 };
-              w.roll->lane.selectedLanePointsNoteId = id;
+              selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 0, 1 });
               w.stroke ({ w.lanePoint (id, 0.5, 0.5), w.lanePoint (id, 0.5, 0.6), w.lanePoint (id, 0.5, 0.75) });
               const auto& pressure = w.store.findNote (id)->pressurePoints;
               EXPECT_NEAR (pressure[0].value, 0.45, 0.01);
@@ -360,7 +360,7 @@ const std::vector<Row>& changingGestures()
           {
               const auto ids = w.document ({ peakNote (false), rampNote() });
               w.roll->currentTool = PianoRollEditor::Tool::point;
-              w.roll->selection.selectedPoints = { { ids[0], 1 }, { ids[1], 1 } };
+              selectPitchPoints (w.roll->selection, w.roll->noteStore, { { ids[0], 1 }, { ids[1], 1 } });
               EXPECT_TRUE (w.roll->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
               EXPECT_EQ (w.store.findNote (ids[0])->pitchPoints.size(), 2u);
               EXPECT_EQ (w.store.findNote (ids[1])->pitchPoints.size(), 1u);
@@ -474,8 +474,7 @@ TEST (UndoStepsTable, APressThatChangesNothingLeavesNoStep)
         { "lane point, group and handle drags", "a click on one of two selected pressure points", [] (RollWorld& w)
           {
               const int id = w.pressureLaneNote (pressedNote());
-              w.roll->lane.selectedLanePoints = { 0, 1 };
-              w.roll->lane.selectedLanePointsNoteId = id;
+              selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 0, 1 });
               w.stroke ({ w.lanePoint (id, 0.5, 0.5) });
           } },
         { "lane point, group and handle drags", "a click on a pressure point's handle", [] (RollWorld& w)

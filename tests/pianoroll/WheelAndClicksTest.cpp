@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/WheelAndClicks.h"
 #include "tests/support/ManualPianoRollClock.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +135,11 @@ TEST (DoubleClick, OnAPointDeletesItInOneStep)
 {
     ClickWorld w;
     const int id = w.store.addNote (bentNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } }));
-    w.selection.selectedPoints = { { id, 1 } };
+    selectPitchPoints (w.selection, w.store, { { id, 1 } });
     const auto r = w.click (xOfBeat (2.0), yOfPitch (61));
     EXPECT_EQ (r.kind, DoubleClickResult::deletedPoint);
     EXPECT_EQ (w.store.findNote (id)->pitchPoints.size(), 2u);
-    EXPECT_TRUE (w.selection.selectedPoints.empty());
+    EXPECT_TRUE (w.selection.selectedPointKeys.empty());
     EXPECT_EQ (w.store.undoDepth(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include "generators/SimplifyDialog.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -54,8 +55,7 @@ void openOverThePan (EntryWorld& w, int id, OpenOver open)
     focus (w, id, laneFor (Curve::pan));
     if (open == OpenOver::anLfoDialog)
     {
-        w.roll->lane.selectedLanePoints = { 1, 3 };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 1, 3 });
         w.rightClick (lanePointPlace (w, stored (w, id), stored (w, id).panPoints[1]));
         ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
         drainMessages();

@@ -3,6 +3,7 @@
 #include "engine/Curves.h"
 #include "engine/NoteEquality.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -86,13 +87,12 @@ int noteWithItsLfo (EntryWorld& w, const SettingChange& c, const DialogChange& e
     const auto note = stored (w, id);
     if (c.curve == Curve::pitch)
     {
-        w.roll->selection.selectedPoints = { { id, 1 }, { id, 6 } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 1 }, { id, 6 } });
         EXPECT_TRUE (w.key ('l', ctrl));
     }
     else
     {
-        w.roll->lane.selectedLanePoints = { 1, 6 };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 1, 6 });
         w.rightClick (lanePointPlace (w, note, pointsOf (note, c.curve)[1]));
         EXPECT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     }
@@ -353,8 +353,7 @@ TEST_P (AnLfoOverAPart, StartsOnTheDrawnCurve)
     const double drawnAtStart = evaluateCurve (withoutOwnPoints (*right, kind), 0.0);
 
     focus (w, right->id, laneFor (c));
-    w.roll->lane.selectedLanePoints = { 0, 1, 2, 3 };
-    w.roll->lane.selectedLanePointsNoteId = right->id;
+    selectLanePoints (w.roll->lane, w.roll->noteStore, right->id, { 0, 1, 2, 3 });
     w.rightClick (lanePointPlace (w, *right, curve[2]));
     ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     drainMessages();

@@ -3,6 +3,7 @@
 #include "engine/NoteEquality.h"
 #include "engine/NoteStoreEditing.h"
 #include "engine/WaveParts.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -844,7 +845,7 @@ TEST (TheQuickLfoAfterAPart, LaysAWholeWave)
     ASSERT_TRUE (isPartOfAWave (w.roll->lastLfoSettings)) << "the last LFO was a part's";
 
     focus (w, other, ExpressionLaneState::pressure);
-    w.roll->selection.selectedPoints = { { other, 1 }, { other, 7 } };
+    selectPitchPoints (w.roll->selection, w.roll->noteStore, { { other, 1 }, { other, 7 } });
     ASSERT_TRUE (w.key ('l'));
     drainMessages();
     const auto stamped = stored (w, other);

@@ -11,6 +11,7 @@
 #include "generators/WaveformShapes.h"
 #include "pianoroll/interaction/PencilPress.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <climits>
 #include <cmath>
@@ -909,7 +910,7 @@ private:
         view.scrollRow += (roll.noteToY (note.noteNumber) - middle) / roll.getRowHeight();
         focus (w, note.id, laneFor (curve));
         roll.lane.laneKind = laneFor (curve);
-        roll.lane.selectedLanePoints.clear();
+        roll.lane.selectedLanePointKeys.clear();
         roll.lane.selectedLanePointsNoteId = -1;
         // The timeline as the roll's next paint settles it for this view (it depends on where the
         // view stands).
@@ -1221,7 +1222,7 @@ private:
             w.roll->currentTool = tool;
             // Points of other notes selected before move with a press on one of them: the drags
             // here work on the note alone.
-            w.roll->selection.selectedPoints.clear();
+            w.roll->selection.selectedPointKeys.clear();
         }
         return note;
     }
@@ -1800,8 +1801,10 @@ private:
         const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
         w.select ({ note->id });
         w.roll->currentTool = PianoRollEditor::Tool::point;
+        std::set<std::pair<int, int>> chosen;
         for (int i = from; i <= to; ++i)
-            w.roll->selection.selectedPoints.insert ({ note->id, i });
+            chosen.insert ({ note->id, i });
+        selectPitchPoints (w.roll->selection, w.store, chosen);
         const auto menu = rightClickMenu (pitchPointPlace (w, *note, note->pitchPoints[(size_t) index]));
         if (! menu.has_value())
             return s.couldNotDo (kind, "no menu opened over pitch point " + std::to_string (index));
@@ -1840,10 +1843,10 @@ private:
         const int count = (int) curve.size();
         const int from = std::max (0, index - (int) pick (3)), to = std::min (count - 1, index + (int) pick (3));
         auto& lane = w.roll->lane;
-        lane.selectedLanePoints.clear();
+        std::set<int> chosen;
         for (int i = from; i <= to; ++i)
-            lane.selectedLanePoints.insert (i);
-        lane.selectedLanePointsNoteId = note->id;
+            chosen.insert (i);
+        selectLanePoints (lane, w.store, note->id, chosen);
         const auto menu = rightClickMenu (lanePointPlace (w, *note, curve[(size_t) index]));
         if (! menu.has_value())
             return s.couldNotDo (kind, "no menu opened over a lane point");
@@ -1939,8 +1942,10 @@ private:
                 {
                     const int from = (int) pick ((size_t) count - 1);
                     const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    std::set<std::pair<int, int>> chosen;
                     for (int i = from; i <= to; ++i)
-                        w.roll->selection.selectedPoints.insert ({ note->id, i });
+                        chosen.insert ({ note->id, i });
+                    selectPitchPoints (w.roll->selection, w.store, chosen);
                     over = "pitch points " + std::to_string (from) + ".." + std::to_string (to) + " of note " + std::to_string (note->id);
                 }
                 break;
@@ -1954,9 +1959,10 @@ private:
                 {
                     const int from = (int) pick ((size_t) count - 1);
                     const int to = std::min (count - 1, from + 1 + (int) pick (3));
+                    std::set<int> chosen;
                     for (int i = from; i <= to; ++i)
-                        w.roll->lane.selectedLanePoints.insert (i);
-                    w.roll->lane.selectedLanePointsNoteId = note->id;
+                        chosen.insert (i);
+                    selectLanePoints (w.roll->lane, w.store, note->id, chosen);
                     over = std::string (nameOf (c)) + " points " + std::to_string (from) + ".." + std::to_string (to) + " of note "
                          + std::to_string (note->id);
                 }
@@ -2022,10 +2028,10 @@ private:
         for (const int id : r.selection.selectedNoteIds)
             o << placeOf (id) << ',';
         o << '|' << placeOf (r.selection.selectedNoteId) << '|';
-        for (const auto& [id, i] : r.selection.selectedPoints)
+        for (const auto& [id, i] : selectedPitchPoints (r.noteStore, r.selection.selectedPointKeys))
             o << placeOf (id) << ':' << i << ',';
         o << '|';
-        for (const auto i : r.lane.selectedLanePoints)
+        for (const int i : selectedLanePoints (r.lane, r.noteStore))
             o << i << ',';
         o << '|' << placeOf (r.lane.selectedLanePointsNoteId) << '|' << (int) r.lane.laneKind << r.lane.laneExpanded << '|' << r.currentTool << '|'
           << r.view.horizontalZoom << ',' << r.view.verticalZoom << ',' << r.view.scrollBeat << ',' << r.view.scrollRow << ','
@@ -2391,13 +2397,12 @@ private:
         if (c == Curve::pitch)
         {
             w.roll->currentTool = PianoRollEditor::Tool::point;
-            w.roll->selection.selectedPoints = { { note->id, from }, { note->id, to } };
+            selectPitchPoints (w.roll->selection, w.roll->noteStore, { { note->id, from }, { note->id, to } });
             w.key ('l', ctrl);
         }
         else
         {
-            w.roll->lane.selectedLanePoints = { from, to };
-            w.roll->lane.selectedLanePointsNoteId = note->id;
+            selectLanePoints (w.roll->lane, w.roll->noteStore, note->id, { from, to });
             const auto menu = rightClickMenu (lanePointPlace (w, *note, curve[(size_t) from]));
             if (! menu.has_value())
                 return s.couldNotDo (kind, "no menu over the lane's point");

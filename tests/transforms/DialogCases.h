@@ -15,6 +15,7 @@
 #include "generators/StrumDialog.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,8 +265,7 @@ inline const DialogCase& expressionLfo()
         {
             const int id = *w.roll->selection.selectedNoteIds.begin();
             w.roll->syncNotesFromModel();
-            w.roll->lane.selectedLanePoints = { 0, 1 };
-            w.roll->lane.selectedLanePointsNoteId = id;
+            selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 0, 1 });
             w.rightClick (lanePlace (w, id, w.store.findNote (id)->pressurePoints[0]));
             w.choose (4);
         },

@@ -2,6 +2,7 @@
 
 #include "pianoroll/interaction/RollHitTesting.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <map>
 
@@ -61,7 +62,7 @@ const std::vector<Column>& columns()
         { "PitchLfoOverTwoPoints", { { "PitchLfoOverTwoPoints", [] (EntryWorld& w)
                                        {
                                            w.select ({ w.ids.main });
-                                           w.roll->selection.selectedPoints = { { w.ids.main, 1 }, { w.ids.main, 3 } };
+                                           selectPitchPoints (w.roll->selection, w.roll->noteStore, { { w.ids.main, 1 }, { w.ids.main, 3 } });
                                            w.key ('l', ctrl);
                                        },
                                        &pitchLfo() } } },
@@ -290,7 +291,7 @@ void make (EntryWorld& w, const Gesture& g, int k)
 void focusOnTheMainNote (EntryWorld& w)
 {
     w.select ({ w.ids.main });
-    w.roll->lane.selectedLanePoints.clear();
+    w.roll->lane.selectedLanePointKeys.clear();
     w.roll->lane.selectedLanePointsNoteId = -1;
     w.roll->currentTool = PianoRollEditor::Tool::pencil;
     w.roll->syncNotesFromModel();
@@ -570,7 +571,7 @@ Column ownRangeColumn (const OwnRange& r)
     return { r.name, { { r.name, [&r] (EntryWorld& w)
                          {
                              w.select ({ w.ids.main });
-                             w.roll->selection.selectedPoints = { { w.ids.main, r.from }, { w.ids.main, r.to } };
+                             selectPitchPoints (w.roll->selection, w.roll->noteStore, { { w.ids.main, r.from }, { w.ids.main, r.to } });
                              w.key ('l', ctrl);
                          },
                          &pitchLfo() } } };
@@ -601,7 +602,7 @@ Outcome ownRangeEditedAlone (const OwnRangeRow& row, Ending ending)
     EntryWorld a;
     buildScene (a);
     a.select ({ a.ids.main });
-    a.roll->selection.selectedPoints = { { a.ids.main, row.range->from }, { a.ids.main, row.range->to } };
+    selectPitchPoints (a.roll->selection, a.roll->noteStore, { { a.ids.main, row.range->from }, { a.ids.main, row.range->to } });
     makeOwnRangeEdit (a, row);
     return finish (a, column, ending, [&]
     {

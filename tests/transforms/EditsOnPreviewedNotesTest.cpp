@@ -1,6 +1,7 @@
 #include "tests/transforms/DialogCases.h"
 
 #include "generators/TuneDialog.h"
+#include "tests/support/SelectedPoints.h"
 
 // The user edits notes that open dialogs preview: a point or a note dragged, the quick ramp,
 // reverse, flip and the tune's Apply. A preview is a proposal on screen, so the dialogs whose
@@ -280,7 +281,7 @@ void openLfoOnTheLastTwoPoints (DocumentWorld& w)
     }
     const int id = idOf (w, 60);
     w.select ({ id });
-    w.roll->selection.selectedPoints = { { id, 1 }, { id, 2 } };
+    selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 1 }, { id, 2 } });
     w.key ('l');
     drainMessages();
     auto* lfo = shown<LFODialog> (w);

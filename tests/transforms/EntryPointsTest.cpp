@@ -2,6 +2,7 @@
 
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <functional>
 
@@ -119,14 +120,13 @@ const std::vector<EntryPoint>& entryPoints()
         { "multi-note menu Chop", [] (Scene& s) { return s.chordMenu (MultiNoteMenuItem::chop); } },
         { "point menu Add LFO", [] (Scene& s)
           {
-              s.roll->selection.selectedPoints = { { s.bentId, 1 }, { s.bentId, 2 } };
+              selectPitchPoints (s.roll->selection, s.roll->noteStore, { { s.bentId, 1 }, { s.bentId, 2 } });
               s.rightClick (spot (2.0, 60));
               return s.choose (PointMenuItem::addLfo);
           } },
         { "lane point menu Add LFO", [] (Scene& s)
           {
-              s.roll->lane.selectedLanePoints = { 0, 1 };
-              s.roll->lane.selectedLanePointsNoteId = s.bentId;
+              selectLanePoints (s.roll->lane, s.roll->noteStore, s.bentId, { 0, 1 });
               s.rightClick (s.lanePlace (0.0, 0.5));
               return s.choose (4);
           } },

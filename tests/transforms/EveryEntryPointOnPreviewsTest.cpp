@@ -4,6 +4,7 @@
 #include "pianoroll/interaction/KeyboardCommands.h"
 #include "pianoroll/interaction/NoteActions.h"
 #include "tests/support/MenuRows.h"
+#include "tests/support/SelectedPoints.h"
 
 // Every menu row and key of the roll, reached over notes that open dialogs preview, against the
 // same row or key with no dialog open. No row is written down here: each menu is opened as the
@@ -147,7 +148,7 @@ void focusOn (EntryWorld& w, const std::set<int>& ids, int focus)
 {
     w.select (ids);
     w.roll->selection.selectedNoteId = focus;
-    w.roll->lane.selectedLanePoints.clear();
+    w.roll->lane.selectedLanePointKeys.clear();
     w.roll->lane.selectedLanePointsNoteId = -1;
     w.roll->currentTool = PianoRollEditor::Tool::pencil;
 }
@@ -293,15 +294,19 @@ OpenMenu keysOverPoints (EntryWorld& w, const Aim& aim, Curve curve)
     if (curve == Curve::pitch)
         w.roll->currentTool = PianoRollEditor::Tool::point;
     if (const auto note = shownNote (w, aim.noteId))
+    {
+        std::set<int> indices;
+        std::set<std::pair<int, int>> points;
         for (const int i : pointIndices (*note, curve, aim.points))
         {
-            if (curve == Curve::pitch)
-                w.roll->selection.selectedPoints.insert ({ aim.noteId, i });
-            else
-                w.roll->lane.selectedLanePoints.insert (i);
+            indices.insert (i);
+            points.insert ({ aim.noteId, i });
         }
-    if (! w.roll->lane.selectedLanePoints.empty())
-        w.roll->lane.selectedLanePointsNoteId = aim.noteId;
+        if (curve == Curve::pitch)
+            selectPitchPoints (w.roll->selection, w.store, points);
+        else
+            selectLanePoints (w.roll->lane, w.store, aim.noteId, indices);
+    }
     return keysMenu (w);
 }
 
@@ -783,18 +788,18 @@ void cancelWhateverIsOpen (EntryWorld& w)
 struct Selections
 {
     RollSelection selection;
-    std::set<int> lanePoints;
+    std::set<uint32_t> lanePoints;
     int laneNote = -1;
     int tool = 0;
 
     static Selections of (const EntryWorld& w)
     {
-        return { w.roll->selection, w.roll->lane.selectedLanePoints, w.roll->lane.selectedLanePointsNoteId, w.roll->currentTool };
+        return { w.roll->selection, w.roll->lane.selectedLanePointKeys, w.roll->lane.selectedLanePointsNoteId, w.roll->currentTool };
     }
     void restore (EntryWorld& w) const
     {
         w.roll->selection = selection;
-        w.roll->lane.selectedLanePoints = lanePoints;
+        w.roll->lane.selectedLanePointKeys = lanePoints;
         w.roll->lane.selectedLanePointsNoteId = laneNote;
         w.roll->currentTool = tool;
     }
@@ -1321,8 +1326,7 @@ const std::vector<PreviewingDialog>& previewingDialogs()
         { "ExpressionLfo", [main] (EntryWorld& w)
           {
               main (w);
-              w.roll->lane.selectedLanePoints = { 0, 1 };
-              w.roll->lane.selectedLanePointsNoteId = w.ids.main;
+              selectLanePoints (w.roll->lane, w.roll->noteStore, w.ids.main, { 0, 1 });
               const auto note = *w.store.findNote (w.ids.main);
               w.rightClick (lanePointPlace (w, note, note.pressurePoints[0]));
               w.choose (4);

@@ -1,4 +1,5 @@
 #include "tests/transforms/DialogCases.h"
+#include "tests/support/SelectedPoints.h"
 
 // The expression lane's point and region menus, Delete of the points an LFO dialog was opened on,
 // ghost painting and the knife over notes that open dialogs preview, in the user's own steps: the document they leave (a host save right after the
@@ -166,8 +167,7 @@ const Case cases[] = {
       {
           const int id = focused (w);
           const auto chosen = w.store.findNote (id)->pressurePoints;
-          w.roll->lane.selectedLanePoints = { 2, 3 };
-          w.roll->lane.selectedLanePointsNoteId = id;
+          selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 2, 3 });
           lanePointRow (w, 2, 4);
           drainMessages();
           ASSERT_TRUE (expressionLfo().isOpen (w));
@@ -175,7 +175,7 @@ const Case cases[] = {
           // The lane highlights the preview's points that stand where the chosen ones are.
           const auto& shown = w.store.findNote (id)->pressurePoints;
           ASSERT_GT (shown.size(), chosen.size()) << "the preview lays points between them";
-          EXPECT_EQ (pointsAtTheSamePlaces (shown, w.roll->lane.selectedLanePoints, chosen), (std::set<int> { 2, 3 }));
+          EXPECT_EQ (pointsAtTheSamePlaces (shown, selectedLanePoints (w.roll->lane, w.store), chosen), (std::set<int> { 2, 3 }));
       },
       [] (DocumentWorld& w) { ASSERT_TRUE (w.key (juce::KeyPress::deleteKey)); },
       [] (const NoteList& before)
@@ -188,7 +188,7 @@ const Case cases[] = {
       {
           const int id = focused (w);
           w.roll->currentTool = PianoRollEditor::Tool::point;
-          w.roll->selection.selectedPoints = { { id, 1 }, { id, 3 } };
+          selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 1 }, { id, 3 } });
           w.key ('l', ctrl);
           drainMessages();
           ASSERT_TRUE (pitchLfo().isOpen (w));

@@ -6,6 +6,7 @@
 #include "engine/NoteStoreEditing.h"
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 #include <functional>
@@ -123,8 +124,7 @@ struct LfoScene : TransformWorld
     bool addExpressionLfo (int id, int from, int to)
     {
         roll->syncNotesFromModel();
-        roll->lane.selectedLanePoints = { from, to };
-        roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (roll->lane, roll->noteStore, id, { from, to });
         const auto& p = stored (id).pressurePoints[(size_t) from];
         rightClick (lanePlace (id, p.time, p.value));
         return choose (4);
@@ -404,10 +404,10 @@ TEST (LfoEditWhileOpen, AskedForAgainOnTheCurveBeingEditedItOpensOnThePointsClic
           [] (LfoScene& s, int id)
           {
               s.select ({ id });
-              s.roll->selection.selectedPoints = { { id, 0 }, { id, 1 } };
+              selectPitchPoints (s.roll->selection, s.roll->noteStore, { { id, 0 }, { id, 1 } });
               s.key ('l', juce::ModifierKeys::ctrlModifier);
           },
-          [] (LfoScene& s, int) { s.roll->selection.selectedPoints.clear(); s.key ('l', juce::ModifierKeys::ctrlModifier); },
+          [] (LfoScene& s, int) { s.roll->selection.selectedPointKeys.clear(); s.key ('l', juce::ModifierKeys::ctrlModifier); },
           0.0, 1.0 },
         { "the lane's Add LFO... again over the whole curve", true,
           [] (LfoScene& s, int id) { s.select ({ id }); s.addExpressionLfo (id, 0, 1); },

@@ -7,6 +7,7 @@
 #include "generators/WaveformShapes.h"
 #include "pianoroll/view/ExpressionLaneGeometry.h"
 #include "tests/support/StoreEdits.h"
+#include "tests/support/SelectedPoints.h"
 
 // Pitch and expression LFO regions reached from the roll's keys and menus, over a real store.
 namespace
@@ -152,7 +153,7 @@ TEST_F (PitchLfoOnTheRoll, APointDraggedWhileTheDialogIsOpenMovesItsRange)
 {
     const int id = add (bent (60, 1.0, 2.0, { pt (0.0, 0.0), pt (0.5, 0.0), pt (1.0, 0.0) }));
     select ({ id });
-    roll->selection.selectedPoints = { { id, 0 }, { id, 1 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { id, 0 }, { id, 1 } });
     ASSERT_TRUE (key ('l'));
     drainMessages();
     ASSERT_EQ (edit().toPoint, 1);
@@ -250,8 +251,7 @@ protected:
     // "Add LFO..." of the point popup over points 0 and 2.
     void addLfoFromTheLane()
     {
-        roll->lane.selectedLanePoints = { 0, 2 };
-        roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (roll->lane, roll->noteStore, id, { 0, 2 });
         rightClick (lanePoint (0));
         ASSERT_TRUE (choose (4));
         ASSERT_NE (dialog(), nullptr);
@@ -285,7 +285,7 @@ TEST_F (ExpressionLfoOnTheRoll, GeneratedValuesBeyondTheScaleStoreAsZeroAndOne)
     for (const auto& p : region.generatedPoints)
         EXPECT_TRUE (p.value >= 0.0 && p.value <= 1.0);
     EXPECT_EQ (stored().pressurePoints.size(), 3u) << "the curve is the saved one";
-    EXPECT_TRUE (roll->lane.selectedLanePoints.empty());
+    EXPECT_TRUE (roll->lane.selectedLanePointKeys.empty());
 }
 
 TEST_F (ExpressionLfoOnTheRoll, OpeningAndCancellingLeavesTheCurveAndItsEditedFlagAsTheyWere)
@@ -397,8 +397,7 @@ TEST_F (ExpressionLfoOnTheRoll, AWaveStoppingShortOfItsEndLeavesTheRegionBesideI
 {
     for (const auto& [from, to] : { std::pair { 1, 2 }, std::pair { 0, 1 } })
     {
-        roll->lane.selectedLanePoints = { from, to };
-        roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (roll->lane, roll->noteStore, id, { from, to });
         rightClick (lanePoint (from));
         ASSERT_TRUE (choose (4));
         ASSERT_NE (dialog(), nullptr);

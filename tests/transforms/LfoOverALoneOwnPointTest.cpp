@@ -2,6 +2,7 @@
 
 #include "engine/NoteEquality.h"
 #include "engine/NoteStoreEditing.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ protected:
         const juce::Point<float> margin (11.0f, 11.0f);
         const juce::Point<float> from (std::min (a.x, b.x), std::min (a.y, b.y)), to (std::max (a.x, b.x), std::max (a.y, b.y));
         boxOnTheLane (w, from - margin, to + margin);
-        ASSERT_EQ (w.roll->lane.selectedLanePoints, (std::set<int> { std::min (ownIndex, nextIndex), std::max (ownIndex, nextIndex) }))
+        ASSERT_EQ (selectedLanePoints (w.roll->lane, w.store), (std::set<int> { std::min (ownIndex, nextIndex), std::max (ownIndex, nextIndex) }))
             << "the box took the two points";
         w.rightClick (b);
         ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";

@@ -1,4 +1,5 @@
 #include "tests/transforms/WavePartGestures.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -41,13 +42,12 @@ int buildNote (EntryWorld& w, Curve c)
     const auto note = stored (w, id);
     if (c == Curve::pitch)
     {
-        w.roll->selection.selectedPoints = { { id, rangeFrom }, { id, rangeTo } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, rangeFrom }, { id, rangeTo } });
         w.key ('l', ctrl);
     }
     else
     {
-        w.roll->lane.selectedLanePoints = { rangeFrom, rangeTo };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { rangeFrom, rangeTo });
         w.rightClick (lanePointPlace (w, note, pointsOf (note, c)[(size_t) rangeFrom]));
         if (! w.choose (4))
             return ::testing::AssertionFailure() << "the point popup offers no Add LFO...";

@@ -3,6 +3,7 @@
 #include "generators/StrumDialog.h"
 #include "tests/support/MpeJsonText.h"
 #include "tests/support/StoreEdits.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -193,8 +194,7 @@ StrumScene strumScene (EntryWorld& w)
     s.lower = w.add (makeNote (60, 0.0, 4.0));
     addLaneLfo (w, s.upper, 2, 3);
     focus (w, s.upper, ExpressionLaneState::pressure);
-    w.roll->lane.selectedLanePoints = { 2, 3 };
-    w.roll->lane.selectedLanePointsNoteId = s.upper;
+    selectLanePoints (w.roll->lane, w.roll->noteStore, s.upper, { 2, 3 });
     EXPECT_TRUE (w.key (juce::KeyPress::deleteKey));
     drainMessages();
     const auto note = stored (w, s.upper);

@@ -1,4 +1,5 @@
 #include "tests/transforms/WhatPlays.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 #include <limits>
@@ -85,7 +86,7 @@ TEST_P (AnEdgeTakenOutByItsPitchPoint, ChangesWhatPlaysOnlyWhereThePointBendsThe
         // "Delete" of the pitch point menu over point 3.
         focus (w, id, ExpressionLaneState::pressure);
         const auto laid = stored (w, id);
-        w.roll->selection.selectedPoints = { { id, 3 } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 3 } });
         w.rightClick (pitchPointPlace (w, laid, laid.pitchPoints[3]));
         ASSERT_TRUE (w.choose (PointMenuItem::deletePoints)) << "the pitch point menu offers Delete";
         drainMessages();

@@ -2,6 +2,7 @@
 
 #include "engine/NoteEquality.h"
 #include "engine/WaveParts.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -42,8 +43,10 @@ void deleteEveryPointUnderTheWave (EntryWorld& w, int id)
 
     focus (w, id, ExpressionLaneState::pressure);
     w.roll->currentTool = PianoRollEditor::Tool::point;
+    std::set<std::pair<int, int>> every;
     for (int i = 0; i < (int) laid.pitchPoints.size(); ++i)
-        w.roll->selection.selectedPoints.insert ({ id, i });
+        every.insert ({ id, i });
+    selectPitchPoints (w.roll->selection, w.store, every);
     w.key (juce::KeyPress::deleteKey);
     drainMessages();
     w.roll->currentTool = PianoRollEditor::Tool::pencil;

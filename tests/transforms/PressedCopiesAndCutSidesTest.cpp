@@ -3,6 +3,7 @@
 #include "engine/NoteEquality.h"
 
 #include "pianoroll/interaction/NoteMenus.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -486,8 +487,7 @@ juce::Point<float> pressPlace (EntryWorld& w, int id, const DragBack& c, int& mo
         const auto centre = lanePointPlace (w, note, p);
         if (c.what == Dragged::laneGroup)
         {
-            w.roll->lane.selectedLanePoints = { c.point - 1, c.point };
-            w.roll->lane.selectedLanePointsNoteId = id;
+            selectLanePoints (w.roll->lane, w.roll->noteStore, id, { c.point - 1, c.point });
         }
         if (c.what == Dragged::lanePulled)
             mods = altHeld;
@@ -502,7 +502,7 @@ juce::Point<float> pressPlace (EntryWorld& w, int id, const DragBack& c, int& mo
     if (c.what == Dragged::pitchGroup)
     {
         w.roll->currentTool = PianoRollEditor::Tool::point;
-        w.roll->selection.selectedPoints = { { id, c.point - 1 }, { id, c.point } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, c.point - 1 }, { id, c.point } });
     }
     return pitchPointPlace (w, note, note.pitchPoints[(size_t) c.point]);
 }

@@ -3,6 +3,7 @@
 #include "engine/ExpressionLfo.h"
 #include "generators/LFODialog.h"
 #include "generators/SimplifyDialog.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -417,8 +418,7 @@ const Reduction reductions[] = {
       [] (EntryWorld& w, int id)
       {
           focus (w, id, ExpressionLaneState::pressure);
-          w.roll->lane.selectedLanePoints = { 1, 2, 3, 4 };
-          w.roll->lane.selectedLanePointsNoteId = id;
+          selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 1, 2, 3, 4 });
           ASSERT_TRUE (w.key (juce::KeyPress::deleteKey));
           drainMessages();
       } },
@@ -487,7 +487,7 @@ int ninePointsWithARegion (EntryWorld& w)
         n.pitchPoints.push_back (pt (i / 8.0, 1.5 * std::sin (i * 0.8)));
     const int id = w.add (n);
     focus (w, id, ExpressionLaneState::pressure);
-    w.roll->selection.selectedPoints = { { id, 2 }, { id, 6 } };
+    selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 2 }, { id, 6 } });
     EXPECT_TRUE (w.key ('l', ctrl));
     drainMessages();
     auto* d = shown<LFODialog> (w);

@@ -7,6 +7,7 @@
 #include "tests/transforms/EntryPointScene.h"
 
 #include "pianoroll/interaction/WheelAndClicks.h"
+#include "tests/support/SelectedPoints.h"
 
 namespace entrypoints
 {
@@ -28,8 +29,7 @@ inline void addLaneLfo (EntryWorld& w, int id, int from, int to, ExpressionLaneS
 {
     focus (w, id, lane);
     const auto note = *w.store.findNote (id);
-    w.roll->lane.selectedLanePoints = { from, to };
-    w.roll->lane.selectedLanePointsNoteId = id;
+    selectLanePoints (w.roll->lane, w.roll->noteStore, id, { from, to });
     w.rightClick (lanePointPlace (w, note, note.expressionPoints ((ExpressionKind) (lane - 1))[(size_t) from]));
     ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     drainMessages();
@@ -43,9 +43,9 @@ inline void addLaneLfo (EntryWorld& w, int id, int from, int to, ExpressionLaneS
 inline void addPitchLfo (EntryWorld& w, int id, int from = -1, int to = -1)
 {
     focus (w, id, ExpressionLaneState::pressure);
-    w.roll->selection.selectedPoints.clear();
+    w.roll->selection.selectedPointKeys.clear();
     if (from >= 0 && to >= 0)
-        w.roll->selection.selectedPoints = { { id, from }, { id, to } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, from }, { id, to } });
     ASSERT_TRUE (w.key ('l', ctrl));
     drainMessages();
     pitchLfo().turn (w);

@@ -4,6 +4,7 @@
 #include "generators/RampDialog.h"
 #include "generators/SimplifyDialog.h"
 #include "generators/StrumDialog.h"
+#include "tests/support/SelectedPoints.h"
 
 // Every entry point that changes a curve's points, with no dialog open (or a dialog whose Apply
 // rewrites the curve): the main note's LFO regions stay on the points the user placed them on.
@@ -187,7 +188,7 @@ NoteData mainNote (const EntryWorld& w) { return *w.store.findNote (w.ids.main);
 void focusOnTheMain (EntryWorld& w, int tool = PianoRollEditor::Tool::pencil)
 {
     w.select ({ w.ids.main });
-    w.roll->lane.selectedLanePoints.clear();
+    w.roll->lane.selectedLanePointKeys.clear();
     w.roll->lane.selectedLanePointsNoteId = -1;
     w.roll->currentTool = tool;
     w.roll->syncNotesFromModel();
@@ -290,7 +291,7 @@ const Row rows[] = {
           drag (w, juce::Point<float> (std::min (a.x, b.x), std::min (a.y, b.y)) - margin,
                 juce::Point<float> (std::max (a.x, b.x), std::max (a.y, b.y)) + margin,
                 juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
-          ASSERT_EQ (w.roll->lane.selectedLanePoints, (std::set<int> { 0, 1 }));
+          ASSERT_EQ (selectedLanePoints (w.roll->lane, w.store), (std::set<int> { 0, 1 }));
           ASSERT_TRUE (w.key (juce::KeyPress::deleteKey));
       },
       untouched, 6 },
@@ -367,7 +368,7 @@ const Row rows[] = {
           w.rightClick (pitchPoint (w, 3));
           drainMessages();
           w.menus.clear();
-          ASSERT_TRUE (w.roll->selection.isPointSelected (w.ids.main, 3));
+          ASSERT_EQ (selectedPitchPoints (w.store, w.roll->selection.selectedPointKeys).count ({ w.ids.main, 3 }), 1u);
           ASSERT_TRUE (w.key (juce::KeyPress::deleteKey));
           ASSERT_EQ (mainNote (w).pitchPoints.size(), 11u);
       },
@@ -414,7 +415,7 @@ const Row rows[] = {
       [] (EntryWorld& w)
       {
           focusOnTheMain (w, PianoRollEditor::Tool::point);
-          w.roll->selection.selectedPoints = { { w.ids.main, 1 }, { w.ids.main, 3 } };
+          selectPitchPoints (w.roll->selection, w.roll->noteStore, { { w.ids.main, 1 }, { w.ids.main, 3 } });
           ASSERT_TRUE (w.key ('l'));
           ASSERT_EQ (mainNote (w).pitchLfos.size(), 2u) << "the quick LFO added a region";
       },

@@ -2,6 +2,7 @@
 
 #include "engine/Curves.h"
 #include "tests/support/NoteEquality.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 #include <tuple>
@@ -50,13 +51,12 @@ void layDrawnLfo (EntryWorld& w, int id, Curve c, const Drawn& drawn)
     const auto note = stored (w, id);
     if (c == Curve::pitch)
     {
-        w.roll->selection.selectedPoints = { { id, 1 }, { id, 2 } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 1 }, { id, 2 } });
         ASSERT_TRUE (w.key ('l', ctrl));
     }
     else
     {
-        w.roll->lane.selectedLanePoints = { 1, 2 };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 1, 2 });
         w.rightClick (lanePointPlace (w, note, pointsOf (note, c)[1]));
         ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     }

@@ -10,6 +10,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/NoteEquality.h"
 #include "tests/support/Points.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -343,11 +344,11 @@ TEST_F (SelectionTransforms, PointToolJoinKeyMergesTheEndPointsOfTwoNotes)
     const int aId = store.addNote (a);
     const int bId = store.addNote (b);
     roll->currentTool = PianoRollEditor::Tool::point;
-    roll->selection.selectedPoints = { { aId, 1 }, { bId, 0 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { aId, 1 }, { bId, 0 } });
     roll->syncNotesFromModel();
     EXPECT_TRUE (key ('j'));
     ASSERT_EQ (store.getNotes().size(), 1u);
-    EXPECT_EQ (roll->selection.selectedPoints.size(), 1u);
+    EXPECT_EQ (selectedPitchPoints (roll->noteStore, roll->selection.selectedPointKeys).size(), 1u);
 }
 
 //==============================================================================
@@ -365,7 +366,7 @@ TEST_F (SelectionTransforms, TunePointsFromThePointMenuSnapsToJustIntonation)
         n.pitchPoints = { pt (0, 0), pt (0.5, 4.4), pt (1, 0) };
         const int id = store.addNote (n);
         roll->syncNotesFromModel();
-        roll->selection.selectedPoints = { { id, 1 } };
+        selectPitchPoints (roll->selection, roll->noteStore, { { id, 1 } });
         const auto before = store.getNotes();
         const size_t depth = store.undoDepth();
 
@@ -375,7 +376,7 @@ TEST_F (SelectionTransforms, TunePointsFromThePointMenuSnapsToJustIntonation)
         d->rootBox.setSelectedId (row.rootId, juce::dontSendNotification);
         d->scaleBox.setSelectedId (1, juce::dontSendNotification);
         // The selection changes before Apply: the points the dialog was opened on are tuned.
-        roll->selection.selectedPoints.clear();
+        roll->selection.selectedPointKeys.clear();
         d->applyButton.onClick();
         drainMessages();
         EXPECT_NEAR (store.findNote (id)->pitchPoints[1].value, row.want, 1e-9);
@@ -465,7 +466,7 @@ TEST_F (SelectionTransforms, SimplifyPointsFromThePointMenu)
         n.pitchPoints.push_back (pt (i / 11.0, 2.0 * std::sin (i * 0.9)));
     const int id = store.addNote (n);
     roll->syncNotesFromModel();
-    roll->selection.selectedPoints = { { id, 2 }, { id, 5 }, { id, 9 } };
+    selectPitchPoints (roll->selection, roll->noteStore, { { id, 2 }, { id, 5 }, { id, 9 } });
 
     const auto& p2 = n.pitchPoints[2];
     const auto where = at (4.0 * p2.time, 60 + p2.value);
@@ -477,7 +478,7 @@ TEST_F (SelectionTransforms, SimplifyPointsFromThePointMenu)
     d->applyButton.onClick();
     drainMessages();
     EXPECT_LT (store.findNote (id)->pitchPoints.size(), 12u);
-    EXPECT_TRUE (roll->selection.selectedPoints.empty());
+    EXPECT_TRUE (roll->selection.selectedPointKeys.empty());
     EXPECT_EQ (store.undoDepth(), 1u);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/NoteSplitting.h"
 #include "transforms/QuickLfo.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <atomic>
 #include <chrono>
@@ -53,8 +54,7 @@ void expressionLfoOverTheWholeCurve (TransformWorld& w)
     const int id = *w.roll->selection.selectedNoteIds.begin();
     w.roll->syncNotesFromModel();
     const auto& curve = w.store.findNote (id)->pressurePoints;
-    w.roll->lane.selectedLanePoints = { 0, (int) curve.size() - 1 };
-    w.roll->lane.selectedLanePointsNoteId = id;
+    selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 0, (int) curve.size() - 1 });
     w.rightClick (lanePlace (w, id, curve.front()));
     w.choose (4);
 }

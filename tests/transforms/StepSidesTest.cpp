@@ -3,6 +3,7 @@
 #include "engine/CurveSplice.h"
 #include "engine/ExpressionLfo.h"
 #include "generators/LFODialog.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -130,7 +131,7 @@ const PitchLfoMaker pitchLfoMakers[] = {
           w.roll->lastLfoSettings.shapePoints = makeSineShape();
           w.roll->lastLfoSettings.depth = 0.5;
           focus (w, id, ExpressionLaneState::pressure);
-          w.roll->selection.selectedPoints = { { id, 2 }, { id, 3 } };
+          selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, 2 }, { id, 3 } });
           ASSERT_TRUE (w.key ('l'));
           drainMessages();
       } },

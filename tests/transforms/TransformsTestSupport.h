@@ -120,7 +120,7 @@ struct TransformWorld
     {
         roll->selection.selectedNoteIds = ids;
         roll->selection.selectedNoteId = ids.empty() ? -1 : *ids.begin();
-        roll->selection.selectedPoints.clear();
+        roll->selection.selectedPointKeys.clear();
     }
 
     bool key (int code, int mods = 0)

@@ -1,4 +1,5 @@
 #include "tests/transforms/WhatPlays.h"
+#include "tests/support/SelectedPoints.h"
 
 // A lane LFO region whose end lies on no point (its point deleted) on a lane curve with points only
 // at the note's edges: a trim leaves that curve as it was in the note's time, yet the region's free
@@ -49,8 +50,7 @@ TEST_P (ATrimBesideAFreeLaneRegionEnd, KeepsItsWaveWhereTheNoteStillLies)
     {
         const auto laid = stored (w, id);
         ASSERT_EQ (laid.exprLfos.size(), 1u);
-        w.roll->lane.selectedLanePoints = { 1 };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { 1 });
         w.rightClick (lanePointPlace (w, laid, laid.panPoints[1]));
         ASSERT_TRUE (w.choose (1)) << "the point menu offers Delete";
         drainMessages();
@@ -65,7 +65,7 @@ TEST_P (ATrimBesideAFreeLaneRegionEnd, KeepsItsWaveWhereTheNoteStillLies)
 
     if (c.by == By::edge)
     {
-        w.roll->lane.selectedLanePoints.clear();
+        w.roll->lane.selectedLanePointKeys.clear();
         focus (w, id, laneFor (Curve::pan));
         const auto from = edgeOf (w, pressed, false);
         leftDrag (w, from, { w.roll->beatToX (c.toBeat), from.y }, 0, 3);

@@ -1,6 +1,7 @@
 #include "tests/transforms/WavePartGestures.h"
 
 #include "generators/TuneDialog.h"
+#include "tests/support/SelectedPoints.h"
 
 // The Tune Points dialog stays open while the user trims the note it was opened on: its Apply
 // tunes the points it was opened on, wherever the trim left them in the curve (a start taken in
@@ -40,7 +41,7 @@ TuneDialog* openOverThePointAt (EntryWorld& w, int id)
     for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
         if (std::abs (note.startBeat + note.lengthBeats * note.pitchPoints[(size_t) i].time - tunedBeat) < 1.0e-9)
         {
-            w.roll->selection.selectedPoints = { { id, i } };
+            selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, i } });
             w.rightClick (pitchPointPlace (w, note, note.pitchPoints[(size_t) i]));
             w.choose (PointMenuItem::tunePoints);
             drainMessages();

@@ -1,5 +1,6 @@
 #include "tests/transforms/WavePartGestures.h"
 #include "tests/transforms/WhatPlays.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <cmath>
 
@@ -29,11 +30,13 @@ int noteWithAWaveAndNoPoints (EntryWorld& w)
     layLfo (w, id, Curve::pitch, 1, 6, { 2.3, 3.3 });
     focus (w, id, ExpressionLaneState::pressure);
     w.roll->currentTool = PianoRollEditor::Tool::point;
+    std::set<std::pair<int, int>> every;
     for (int i = 0; i < (int) std::size (times); ++i)
-        w.roll->selection.selectedPoints.insert ({ id, i });
+        every.insert ({ id, i });
+    selectPitchPoints (w.roll->selection, w.store, every);
     w.key (juce::KeyPress::deleteKey);
     drainMessages();
-    w.roll->selection.selectedPoints.clear();
+    w.roll->selection.selectedPointKeys.clear();
     w.roll->syncNotesFromModel();
     return id;
 }
@@ -131,8 +134,7 @@ void deleteLanePoint (EntryWorld& w, int id, uint32_t key)
     focus (w, id, ExpressionLaneState::pressure);
     const int index = indexOfKey (stored (w, id).pressurePoints, key);
     ASSERT_GE (index, 0);
-    w.roll->lane.selectedLanePoints = { index };
-    w.roll->lane.selectedLanePointsNoteId = id;
+    selectLanePoints (w.roll->lane, w.roll->noteStore, id, { index });
     w.key (juce::KeyPress::deleteKey);
     drainMessages();
 }

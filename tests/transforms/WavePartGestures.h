@@ -8,6 +8,7 @@
 #include "engine/ExpressionLfo.h"
 #include "generators/LFODialog.h"
 #include "tests/support/ExactReading.h"
+#include "tests/support/SelectedPoints.h"
 
 #include <optional>
 
@@ -78,13 +79,12 @@ inline void layLfo (EntryWorld& w, int id, Curve c, int from, int to, const LfoS
     const auto note = stored (w, id);
     if (c == Curve::pitch)
     {
-        w.roll->selection.selectedPoints = { { id, from }, { id, to } };
+        selectPitchPoints (w.roll->selection, w.roll->noteStore, { { id, from }, { id, to } });
         ASSERT_TRUE (w.key ('l', ctrl));
     }
     else
     {
-        w.roll->lane.selectedLanePoints = { from, to };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        selectLanePoints (w.roll->lane, w.roll->noteStore, id, { from, to });
         w.rightClick (lanePointPlace (w, note, pointsOf (note, c)[(size_t) from]));
         ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";
     }
