@@ -109,7 +109,7 @@ protected:
         w.roll->pointerDrag (pointer (to.x, to.y, held, from));
         w.roll->pointerUp (pointer (to.x, to.y, held, from));
         drainMessages();
-        ASSERT_EQ (w.roll->lane.selectedLanePoints.size(), curve.size()) << "the box took every point";
+        ASSERT_EQ (selectedLanePoints (w.roll->lane, w.store).size(), curve.size()) << "the box took every point";
 
         w.rightClick (lanePointPlace (w, piece, curve.back()));
         ASSERT_TRUE (w.choose (4)) << "the point popup offers Add LFO...";

@@ -1,5 +1,6 @@
 #include "tests/transforms/WhatPlays.h"
 
+#include "tests/support/SelectedPoints.h"
 #include "pianoroll/interaction/PencilPress.h"
 
 // The roll's trim of a note (the pencil on its start or end, on the grid or free of it with Alt)
@@ -135,8 +136,8 @@ TEST_P (ALaneRegionBeyondItsCurveTrimmedInto, KeepsWhatTheCurvePlaysBesideIt)
     {
         const auto laid = stored (w, id);
         ASSERT_EQ (laid.exprLfos.size(), 1u);
-        w.roll->lane.selectedLanePoints = { c.from, c.to };
-        w.roll->lane.selectedLanePointsNoteId = id;
+        focus (w, id, laneFor (Curve::pan));
+        selectLanePoints (w.roll->lane, w.store, id, { c.from, c.to });
         w.rightClick (lanePointPlace (w, laid, laid.panPoints[(size_t) c.from]));
         ASSERT_TRUE (w.choose (1)) << "the point menu offers Delete";
         drainMessages();
@@ -147,7 +148,7 @@ TEST_P (ALaneRegionBeyondItsCurveTrimmedInto, KeepsWhatTheCurvePlaysBesideIt)
     ASSERT_TRUE (c.fromStart ? region.t1 < pressed.panPoints.front().time : region.t0 > pressed.panPoints.back().time)
         << "the region lies beyond the curve";
 
-    w.roll->lane.selectedLanePoints.clear();
+    w.roll->lane.selectedLanePointKeys.clear();
     focus (w, id, laneFor (Curve::pan));
     const auto from = trimPlace (w, pressed, c.fromStart);
     const double toBeat = pressed.startBeat + c.toTime * pressed.lengthBeats;
@@ -188,8 +189,7 @@ TEST (ATrimOutBesideAPartsLoneOwnPoint, KeepsWhatTheLanePlays)
             drawn = i;
     ASSERT_GE (drawn, 0) << "the drawn curve's point at the cut";
     focus (w, right->id, ExpressionLaneState::pressure);
-    w.roll->lane.selectedLanePoints = { drawn };
-    w.roll->lane.selectedLanePointsNoteId = right->id;
+    selectLanePoints (w.roll->lane, w.store, right->id, { drawn });
     w.rightClick (lanePointPlace (w, *right, curve[(size_t) drawn]));
     ASSERT_TRUE (w.choose (1)) << "the point menu offers Delete";
     drainMessages();
@@ -198,7 +198,7 @@ TEST (ATrimOutBesideAPartsLoneOwnPoint, KeepsWhatTheLanePlays)
     ASSERT_EQ (pressed.pressurePoints.front().key, pressed.exprLfos.front().pointKey0) << "the part's own point begins the curve";
     ASSERT_GT (pressed.pressurePoints[1].time, 0.0) << "alone at the start";
 
-    w.roll->lane.selectedLanePoints.clear();
+    w.roll->lane.selectedLanePointKeys.clear();
     focus (w, pressed.id, ExpressionLaneState::pressure);
     const auto from = trimPlace (w, pressed, true);
     leftDrag (w, from, { w.roll->beatToX (5.63), from.y }, altHeld, 3);
