@@ -348,18 +348,6 @@ std::optional<std::pair<double, double>> cutEndsOfItsWhole (const PitchLfoRegion
 }
 } // namespace
 
-PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units)
-{
-    if (const auto ends = cutEndsOfItsWhole (part, std::move (baseCurve), units))
-    {
-        if (part.waveBefore != 0.0)
-            part.waveAtStart = ends->first;
-        if (part.waveAfter != 0.0)
-            part.waveAtEnd = ends->second;
-    }
-    return part;
-}
-
 PitchLfoRegion withSettingsChangedFrom (PitchLfoRegion part, const PitchLfoRegion& before, std::function<double (double)> baseCurve,
                                         const WaveUnits& units)
 {

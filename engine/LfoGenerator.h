@@ -46,16 +46,12 @@ struct WaveUnits
 // keeps (holdWithinCurveBounds), the whole as the piece, so that what plays is what is saved.
 PointList layLfoWave (const PitchLfoRegion& region, std::function<double (double)> baseCurve, const WaveUnits& units);
 
-// The part `part` with what it plays at each cut end taken from the whole wave its settings lay
-// (over the whole's stretch, on `baseCurve` within its ends and the curve it keeps beyond them).
-// Any other region comes back as it is.
-PitchLfoRegion withCutEndsOfItsWhole (PitchLfoRegion part, std::function<double (double)> baseCurve, const WaveUnits& units);
-
 // The part `part` laid with its settings in place of those of `before` (its cycles, depth,
 // perpendicular setting, shape and envelopes; everything else of it as `part` holds it): what it
 // plays at each cut end moves by as much as the whole wave its settings lay moves there from the
-// whole the settings of `before` lay, both over the whole's stretch on the curve it rides (see
-// withCutEndsOfItsWhole). What the part plays there beyond its whole (where the curve beneath
+// whole the settings of `before` lay, both over the whole's stretch on the curve it rides (on
+// `baseCurve` within the part's ends, the curve it keeps of its whole beyond them), each read from
+// that curve at the end. What the part plays there beyond its whole (where the curve beneath
 // moved since the cut) stays its own, so the same settings on the same curve give the same part,
 // whatever settings it held between. With the settings of `before` it comes back as it is.
 PitchLfoRegion withSettingsChangedFrom (PitchLfoRegion part, const PitchLfoRegion& before, std::function<double (double)> baseCurve,

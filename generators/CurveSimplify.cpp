@@ -27,7 +27,7 @@ double distanceToSegment (const CurveSample& p, const CurveSample& a, double dx,
 
 // The samples a reduction at `tolerance` keeps: the first, the last and each one `held` names
 // (none when it is empty), and between each two of those the ones the reduction finds.
-std::vector<bool> keepFlags (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held = {})
+std::vector<bool> keepFlags (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held)
 {
     std::vector<bool> keep (samples.size(), false);
     for (size_t i = 0; i < held.size() && i < keep.size(); ++i)
@@ -58,11 +58,7 @@ std::vector<int> indicesOf (const std::vector<bool>& keep)
 std::vector<int> fitCountByTolerance (const std::vector<CurveSample>& samples, int target, double upperBound,
                                       std::optional<double> wideningFloor, const std::vector<bool>& held = {})
 {
-    const auto countAt = [&samples, &held] (double tolerance)
-    {
-        const auto keep = keepFlags (samples, tolerance, held);
-        return (int) std::count (keep.begin(), keep.end(), true);
-    };
+    const auto countAt = [&samples, &held] (double tolerance) { return countKeptPoints (samples, tolerance, held); };
     // Never fewer than the samples that are kept whatever the tolerance.
     if (! held.empty())
         target = std::max (target, countAt (std::numeric_limits<double>::infinity()));
@@ -84,14 +80,14 @@ std::vector<int> fitCountByTolerance (const std::vector<CurveSample>& samples, i
     }
 
     double tolerance = best;
-    auto kept = indicesOf (keepFlags (samples, tolerance, held));
+    auto kept = keptPointIndices (samples, tolerance, held);
 
     if (wideningFloor)
     {
         while ((int) kept.size() > target && tolerance < upperBound)
         {
             tolerance = std::max (tolerance * 1.1, *wideningFloor);
-            kept = indicesOf (keepFlags (samples, tolerance, held));
+            kept = keptPointIndices (samples, tolerance, held);
         }
     }
 
@@ -187,18 +183,18 @@ void markDouglasPeucker (const std::vector<CurveSample>& samples, int first, int
     }
 }
 
-int countKeptPoints (const std::vector<CurveSample>& samples, double tolerance)
+int countKeptPoints (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held)
 {
     if (samples.size() < 2)
         return (int) samples.size();
 
-    const auto keep = keepFlags (samples, tolerance);
+    const auto keep = keepFlags (samples, tolerance, held);
     return (int) std::count (keep.begin(), keep.end(), true);
 }
 
-std::vector<int> keptPointIndices (const std::vector<CurveSample>& samples, double tolerance)
+std::vector<int> keptPointIndices (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held)
 {
-    return indicesOf (keepFlags (samples, tolerance));
+    return indicesOf (keepFlags (samples, tolerance, held));
 }
 
 bool isFlatRange (const std::vector<CurveSample>& samples, int first, int last)

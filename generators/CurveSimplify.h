@@ -19,11 +19,13 @@ struct CurveSample
 void markDouglasPeucker (const std::vector<CurveSample>& samples, int first, int last, double tolerance,
                          std::vector<bool>& keep);
 
-// The number of samples a reduction at `tolerance` keeps (the sample count below two samples).
-int countKeptPoints (const std::vector<CurveSample>& samples, double tolerance);
+// The number of samples a reduction at `tolerance` keeps (the sample count below two samples). The
+// samples `held` names (by index; none when it is empty) are kept whatever the tolerance, and the
+// reduction runs between each two kept ones.
+int countKeptPoints (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held = {});
 
-// The indices a reduction at `tolerance` keeps, ascending (at least two samples).
-std::vector<int> keptPointIndices (const std::vector<CurveSample>& samples, double tolerance);
+// The indices such a reduction keeps, ascending (at least two samples).
+std::vector<int> keptPointIndices (const std::vector<CurveSample>& samples, double tolerance, const std::vector<bool>& held = {});
 
 // True when first >= last or the values from first to last span less than 0.08.
 bool isFlatRange (const std::vector<CurveSample>& samples, int first, int last);
