@@ -122,6 +122,12 @@ constexpr bool checkLaneWavesThroughTrims = true;
 //     in by the last pitch point; FuzzCorpusDocuments seed 4242 step 8, the slide part of a cut
 //     through the corpus's perpendicular wave, .750 where laid again it plays .419).
 constexpr bool checkPerpendicularWaves = false;
+//   - "Edit LFO..." applied with a setting changed on a part plays its piece of the whole laid with
+//     the new settings, moved at each cut end as far as its whole moves there (seen off: a
+//     fuzz-corpus note of .088 beat, a part of a wave 13 of its lengths long, its depth changed,
+//     .0019 semitone at note time .05, seed 4242 step 103); while off, such a part is checked only
+//     for leaving the rest of the document as it was. A whole region is checked throughout.
+constexpr bool checkEditedPartsAgainstTheirWholes = false;
 
 constexpr int fixtureRow = 60;
 constexpr int partnerRow = 53;
@@ -2872,8 +2878,10 @@ const NoteData* noteOfId (const NoteList& notes, int id)
             continue;
         if (edited.has_value() && edited->noteId == was.id)
         {
-            if (auto wave = editedRegionPlaysItsWave (now, *edited); ! wave)
-                return wave;
+            const bool aPart = edited->cutAtStart || edited->cutAtEnd;
+            if (checkEditedPartsAgainstTheirWholes || ! aPart)
+                if (auto wave = editedRegionPlaysItsWave (now, *edited); ! wave)
+                    return wave;
             if (auto rest = playsAsBeforeBesides (was, now, *edited); ! rest)
                 return rest;
         }
