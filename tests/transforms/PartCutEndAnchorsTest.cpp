@@ -1,4 +1,4 @@
-#include "tests/transforms/WhatPlays.h"
+#include "tests/transforms/EdgeByItsPointGesture.h"
 
 #include "engine/SavedState.h"
 
@@ -16,6 +16,7 @@
 namespace
 {
 using namespace entrypoints;
+using namespace edgegesture;
 
 constexpr double laneTolerance = 1.0e-6;
 
@@ -33,18 +34,6 @@ const Part parts[] = {
     { "SlideRightPiece", Curve::slide, true, 7.2913, 11.0371 },
     { "PressureLeftPiece", Curve::pressure, false, 8.6137, 4.1189 },
 };
-
-double beatOf (const NoteData& n, double t) { return n.startBeat + t * n.lengthBeats; }
-
-// The edge moved by the pitch curve's first (`start`) or last point to `toBeat`.
-void moveEdgeByItsPoint (EntryWorld& w, int id, bool start, double toBeat)
-{
-    focus (w, id, ExpressionLaneState::pressure);
-    const auto note = stored (w, id);
-    const auto& point = start ? note.pitchPoints.front() : note.pitchPoints.back();
-    const auto from = pitchPointPlace (w, note, point);
-    leftDrag (w, from, { from.x + pixelsFor (w, toBeat - beatOf (note, point.time)), from.y }, altHeld | ctrlHeld, 3);
-}
 
 // The part of the piece the cut left, its end at the cut taken off its own point by the edge moved
 // out past it: the piece's id and the end (0 its start, 1 its end).

@@ -1,4 +1,4 @@
-#include "tests/transforms/WhatPlays.h"
+#include "tests/transforms/EdgeByItsPointGesture.h"
 
 #include <cmath>
 
@@ -12,6 +12,7 @@
 namespace
 {
 using namespace entrypoints;
+using namespace edgegesture;
 
 constexpr double laneTolerance = 1.0e-6;
 
@@ -28,18 +29,6 @@ const OutThenIn outThenIns[] = {
     { "PressureRightPiece", Curve::pressure, true, 7.3177, 10.4131 },
     { "PanLeftPiece", Curve::pan, false, 8.4219, 3.8123 },
 };
-
-double beatOf (const NoteData& n, double t) { return n.startBeat + t * n.lengthBeats; }
-
-// The edge moved by the pitch curve's first (`start`) or last point to `toBeat`.
-void moveEdgeByItsPoint (EntryWorld& w, int id, bool start, double toBeat)
-{
-    focus (w, id, ExpressionLaneState::pressure);
-    const auto note = stored (w, id);
-    const auto& point = start ? note.pitchPoints.front() : note.pitchPoints.back();
-    const auto from = pitchPointPlace (w, note, point);
-    leftDrag (w, from, { from.x + pixelsFor (w, toBeat - beatOf (note, point.time)), from.y }, altHeld | ctrlHeld, 3);
-}
 
 // Every end of the note's lane regions that names a point lies on it: its time and its value.
 ::testing::AssertionResult endsOnTheirPoints (const NoteData& note)

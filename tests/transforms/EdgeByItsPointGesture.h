@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tests/transforms/WhatPlays.h"
+
+// The pencil's edge move by the pitch curve's first or last point, Alt and Ctrl held so the point
+// goes where the pointer goes, for the tests of what a lane part's cut end keeps through it.
+namespace edgegesture
+{
+using namespace entrypoints;
+
+inline double beatOf (const NoteData& n, double t) { return n.startBeat + t * n.lengthBeats; }
+
+// The edge moved by the pitch curve's first (`start`) or last point to `toBeat`.
+inline void moveEdgeByItsPoint (EntryWorld& w, int id, bool start, double toBeat)
+{
+    focus (w, id, ExpressionLaneState::pressure);
+    const auto note = stored (w, id);
+    const auto& point = start ? note.pitchPoints.front() : note.pitchPoints.back();
+    const auto from = pitchPointPlace (w, note, point);
+    leftDrag (w, from, { from.x + pixelsFor (w, toBeat - beatOf (note, point.time)), from.y }, altHeld | ctrlHeld, 3);
+}
+} // namespace edgegesture
