@@ -8,6 +8,17 @@ namespace edgegesture
 {
 using namespace entrypoints;
 
+constexpr double laneTolerance = 1.0e-6;
+
+// A piece of a cut whose edge is moved out past the part's cut end, then in through its other end.
+struct OutThenIn
+{
+    const char* name;
+    Curve curve;
+    bool rightPiece; // its start moved out, then its end in; else the left piece's end out, then its start in
+    double outTo, inTo;
+};
+
 inline double beatOf (const NoteData& n, double t) { return n.startBeat + t * n.lengthBeats; }
 
 // The edge moved by the pitch curve's first (`start`) or last point to `toBeat`.

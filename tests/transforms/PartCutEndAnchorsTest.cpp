@@ -18,19 +18,10 @@ namespace
 using namespace entrypoints;
 using namespace edgegesture;
 
-constexpr double laneTolerance = 1.0e-6;
-
-struct Part
-{
-    const char* name;
-    Curve curve;
-    bool rightPiece; // its start moved out, then its end in; else the left piece's end out, then its start in
-    double outTo, inTo;
-};
 
 // A note on beats 1..13, its lane region over its points 1..6 (beats 3.64..10.36) cut with Alt at
 // beat 7.855, off the region's middle and off the points.
-const Part parts[] = {
+const OutThenIn parts[] = {
     { "SlideRightPiece", Curve::slide, true, 7.2913, 11.0371 },
     { "PressureLeftPiece", Curve::pressure, false, 8.6137, 4.1189 },
 };
@@ -43,7 +34,7 @@ struct OffItsPoint
     int cutEnd = 0;
 };
 
-OffItsPoint cutAndMovedOutPastTheCut (EntryWorld& w, const Part& c)
+OffItsPoint cutAndMovedOutPastTheCut (EntryWorld& w, const OutThenIn& c)
 {
     w.roll->view.horizontalZoom = 4.0f;
     auto n = makeNote (60, 1.0, 12.0);
@@ -124,7 +115,7 @@ NoteList savedNotes (EntryWorld& w)
     return state != nullptr ? state->notes : NoteList {};
 }
 
-class APartsCutEnd : public ::testing::TestWithParam<const Part*>
+class APartsCutEnd : public ::testing::TestWithParam<const OutThenIn*>
 {
 };
 
@@ -209,5 +200,5 @@ TEST_P (APartsCutEnd, ReadBackNamingAPointOfAnotherValueLiesOnNoneAndEditLfoPlay
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, APartsCutEnd, ::testing::ValuesIn (pointersTo (parts)),
-                          [] (const ::testing::TestParamInfo<const Part*>& row) { return std::string (row.param->name); });
+                          [] (const ::testing::TestParamInfo<const OutThenIn*>& row) { return std::string (row.param->name); });
 } // namespace

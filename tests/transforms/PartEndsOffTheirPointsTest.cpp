@@ -14,15 +14,6 @@ namespace
 using namespace entrypoints;
 using namespace edgegesture;
 
-constexpr double laneTolerance = 1.0e-6;
-
-struct OutThenIn
-{
-    const char* name;
-    Curve curve;
-    bool rightPiece; // its start moved out, then its end in; else the left piece's end out, then its start in
-    double outTo, inTo;
-};
 
 // A note on beats 1..13, its lane region over beats 3.4..11.2 cut with Alt at beat 7.855.
 const OutThenIn outThenIns[] = {
