@@ -437,37 +437,27 @@ void cutNoteCurve (const PointList& curve, double at, double reach, double round
     // each side is copied, with room for the points its piece puts at its edge.
     constexpr size_t edgeRoom = 4;
     PitchPoint cutBefore, cutAfter;
-    size_t addedBefore = 0, addedAfter = 0;
-    const auto sideAsItIs = [&curve] (PointList& kept, auto clearly)
+    const auto keepSide = [&curve, at, reading] (CurveCutSide& piece, bool onLeft, auto clearly, PitchPoint& cutPoint)
     {
-        kept.clear();
-        kept.reserve ((size_t) std::count_if (curve.begin(), curve.end(), [&] (const PitchPoint& p) { return clearly (p.time); }) + edgeRoom);
-        std::copy_if (curve.begin(), curve.end(), std::back_inserter (kept), [&] (const PitchPoint& p) { return clearly (p.time); });
+        size_t added = 0;
+        if (piece.from < 0)
+        {
+            const auto side = sideOfDivision (curve, at, reading, onLeft);
+            writeSide (curve, side, at, onLeft, false, edgeRoom, piece.kept);
+            cutPoint = side.cutPoint;
+            added = side.added.size();
+        }
+        else
+        {
+            piece.kept.clear();
+            const auto onThisSide = [&clearly] (const PitchPoint& p) { return clearly (p.time); };
+            piece.kept.reserve ((size_t) std::count_if (curve.begin(), curve.end(), onThisSide) + edgeRoom);
+            std::copy_if (curve.begin(), curve.end(), std::back_inserter (piece.kept), onThisSide);
+        }
+        keepOnSide (piece.kept, added, onLeft, clearly);
     };
-    if (left.from < 0)
-    {
-        const auto side = sideOfDivision (curve, at, reading, true);
-        writeSide (curve, side, at, true, false, edgeRoom, left.kept);
-        cutBefore = side.cutPoint;
-        addedBefore = side.added.size();
-    }
-    else
-    {
-        sideAsItIs (left.kept, clearlyLeft);
-    }
-    if (right.from < 0)
-    {
-        const auto side = sideOfDivision (curve, at, reading, false);
-        writeSide (curve, side, at, false, false, edgeRoom, right.kept);
-        cutAfter = side.cutPoint;
-        addedAfter = side.added.size();
-    }
-    else
-    {
-        sideAsItIs (right.kept, clearlyRight);
-    }
-    keepOnSide (left.kept, addedBefore, true, clearlyLeft);
-    keepOnSide (right.kept, addedAfter, false, clearlyRight);
+    keepSide (left, true, clearlyLeft, cutBefore);
+    keepSide (right, false, clearlyRight, cutAfter);
 
     if (left.from >= 0)
     {
